@@ -1,0 +1,29 @@
+# Source lists shared by the host build and the DOS build. Paths are relative
+# to the project root; each build prefixes its own root variable.
+
+# PIXOVA's Parts, everything but the program entry.
+set(PIXOVA_PART_SOURCES
+    pixova/core/container.cpp
+    pixova/core/fatal.cpp
+    pixova/graphics/palette.cpp
+    pixova/graphics/text_mode.cpp
+    pixova/core/output_writer.cpp
+    pixova/maker/command_line.cpp
+    pixova/maker/information.cpp
+    pixova/maker/list_file.cpp
+    pixova/maker/text_helpers.cpp
+    pixova/viewer/slideshow.cpp
+)
+include(${CMAKE_CURRENT_LIST_DIR}/../pixova/graphics/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../pixova/gif/sources.cmake)
+
+# The program entry of PIXOVA.
+set(PIXOVA_MAIN_SOURCES
+    pixova/core/main.cpp
+)
+
+# Folders the Parts include from (the project root holds "pc/pc.h").
+set(PART_INCLUDE_DIRS . pixova/core pixova/graphics pixova/gif pixova/maker pixova/viewer)
+
+# VELMORA's Parts (VELMORA_PART_SOURCES) and, once it exists, its entry.
+include(${CMAKE_CURRENT_LIST_DIR}/../velmora/sources.cmake)

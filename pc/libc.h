@@ -1,0 +1,24 @@
+// The C library subset the programs use: buffered FILE streams with setvbuf,
+// fopen modes r, rb, r+b, wb, rt; fread, fwrite, fgetc, fgets, fseek, ftell,
+// fclose, remove; printf, sprintf, fprintf, sscanf; string and ctype
+// functions; strtol, atoi; calloc, malloc, free; exit.
+// The DOS build gets them from its own runtime (pc/dos/include), the host
+// build from the system's C library, with file names resolved as DOS does.
+#pragma once
+
+#include <ctype.h>
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#ifndef PC_DOS
+// On the simulated board a file name is a DOS name: letter case does not
+// matter and "\" separates folders.
+FILE *board_fopen(const char *name, const char *mode);
+int board_remove(const char *name);
+#define fopen board_fopen
+#define remove board_remove
+#endif

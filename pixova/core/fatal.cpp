@@ -1,0 +1,25 @@
+// Program-wide state and the failure exits.
+#include "pixova.h"
+
+#include "graphics.h"
+
+char own_path[PATH_SIZE];
+FILE *self_file;
+int16_t role;
+int16_t graphics_active;
+char output_name[PATH_SIZE];
+
+const char banner[] =
+    "\nPIXOVA 4.4  GIF pictures that show themselves on VGA and Super VGA\n\n";
+
+// Leaving through exit() flushes and closes every open stream.
+[[noreturn]] static void stop_with(const char *message, bool with_banner) {
+    if (graphics_active) restore_text_mode();
+    if (with_banner) printf("%s", banner);
+    printf("%s\n", message);
+    exit(EXIT_FAILURE_CODE);
+}
+
+void fatal_error(const char *message) { stop_with(message, true); }
+
+void fatal_error_plain(const char *message) { stop_with(message, false); }

@@ -1,0 +1,70 @@
+// Remembering the text mode found at start and putting it back, including a
+// screen of more than 25 rows made with the 8x8 font.
+#include "graphics.h"
+
+#include "pc/pc.h"
+
+uint16_t saved_video_mode = TEXT_MODE_COLOUR;
+
+enum {
+    BIOS_DATA = 0x40,
+    EQUIPMENT_WORD = 0x10,   // bits 4-5: initial video mode
+    VIDEO_CONTROL = 0x87,    // bit 0: cursor emulation
+    EQUIPMENT_VIDEO_BITS = 0x30,
+    EQUIPMENT_MONO = 0x30,
+    EQUIPMENT_COLOUR_80 = 0x20,
+    CURSOR_EMULATION = 0x01,
+    STANDARD_ROWS = 25,
+    TALL_CURSOR = 0x0607,    // underline cursor in an 8-line cell
+    ALT_PRINT_SCREEN = 0x20,
+};
+
+int get_text_rows() {
+    cpu_regs r = {};
+    r.ax = 0x1130;  // font information, BH = 0
+    call_interrupt(INT_VIDEO, &r);
+    int last_row = r.dl ? r.dl : STANDARD_ROWS - 1;  // no answer: 25 rows
+    return last_row + 1;
+}
+
+uint16_t get_text_mode() {
+    cpu_regs r = {};
+    r.ah = 0x0F;
+    call_interrupt(INT_VIDEO, &r);
+    uint16_t mode = r.al;
+    if (get_text_rows() > STANDARD_ROWS) mode |= TEXT_MODE_TALL;
+    return mode;
+}
+
+// The BIOS picks colour or monochrome from the equipment word, so it is set
+// to match before the mode set; a tall mode gets the 8x8 font, the cursor
+// shape and print-screen routine that go with it.
+void set_text_mode(uint16_t mode) {
+    uint16_t equipment = far_read_word(BIOS_DATA, EQUIPMENT_WORD) & ~EQUIPMENT_VIDEO_BITS;
+    equipment |= mode == TEXT_MODE_MONO ? EQUIPMENT_MONO : EQUIPMENT_COLOUR_80;
+    far_write_word(BIOS_DATA, EQUIPMENT_WORD, equipment);
+    uint8_t control = far_read_byte(BIOS_DATA, VIDEO_CONTROL);
+    far_write_byte(BIOS_DATA, VIDEO_CONTROL, control & ~CURSOR_EMULATION);
+
+    cpu_regs r = {};
+    r.al = (uint8_t)mode;  // AH = 0: set mode
+    call_interrupt(INT_VIDEO, &r);
+    if (!(mode & TEXT_MODE_TALL)) return;
+
+    r = cpu_regs{};
+    r.ax = 0x1112;  // load the 8x8 ROM font into block 0, BL = 0
+    call_interrupt(INT_VIDEO, &r);
+    if (get_text_rows() <= STANDARD_ROWS) return;
+    control = far_read_byte(BIOS_DATA, VIDEO_CONTROL);
+    far_write_byte(BIOS_DATA, VIDEO_CONTROL, control | CURSOR_EMULATION);
+    r = cpu_regs{};
+    r.ah = 0x01;
+    r.cx = TALL_CURSOR;
+    call_interrupt(INT_VIDEO, &r);
+    r = cpu_regs{};
+    r.ah = 0x12;
+    r.bl = ALT_PRINT_SCREEN;
+    call_interrupt(INT_VIDEO, &r);
+}
+
+void restore_text_mode() { set_text_mode(saved_video_mode); }

@@ -1,0 +1,44 @@
+// The information screen the maker shows for "?".
+#include "information.h"
+
+#include "pc/pc.h"
+#include "pixova.h"
+
+enum {
+    BIOS_DATA = 0x40,
+    ROWS_MINUS_ONE = 0x84,
+    LAST_COLUMN = 79,
+    PLAIN_ATTRIBUTE = 0x07,
+};
+
+static const char *const notice_lines[] = {
+    "Turns a GIF picture, or a list of up to five, into a program that",
+    "shows them on VGA and Super VGA screens in up to 1280x1024.",
+};
+static const char rule_line[] =
+    "=======================================================================";
+static const char closing_line[] = "Made pictures stay yours: share the programs freely.";
+
+// Scroll the whole text screen blank and put the cursor at its top left.
+static void clear_text_screen() {
+    cpu_regs r = {};
+    r.ax = 0x0600;
+    r.bh = PLAIN_ATTRIBUTE;
+    r.dh = far_read_byte(BIOS_DATA, ROWS_MINUS_ONE);
+    r.dl = LAST_COLUMN;
+    call_interrupt(INT_VIDEO, &r);
+    r = cpu_regs{};
+    r.ah = 0x02;  // cursor to row 0, column 0 of page 0
+    call_interrupt(INT_VIDEO, &r);
+}
+
+void show_information() {
+    clear_text_screen();
+    printf("%s", banner);
+    for (const char *line : notice_lines) printf("   %s\n", line);
+    printf("   %s\n", rule_line);
+    printf("%s\n", MSG_USAGE);
+    printf("   %s\n", rule_line);
+    printf("   %s\n", closing_line);
+    exit(EXIT_OK);
+}

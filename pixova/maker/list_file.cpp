@@ -1,0 +1,86 @@
+// Reading a list file: one picture a line, with its options, into a new
+// picture table, and the slideshow defaults into the tail.
+#include "list_file.h"
+
+#include "container.h"
+#include "pixova.h"
+#include "text_helpers.h"
+
+enum {
+    LINE_READ_SIZE = 99,   // fgets keeps 98 characters of a line per piece
+    WORD_SIZE = 80,        // 79 characters and the terminating zero
+    WORDS_PER_LINE = 8,
+};
+
+// Pictures counted in the first pass: every line that holds anything after
+// its leading spaces, the line end included.
+static int16_t count_lines(FILE *list) {
+    char line[LINE_READ_SIZE + 1];
+    int16_t count = 0;
+    while (fgets(line, LINE_READ_SIZE, list)) {
+        const char *p = line;
+        while (*p == ' ') p++;
+        if (*p) count++;
+    }
+    return count;
+}
+
+// A word longer than the word buffer would be split by the scan: refuse it.
+static void check_word_lengths(const char *line) {
+    int run = 0;
+    for (const char *p = line; *p; p++) {
+        run = isspace((unsigned char)*p) ? 0 : run + 1;
+        if (run >= WORD_SIZE) fatal_error(MSG_USAGE);
+    }
+}
+
+static void apply_list_word(picture_record *record, const char *word) {
+    if (is_option_word(word)) {
+        const char *option = upper_copy(word);
+        if (option_is(option, "/MODE=")) {
+            record->mode = mode_option_value(option);
+        } else if (option_is(option, "/AUTOSCALE")) {
+            record->autoscale = 1;
+        } else {
+            fatal_error(MSG_USAGE);
+        }
+        return;
+    }
+    char *name = apply_default_extension(upper_copy(word), ".GIF", NO_FORCE);
+    strncpy(record->name, name, NAME_SIZE - 1);
+    record->name[NAME_SIZE - 1] = 0;
+}
+
+// Second pass: line i describes record i.
+static void read_pictures(FILE *list) {
+    char line[LINE_READ_SIZE + 1];
+    char words[WORDS_PER_LINE][WORD_SIZE];
+    for (int i = 0; i < tail.count && fgets(line, LINE_READ_SIZE, list); i++) {
+        line[strcspn(line, "\n")] = 0;
+        check_word_lengths(line);
+        int found = sscanf(line, "%79s %79s %79s %79s %79s %79s %79s %79s", words[0], words[1],
+                           words[2], words[3], words[4], words[5], words[6], words[7]);
+        for (int w = 0; w < found; w++) apply_list_word(&picture_table[i], words[w]);
+    }
+}
+
+void read_list_file(const char *name) {
+    if (strlen(name) >= PATH_SIZE) fatal_error(MSG_USAGE);
+    FILE *list = fopen(name, "rt");
+    if (!list) fatal_error(MSG_USAGE);
+    tail.stopkey = ESCAPE_KEY;
+    tail.cycle = 0;
+    tail.keepmode = 0;
+    tail.count = count_lines(list);
+    if (tail.count > MAX_PICTURES) tail.count = MAX_PICTURES;
+
+    free(picture_table);
+    picture_table = tail.count > 0 ? (picture_record *)calloc(tail.count, RECORD_SIZE) : 0;
+    if (!picture_table) fatal_error(MSG_NO_MEMORY);
+    reset_records();
+
+    fseek(list, 0, SEEK_SET);
+    read_pictures(list);
+    fclose(list);
+    strcpy(output_name, name);
+}

@@ -1,0 +1,79 @@
+// Text helpers and option words.
+#include "text_helpers.h"
+
+#include "pc/libc.h"
+#include "pc/pc.h"
+
+enum { MAX_MODE_NUMBER = 5 };
+
+static char upper_buffer[TEXT_SIZE];
+static char substring_buffer[TEXT_SIZE];
+
+static const char *const option_keywords[] = {"/MODE=", "/STOPKEY=", "/CYCLE=", "/AUTOSCALE"};
+
+char *upper_copy(const char *text) {
+    int i = 0;
+    for (; text[i] && i < TEXT_SIZE - 1; i++) {
+        char c = text[i];
+        upper_buffer[i] = (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
+    }
+    upper_buffer[i] = 0;
+    return upper_buffer;
+}
+
+char *substring(const char *text, int start, int length) {
+    int size = (int)strlen(text);
+    int i = 0;
+    if (start >= 1) {
+        for (; i < length && start - 1 + i < size && i < TEXT_SIZE - 1; i++)
+            substring_buffer[i] = text[start - 1 + i];
+    }
+    substring_buffer[i] = 0;
+    return substring_buffer;
+}
+
+// No dot: append. Several dots or force: append after a lone "..", else
+// replace from the last dot on. Exactly one dot without force: keep.
+char *apply_default_extension(char *name, const char *extension, int force) {
+    char *first = strchr(name, '.');
+    char *last = strrchr(name, '.');
+    if (!first) {
+        strcat(name, extension);
+    } else if (first != last || force) {
+        if (last == first + 1)
+            strcat(name, extension);
+        else
+            strcpy(last, extension);
+    }
+    return name;
+}
+
+bool option_is(const char *word, const char *keyword) {
+    int length = (int)strlen(keyword);
+    return strcmp(substring(word, 1, length), keyword) == 0;
+}
+
+// Leading white space, an optional sign, digits up to the first other
+// character; no digits give 0. Only the low 16 bits are kept.
+int16_t option_value(const char *word, const char *keyword) {
+    const char *p = word + strlen(keyword);
+    while (isspace((unsigned char)*p)) p++;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') p++;
+    uint16_t value = 0;
+    for (; *p >= '0' && *p <= '9'; p++) value = (uint16_t)(value * 10 + (*p - '0'));
+    return (int16_t)(negative ? (uint16_t)(0u - value) : value);
+}
+
+int16_t mode_option_value(const char *word) {
+    int16_t mode = option_value(word, "/MODE=");
+    return mode <= 0 ? (int16_t)0 : mode > MAX_MODE_NUMBER ? (int16_t)MAX_MODE_NUMBER : mode;
+}
+
+bool is_option_word(const char *word) {
+    if (word[0] != '/') return false;
+    const char *upper = upper_copy(word);
+    for (const char *keyword : option_keywords)
+        if (strncmp(upper, keyword, strlen(keyword)) == 0) return true;
+    return !argument_names_path(word);
+}

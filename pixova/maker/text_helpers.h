@@ -1,0 +1,31 @@
+// Text routines shared by the command line and the list file reader, and the
+// rules by which both read option words.
+#pragma once
+
+#include <stdint.h>
+
+enum {
+    TEXT_SIZE = 512,  // upper_copy and substring hold up to 511 characters
+    NO_FORCE = 0,
+    FORCE = 1,
+};
+
+// A copy with a-z turned into A-Z (in a buffer of its own, valid until the
+// next call).
+char *upper_copy(const char *text);
+// length characters from position start (counted from 1), fewer when the
+// text ends first (in a buffer of its own, valid until the next call).
+char *substring(const char *text, int start, int length);
+// Gives name the extension (with its dot) unless it has one; edits in place:
+// name must have room for the extension.
+char *apply_default_extension(char *name, const char *extension, int force);
+
+// Whether an upper-case word begins with the keyword.
+bool option_is(const char *word, const char *keyword);
+// The signed decimal number after the keyword, reduced to 16 bits.
+int16_t option_value(const char *word, const char *keyword);
+// The mode number of a "/MODE=" word: 0 or less gives 0, above 5 gives 5.
+int16_t mode_option_value(const char *word);
+// A word that begins with "/" is an option, unless it is no option keyword
+// and names a path on a system whose paths begin with "/".
+bool is_option_word(const char *word);

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs every test: builds both machines, runs CTest (unit, host end-to-end and
+# DOS under DOSBox), then the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+(cd build && ctest -j"$jobs" --output-on-failure)
+
+cmake -S . -B build-sanitize -DPC_SANITIZE=ON -DPC_BUILD_DOS=OFF >/dev/null
+cmake --build build-sanitize -j"$jobs"
+(cd build-sanitize && ctest -j"$jobs" -L unit --output-on-failure)

@@ -1,0 +1,41 @@
+// Internals shared by the files of the DOS runtime (not for the programs).
+#pragma once
+
+#include <stdint.h>
+
+#include "pc/pc.h"
+
+enum {
+    DOS_SET_DTA = 0x1A,
+    DOS_CREATE = 0x3C,
+    DOS_OPEN = 0x3D,
+    DOS_CLOSE = 0x3E,
+    DOS_READ = 0x3F,
+    DOS_WRITE = 0x40,
+    DOS_DELETE = 0x41,
+    DOS_SEEK = 0x42,
+    DOS_EXIT = 0x4C,
+};
+
+extern "C" {
+// Assembly routines and data of crt0.S and the linker script.
+void __pc_intcall(cpu_regs *r, uint32_t vector);
+extern uint16_t __pc_psp_seg;
+extern void (*__pc_keyboard_handler)();
+void __pc_keyboard_isr();
+void __pc_ctrl_c_isr();
+void __pc_critical_isr();
+extern char __heap_start[], __heap_end[];
+}
+
+// Issues INT 21h with the record; returns -1 when DOS set the carry flag
+// (the error number is then in r.ax), otherwise AX.
+int dos_call(cpu_regs *r);
+
+// Hooks the DOS break and critical-error vectors; restore puts back every
+// vector the program hooked (the keyboard one too).
+void hook_dos_vectors();
+void restore_vectors();
+
+// Writes every buffered stream out (at exit).
+void flush_all_streams();

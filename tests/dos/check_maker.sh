@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# PIXOVA.EXE as the maker under DOSBox against the host maker: for one picture
+# and for a list of three, the DOS run must print the same report (apart from
+# the stub size in the output line) and write the same container after its
+# stub; a single picture's record may differ only in its stored offset.
+# Usage: check_maker.sh DOS_OUTPUT_DIR HOST_MAKER
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+dos=$1
+host=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export PCBOARD="display=none"
+status=0
+fail() { echo "FAIL $*"; status=1; }
+
+head -c 1500 /dev/urandom > pic.gif
+head -c 2345 /dev/urandom > a.gif
+head -c 3456 /dev/urandom > b.gif
+head -c 4567 /dev/urandom > c.gif
+printf 'A\r\nB.GIF /MODE=2\r\n/AUTOSCALE C\r\n' > show.lst
+dos_stub=$(stat -c %s "$dos/PIXSTUB.EXE")
+host_stub=$(($(stat -c %s "$host") - 4976))
+
+# The container of a written program: everything after its stub.
+container() { tail -c +$(($2 + 1)) "$1"; }
+
+# compare NAME OUTPUT SKIP_OFFSET ARGS...
+compare() {
+    local name=$1 output=$2 skip=$3
+    shift 3
+    "$here/run_dos.sh" -o "dos_$name" -T "$dos" -f pic.gif=PIC.GIF -f a.gif=A.GIF -f b.gif=B.GIF \
+        -f c.gif=C.GIF -f show.lst=SHOW.LST "$dos/PIXOVA.EXE" "$@" || { fail "$name: DOS run"; return; }
+    mkdir -p "host_$name" && cp pic.gif a.gif b.gif c.gif show.lst "host_$name/"
+    (cd "host_$name" && "$host" "$@" > stdout.txt)
+    [ "$(cat "dos_$name/exitcode")" = 0 ] || fail "$name: DOS exit code $(cat "dos_$name/exitcode")"
+    diff <(sed '$d' "dos_$name/stdout.txt") <(sed '$d' "host_$name/stdout.txt") > /dev/null ||
+        fail "$name: reports differ"
+    container "dos_$name/drive/$output" "$dos_stub" > dos.bin
+    container "host_$name/$output" "$host_stub" > host.bin
+    local differing
+    differing=$(cmp -l dos.bin host.bin 2>&1 | awk -v o="$skip" '$1 - 1 < o || $1 - 1 > o + 3' | wc -l)
+    [ "$differing" = 0 ] && [ "$(stat -c %s dos.bin)" = "$(stat -c %s host.bin)" ] ||
+        fail "$name: containers differ"
+}
+
+compare single PIC.EXE $((1500 + 90)) PIC.GIF
+compare list SHOW.EXE -10 @SHOW.LST /CYCLE=1
+exit $status

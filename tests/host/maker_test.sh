@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The host maker end to end: programs written from one picture and from a
+# list, the report byte for byte, the container laid out as the tools lay it
+# out, and every refusal with its message, exit code and output state.
+# Usage: maker_test.sh PIXOVA_MAKER PIXOVA_STUB APPEND_CONTAINER
+set -u
+maker=$(realpath "$1")
+stub=$(realpath "$2")
+append=$(realpath "$3")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export PCBOARD="display=none"
+passed=0
+failed=0
+
+check() {  # check NAME CONDITION-COMMAND...
+    local name=$1
+    shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL $name"; fi
+}
+same_text() { [ "$1" = "$2" ] || { printf 'got:\n%s\nwanted:\n%s\n' "$1" "$2"; false; }; }
+
+banner_line=$("$stub" | sed -n 2p)
+banner=$'\n'"$banner_line"$'\n'
+stub_size=$(stat -c %s "$stub")
+head -c 1500 /dev/urandom > pic.gif
+head -c 2345 /dev/urandom > a.gif
+head -c 3456 /dev/urandom > b.gif
+head -c 4567 /dev/urandom > c.gif
+head -c 9 /dev/urandom > small.gif
+
+# One picture: file size, report, container, execute bits.
+out=$("$maker" pic.gif; echo "=$?")
+size=$(stat -c %s PIC.EXE 2>/dev/null || echo 0)
+check "single: exit 0" [ "${out##*=}" = 0 ]
+check "single: size is stub + picture + 266" [ "$size" = $((stub_size + 1500 + 266)) ]
+check "single: report" same_text "${out%$'\n'=*}" "$banner
+ Input: PIC.GIF, length 1500
+
+Output: PIC.EXE, length $size"
+check "single: executable" [ -x PIC.EXE ]
+"$append" "$stub" expected.exe --name PIC.GIF pic.gif
+# Only the stored offset of the record may differ (it holds the stub size).
+differing=$(cmp -l PIC.EXE expected.exe | awk -v o=$((stub_size + 1500 + 90)) '$1 - 1 < o || $1 - 1 > o + 3' | wc -l)
+check "single: container as laid out" [ "$differing" = 0 ]
+
+# Options in the report.
+out=$("$maker" pic /mode=9 /autoscale)
+check "options: report" same_text "$out" "$banner
+ Input: PIC.GIF, length 1500
+  Mode: 5
+Option: autoscale
+
+Output: PIC.EXE, length $((stub_size + 1500 + 266))"
+
+# A list of three: three report blocks, pictures in list order.
+printf 'a\r\nb.gif /mode=2\n/autoscale c\n' > show.lst
+out=$("$maker" @show.lst /cycle=1 /stopkey=32)
+total=$((stub_size + 2345 + 3456 + 4567 + 3 * 250 + 16))
+check "list: report" same_text "$out" "$banner
+ Input: A.GIF, length 2345
+
+ Input: B.GIF, length 3456
+  Mode: 2
+
+ Input: C.GIF, length 4567
+Option: autoscale
+
+Output: SHOW.EXE, length $total"
+"$append" "$stub" expected.exe --cycle 1 --stopkey 32 --name A.GIF a.gif --name B.GIF b.gif --name C.GIF c.gif
+# The records carry the modes given in the list.
+printf '\x02\x00' | dd of=expected.exe bs=1 seek=$((stub_size + 2345 + 250 + 3456 + 74)) conv=notrunc status=none
+printf '\xff\xff' | dd of=expected.exe bs=1 seek=$((stub_size + 2345 + 250 + 3456 + 250 + 4567 + 74)) conv=notrunc status=none
+printf '\x01\x00' | dd of=expected.exe bs=1 seek=$((stub_size + 2345 + 250 + 3456 + 250 + 4567 + 82)) conv=notrunc status=none
+check "list: file equals the laid-out container" cmp -s SHOW.EXE expected.exe
+check "list: list file untouched" [ "$(head -c 1 show.lst)" = a ]
+
+# Refusals: message, exit code 1, no output left behind.
+refused() {  # refused NAME OUTPUT-FILE EXPECTED-TAIL ARGS...
+    local name=$1 file=$2 wanted=$3
+    shift 3
+    rm -f "$file"
+    local got
+    got=$("$maker" "$@"; echo "=$?")
+    check "$name: exit 1" [ "${got##*=}" = 1 ]
+    check "$name: message" same_text "$(printf '%s' "${got%=*}" | tail -n 1)" "$wanted"
+    check "$name: no output" [ ! -e "$file" ]
+}
+refused "damaged input" SMALL.EXE "Damaged input file SMALL.GIF?" small.gif
+printf 'a\nmissing\n' > broken.lst
+refused "missing list picture" BROKEN.EXE "Can't open input file MISSING.GIF" @broken.lst
+refused "missing picture" NOPE.EXE "Can't open input file NOPE.GIF" nope.gif
+refused "unwritable output" X "Unable to open output file /NO/SUCH/DIR/X.EXE" pic.gif /no/such/dir/x.exe
+got=$("$maker" @broken.lst; true)
+check "missing list picture: first report printed" same_text "$(printf '%s' "$got" | sed -n 4p)" " Input: A.GIF, length 2345"
+
+# The information screen.
+got=$("$maker" '?' /whatever; echo "=$?")
+check "information: exit 0" [ "${got##*=}" = 0 ]
+check "information: usage shown" grep -q "^Usage:  PIXOVA \[?\] infilename" <<<"$got"
+
+# An absolute input path is a path, not an option.
+cp pic.gif "$work/abs.gif"
+got=$("$maker" "$work/abs.gif" out; echo "=$?")
+check "absolute path input: written" [ "${got##*=}" = 0 ] 
+check "absolute path input: output" [ -e OUT.EXE ]
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

@@ -1,0 +1,92 @@
+// Super VGA chipset models of the simulated board: the extended registers,
+// bank registers, BIOS functions and BIOS modes of each chipset that adapter
+// detection knows. The chosen chipset sits on top of the board's plain VGA
+// (and, for "vesa+CHIP", under its VESA BIOS); its bank registers move the
+// A000h window over the board's video memory. Board code only.
+#pragma once
+
+#include <stdint.h>
+
+#include "pc/host/board_state.h"
+
+// Where a chipset register lives: behind the sequencer, graphics controller
+// or CRTC index (beyond the plain VGA registers), behind a chipset's own
+// index/data pair, or a plain port (indexed by its low byte).
+enum chip_space : uint8_t {
+    SPACE_SR,
+    SPACE_GR,
+    SPACE_CR,
+    SPACE_OAK,    // 3DEh/3DFh
+    SPACE_CT,     // 3D6h/3D7h
+    SPACE_ATI,    // the ATI extended port and the next
+    SPACE_PORT,   // 3BFh, 3CDh, 3D0h, 3D8h
+    SPACES,
+};
+
+struct chip_register {
+    chip_space space;
+    uint8_t index;
+    uint8_t writable;  // bits a write changes
+    uint8_t value;     // power-on value
+};
+
+// A special rule for one register access (locks, identification reads);
+// returns true when it decided the access, with *value read or written.
+typedef bool (*chip_access)(chip_space space, uint8_t index, bool write, uint8_t *value);
+
+struct chipset_model {
+    const char *name;
+    const chip_register *registers;
+    int register_count;
+    const video_mode_info *modes;  // its own BIOS modes
+    int mode_count;
+    uint32_t (*window_base)();        // video memory offset the banks select
+    void (*configure)(uint32_t kib);  // registers and ROM bytes that tell the memory size
+    bool (*bios_call)(cpu_regs *r);   // its BIOS functions; true when answered
+    chip_access access;
+    bool banks_text;                  // its banks also move the text window
+};
+
+enum { CHIP_REGISTERS_MAX = 256 };
+
+// The chipset unit: which model, its registers, its own index registers.
+struct chipset_unit {
+    const chipset_model *model;       // null: plain VGA
+    bool everex_bios;                 // an Everex BIOS on top of the chip
+    bool everex_mode_call;            // a mode set through the Everex BIOS runs
+    uint8_t regs[SPACES][CHIP_REGISTERS_MAX];
+    uint8_t writable[SPACES][CHIP_REGISTERS_MAX];
+    bool present[SPACES][CHIP_REGISTERS_MAX];
+    uint8_t index[SPACES];            // index of the chipset's own pairs
+    uint32_t port_accesses;
+};
+
+extern chipset_unit chipset;
+
+// Graphics modes of the chipsets: 256 colours at A000h.
+#define CHIP_MODE(number, width, height, pitch, char_height) \
+    {number, true, width, height, pitch, (width) / 8, 0xA000, char_height, 0x0E, 0x40, 0x05, 0xE3}
+
+// ---- The models (chipsets.cpp) ---------------------------------------------------
+const chipset_model *chipset_model_named(const char *name, int length);
+extern const chipset_model EVEREX_BIOS_MODES;  // the Everex BIOS's own modes
+bool everex_bios_call(cpu_regs *r);
+
+// ---- The unit's operations (chipset_unit.cpp), called by the board -------------------
+// Parses "[vesa+|everex+]CHIP[:KIB]" into the settings; false for a name
+// that is no chipset model.
+bool chipset_parse(const char *value, board_settings *s);
+void chipset_reset();
+bool chipset_port_in(uint16_t port, uint8_t *value);
+bool chipset_port_out(uint16_t port, uint8_t value);
+bool chipset_bios_call(cpu_regs *r);
+const video_mode_info *chipset_find_mode(uint8_t number);
+// The video memory offset of text memory at linear address, when the
+// chipset's banks move the text window away from the text screen.
+bool chipset_text_window(uint32_t address, uint32_t *video_offset);
+// Recomputes the A000h window base from the bank registers.
+void chipset_update_window();
+
+// Register helpers for the models.
+uint8_t chip_reg(chip_space space, uint8_t index);
+void chip_set(chip_space space, uint8_t index, uint8_t value);

@@ -1,0 +1,229 @@
+// The chipset unit: picks the chipset model from the settings and routes
+// port accesses, BIOS calls, mode look-ups and text-window accesses to it.
+// It sits in front of the plain VGA and sees every port access first.
+#include <stdlib.h>
+#include <string.h>
+
+#include "pc/host/adapters/adapter_models.h"
+#include "pc/host/adapters/chipset.h"
+
+chipset_unit chipset;
+
+enum {
+    SC_INDEX_PORT = 0x3C4,
+    GC_INDEX_PORT = 0x3CE,
+    CRTC_INDEX_PORT = 0x3D4,
+    MISC_OUTPUT_WRITE = 0x3C2,
+    OAK_INDEX_PORT = 0x3DE,
+    CT_INDEX_PORT = 0x3D6,
+    ATI_INDEX_PORT = 0x1CE,
+    KIB_MIN = 256,
+    KIB_MAX = 2048,
+    KIB_STEP = 64,
+    KIB_DEFAULT = 1024,
+};
+
+// Plain ports a chipset may decode, kept under their low byte.
+static const uint16_t PLAIN_PORTS[] = {0x3BF, 0x3CD, 0x3D0, 0x3D8};
+
+// Own index/data pairs: the index port of each space that has one.
+static const struct {
+    chip_space space;
+    uint16_t index_port;
+} OWN_PAIRS[] = {
+    {SPACE_OAK, OAK_INDEX_PORT}, {SPACE_CT, CT_INDEX_PORT}, {SPACE_ATI, ATI_INDEX_PORT}};
+
+// ---- Settings ----------------------------------------------------------------------
+
+// "[vesa+|everex+]CHIP[:KIB]": a VESA BIOS or an Everex BIOS over the chip,
+// with 256 to 2048 KiB of video memory in steps of 64 (1024 when not given).
+bool chipset_parse(const char *value, board_settings *s) {
+    bool vesa = strncmp(value, "vesa+", 5) == 0;
+    bool everex = strncmp(value, "everex+", 7) == 0;
+    value += vesa ? 5 : everex ? 7 : 0;
+    const char *colon = strchr(value, ':');
+    int length = colon ? (int)(colon - value) : (int)strlen(value);
+    const chipset_model *model = chipset_model_named(value, length);
+    if (model == nullptr)
+        return false;
+    long kib = KIB_DEFAULT;
+    if (colon) {
+        char *end;
+        kib = strtol(colon + 1, &end, 10);
+        if (colon[1] == '\0' || *end != '\0' || kib < KIB_MIN || kib > KIB_MAX || kib % KIB_STEP)
+            return false;
+    }
+    s->adapter = vesa ? ADAPTER_VESA : ADAPTER_VGA;
+    s->video_kib = (uint32_t)kib;
+    s->chipset = model;
+    s->everex_bios = everex || strcmp(model->name, "everex") == 0;
+    return true;
+}
+
+void chipset_reset() {
+    memset(&chipset, 0, sizeof chipset);
+    chipset.model = board.settings.chipset;
+    chipset.everex_bios = board.settings.everex_bios;
+    const chipset_model *model = chipset.model;
+    if (model == nullptr)
+        return;
+    for (int i = 0; i < model->register_count; i++) {
+        const chip_register &r = model->registers[i];
+        chipset.present[r.space][r.index] = true;
+        chipset.writable[r.space][r.index] = r.writable;
+        chipset.regs[r.space][r.index] = r.value;
+    }
+    if (model->configure)
+        model->configure(board.settings.video_kib);
+    chipset_update_window();
+}
+
+// ---- Registers -----------------------------------------------------------------------
+
+uint8_t chip_reg(chip_space space, uint8_t index) { return chipset.regs[space][index]; }
+void chip_set(chip_space space, uint8_t index, uint8_t value) { chipset.regs[space][index] = value; }
+
+void chipset_update_window() {
+    if (chipset.model && chipset.model->window_base)
+        board.video.window_base = chipset.model->window_base() % board.video.memory_size;
+}
+
+static bool space_used(chip_space space) {
+    for (int i = 0; i < CHIP_REGISTERS_MAX; i++)
+        if (chipset.present[space][i])
+            return true;
+    return false;
+}
+
+// The extended register behind a VGA index pair: only indices beyond the
+// plain VGA's registers belong to the chipset.
+static bool vga_pair_register(const register_pair *pair, chip_space space, chip_space *found,
+                              uint8_t *index) {
+    if (pair->index < pair->count)
+        return false;
+    *found = space;
+    *index = pair->index;
+    return true;
+}
+
+// The chipset register a data port reaches, if any.
+static bool locate(uint16_t port, chip_space *space, uint8_t *index) {
+    video_unit *v = &board.video;
+    switch (port) {
+    case SC_INDEX_PORT + 1: return vga_pair_register(&v->sequencer, SPACE_SR, space, index);
+    case GC_INDEX_PORT + 1: return vga_pair_register(&v->graphics, SPACE_GR, space, index);
+    case CRTC_INDEX_PORT + 1: return vga_pair_register(&v->crtc, SPACE_CR, space, index);
+    default: break;
+    }
+    for (const auto &pair : OWN_PAIRS)
+        if (port == pair.index_port + 1) {
+            *space = pair.space;
+            *index = chipset.index[pair.space];
+            return space_used(pair.space);
+        }
+    for (uint16_t plain : PLAIN_PORTS)
+        if (port == plain) {
+            *space = SPACE_PORT;
+            *index = (uint8_t)port;
+            return true;
+        }
+    return false;
+}
+
+static bool own_index_port(uint16_t port, chip_space *space) {
+    for (const auto &pair : OWN_PAIRS)
+        if (port == pair.index_port && space_used(pair.space)) {
+            *space = pair.space;
+            return true;
+        }
+    return false;
+}
+
+bool chipset_port_in(uint16_t port, uint8_t *value) {
+    chipset.port_accesses++;
+    const chipset_model *model = chipset.model;
+    chip_space space;
+    uint8_t index;
+    if (model == nullptr)
+        return false;
+    if (own_index_port(port, &space)) {
+        *value = chipset.index[space];
+        return true;
+    }
+    if (!locate(port, &space, &index))
+        return false;
+    if (model->access && model->access(space, index, false, value))
+        return true;
+    if (!chipset.present[space][index])
+        return false;
+    *value = chipset.regs[space][index];
+    return true;
+}
+
+// Writes to the miscellaneous output are stored here too, as some chipsets
+// page with its bit 5.
+bool chipset_port_out(uint16_t port, uint8_t value) {
+    chipset.port_accesses++;
+    const chipset_model *model = chipset.model;
+    chip_space space;
+    uint8_t index;
+    if (model == nullptr)
+        return false;
+    if (port == MISC_OUTPUT_WRITE) {
+        board.video.misc_output = value;
+        chipset_update_window();
+        return true;
+    }
+    if (own_index_port(port, &space)) {
+        chipset.index[space] = value;
+        return true;
+    }
+    if (!locate(port, &space, &index))
+        return false;
+    if (!(model->access && model->access(space, index, true, &value))) {
+        if (!chipset.present[space][index])
+            return false;
+        uint8_t keep = (uint8_t)~chipset.writable[space][index];
+        chipset.regs[space][index] = (chipset.regs[space][index] & keep) | (value & ~keep);
+    }
+    chipset_update_window();
+    return true;
+}
+
+// ---- BIOS, modes and the text window ------------------------------------------------
+
+bool chipset_bios_call(cpu_regs *r) {
+    const chipset_model *model = chipset.model;
+    if (model == nullptr)
+        return false;
+    if (chipset.everex_bios && everex_bios_call(r))
+        return true;
+    return model->bios_call && model->bios_call(r);
+}
+
+static const video_mode_info *mode_in(const chipset_model *model, uint8_t number) {
+    for (int i = 0; i < model->mode_count; i++)
+        if (model->modes[i].number == number)
+            return &model->modes[i];
+    return nullptr;
+}
+
+const video_mode_info *chipset_find_mode(uint8_t number) {
+    if (chipset.model == nullptr)
+        return nullptr;
+    return mode_in(chipset.everex_mode_call ? &EVEREX_BIOS_MODES : chipset.model, number);
+}
+
+// In a text mode, these chipsets' bank registers also move the window the
+// CPU sees at B800h; window position 0 shows the text screen itself.
+bool chipset_text_window(uint32_t address, uint32_t *video_offset) {
+    const uint32_t text_colour = 0xB8000, text_end = 0xC0000;
+    if (chipset.model == nullptr || !chipset.model->banks_text || board.video.window_base == 0)
+        return false;
+    if (address < text_colour || address >= text_end)
+        return false;
+    *video_offset = board.video.window_base + (address - text_colour);
+    return true;
+}
+
+uint32_t adapter_model_port_accesses() { return chipset.port_accesses; }

@@ -1,0 +1,118 @@
+// The board as a whole: its state record, start-up from the PCBOARD
+// variable before main runs, the software interrupt dispatch with its call
+// log, and the test API of board.h.
+#include "pc/host/board.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "pc/host/board_state.h"
+
+board_state board;
+
+void board_stop(int exit_code, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    fputs("board: ", stderr);
+    vfprintf(stderr, format, args);
+    fputc('\n', stderr);
+    va_end(args);
+    fflush(stdout);
+    exit(exit_code);
+}
+
+void board_reset(const char *settings) {
+    char error[160];
+    files_reset();
+    memset(&board, 0, sizeof board);
+    if (!settings_parse(settings ? settings : "", &board.settings, error, sizeof error))
+        board_stop(EXIT_BOARD_ERROR, "%s", error);
+    timer_reset();
+    memory_reset();
+    vga_reset();
+    keyboard_reset();
+    video_bios_reset();
+    snapshots_reset();
+}
+
+// Runs before the programs' own constructors and main: the board exists
+// from the first instruction on, as a PC does.
+__attribute__((constructor(101))) static void board_power_on() {
+    board_reset(getenv("PCBOARD"));
+}
+
+// ---- Software interrupts --------------------------------------------------------
+
+static void log_call(uint8_t vector, const cpu_regs *r) {
+    interrupt_log *log = &board.log;
+    int slot = (log->first + log->count) % INT_LOG_SIZE;
+    log->calls[slot].vector = vector;
+    log->calls[slot].in = *r;
+    if (log->count < INT_LOG_SIZE)
+        log->count++;
+    else
+        log->first = (log->first + 1) % INT_LOG_SIZE;
+}
+
+void call_interrupt(uint8_t vector, cpu_regs *r) {
+    log_call(vector, r);
+    switch (vector) {
+    case INT_VIDEO: video_bios_call(r); break;
+    case INT_KEYBOARD: keyboard_bios_call(r); break;
+    case INT_DOS: dos_call(r); break;
+    default: board_stop(EXIT_BOARD_ERROR, "INT %02Xh is not on this board", vector);
+    }
+}
+
+// ---- Test API ---------------------------------------------------------------------
+
+int board_interrupt_count() { return board.log.count; }
+
+board_interrupt board_interrupt_at(int index) {
+    const interrupt_call &call =
+        board.log.calls[(board.log.first + index) % INT_LOG_SIZE];
+    return board_interrupt{call.vector, call.in};
+}
+
+void board_interrupt_clear() {
+    board.log.first = 0;
+    board.log.count = 0;
+}
+
+void board_dac(uint8_t index, uint8_t rgb[3]) { memcpy(rgb, board.video.dac[index], 3); }
+
+uint8_t *board_video_memory() { return board.video.memory; }
+uint32_t board_video_memory_size() { return board.video.memory_size; }
+uint32_t board_window_base() { return board.video.window_base; }
+
+uint8_t board_video_mode() { return board.video.mode->number; }
+
+const uint8_t *board_text_screen(int *columns, int *rows) {
+    const video_mode_info *mode = board.video.mode;
+    *columns = bda_read_word(BDA_COLUMNS);
+    *rows = bda_read_byte(BDA_ROWS_MINUS_ONE) + 1;
+    return mode->graphics ? nullptr : memory_linear((uint32_t)mode->segment << 4);
+}
+
+bool board_alt_print_screen() { return board.video.alt_print_screen; }
+
+bool board_queue_key(uint8_t ascii, uint8_t scan) { return keyboard_push(board_key{ascii, scan}); }
+
+int board_queued_keys() {
+    int head = bda_read_word(BDA_KEY_HEAD), tail = bda_read_word(BDA_KEY_TAIL);
+    int size = BDA_KEY_BUFFER_END - BDA_KEY_BUFFER;
+    return ((tail - head + size) % size) / 2;
+}
+
+uint32_t board_end_of_interrupts() { return board.keyboard.end_of_interrupts; }
+
+void board_set_clock_ns(uint64_t ns) {
+    board.timer.manual = true;
+    board.timer.manual_ns = ns;
+}
+
+bool board_snapshot(const char *png_path, const char *cells_path) {
+    return snapshot_write(png_path, cells_path);
+}

@@ -1,0 +1,249 @@
+// The simulated PC board's state: one plain record with a part per hardware
+// unit, and the operations the units offer one another. Board code only; the
+// programs see the board through pc/pc.h, the tests through board.h.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "pc/pc.h"
+
+// ---- Address space ------------------------------------------------------------
+enum {
+    MEMORY_SIZE = 0x100000,           // the 1 MiB real-mode address space
+    VIDEO_MEMORY_MAX = 0x200000,      // largest adapter memory (2 MiB)
+    VGA_MEMORY_SIZE = 0x40000,        // plain VGA: 256 KiB
+    WINDOW_START = 0xA0000,           // A000h: graphics window
+    WINDOW_SIZE = 0x10000,
+    TEXT_START = 0xB0000,             // B000h mono and B800h colour text
+    ROM_START = 0xC0000,              // C000h: video BIOS ROM
+    ROM_SIZE = 0x8000,
+    BDA_SEG = 0x0040,
+    ARENA_FIRST_SEG = 0x1000,         // conventional memory DOS hands out
+    ARENA_END_SEG = 0xA000,
+    PINNED_FIRST_SEG = 0xE000,        // pseudo segments of pinned host data
+    PINNED_SEG_STEP = 0x0100,
+    PINNED_SLOTS = 16,
+    DOS_BLOCKS_MAX = 64,
+};
+
+// BIOS data area offsets (segment 0040h).
+enum {
+    BDA_EQUIPMENT = 0x10,
+    BDA_KEY_HEAD = 0x1A,
+    BDA_KEY_TAIL = 0x1C,
+    BDA_KEY_BUFFER = 0x1E,
+    BDA_KEY_BUFFER_END = 0x3E,
+    BDA_VIDEO_MODE = 0x49,
+    BDA_COLUMNS = 0x4A,
+    BDA_PAGE_SIZE = 0x4C,
+    BDA_PAGE_START = 0x4E,
+    BDA_CURSOR_POS = 0x50,
+    BDA_CURSOR_SHAPE = 0x60,
+    BDA_ACTIVE_PAGE = 0x62,
+    BDA_CRTC_BASE = 0x63,
+    BDA_TIMER_TICKS = 0x6C,
+    BDA_KEY_BUFFER_START_PTR = 0x80,
+    BDA_KEY_BUFFER_END_PTR = 0x82,
+    BDA_ROWS_MINUS_ONE = 0x84,
+    BDA_CHAR_HEIGHT = 0x85,
+    BDA_VIDEO_CONTROL = 0x87,
+    BDA_VIDEO_SWITCHES = 0x88,
+    BDA_VGA_FLAGS = 0x89,
+};
+
+// ---- Settings -------------------------------------------------------------------
+enum { DISPLAY_NONE, DISPLAY_SDL, DISPLAY_TERM };
+enum { ADAPTER_VGA, ADAPTER_VESA };
+enum { SCRIPT_KEYS_MAX = 4096, SNAP_DIR_MAX = 512 };
+
+struct board_key {
+    uint8_t ascii, scan;
+};
+
+struct board_settings {
+    int adapter;           // ADAPTER_VGA or ADAPTER_VESA
+    uint32_t video_kib;    // adapter memory
+    int display;           // DISPLAY_*
+    int rows;              // text rows at start: 25, 43 or 50
+    int start_mode;        // BIOS mode at start: 3 or 7
+    bool has_script;       // keys= was given
+    int script_length;
+    board_key script[SCRIPT_KEYS_MAX];
+    char snap_dir[SNAP_DIR_MAX];  // empty: no snapshots
+};
+
+// ---- Units ------------------------------------------------------------------------
+struct dos_block {
+    uint16_t seg, paragraphs;
+    bool used;
+};
+
+struct pinned_slot {
+    const void *data;
+    uint16_t seg;
+};
+
+struct memory_unit {
+    uint8_t ram[MEMORY_SIZE];         // RAM, text memory, ROM image, BDA
+    dos_block blocks[DOS_BLOCKS_MAX]; // the DOS arena, ordered by segment
+    int block_count;
+    pinned_slot pinned[PINNED_SLOTS];
+    int next_pin;
+    uint16_t last_pinned_seg;         // stands for DS in DOS calls
+};
+
+// One index/data register pair (sequencer, graphics controller, CRTC).
+struct register_pair {
+    uint8_t index;
+    uint8_t count;                    // registers 0..count-1 exist
+    uint8_t regs[256];
+};
+
+struct video_mode_info;
+
+struct video_unit {
+    uint8_t memory[VIDEO_MEMORY_MAX];
+    uint32_t memory_size;
+    uint32_t window_base;             // video memory offset seen at A000:0000
+    uint8_t dac[256][3];              // 6-bit red, green, blue
+    uint8_t dac_write_index, dac_read_index, dac_component;
+    bool dac_reading;
+    uint8_t pixel_mask;
+    uint8_t misc_output;
+    register_pair sequencer, graphics, crtc;
+    const video_mode_info *mode;      // the BIOS mode in force
+    uint16_t scan_lines;              // text: 400 (VGA) or 350 (43 rows)
+    bool alt_print_screen;
+};
+
+struct keyboard_unit {
+    void (*handler)();                // installed IRQ 1 handler, or none
+    bool interrupts_enabled;
+    bool event_pending;               // a code waits for interrupts on
+    uint8_t data;                     // port 60h
+    uint8_t control;                  // port 61h
+    uint32_t end_of_interrupts;       // EOIs written to port 20h
+    uint8_t pic_mask;                 // port 21h
+    int script_next;                  // next scripted key to feed
+    bool waiting;                     // the program waits with no key queued
+    uint32_t idle_checks;             // key checks since the script ran out
+    bool dos_scan_pending;            // DOS input: 0 was returned, scan next
+    uint8_t dos_scan;
+};
+
+struct timer_unit {
+    uint64_t start_ns;                // monotonic clock at board start
+    bool manual;                      // tests drive the clock
+    uint64_t manual_ns;
+};
+
+enum { SEARCH_SLOTS = 8 };
+
+struct search_entry;
+
+struct search_slot {
+    uint32_t id;
+    search_entry *entries;
+    int count;
+};
+
+struct dos_unit {
+    search_slot searches[SEARCH_SLOTS];
+    uint32_t next_search_id;
+};
+
+enum { INT_LOG_SIZE = 1024 };
+
+struct interrupt_call {
+    uint8_t vector;
+    cpu_regs in;
+};
+
+struct interrupt_log {
+    interrupt_call calls[INT_LOG_SIZE];
+    int first, count;                 // ring buffer, oldest first
+};
+
+struct snapshot_unit {
+    int taken;                        // snapshots numbered so far
+};
+
+struct board_state {
+    board_settings settings;
+    memory_unit memory;
+    video_unit video;
+    keyboard_unit keyboard;
+    timer_unit timer;
+    dos_unit dos;
+    interrupt_log log;
+    snapshot_unit snapshots;
+};
+
+extern board_state board;
+
+// ---- Board-wide --------------------------------------------------------------------
+// Stops the run: "board: <message>" on stderr and the exit code.
+[[noreturn]] void board_stop(int exit_code, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+enum { EXIT_BOARD_ERROR = 2, EXIT_NO_MORE_KEYS = 124 };
+
+// Parses a settings string; on failure writes a one-line reason to error.
+bool settings_parse(const char *text, board_settings *settings, char *error,
+                    size_t error_size);
+
+// ---- Unit operations ------------------------------------------------------------
+void memory_reset();
+uint8_t *memory_linear(uint32_t address);  // RAM bytes, for BIOS code
+uint8_t bda_read_byte(uint16_t offset);
+uint16_t bda_read_word(uint16_t offset);
+void bda_write_byte(uint16_t offset, uint8_t value);
+void bda_write_word(uint16_t offset, uint16_t value);
+
+void timer_reset();
+uint64_t timer_now_ns();
+uint32_t timer_ticks();
+
+void vga_reset();
+void vga_window_read(uint32_t offset, uint8_t *dst, uint32_t count);
+void vga_window_write(uint32_t offset, const uint8_t *src, uint32_t count);
+bool vga_port_in(uint16_t port, uint8_t *value);
+bool vga_port_out(uint16_t port, uint8_t value);
+void vga_load_default_dac(bool graphics);
+
+void video_bios_reset();
+void video_bios_call(cpu_regs *r);
+void video_set_mode(uint8_t mode, bool clear);
+
+void keyboard_reset();
+bool keyboard_port_in(uint16_t port, uint8_t *value);
+bool keyboard_port_out(uint16_t port, uint8_t value);
+void keyboard_bios_call(cpu_regs *r);
+// Key input for DOS and BIOS: check (no wait) and read (waits).
+bool keyboard_key_available(board_key *key);
+board_key keyboard_read_key();
+void keyboard_flush();
+bool keyboard_push(board_key key);
+bool keyboard_named_key(const char *token, board_key *key);
+
+void dos_call(cpu_regs *r);
+void files_reset();
+
+void snapshots_reset();
+void snapshot_on_wait();
+bool snapshot_write(const char *png_path, const char *cells_path);
+
+// ---- Video modes -------------------------------------------------------------------
+struct video_mode_info {
+    uint8_t number;
+    bool graphics;
+    uint16_t width, height;           // pixels shown
+    uint16_t pitch;                   // graphics: bytes per row of video memory
+    uint16_t columns;                 // text columns (BIOS view)
+    uint16_t segment;                 // where the CPU sees the screen
+    uint8_t char_height;              // BIOS font height
+    uint8_t memory_mode;              // sequencer register 4
+    uint8_t graphics_mode;            // graphics controller register 5
+    uint8_t memory_map;               // graphics controller register 6
+    uint8_t misc_output;
+};

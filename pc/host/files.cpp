@@ -1,0 +1,397 @@
+// Files with DOS semantics on Linux. Drive C: is the Linux root and its
+// current directory the process's; no other drive exists. A DOS name may use
+// "\" or "/" and any letter case: each component is matched against the
+// folder's entries without regard to case. Directory search lists the
+// entries whose names fit 8.3, in upper case, matched as DOS matches
+// wildcards (an 11-character name/extension template).
+#include <ctype.h>
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "pc/host/board_state.h"
+#include "pc/libc.h"
+
+#undef fopen
+#undef remove
+
+enum {
+    DRIVE_C = 2,            // dos_get_drive numbering: 0 = A:
+    FCB_NAME = 8,
+    FCB_EXTENSION = 3,
+    TEMPLATE_SIZE = FCB_NAME + FCB_EXTENSION,
+    FILE_ATTRIBUTES = DOS_ATTR_ARCHIVE,
+    SELECTABLE = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY,
+    DOS_EPOCH_YEAR = 1980,
+};
+
+static const char NAME_CHARS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()-@^_`{}~";
+
+struct search_entry {
+    char name[13];
+    uint8_t attributes;
+    uint16_t time, date;
+    uint32_t size;
+};
+
+static bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The entry of folder that is name without regard to case; false when none.
+static bool find_entry(const char *folder, const char *name, char *found, size_t size) {
+    DIR *dir = opendir(folder[0] ? folder : ".");
+    if (dir == nullptr)
+        return false;
+    bool match = false;
+    while (dirent *entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, name) == 0 && strlen(entry->d_name) < size) {
+            strcpy(found, entry->d_name);
+            match = true;
+            if (strcmp(entry->d_name, name) == 0)
+                break;
+        }
+    }
+    closedir(dir);
+    return match;
+}
+
+// Turns a DOS name into a Linux path, component by component; a component
+// that does not exist stays as written (a new file is created as named).
+static int resolve(const char *name, char *path, size_t size) {
+    if (name[0] != '\0' && name[1] == ':') {
+        if (!dos_drive_exists(name[0]))
+            return DOS_ERR_INVALID_DRIVE;
+        name += 2;
+    }
+    size_t length = 0;
+    path[0] = '\0';
+    if (is_separator(*name))
+        path[length++] = '/', path[length] = '\0';
+    while (*name) {
+        while (is_separator(*name))
+            name++;
+        size_t n = 0;
+        while (name[n] && !is_separator(name[n]))
+            n++;
+        if (n == 0)
+            break;
+        char component[NAME_MAX + 1], found[NAME_MAX + 1];
+        if (n > NAME_MAX || length + n + 2 >= size)
+            return DOS_ERR_PATH_NOT_FOUND;
+        memcpy(component, name, n);
+        component[n] = '\0';
+        name += n;
+        if (!find_entry(path, component, found, sizeof found))
+            strcpy(found, component);
+        if (length > 0 && path[length - 1] != '/')
+            path[length++] = '/';
+        strcpy(path + length, found);
+        length += strlen(found);
+    }
+    if (length == 0)
+        strcpy(path, ".");
+    return DOS_OK;
+}
+
+FILE *board_fopen(const char *name, const char *mode) {
+    char path[PATH_MAX];
+    if (resolve(name, path, sizeof path) != DOS_OK)
+        return nullptr;
+    return fopen(path, mode);
+}
+
+int board_remove(const char *name) {
+    char path[PATH_MAX];
+    if (resolve(name, path, sizeof path) != DOS_OK)
+        return -1;
+    return remove(path);
+}
+
+// ---- Directory search -------------------------------------------------------------
+
+// The upper-case 8.3 form of a Linux name, or false when it has none.
+static bool dos_name(const char *name, char *out) {
+    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) {
+        strcpy(out, name);
+        return true;
+    }
+    const char *dot = strchr(name, '.');
+    size_t base = dot ? (size_t)(dot - name) : strlen(name);
+    size_t extension = dot ? strlen(dot + 1) : 0;
+    if (base == 0 || base > FCB_NAME || (dot && (extension == 0 || extension > FCB_EXTENSION)))
+        return false;
+    for (size_t i = 0; name[i]; i++) {
+        char c = (char)toupper((unsigned char)name[i]);
+        if (i != base && !strchr(NAME_CHARS, c))
+            return false;
+        out[i] = c;
+    }
+    out[strlen(name)] = '\0';
+    return true;
+}
+
+// Spreads "NAME.EXT" over 8 + 3 blank-padded characters; in a pattern "*"
+// fills the rest of its field with "?". "." and ".." are names of their own.
+static void fcb_template(const char *name, char *out) {
+    memset(out, ' ', TEMPLATE_SIZE);
+    bool dots = strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
+    const char *p = name;
+    for (int field = 0, start = 0, width = FCB_NAME; field < 2; field++) {
+        for (int n = 0; *p && (dots || *p != '.'); p++) {
+            if (*p == '*')
+                for (; n < width; n++)
+                    out[start + n] = '?';
+            else if (n < width)
+                out[start + n++] = (char)toupper((unsigned char)*p);
+        }
+        if (*p == '.')
+            p++;
+        start = FCB_NAME;
+        width = FCB_EXTENSION;
+    }
+}
+
+static bool template_match(const char *pattern, const char *name) {
+    for (int i = 0; i < TEMPLATE_SIZE; i++)
+        if (pattern[i] != '?' && pattern[i] != name[i])
+            return false;
+    return true;
+}
+
+static void dos_date_time(time_t when, uint16_t *date, uint16_t *time_of_day) {
+    struct tm local;
+    localtime_r(&when, &local);
+    if (local.tm_year + 1900 < DOS_EPOCH_YEAR) {
+        *date = 1 << 5 | 1;
+        *time_of_day = 0;
+        return;
+    }
+    *date = (uint16_t)((local.tm_year + 1900 - DOS_EPOCH_YEAR) << 9 | (local.tm_mon + 1) << 5 |
+                       local.tm_mday);
+    *time_of_day = (uint16_t)(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+}
+
+// Describes a folder entry as DOS would; false when it is neither file nor folder.
+static bool describe(const char *folder, const char *name, search_entry *entry) {
+    char path[PATH_MAX + NAME_MAX + 2];
+    struct stat info;
+    snprintf(path, sizeof path, "%s/%s", folder, name);
+    if (stat(path, &info) != 0 || !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
+        return false;
+    if (S_ISDIR(info.st_mode)) {
+        entry->attributes = DOS_ATTR_DIRECTORY;
+        entry->size = 0;
+    } else {
+        entry->attributes = FILE_ATTRIBUTES | (access(path, W_OK) != 0 ? DOS_ATTR_READ_ONLY : 0);
+        entry->size = info.st_size > UINT32_MAX ? UINT32_MAX : (uint32_t)info.st_size;
+    }
+    dos_date_time(info.st_mtime, &entry->date, &entry->time);
+    return true;
+}
+
+// "." and ".." first, then by name.
+static int entry_order(const void *a, const void *b) {
+    const char *x = ((const search_entry *)a)->name, *y = ((const search_entry *)b)->name;
+    bool x_dots = x[0] == '.', y_dots = y[0] == '.';
+    if (x_dots != y_dots)
+        return x_dots ? -1 : 1;
+    return strcmp(x, y);
+}
+
+// Lists the matching entries of folder into slot.
+static int collect(search_slot *slot, const char *folder, const char *pattern, uint8_t attributes) {
+    char resolved[PATH_MAX], pattern_template[TEMPLATE_SIZE], name_template[TEMPLATE_SIZE];
+    DIR *dir = opendir(folder);
+    if (dir == nullptr)
+        return DOS_ERR_PATH_NOT_FOUND;
+    bool root = realpath(folder, resolved) && strcmp(resolved, "/") == 0;
+    fcb_template(pattern, pattern_template);
+    int capacity = 0;
+    while (dirent *d = readdir(dir)) {
+        search_entry entry;
+        if (!dos_name(d->d_name, entry.name) || (root && entry.name[0] == '.'))
+            continue;
+        fcb_template(entry.name, name_template);
+        if (!template_match(pattern_template, name_template) || !describe(folder, d->d_name, &entry))
+            continue;
+        if ((entry.attributes & SELECTABLE & ~attributes) != 0)
+            continue;
+        if (slot->count == capacity) {
+            capacity = capacity ? capacity * 2 : 32;
+            slot->entries = (search_entry *)realloc(slot->entries, capacity * sizeof(search_entry));
+        }
+        slot->entries[slot->count++] = entry;
+    }
+    closedir(dir);
+    if (slot->count > 0)
+        qsort(slot->entries, slot->count, sizeof(search_entry), entry_order);
+    return DOS_OK;
+}
+
+// The slot of a search kept in the DTA's reserved bytes: its id, then the
+// index of the next entry.
+static search_slot *slot_of(const dos_find *found) {
+    uint32_t id;
+    memcpy(&id, found->reserved, 4);
+    for (search_slot &slot : board.dos.searches)
+        if (slot.id == id && id != 0)
+            return &slot;
+    return nullptr;
+}
+
+static search_slot *new_slot() {
+    dos_unit *d = &board.dos;
+    search_slot *slot = &d->searches[d->next_search_id % SEARCH_SLOTS];
+    free(slot->entries);
+    *slot = search_slot{++d->next_search_id, nullptr, 0};
+    return slot;
+}
+
+int dos_find_next(dos_find *found) {
+    search_slot *slot = slot_of(found);
+    uint32_t next;
+    memcpy(&next, found->reserved + 4, 4);
+    if (slot == nullptr || next >= (uint32_t)slot->count)
+        return DOS_ERR_NO_MORE_FILES;
+    const search_entry &entry = slot->entries[next++];
+    memcpy(found->reserved + 4, &next, 4);
+    found->attributes = entry.attributes;
+    found->time = entry.time;
+    found->date = entry.date;
+    found->size = entry.size;
+    strcpy(found->name, entry.name);
+    return DOS_OK;
+}
+
+// Splits the pattern into its folder (resolved) and its last component.
+int dos_find_first(const char *pattern, uint8_t attributes, dos_find *found) {
+    char folder_name[PATH_MAX], folder[PATH_MAX];
+    const char *name = pattern;
+    for (const char *p = pattern; *p; p++)
+        if (is_separator(*p) || (p == pattern + 1 && *p == ':'))
+            name = p + 1;
+    size_t length = (size_t)(name - pattern);
+    if (length >= sizeof folder_name)
+        return DOS_ERR_PATH_NOT_FOUND;
+    memcpy(folder_name, pattern, length);
+    folder_name[length] = '\0';
+    int error = resolve(folder_name, folder, sizeof folder);
+    if (error != DOS_OK)
+        return error;
+    search_slot *slot = new_slot();
+    memset(found, 0, sizeof *found);
+    memcpy(found->reserved, &slot->id, 4);
+    if (attributes == DOS_ATTR_VOLUME)
+        return DOS_ERR_NO_MORE_FILES;
+    error = collect(slot, folder, name, attributes);
+    return error != DOS_OK ? error : dos_find_next(found);
+}
+
+void files_reset() {
+    for (search_slot &slot : board.dos.searches) {
+        free(slot.entries);
+        slot = search_slot{0, nullptr, 0};
+    }
+}
+
+// ---- Drives and directories ---------------------------------------------------------
+
+int dos_get_drive() { return DRIVE_C; }
+
+void dos_set_drive(int) {}
+
+bool dos_drive_exists(char letter) { return toupper((unsigned char)letter) == 'C'; }
+
+// The current directory as DOS gives it: no drive, no leading "\", upper case.
+int dos_get_directory(int drive, char *buffer, int size) {
+    char cwd[PATH_MAX];
+    if (drive != 0 && drive != DRIVE_C + 1)
+        return DOS_ERR_INVALID_DRIVE;
+    if (getcwd(cwd, sizeof cwd) == nullptr || (int)strlen(cwd) > size) {
+        if (size > 0)
+            buffer[0] = '\0';
+        return DOS_ERR_PATH_NOT_FOUND;
+    }
+    int i = 0;
+    for (const char *p = cwd + 1; *p; p++)
+        buffer[i++] = *p == '/' ? '\\' : (char)toupper((unsigned char)*p);
+    buffer[i] = '\0';
+    return DOS_OK;
+}
+
+int dos_change_directory(const char *path) {
+    char linux_path[PATH_MAX];
+    int error = resolve(path, linux_path, sizeof linux_path);
+    if (error != DOS_OK)
+        return error;
+    return chdir(linux_path) == 0 ? DOS_OK : DOS_ERR_PATH_NOT_FOUND;
+}
+
+// ---- The running program ------------------------------------------------------------
+
+// Appends text to out (size bytes), cutting it short when full.
+static void append(char *out, size_t size, const char *text) {
+    size_t used = strlen(out), n = strlen(text);
+    if (n > size - used - 1)
+        n = size - used - 1;
+    memcpy(out + used, text, n);
+    out[used + n] = '\0';
+}
+
+// The path of to relative to the folder from (both absolute): up from the
+// folders they do not share, then down.
+static void relative_path(const char *from, const char *to, char *out, size_t size) {
+    size_t common = 0;
+    while (from[common] && from[common] == to[common])
+        common++;
+    if (!(from[common] == '\0' && to[common] == '/'))
+        while (common > 0 && from[common - 1] != '/')
+            common--;
+    out[0] = '\0';
+    for (const char *p = from + common; *p; p++)
+        if (*p != '/' && (p == from + common || p[-1] == '/'))
+            append(out, size, "../");
+    const char *rest = to + common;
+    append(out, size, *rest == '/' ? rest + 1 : rest);
+}
+
+// The executable as /proc/self/exe names it: the shorter of its absolute path
+// and its path from the current directory.
+const char *program_path(const char *argv0) {
+    static char absolute[PATH_MAX], relative[PATH_MAX];
+    char cwd[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", absolute, sizeof absolute - 1);
+    if (n <= 0)
+        return argv0;
+    absolute[n] = '\0';
+    if (getcwd(cwd, sizeof cwd) == nullptr)
+        return absolute;
+    relative_path(cwd, absolute, relative, sizeof relative);
+    return strlen(relative) < strlen(absolute) ? relative : absolute;
+}
+
+// A word beginning with "/" is a Linux path when it goes on past a folder or
+// names something that exists; otherwise it stays an option word.
+bool argument_names_path(const char *word) {
+    if (word[0] != '/')
+        return false;
+    if (strchr(word + 1, '/'))
+        return true;
+    char path[PATH_MAX];
+    struct stat info;
+    return resolve(word, path, sizeof path) == DOS_OK && stat(path, &info) == 0;
+}
+
+// A written program runs as it is: execute bits wherever read bits are set.
+void mark_executable(const char *name) {
+    char path[PATH_MAX];
+    struct stat info;
+    if (resolve(name, path, sizeof path) != DOS_OK || stat(path, &info) != 0)
+        return;
+    mode_t readable = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+    chmod(path, info.st_mode | (readable >> 2));
+}

@@ -1,0 +1,46 @@
+// Text screen drawing: each cell is its glyph in the foreground colour on
+// the background colour, 8 pixels wide and cell_height lines high.
+#include "pc/host/image/text_picture.h"
+
+#include <string.h>
+
+const uint8_t TEXT_COLOURS[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+// The glyph row for line y of a cell: the font rows that line covers, merged,
+// so that thin lines survive in low cells.
+static uint8_t glyph_line(const uint8_t *glyph, int y, int cell_height) {
+    int first = y * CP437_GLYPH_HEIGHT / cell_height;
+    int end = (y + 1) * CP437_GLYPH_HEIGHT / cell_height;
+    uint8_t bits = glyph[first < CP437_GLYPH_HEIGHT ? first : CP437_GLYPH_HEIGHT - 1];
+    for (int row = first + 1; row < end && row < CP437_GLYPH_HEIGHT; row++)
+        bits |= glyph[row];
+    return bits;
+}
+
+static void draw_cell(uint8_t character, uint8_t attribute, int cell_height,
+                      const cp437_font *font, uint8_t *at, int stride) {
+    const uint8_t *fg = TEXT_COLOURS[attribute & 0x0F];
+    const uint8_t *bg = TEXT_COLOURS[attribute >> 4];  // blink bit: bright background
+    for (int y = 0; y < cell_height; y++) {
+        uint8_t bits = glyph_line(font->glyphs[character], y, cell_height);
+        uint8_t *pixel = at + (size_t)y * stride;
+        for (int x = 0; x < TEXT_CELL_WIDTH; x++, pixel += 3)
+            memcpy(pixel, bits & (0x80 >> x) ? fg : bg, 3);
+    }
+}
+
+void text_picture(const uint8_t *cells, int columns, int rows, int cell_height,
+                  const cp437_font *font, uint8_t *rgb) {
+    int stride = columns * TEXT_CELL_WIDTH * 3;
+    for (int row = 0; row < rows; row++)
+        for (int column = 0; column < columns; column++) {
+            const uint8_t *cell = cells + (row * columns + column) * 2;
+            uint8_t *at = rgb + (size_t)row * cell_height * stride + column * TEXT_CELL_WIDTH * 3;
+            draw_cell(cell[0], cell[1], cell_height, font, at, stride);
+        }
+}

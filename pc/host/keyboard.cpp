@@ -1,0 +1,264 @@
+// The keyboard: the BIOS type-ahead buffer in the BIOS data area (the queue
+// DOS and BIOS input read), the scripted keys fed into it one at a time, the
+// BIOS keyboard service (INT 16h), and IRQ 1 delivery of make/break codes to
+// an installed handler through port 60h.
+#include <string.h>
+#include <strings.h>
+
+#include <initializer_list>
+
+#include "pc/host/board_state.h"
+
+enum {
+    KEYBOARD_DATA = 0x60,
+    KEYBOARD_CONTROL = 0x61,
+    PIC_COMMAND = 0x20,
+    PIC_MASK = 0x21,
+    PIC_END_OF_INTERRUPT = 0x20,
+    BREAK_BIT = 0x80,
+    EXTENDED_PREFIX = 0xE0,
+    IDLE_CHECKS_MAX = 100000,  // key checks after the script ran out
+};
+
+// ---- Key names and the US layout ------------------------------------------------
+
+struct named_key {
+    const char *name;
+    board_key key;
+};
+
+static const named_key NAMED_KEYS[] = {
+    {"esc", {0x1B, 0x01}},  {"enter", {0x0D, 0x1C}}, {"space", {0x20, 0x39}},
+    {"tab", {0x09, 0x0F}},  {"bs", {0x08, 0x0E}},    {"up", {0x00, 0x48}},
+    {"down", {0x00, 0x50}}, {"left", {0x00, 0x4B}},  {"right", {0x00, 0x4D}},
+    {"pgup", {0x00, 0x49}}, {"pgdn", {0x00, 0x51}},  {"home", {0x00, 0x47}},
+    {"end", {0x00, 0x4F}},  {"ins", {0x00, 0x52}},   {"del", {0x00, 0x53}},
+    {"f1", {0x00, 0x3B}},   {"f2", {0x00, 0x3C}},    {"f3", {0x00, 0x3D}},
+    {"f4", {0x00, 0x3E}},   {"f5", {0x00, 0x3F}},    {"f6", {0x00, 0x40}},
+    {"f7", {0x00, 0x41}},   {"f8", {0x00, 0x42}},    {"f9", {0x00, 0x43}},
+    {"f10", {0x00, 0x44}},
+};
+
+// Each row of printable keys has consecutive scan codes from its first.
+struct key_row {
+    const char *plain, *shifted;
+    uint8_t first_scan;
+};
+
+static const key_row KEY_ROWS[] = {
+    {"1234567890-=", "!@#$%^&*()_+", 0x02},
+    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
+    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
+    {" ", " ", 0x39},
+};
+
+static bool printable_key(char c, board_key *key) {
+    if (c == '\0')
+        return false;
+    for (const key_row &row : KEY_ROWS)
+        for (const char *keys : {row.plain, row.shifted})
+            if (const char *at = strchr(keys, c)) {
+                *key = board_key{(uint8_t)c, (uint8_t)(row.first_scan + (at - keys))};
+                return true;
+            }
+    return false;
+}
+
+// A script token: one printable character, or a key name (any case).
+bool keyboard_named_key(const char *token, board_key *key) {
+    if (token[0] != '\0' && token[1] == '\0')
+        return printable_key(token[0], key);
+    for (const named_key &named : NAMED_KEYS)
+        if (strcasecmp(named.name, token) == 0) {
+            *key = named.key;
+            return true;
+        }
+    return false;
+}
+
+// The key the BIOS makes of a make code (unshifted), or false for none.
+static bool key_of_scan(uint8_t scan, board_key *key) {
+    for (const named_key &named : NAMED_KEYS)
+        if (named.key.scan == scan) {
+            *key = named.key;
+            return true;
+        }
+    for (const key_row &row : KEY_ROWS)
+        if (scan >= row.first_scan && scan < row.first_scan + strlen(row.plain)) {
+            *key = board_key{(uint8_t)row.plain[scan - row.first_scan], scan};
+            return true;
+        }
+    return false;
+}
+
+// ---- The BIOS type-ahead buffer (0040:001E..003D, head and tail offsets) -----------
+
+static uint16_t next_slot(uint16_t offset) {
+    offset += 2;
+    return offset == BDA_KEY_BUFFER_END ? (uint16_t)BDA_KEY_BUFFER : offset;
+}
+
+bool keyboard_push(board_key key) {
+    uint16_t tail = bda_read_word(BDA_KEY_TAIL);
+    if (next_slot(tail) == bda_read_word(BDA_KEY_HEAD))
+        return false;
+    bda_write_word(tail, (uint16_t)(key.scan << 8 | key.ascii));
+    bda_write_word(BDA_KEY_TAIL, next_slot(tail));
+    return true;
+}
+
+static bool peek(board_key *key) {
+    uint16_t head = bda_read_word(BDA_KEY_HEAD);
+    if (head == bda_read_word(BDA_KEY_TAIL))
+        return false;
+    uint16_t word = bda_read_word(head);
+    *key = board_key{(uint8_t)word, (uint8_t)(word >> 8)};
+    return true;
+}
+
+static board_key pop() {
+    board_key key{0, 0};
+    peek(&key);
+    bda_write_word(BDA_KEY_HEAD, next_slot(bda_read_word(BDA_KEY_HEAD)));
+    board.keyboard.waiting = false;
+    board.keyboard.idle_checks = 0;
+    return key;
+}
+
+void keyboard_flush() { bda_write_word(BDA_KEY_TAIL, bda_read_word(BDA_KEY_HEAD)); }
+
+// The program checks for or waits on a key. With none queued this starts a
+// wait (one snapshot), then feeds the next scripted key. With the script used
+// up a blocking read ends the run; checks end it after a long idle spell.
+static bool key_ready(bool blocking, board_key *key) {
+    keyboard_unit *k = &board.keyboard;
+    if (peek(key))
+        return true;
+    if (!k->waiting) {
+        k->waiting = true;
+        snapshot_on_wait();
+    }
+    if (k->script_next < board.settings.script_length) {
+        keyboard_push(board.settings.script[k->script_next++]);
+        return peek(key);
+    }
+    if (blocking || ++k->idle_checks >= IDLE_CHECKS_MAX)
+        board_stop(EXIT_NO_MORE_KEYS, "no more keys");
+    return false;
+}
+
+bool keyboard_key_available(board_key *key) { return key_ready(false, key); }
+
+board_key keyboard_read_key() {
+    board_key key;
+    key_ready(true, &key);
+    return pop();
+}
+
+// ---- INT 16h --------------------------------------------------------------------
+
+enum {
+    KBD_READ = 0x00,
+    KBD_CHECK = 0x01,
+    KBD_SHIFT_FLAGS = 0x02,
+    KBD_STORE = 0x05,
+    KBD_READ_EXTENDED = 0x10,
+    KBD_CHECK_EXTENDED = 0x11,
+};
+
+void keyboard_bios_call(cpu_regs *r) {
+    board_key key;
+    switch (r->ah) {
+    case KBD_READ:
+    case KBD_READ_EXTENDED:
+        key = keyboard_read_key();
+        r->ax = (uint16_t)(key.scan << 8 | key.ascii);
+        break;
+    case KBD_CHECK:
+    case KBD_CHECK_EXTENDED:
+        if (keyboard_key_available(&key)) {
+            r->ax = (uint16_t)(key.scan << 8 | key.ascii);
+            r->flags &= ~CPU_ZERO_FLAG;
+        } else {
+            r->flags |= CPU_ZERO_FLAG;
+        }
+        break;
+    case KBD_SHIFT_FLAGS: r->al = 0; break;
+    case KBD_STORE: r->al = keyboard_push(board_key{r->cl, r->ch}) ? 0 : 1; break;
+    default: break;
+    }
+}
+
+// ---- IRQ 1: make/break codes through port 60h ----------------------------------------
+
+// Runs the installed handler the way the CPU enters an interrupt: with
+// interrupts off until it returns.
+static void raise_irq1() {
+    keyboard_unit *k = &board.keyboard;
+    k->event_pending = false;
+    k->interrupts_enabled = false;
+    k->handler();
+    k->interrupts_enabled = true;
+}
+
+// Without a handler the BIOS turns make codes into buffered keys.
+void board_keyboard_event(uint8_t code) {
+    keyboard_unit *k = &board.keyboard;
+    k->data = code;
+    if (k->handler == nullptr) {
+        board_key key;
+        if (code != EXTENDED_PREFIX && !(code & BREAK_BIT) && key_of_scan(code, &key))
+            keyboard_push(key);
+        return;
+    }
+    k->event_pending = true;
+    if (k->interrupts_enabled)
+        raise_irq1();
+}
+
+void install_keyboard_handler(void (*handler)()) { board.keyboard.handler = handler; }
+
+void remove_keyboard_handler() {
+    board.keyboard.handler = nullptr;
+    board.keyboard.event_pending = false;
+}
+
+void disable_interrupts() { board.keyboard.interrupts_enabled = false; }
+
+void enable_interrupts() {
+    keyboard_unit *k = &board.keyboard;
+    k->interrupts_enabled = true;
+    if (k->event_pending && k->handler != nullptr)
+        raise_irq1();
+}
+
+bool keyboard_port_in(uint16_t port, uint8_t *value) {
+    switch (port) {
+    case KEYBOARD_DATA: *value = board.keyboard.data; return true;
+    case KEYBOARD_CONTROL: *value = board.keyboard.control; return true;
+    case PIC_COMMAND: *value = 0; return true;
+    case PIC_MASK: *value = board.keyboard.pic_mask; return true;
+    default: return false;
+    }
+}
+
+bool keyboard_port_out(uint16_t port, uint8_t value) {
+    switch (port) {
+    case KEYBOARD_CONTROL: board.keyboard.control = value; return true;
+    case PIC_COMMAND:
+        if (value == PIC_END_OF_INTERRUPT)
+            board.keyboard.end_of_interrupts++;
+        return true;
+    case PIC_MASK: board.keyboard.pic_mask = value; return true;
+    default: return false;
+    }
+}
+
+void keyboard_reset() {
+    bda_write_word(BDA_KEY_HEAD, BDA_KEY_BUFFER);
+    bda_write_word(BDA_KEY_TAIL, BDA_KEY_BUFFER);
+    bda_write_word(BDA_KEY_BUFFER_START_PTR, BDA_KEY_BUFFER);
+    bda_write_word(BDA_KEY_BUFFER_END_PTR, BDA_KEY_BUFFER_END);
+    board.keyboard.interrupts_enabled = true;
+}

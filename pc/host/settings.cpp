@@ -1,0 +1,182 @@
+// Board settings: space-separated name=value pairs, as in the PCBOARD
+// variable. keys= takes every following token up to the next setting, so a
+// script reads naturally: "keys=a b enter snap=out".
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "pc/host/board_state.h"
+
+enum { TOKEN_MAX = 600 };
+
+typedef bool (*setting_parser)(const char *value, board_settings *s);
+
+static bool parse_number(const char *text, long low, long high, long *out) {
+    char *end;
+    if (!isdigit((unsigned char)text[0]))
+        return false;
+    long n = strtol(text, &end, 10);
+    if (*end != '\0' || n < low || n > high)
+        return false;
+    *out = n;
+    return true;
+}
+
+// "vga" (plain VGA, 256 KiB) or "vesa:KIB" (a VESA BIOS, 256 to 2048 KiB in
+// 64 KiB steps); "vesa" alone means 2048.
+static bool parse_adapter(const char *value, board_settings *s) {
+    long kib = 2048;
+    if (strcmp(value, "vga") == 0) {
+        s->adapter = ADAPTER_VGA;
+        s->video_kib = VGA_MEMORY_SIZE / 1024;
+        return true;
+    }
+    if (strncmp(value, "vesa", 4) != 0)
+        return false;
+    if (value[4] == ':' && !parse_number(value + 5, 256, 2048, &kib))
+        return false;
+    if ((value[4] != ':' && value[4] != '\0') || kib % 64 != 0)
+        return false;
+    s->adapter = ADAPTER_VESA;
+    s->video_kib = (uint32_t)kib;
+    return true;
+}
+
+// Only the headless display exists so far; the others are refused.
+static bool parse_display(const char *value, board_settings *s) {
+    if (strcmp(value, "none") == 0) {
+        s->display = DISPLAY_NONE;
+        return true;
+    }
+    if (strcmp(value, "sdl") == 0 || strcmp(value, "term") == 0)
+        board_stop(EXIT_BOARD_ERROR, "display=%s is not available yet", value);
+    return false;
+}
+
+static bool parse_rows(const char *value, board_settings *s) {
+    long rows;
+    if (!parse_number(value, 25, 50, &rows) || (rows != 25 && rows != 43 && rows != 50))
+        return false;
+    s->rows = (int)rows;
+    return true;
+}
+
+static bool parse_start_mode(const char *value, board_settings *s) {
+    long mode;
+    if (!parse_number(value, 3, 7, &mode) || (mode != 3 && mode != 7))
+        return false;
+    s->start_mode = (int)mode;
+    return true;
+}
+
+// Appends one key of the script; an empty token (from "keys=" alone) adds none.
+static bool parse_key(const char *token, board_settings *s) {
+    s->has_script = true;
+    if (token[0] == '\0')
+        return true;
+    board_key key;
+    if (!keyboard_named_key(token, &key) || s->script_length == SCRIPT_KEYS_MAX)
+        return false;
+    s->script[s->script_length++] = key;
+    return true;
+}
+
+static bool parse_snap(const char *value, board_settings *s) {
+    if (value[0] == '\0' || strlen(value) >= SNAP_DIR_MAX - 16)
+        return false;
+    strcpy(s->snap_dir, value);
+    return true;
+}
+
+struct setting {
+    const char *name;
+    setting_parser parse;
+    const char *expected;
+};
+
+static const setting SETTINGS[] = {
+    {"adapter", parse_adapter, "vga or vesa:KIB, 256 to 2048 in steps of 64"},
+    {"display", parse_display, "none, sdl or term"},
+    {"rows", parse_rows, "25, 43 or 50"},
+    {"startmode", parse_start_mode, "3 or 7"},
+    {"keys", parse_key, "a character or a named key"},
+    {"snap", parse_snap, "a folder"},
+};
+
+// A token names a setting when two or more letters come before its "=";
+// anything else after keys= is a key (single characters include "=").
+static const char *setting_value(const char *token, char *name, size_t size) {
+    const char *eq = strchr(token, '=');
+    size_t length = eq ? (size_t)(eq - token) : 0;
+    if (length < 2 || length >= size)
+        return nullptr;
+    for (size_t i = 0; i < length; i++)
+        if (!isalpha((unsigned char)token[i]))
+            return nullptr;
+    memcpy(name, token, length);
+    name[length] = '\0';
+    return eq + 1;
+}
+
+static const setting *find_setting(const char *name) {
+    for (const setting &candidate : SETTINGS)
+        if (strcmp(candidate.name, name) == 0)
+            return &candidate;
+    return nullptr;
+}
+
+static void set_defaults(board_settings *s) {
+    memset(s, 0, sizeof *s);
+    s->adapter = ADAPTER_VESA;
+    s->video_kib = 2048;
+    s->display = DISPLAY_NONE;
+    s->rows = 25;
+    s->start_mode = 3;
+}
+
+// Reads the next whitespace-separated token into token; false at the end.
+static bool next_token(const char **text, char *token, size_t size, bool *too_long) {
+    const char *p = *text;
+    while (isspace((unsigned char)*p))
+        p++;
+    size_t n = 0;
+    while (p[n] != '\0' && !isspace((unsigned char)p[n]))
+        n++;
+    *text = p + n;
+    *too_long = n >= size;
+    if (n == 0 || *too_long)
+        return n != 0;
+    memcpy(token, p, n);
+    token[n] = '\0';
+    return true;
+}
+
+bool settings_parse(const char *text, board_settings *s, char *error, size_t error_size) {
+    char token[TOKEN_MAX], name[16];
+    bool too_long, in_keys = false;
+    set_defaults(s);
+    while (next_token(&text, token, sizeof token, &too_long)) {
+        if (too_long) {
+            snprintf(error, error_size, "setting too long");
+            return false;
+        }
+        const char *value = setting_value(token, name, sizeof name);
+        const setting *found = value ? find_setting(name) : nullptr;
+        if (value == nullptr && in_keys) {
+            found = find_setting("keys");
+            value = token;
+        }
+        if (found == nullptr) {
+            snprintf(error, error_size, "unknown setting '%s'", token);
+            return false;
+        }
+        if (!found->parse(value, s)) {
+            snprintf(error, error_size, "bad value '%s' for %s (%s)", value, found->name,
+                     found->expected);
+            return false;
+        }
+        in_keys = found->parse == parse_key;
+    }
+    return true;
+}

@@ -1,0 +1,105 @@
+// Snapshots of the visible screen: numbered ones each time the program
+// starts waiting for a key, and exit.png when it ends. A graphics mode gives
+// an indexed PNG with the DAC as palette; a text mode an RGB PNG drawn with
+// the code page 437 font, plus the raw cells.
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "pc/host/board_state.h"
+#include "pc/host/image/png_file.h"
+#include "pc/host/image/text_picture.h"
+
+enum { TEXT_CELLS_MAX = 0x8000 / 2, SNAP_PATH_MAX = SNAP_DIR_MAX + 32 };
+
+// A 6-bit DAC value v shows as (v << 2) | (v >> 4): 0 to 0, 63 to 255.
+static void dac_palette(uint8_t (*palette)[3]) {
+    for (int i = 0; i < 256; i++)
+        for (int c = 0; c < 3; c++) {
+            uint8_t v = board.video.dac[i][c];
+            palette[i][c] = (uint8_t)(v << 2 | v >> 4);
+        }
+}
+
+static bool write_graphics(const char *png_path) {
+    const video_mode_info *mode = board.video.mode;
+    uint8_t palette[256][3];
+    dac_palette(palette);
+    return png_write_indexed(png_path, mode->width, mode->height, board.video.memory, mode->pitch,
+                             palette, 256);
+}
+
+static bool write_cells(const char *path, const uint8_t *cells, size_t size) {
+    FILE *file = fopen(path, "wb");
+    if (file == nullptr)
+        return false;
+    bool ok = fwrite(cells, 1, size, file) == size;
+    return fclose(file) == 0 && ok;
+}
+
+static bool write_text(const char *png_path, const char *cells_path) {
+    int columns = bda_read_word(BDA_COLUMNS), rows = bda_read_byte(BDA_ROWS_MINUS_ONE) + 1;
+    int cell_height = bda_read_byte(BDA_CHAR_HEIGHT);
+    if (columns * rows > TEXT_CELLS_MAX)
+        rows = TEXT_CELLS_MAX / columns;
+    if (cell_height < 1 || cell_height > 32)
+        cell_height = CP437_GLYPH_HEIGHT;
+    const uint8_t *cells = memory_linear((uint32_t)board.video.mode->segment << 4);
+    int width = columns * TEXT_CELL_WIDTH, height = rows * cell_height;
+    uint8_t *rgb = (uint8_t *)malloc((size_t)width * height * 3);
+    if (rgb == nullptr)
+        return false;
+    text_picture(cells, columns, rows, cell_height, cp437_font_default(), rgb);
+    bool ok = png_write_rgb(png_path, width, height, rgb);
+    free(rgb);
+    return ok && (cells_path == nullptr || write_cells(cells_path, cells, (size_t)columns * rows * 2));
+}
+
+bool snapshot_write(const char *png_path, const char *cells_path) {
+    if (board.video.mode->graphics)
+        return write_graphics(png_path);
+    return write_text(png_path, cells_path);
+}
+
+// Writes DIR/<stem>.png (and .cells in a text mode); false with the PNG's
+// path in png_path when it cannot.
+static bool snapshot_named(const char *stem, char *png_path, size_t size) {
+    char cells_path[SNAP_PATH_MAX];
+    const char *dir = board.settings.snap_dir;
+    snprintf(png_path, size, "%s/%s.png", dir, stem);
+    snprintf(cells_path, sizeof cells_path, "%s/%s.cells", dir, stem);
+    return snapshot_write(png_path, cells_path);
+}
+
+void snapshot_on_wait() {
+    char stem[16], path[SNAP_PATH_MAX];
+    if (board.settings.snap_dir[0] == '\0')
+        return;
+    snprintf(stem, sizeof stem, "%04d", ++board.snapshots.taken);
+    if (!snapshot_named(stem, path, sizeof path))
+        board_stop(EXIT_BOARD_ERROR, "cannot write snapshot %s", path);
+}
+
+// Runs inside exit(), so a failure is reported without stopping again.
+static void snapshot_at_exit() {
+    char path[SNAP_PATH_MAX];
+    if (board.settings.snap_dir[0] != '\0' && !snapshot_named("exit", path, sizeof path))
+        fprintf(stderr, "board: cannot write snapshot %s\n", path);
+}
+
+// Makes the snapshot folder (one level) and hooks the exit snapshot once.
+void snapshots_reset() {
+    static bool hooked;
+    const char *dir = board.settings.snap_dir;
+    if (dir[0] == '\0')
+        return;
+    struct stat info;
+    if (mkdir(dir, 0777) != 0 && !(errno == EEXIST && stat(dir, &info) == 0 && S_ISDIR(info.st_mode)))
+        board_stop(EXIT_BOARD_ERROR, "cannot make snapshot folder %s", dir);
+    if (!hooked) {
+        hooked = true;
+        atexit(snapshot_at_exit);
+    }
+}

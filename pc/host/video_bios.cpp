@@ -1,0 +1,259 @@
+// The video BIOS (INT 10h): mode set and query, cursor, DAC blocks, text
+// fonts and font information, alternate print screen and the display
+// combination, with the BIOS data area fields each one keeps.
+#include <string.h>
+
+#include "pc/host/board_state.h"
+
+enum {
+    VIDEO_SET_MODE = 0x00,
+    VIDEO_CURSOR_SHAPE = 0x01,
+    VIDEO_SET_CURSOR = 0x02,
+    VIDEO_GET_CURSOR = 0x03,
+    VIDEO_SCROLL_UP = 0x06,
+    VIDEO_GET_MODE = 0x0F,
+    VIDEO_DAC = 0x10,
+    VIDEO_FONT = 0x11,
+    VIDEO_ALTERNATE = 0x12,
+    VIDEO_DISPLAY_COMBINATION = 0x1A,
+};
+
+enum {
+    DAC_SET_ONE = 0x10,
+    DAC_SET_BLOCK = 0x12,
+    DAC_GET_ONE = 0x15,
+    DAC_GET_BLOCK = 0x17,
+    FONT_INFORMATION = 0x30,
+    ALTERNATE_PRINT_SCREEN = 0x20,
+    MODE_NO_CLEAR = 0x80,
+    DISPLAY_VGA_COLOUR = 0x08,
+    VGA_SCAN_LINES = 400,
+    EGA_SCAN_LINES = 350,
+    BLANK_CELL = 0x0720,
+    TEXT_MEMORY_SIZE = 0x8000,
+    CURSOR_DEFAULT = 0x0607,
+    CRTC_MAX_SCAN_LINE = 0x09,
+    CRTC_CURSOR_START = 0x0A,
+    CRTC_CURSOR_END = 0x0B,
+    EQUIPMENT_COLOUR_80 = 0x20,
+    EQUIPMENT_MONO = 0x30,
+    VIDEO_CONTROL_DEFAULT = 0x60,
+    VIDEO_CONTROL_NO_CLEAR = 0x80,
+    VIDEO_CONTROL_EMULATION_OFF = 0x01,
+    VIDEO_SWITCHES_DEFAULT = 0x09,
+    VGA_FLAGS_400_LINES = 0x11,
+};
+
+static const video_mode_info MODES[] = {
+    {0x03, false, 640, 400, 0, 80, 0xB800, 16, 0x02, 0x10, 0x0E, 0x67},
+    {0x07, false, 720, 400, 0, 80, 0xB000, 16, 0x02, 0x10, 0x0A, 0x66},
+    {0x13, true, 320, 200, 320, 40, 0xA000, 8, 0x0E, 0x40, 0x05, 0x63},
+};
+
+// Text fonts the BIOS loads (AL of AH=11h, with and without mode reprogramming).
+static const struct { uint8_t function; uint8_t height; } FONTS[] = {
+    {0x01, 14}, {0x02, 8}, {0x04, 16}, {0x11, 14}, {0x12, 8}, {0x14, 16},
+};
+
+static const video_mode_info *find_mode(uint8_t number) {
+    for (const video_mode_info &mode : MODES)
+        if (mode.number == number)
+            return &mode;
+    return nullptr;
+}
+
+static void set_cursor_shape(uint16_t shape) {
+    bda_write_word(BDA_CURSOR_SHAPE, shape);
+    board.video.crtc.regs[CRTC_CURSOR_START] = (uint8_t)(shape >> 8);
+    board.video.crtc.regs[CRTC_CURSOR_END] = (uint8_t)shape;
+}
+
+// Text rows follow from the scan lines (the pixel rows in a graphics mode)
+// and the font height.
+static void set_text_font(uint8_t height) {
+    uint16_t rows = board.video.scan_lines / height;
+    uint16_t columns = bda_read_word(BDA_COLUMNS);
+    bda_write_byte(BDA_ROWS_MINUS_ONE, (uint8_t)(rows - 1));
+    bda_write_word(BDA_CHAR_HEIGHT, height);
+    bda_write_word(BDA_PAGE_SIZE, (uint16_t)(rows * columns * 2));
+    board.video.crtc.regs[CRTC_MAX_SCAN_LINE] = (uint8_t)(height - 1);
+}
+
+static void clear_screen(const video_mode_info *mode) {
+    video_unit *v = &board.video;
+    if (mode->graphics) {
+        memset(v->memory, 0, v->memory_size);
+        return;
+    }
+    uint8_t *text = memory_linear((uint32_t)mode->segment << 4);
+    for (int i = 0; i < TEXT_MEMORY_SIZE; i += 2) {
+        text[i] = (uint8_t)BLANK_CELL;
+        text[i + 1] = BLANK_CELL >> 8;
+    }
+}
+
+static void program_registers(const video_mode_info *mode) {
+    video_unit *v = &board.video;
+    v->sequencer.regs[4] = mode->memory_mode;
+    v->graphics.regs[5] = mode->graphics_mode;
+    v->graphics.regs[6] = mode->memory_map;
+    v->misc_output = mode->misc_output;
+    v->crtc.regs[CRTC_MAX_SCAN_LINE] = mode->graphics ? 0x41 : (uint8_t)(mode->char_height - 1);
+}
+
+// Mode set (AH=00h): a mode this adapter lacks is ignored. Bit 7 of AL keeps
+// video memory; the BIOS remembers it in bit 7 of the video control byte.
+void video_set_mode(uint8_t number, bool clear) {
+    const video_mode_info *mode = find_mode(number);
+    if (mode == nullptr)
+        return;
+    video_unit *v = &board.video;
+    v->mode = mode;
+    v->window_base = 0;
+    v->scan_lines = mode->graphics ? mode->height : (uint16_t)VGA_SCAN_LINES;
+    program_registers(mode);
+    bda_write_byte(BDA_VIDEO_MODE, number);
+    bda_write_word(BDA_COLUMNS, mode->columns);
+    bda_write_word(BDA_PAGE_START, 0);
+    for (int page = 0; page < 8; page++)
+        bda_write_word((uint16_t)(BDA_CURSOR_POS + page * 2), 0);
+    bda_write_byte(BDA_ACTIVE_PAGE, 0);
+    bda_write_word(BDA_CRTC_BASE, number == 0x07 ? 0x3B4 : 0x3D4);
+    uint8_t control = bda_read_byte(BDA_VIDEO_CONTROL) & ~VIDEO_CONTROL_NO_CLEAR;
+    bda_write_byte(BDA_VIDEO_CONTROL, control | (clear ? 0 : VIDEO_CONTROL_NO_CLEAR));
+    set_text_font(mode->char_height);
+    set_cursor_shape(mode->graphics ? 0 : CURSOR_DEFAULT);
+    vga_load_default_dac(mode->graphics);
+    if (clear)
+        clear_screen(mode);
+}
+
+// AX=1012h/1017h: count colour registers from first, three bytes each, from
+// or to ES:DX.
+static void dac_block(cpu_regs *r, bool load) {
+    uint8_t table[256 * 3];
+    uint16_t count = r->cx > 256 ? 256 : r->cx;
+    if (load)
+        far_read(table, r->es, r->dx, (uint16_t)(count * 3));
+    for (int k = 0; k < count; k++) {
+        uint8_t *colour = board.video.dac[(r->bx + k) & 0xFF];
+        for (int c = 0; c < 3; c++) {
+            if (load)
+                colour[c] = table[k * 3 + c] & 0x3F;
+            else
+                table[k * 3 + c] = colour[c];
+        }
+    }
+    if (!load)
+        far_write(r->es, r->dx, table, (uint16_t)(count * 3));
+}
+
+static void dac_call(cpu_regs *r) {
+    uint8_t *colour = board.video.dac[r->bl];
+    switch (r->al) {
+    case DAC_SET_ONE:
+        colour[0] = r->dh & 0x3F;
+        colour[1] = r->ch & 0x3F;
+        colour[2] = r->cl & 0x3F;
+        break;
+    case DAC_GET_ONE:
+        r->dh = colour[0];
+        r->ch = colour[1];
+        r->cl = colour[2];
+        break;
+    case DAC_SET_BLOCK: dac_block(r, true); break;
+    case DAC_GET_BLOCK: dac_block(r, false); break;
+    default: break;
+    }
+}
+
+// AH=11h: text fonts (in a text mode only) and font information. This board
+// keeps no fonts in its ROM: the font pointer is C000:0000.
+static void font_call(cpu_regs *r) {
+    if (r->al == FONT_INFORMATION) {
+        r->cx = bda_read_word(BDA_CHAR_HEIGHT);
+        r->dl = bda_read_byte(BDA_ROWS_MINUS_ONE);
+        r->es = ROM_START >> 4;
+        r->bp = 0;
+        return;
+    }
+    for (const auto &font : FONTS)
+        if (font.function == r->al && !board.video.mode->graphics)
+            set_text_font(font.height);
+}
+
+static void query_mode(cpu_regs *r) {
+    r->al = (uint8_t)(bda_read_byte(BDA_VIDEO_MODE) |
+                      (bda_read_byte(BDA_VIDEO_CONTROL) & VIDEO_CONTROL_NO_CLEAR));
+    r->ah = (uint8_t)bda_read_word(BDA_COLUMNS);
+    r->bh = bda_read_byte(BDA_ACTIVE_PAGE);
+}
+
+// AH=06h in a text mode: scroll the window rows CH..DH, columns CL..DL up by
+// AL lines (0 clears it), filling with blanks of attribute BH.
+static void scroll_up(const cpu_regs *r) {
+    const video_mode_info *mode = board.video.mode;
+    if (!mode || mode->graphics)
+        return;
+    int columns = bda_read_word(BDA_COLUMNS), rows = bda_read_byte(BDA_ROWS_MINUS_ONE) + 1;
+    int top = r->ch, bottom = r->dh < rows ? r->dh : rows - 1;
+    int left = r->cl, right = r->dl < columns ? r->dl : columns - 1;
+    int lines = r->al == 0 || r->al > bottom - top ? bottom - top + 1 : r->al;
+    uint8_t *text = memory_linear((uint32_t)mode->segment << 4);
+    for (int y = top; y <= bottom; y++) {
+        for (int x = left; x <= right; x++) {
+            uint8_t *cell = text + (y * columns + x) * 2;
+            if (y + lines <= bottom) {
+                const uint8_t *from = text + ((y + lines) * columns + x) * 2;
+                cell[0] = from[0], cell[1] = from[1];
+            } else {
+                cell[0] = ' ', cell[1] = r->bh;
+            }
+        }
+    }
+}
+
+void video_bios_call(cpu_regs *r) {
+    switch (r->ah) {
+    case VIDEO_SET_MODE: video_set_mode(r->al & ~MODE_NO_CLEAR, !(r->al & MODE_NO_CLEAR)); break;
+    case VIDEO_CURSOR_SHAPE: set_cursor_shape(r->cx); break;
+    case VIDEO_SET_CURSOR: bda_write_word((uint16_t)(BDA_CURSOR_POS + (r->bh & 7) * 2), r->dx); break;
+    case VIDEO_GET_CURSOR:
+        r->dx = bda_read_word((uint16_t)(BDA_CURSOR_POS + (r->bh & 7) * 2));
+        r->cx = bda_read_word(BDA_CURSOR_SHAPE);
+        break;
+    case VIDEO_SCROLL_UP: scroll_up(r); break;
+    case VIDEO_GET_MODE: query_mode(r); break;
+    case VIDEO_DAC: dac_call(r); break;
+    case VIDEO_FONT: font_call(r); break;
+    case VIDEO_ALTERNATE:
+        if (r->bl == ALTERNATE_PRINT_SCREEN)
+            board.video.alt_print_screen = true;
+        break;
+    case VIDEO_DISPLAY_COMBINATION:
+        if (r->al <= 1) {
+            r->al = VIDEO_DISPLAY_COMBINATION;
+            r->bx = DISPLAY_VGA_COLOUR;
+        }
+        break;
+    default: break;
+    }
+}
+
+// The machine as the board starts it: equipment word for the start mode, the
+// mode set, and a text font that gives the rows asked for (43 rows is the
+// 8-line font on 350 scan lines, 50 rows on 400).
+void video_bios_reset() {
+    const board_settings *s = &board.settings;
+    uint16_t equipment = s->start_mode == 0x07 ? EQUIPMENT_MONO : EQUIPMENT_COLOUR_80;
+    bda_write_word(BDA_EQUIPMENT, equipment);
+    bda_write_byte(BDA_VIDEO_CONTROL, VIDEO_CONTROL_DEFAULT);
+    bda_write_byte(BDA_VIDEO_SWITCHES, VIDEO_SWITCHES_DEFAULT);
+    bda_write_byte(BDA_VGA_FLAGS, VGA_FLAGS_400_LINES);
+    video_set_mode((uint8_t)s->start_mode, true);
+    if (s->rows == 25)
+        return;
+    board.video.scan_lines = s->rows == 43 ? EGA_SCAN_LINES : VGA_SCAN_LINES;
+    set_text_font(8);
+    bda_write_byte(BDA_VIDEO_CONTROL, VIDEO_CONTROL_DEFAULT | VIDEO_CONTROL_EMULATION_OFF);
+}

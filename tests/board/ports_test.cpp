@@ -1,0 +1,97 @@
+// I/O ports: the DAC, the VGA register pairs, input status 1 and the open bus.
+#include <gtest/gtest.h>
+
+#include "pc/host/board.h"
+#include "pc/pc.h"
+
+namespace {
+
+class Ports : public ::testing::Test {
+  protected:
+    void SetUp() override { board_reset(""); }
+};
+
+TEST_F(Ports, DacTakesSixBitTriplesAndStepsThroughRegisters) {
+    port_out(0x3C8, 0xFF);
+    const uint8_t values[6] = {0x3F, 0x40, 0x01, 0x15, 0x2A, 0xFF};
+    for (uint8_t v : values)
+        port_out(0x3C9, v);
+    uint8_t rgb[3];
+    board_dac(0xFF, rgb);
+    EXPECT_EQ(rgb[0], 0x3F);
+    EXPECT_EQ(rgb[1], 0x00);
+    EXPECT_EQ(rgb[2], 0x01);
+    board_dac(0x00, rgb);  // the index wrapped to 0
+    EXPECT_EQ(rgb[2], 0x3F);
+    port_out(0x3C7, 0xFF);
+    EXPECT_EQ(port_in(0x3C7), 3);  // reading
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(port_in(0x3C9), values[i] & 0x3F) << i;
+    EXPECT_EQ(port_in(0x3C8), 1);
+}
+
+// The bits test of adapter detection: write all ones and zero and read back.
+static bool bits_test(uint16_t index_port, uint8_t index) {
+    port_out(index_port, index);
+    uint8_t old = port_in(index_port + 1);
+    port_out(index_port + 1, 0xFF);
+    bool ones = port_in(index_port + 1) == 0xFF;
+    port_out(index_port + 1, 0x00);
+    bool zeros = port_in(index_port + 1) == 0x00;
+    port_out(index_port + 1, old);
+    return ones && zeros;
+}
+
+TEST_F(Ports, OnlyTheVgaRegistersOfEachPairExist) {
+    const struct { uint16_t port; uint8_t index; bool exists; } cases[] = {
+        {0x3C4, 0x04, true},  {0x3C4, 0x05, false}, {0x3C4, 0x06, false}, {0x3C4, 0x0B, false},
+        {0x3CE, 0x08, true},  {0x3CE, 0x09, false}, {0x3CE, 0x0F, false},
+        {0x3D4, 0x18, true},  {0x3D4, 0x1F, false}, {0x3D4, 0x33, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(bits_test(c.port, c.index), c.exists) << std::hex << c.port << " " << +c.index;
+}
+
+TEST_F(Ports, WordWriteSetsIndexThenData) {
+    port_out_word(0x3D4, 0x5A0A);
+    port_out(0x3D4, 0x0A);
+    EXPECT_EQ(port_in(0x3D5), 0x5A);
+    EXPECT_EQ(port_in_word(0x3D4), 0x5A0A);
+}
+
+TEST_F(Ports, UnknownPortsReadOpenBus) {
+    for (uint16_t port : {0x3CD, 0x3BF, 0x46E8, 0x3DE, 0x2F8})
+        EXPECT_EQ(port_in(port), 0xFF) << std::hex << port;
+    port_out(0x3CD, 0x12);
+    EXPECT_EQ(port_in(0x3CD), 0xFF);
+}
+
+TEST_F(Ports, RetraceComesSeventyTimesASecond) {
+    const uint64_t frame = 1000000000 / 70;
+    const struct { uint64_t ns; bool retrace; } cases[] = {
+        {0, false}, {frame / 2, false}, {frame - frame / 10 - 1000, false},
+        {frame - frame / 10 + 1000, true}, {frame - 1, true}, {frame + 1000, false},
+        {50 * frame - 5000, true},
+    };
+    for (const auto &c : cases) {
+        board_set_clock_ns(c.ns);
+        uint8_t status = port_in(0x3DA);
+        EXPECT_EQ((status & 0x08) != 0, c.retrace) << c.ns;
+        if (c.retrace) {
+            EXPECT_TRUE(status & 0x01);
+        }
+    }
+}
+
+TEST_F(Ports, RealClockRetraceIsSeenWithinAFrame) {
+    int edges = 0;
+    bool last = port_in(0x3DA) & 0x08;
+    for (int i = 0; i < 2000000 && edges < 4; i++) {
+        bool now = port_in(0x3DA) & 0x08;
+        edges += now != last;
+        last = now;
+    }
+    EXPECT_EQ(edges, 4);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// Board settings: accepted values and the one-line refusal of bad ones.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include "pc/host/board.h"
+#include "pc/pc.h"
+
+namespace {
+
+TEST(Settings, AdapterSetsVideoMemory) {
+    const struct { const char *settings; uint32_t kib; } cases[] = {
+        {"", 2048}, {"adapter=vga", 256}, {"adapter=vesa:512", 512}, {"adapter=vesa:1280", 1280},
+        {"adapter=vesa", 2048}, {"  adapter=vesa:1024   rows=25 ", 1024},
+    };
+    for (const auto &c : cases) {
+        board_reset(c.settings);
+        EXPECT_EQ(board_video_memory_size(), c.kib * 1024) << c.settings;
+    }
+}
+
+TEST(Settings, KeysRunUntilTheNextSetting) {
+    board_reset("keys=a b display=none");
+    cpu_regs r;
+    memset(&r, 0, sizeof r);
+    call_interrupt(INT_KEYBOARD, &r);
+    EXPECT_EQ(r.al, 'a');
+    r.ah = 0;
+    call_interrupt(INT_KEYBOARD, &r);
+    EXPECT_EQ(r.al, 'b');
+    r.ah = 0;
+    EXPECT_EXIT(call_interrupt(INT_KEYBOARD, &r), ::testing::ExitedWithCode(124), "");
+}
+
+TEST(Settings, BadSettingsStopTheBoard) {
+    const struct { const char *settings, *message; } cases[] = {
+        {"colour=yes", "board: unknown setting 'colour=yes'"},
+        {"rows=24", "board: bad value '24' for rows"},
+        {"rows=", "board: bad value '' for rows"},
+        {"startmode=13", "board: bad value '13' for startmode"},
+        {"adapter=vesa:100", "board: bad value 'vesa:100' for adapter"},
+        {"adapter=vesa:4096", "board: bad value 'vesa:4096' for adapter"},
+        {"adapter=ega", "board: bad value 'ega' for adapter"},
+        {"keys=a bogus", "board: bad value 'bogus' for keys"},
+        {"display=x11", "board: bad value 'x11' for display"},
+        {"display=sdl", "board: display=sdl is not available yet"},
+        {"display=term", "board: display=term is not available yet"},
+        {"vga", "board: unknown setting 'vga'"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EXIT(board_reset(c.settings), ::testing::ExitedWithCode(2), c.message) << c.settings;
+}
+
+}  // namespace

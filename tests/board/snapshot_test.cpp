@@ -1,0 +1,161 @@
+// Snapshots: indexed PNGs of graphics modes with the DAC as palette, RGB
+// PNGs and raw cells of text modes, numbered ones at each key wait.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/host/board.h"
+#include "pc/host/image/cp437_font.h"
+#include "pc/pc.h"
+
+namespace {
+
+struct picture {
+    int width = 0, height = 0;
+    bool indexed = false;
+    std::vector<uint8_t> rgb;  // decoded to RGB either way
+};
+
+picture read_png(const std::string &path) {
+    picture p;
+    png_image image;
+    memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return p;
+    p.indexed = image.format & PNG_FORMAT_FLAG_COLORMAP;
+    image.format = PNG_FORMAT_RGB;
+    p.width = image.width;
+    p.height = image.height;
+    p.rgb.resize(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr);
+    return p;
+}
+
+const uint8_t *pixel(const picture &p, int x, int y) { return &p.rgb[(y * p.width + x) * 3]; }
+
+class Snapshot : public ::testing::Test {
+  protected:
+    char dir[64] = "/tmp/boardsnapXXXXXX";
+    void SetUp() override { ASSERT_NE(mkdtemp(dir), nullptr); }
+    void TearDown() override {
+        std::string command = std::string("rm -rf ") + dir;
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+    std::string file(const char *name) { return std::string(dir) + "/" + name; }
+};
+
+void set_mode(uint8_t mode) {
+    cpu_regs r;
+    memset(&r, 0, sizeof r);
+    r.al = mode;
+    call_interrupt(INT_VIDEO, &r);
+}
+
+TEST_F(Snapshot, GraphicsModeIsIndexedWithTheDacAsPalette) {
+    board_reset("");
+    set_mode(0x13);
+    port_out(0x3C8, 5);
+    for (uint8_t v : {0x3F, 0x20, 0x01})
+        port_out(0x3C9, v);
+    far_write_byte(0xA000, 319 + 199 * 320, 5);
+    ASSERT_TRUE(board_snapshot(file("g.png").c_str(), nullptr));
+    picture p = read_png(file("g.png"));
+    EXPECT_TRUE(p.indexed);
+    ASSERT_EQ(p.width, 320);
+    ASSERT_EQ(p.height, 200);
+    const uint8_t *corner = pixel(p, 319, 199);
+    EXPECT_EQ(corner[0], 0xFF);
+    EXPECT_EQ(corner[1], 0x82);  // 20h: 80h | 02h
+    EXPECT_EQ(corner[2], 0x04);
+    EXPECT_EQ(pixel(p, 0, 0)[0], 0);
+}
+
+TEST_F(Snapshot, TextModeIsDrawnWithTheFontAndTextColours) {
+    board_reset("");
+    far_write_word(0xB800, 0, 0x1FDB);       // full block, white on blue
+    far_write_word(0xB800, 2, 0x9E20);       // blank on blue with blink set
+    far_write_word(0xB800, 160 * 24 + 158, 0x4EDF);  // upper half block
+    ASSERT_TRUE(board_snapshot(file("t.png").c_str(), file("t.cells").c_str()));
+    picture p = read_png(file("t.png"));
+    ASSERT_EQ(p.width, 640);
+    ASSERT_EQ(p.height, 400);
+    EXPECT_FALSE(p.indexed);
+    EXPECT_EQ(memcmp(pixel(p, 3, 8), "\xFF\xFF\xFF", 3), 0);
+    EXPECT_EQ(memcmp(pixel(p, 12, 8), "\x55\x55\xFF", 3), 0);  // bright background
+    EXPECT_EQ(memcmp(pixel(p, 636, 24 * 16 + 2), "\xFF\xFF\x55", 3), 0);
+    EXPECT_EQ(memcmp(pixel(p, 636, 24 * 16 + 14), "\xAA\x00\x00", 3), 0);
+    struct stat info;
+    ASSERT_EQ(stat(file("t.cells").c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 80 * 25 * 2);
+}
+
+TEST_F(Snapshot, FiftyRowsUseEightLineCells) {
+    board_reset("rows=50");
+    far_write_word(0xB800, 160 * 49, 0x07DC);  // lower half block, last row
+    ASSERT_TRUE(board_snapshot(file("t.png").c_str(), file("t.cells").c_str()));
+    picture p = read_png(file("t.png"));
+    ASSERT_EQ(p.height, 400);
+    EXPECT_EQ(pixel(p, 0, 49 * 8 + 1)[0], 0x00);
+    EXPECT_EQ(pixel(p, 0, 49 * 8 + 6)[0], 0xAA);
+}
+
+TEST(Font, EveryCodeHasItsOwnGlyphButTheTwoPointers) {
+    const cp437_font *font = cp437_font_default();
+    for (int code = 1; code < 256; code++)
+        if (code != 0x10 && code != 0x11) {
+            EXPECT_EQ(font->source[code], GLYPH_EXACT) << std::hex << code;
+        }
+    EXPECT_EQ(font->glyphs[0xDB][0], 0xFF);
+    EXPECT_EQ(font->glyphs[0xDF][0], 0xFF);
+    EXPECT_EQ(font->glyphs[0xDF][15], 0x00);
+    EXPECT_EQ(font->glyphs[0xDD][8], 0xF0);
+}
+
+// A scripted run: one snapshot before each key is fed, one at the wait the
+// script cannot answer, and exit.png when the run ends.
+TEST_F(Snapshot, ScriptedRunSnapshotsEachWaitAndTheExit) {
+    std::string settings = std::string("keys=a b snap=") + dir + "/run";
+    EXPECT_EXIT(
+        {
+            board_reset(settings.c_str());
+            cpu_regs r;
+            for (;;) {
+                memset(&r, 0, sizeof r);
+                call_interrupt(INT_KEYBOARD, &r);  // waits
+                set_mode(r.al == 'a' ? 0x13 : 0x03);
+                for (int i = 0; i < 3; i++) {
+                    r.ah = 0x01;
+                    call_interrupt(INT_KEYBOARD, &r);
+                    if (!(r.flags & CPU_ZERO_FLAG))
+                        break;
+                }
+            }
+        },
+        ::testing::ExitedWithCode(124), "no more keys");
+    const struct { const char *name; int width; bool exists; } files[] = {
+        {"run/0001.png", 640, true}, {"run/0001.cells", 0, true}, {"run/0002.png", 320, true},
+        {"run/0002.cells", 0, false}, {"run/0003.png", 640, true}, {"run/0004.png", 0, false},
+        {"run/exit.png", 640, true}, {"run/exit.cells", 0, true},
+    };
+    for (const auto &f : files) {
+        struct stat info;
+        EXPECT_EQ(stat(file(f.name).c_str(), &info) == 0, f.exists) << f.name;
+        if (f.width) {
+            EXPECT_EQ(read_png(file(f.name)).width, f.width) << f.name;
+        }
+    }
+}
+
+TEST(SnapshotFolder, UnwritableFolderStopsTheBoard) {
+    EXPECT_EXIT(board_reset("snap=/proc/nowhere/x"), ::testing::ExitedWithCode(2),
+                "board: cannot make snapshot folder /proc/nowhere/x");
+}
+
+}  // namespace

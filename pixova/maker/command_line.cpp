@@ -54,8 +54,8 @@ static void apply_option(char *word) {
 // "@list": the list replaces the table; then slideshow options and an output
 // name (the last one given counts).
 static void parse_list_form(int argc, char **argv) {
+    read_list_file(argv[1] + 1);  // refuses a name too long for output_name
     strcpy(list_name, upper_copy(argv[1] + 1));
-    read_list_file(argv[1] + 1);
     for (int i = 2; i < argc; i++) {
         char *word = argv[i];
         if (!is_option_word(word)) {

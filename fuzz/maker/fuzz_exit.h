@@ -1,0 +1,18 @@
+// The maker's refusals end the program through exit(); under the fuzzer that
+// call (wrapped at link time) jumps back to the harness while a guarded
+// statement runs, and ends the process as usual otherwise.
+#pragma once
+
+#include <setjmp.h>
+
+extern jmp_buf fuzz_return;
+extern volatile bool fuzz_guarded;
+
+#define FUZZ_GUARDED(statement)            \
+    do {                                   \
+        if (setjmp(fuzz_return) == 0) {    \
+            fuzz_guarded = true;           \
+            statement;                     \
+        }                                  \
+        fuzz_guarded = false;              \
+    } while (0)

@@ -53,7 +53,6 @@ enum { CHIP_REGISTERS_MAX = 256 };
 struct chipset_unit {
     const chipset_model *model;       // null: plain VGA
     bool everex_bios;                 // an Everex BIOS on top of the chip
-    bool everex_mode_call;            // a mode set through the Everex BIOS runs
     uint8_t regs[SPACES][CHIP_REGISTERS_MAX];
     uint8_t writable[SPACES][CHIP_REGISTERS_MAX];
     bool present[SPACES][CHIP_REGISTERS_MAX];
@@ -69,8 +68,10 @@ extern chipset_unit chipset;
 
 // ---- The models (chipsets.cpp) ---------------------------------------------------
 const chipset_model *chipset_model_named(const char *name, int length);
-extern const chipset_model EVEREX_BIOS_MODES;  // the Everex BIOS's own modes
 bool everex_bios_call(cpu_regs *r);
+
+// ---- The VESA BIOS (vesa_bios.cpp): functions 4F00h to 4F05h ------------------------
+bool vesa_bios_call(cpu_regs *r);
 
 // ---- The unit's operations (chipset_unit.cpp), called by the board -------------------
 // Parses "[vesa+|everex+]CHIP[:KIB]" into the settings; false for a name

@@ -194,6 +194,8 @@ bool chipset_port_out(uint16_t port, uint8_t value) {
 
 bool chipset_bios_call(cpu_regs *r) {
     const chipset_model *model = chipset.model;
+    if (board.settings.adapter == ADAPTER_VESA && vesa_bios_call(r))
+        return true;
     if (model == nullptr)
         return false;
     if (chipset.everex_bios && everex_bios_call(r))
@@ -209,9 +211,7 @@ static const video_mode_info *mode_in(const chipset_model *model, uint8_t number
 }
 
 const video_mode_info *chipset_find_mode(uint8_t number) {
-    if (chipset.model == nullptr)
-        return nullptr;
-    return mode_in(chipset.everex_mode_call ? &EVEREX_BIOS_MODES : chipset.model, number);
+    return chipset.model ? mode_in(chipset.model, number) : nullptr;
 }
 
 // In a text mode, these chipsets' bank registers also move the window the

@@ -39,9 +39,6 @@ static const video_mode_info EVEREX_MODES[] = {
     CHIP_MODE(0x14, 640, 400, 640, 16), CHIP_MODE(0x30, 640, 480, 640, 16),
     CHIP_MODE(0x31, 800, 600, 800, 16)};
 
-const chipset_model EVEREX_BIOS_MODES = {"everex-bios", nullptr, 0, MODES(EVEREX_MODES),
-                                         nullptr, nullptr, nullptr, nullptr, false};
-
 bool everex_bios_call(cpu_regs *r) {
     if (r->ax == 0x7000) {
         r->al = 0x70;
@@ -49,9 +46,9 @@ bool everex_bios_call(cpu_regs *r) {
         return true;
     }
     if (r->ax == 0x0070) {
-        chipset.everex_mode_call = true;
-        video_set_mode(r->bl, true);
-        chipset.everex_mode_call = false;
+        for (const video_mode_info &mode : EVEREX_MODES)
+            if (mode.number == r->bl)
+                video_enter_mode(&mode, true);
         return true;
     }
     return false;
@@ -316,9 +313,9 @@ static void oak_configure(uint32_t kib) {
     chip_set(SPACE_OAK, 0x0D, code_for(codes, COUNT(codes), kib));
 }
 
-// ---- An adapter without VGA: no display combination answer ------------------------
+// ---- "novga": a BIOS without the display combination call ---------------------
 
-static bool ega_bios(cpu_regs *r) { return r->ah == 0x1A; }
+static bool no_vga_bios(cpu_regs *r) { return r->ah == 0x1A; }
 
 // ---- The table --------------------------------------------------------------------------
 
@@ -357,7 +354,7 @@ static const chipset_model MODELS[] = {
      cirrus_access, true},
     {"oak", REGISTERS(OAK_REGISTERS), MODES(OAK_MODES), oak_window, oak_configure, nullptr,
      nullptr, false},
-    {"ega", nullptr, 0, nullptr, 0, nullptr, nullptr, ega_bios, nullptr, false},
+    {"novga", nullptr, 0, nullptr, 0, nullptr, nullptr, no_vga_bios, nullptr, false},
 };
 
 const chipset_model *chipset_model_named(const char *name, int length) {

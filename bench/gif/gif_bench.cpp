@@ -1,0 +1,108 @@
+// Decoding speed of the same GIF files, in one run: (a) gif_decode onto the
+// simulated board's video memory, (b) giflib's DGifSlurp, (c) stb_image.
+// Prints each median and the ratios of the peers' medians to ours.
+//   gif_bench FOLDER [REPEATS]
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gif.h"
+#include "gif_state.h"
+#include "graphics.h"
+#include "pc/host/board.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_GIF
+#include <stb/stb_image.h>
+
+// giflib's DGifSlurp of the whole file (giflib_peer.cpp).
+bool giflib_slurp(const char *path);
+
+namespace {
+
+double now_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double median_ms(int repeats, const std::function<bool()> &run) {
+    std::vector<double> times;
+    for (int i = 0; i < repeats; i++) {
+        double start = now_ms();
+        if (!run()) return -1;
+        times.push_back(now_ms() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The largest mode the board sets for the picture's height, as the viewer
+// picks it; the rest of a larger picture is decoded and clipped.
+int16_t mode_for(uint16_t height) {
+    static const uint16_t heights[] = {200, 400, 480, 600, 768, 1024};
+    int16_t mode = 0;
+    while (mode < 5 && heights[mode] < height) mode++;
+    int16_t set = set_graphics_mode(mode);
+    while (set < 0 && mode > 0) set = set_graphics_mode(--mode);
+    return set;
+}
+
+bool ours(const std::string &path) {
+    return gif_decode(path.c_str(), GIF_CENTRE, GIF_CENTRE, 0, 0) == GIF_OK;
+}
+
+bool stb(const std::string &path) {
+    int w, h, channels;
+    uint8_t *pixels = stbi_load(path.c_str(), &w, &h, &channels, 0);
+    stbi_image_free(pixels);
+    return pixels != nullptr;
+}
+
+std::vector<std::string> pictures(const char *folder) {
+    std::vector<std::string> paths;
+    if (DIR *dir = opendir(folder)) {
+        while (dirent *entry = readdir(dir))
+            if (strstr(entry->d_name, ".gif")) paths.push_back(std::string(folder) + "/" + entry->d_name);
+        closedir(dir);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: gif_bench FOLDER [REPEATS]\n");
+        return 2;
+    }
+    int repeats = argc > 2 ? atoi(argv[2]) : 15;
+    board_reset("adapter=vesa:2048");
+    // The board's clock runs free of the wall clock, so that a colour table
+    // load does not wait for the next simulated retrace in real time.
+    board_set_clock_step_ns(1000000);
+    gif.first_image_done = 1;
+
+    printf("%-28s %6s %10s %10s %10s %8s %8s\n", "picture", "mode", "ours ms", "giflib ms", "stb ms",
+           "giflib/", "stb/");
+    for (const std::string &path : pictures(argv[1])) {
+        uint16_t width = 0, height = 0;
+        if (gif_probe(path.c_str(), &width, &height, 0) != GIF_OK) continue;
+        int16_t mode = mode_for(height);
+        double a = median_ms(repeats, [&] { return ours(path); });
+        double b = median_ms(repeats, [&] { return giflib_slurp(path.c_str()); });
+        double c = median_ms(repeats, [&] { return stb(path); });
+        const char *name = strrchr(path.c_str(), '/') + 1;
+        printf("%-28s %6d %10.3f %10.3f %10.3f %7.2fx %7.2fx\n", name, mode, a, b, c, b / a, c / a);
+    }
+    return 0;
+}

@@ -1,0 +1,423 @@
+// The GIF stream and its LZW image data: header and block loop, data
+// sub-blocks, least-significant-bit-first codes, the string table, and rows
+// handed to the screen as soon as they are complete. No image is kept.
+#include "gif.h"
+
+#include "gif_state.h"
+#include "graphics.h"
+
+gif_decoder gif;
+
+enum {
+    BLOCK_IMAGE = 0x2C,      // ','
+    BLOCK_EXTENSION = 0x21,  // '!'
+    BLOCK_TRAILER = 0x3B,    // ';'
+    FLAG_TABLE_PRESENT = 0x80,
+    FLAG_INTERLACED = 0x40,
+    FLAG_TABLE_BITS = 0x07,
+    MIN_CODE_SIZE_LOW = 2,
+    MIN_CODE_SIZE_HIGH = 11,
+    DATA_ERROR = -1,  // internal failure, reported as GIF_ERR_DATA
+    PAST_END_BYTE = 0xFF,
+    SHORT_RUN = 16,
+};
+
+static const char SIGNATURE[] = "GIF";
+static const int SIGNATURE_SIZE = 3;
+static const int VERSION_SIZE = 3;
+static const int PROBE_HEADER_SIZE = 10;  // signature, version, width, height
+
+// ---- Input stream -----------------------------------------------------------
+
+// Next byte of the file, from the stream buffer; the file is read only to
+// refill the buffer once it is used up. -1 at the end of the file.
+int gif_stream_byte() {
+    if (gif.stream_pos == gif.stream_fill) {
+        gif.stream_fill = (uint16_t)fread(gif.stream_buffer, 1, STREAM_BUFFER_SIZE, gif.file);
+        gif.stream_pos = 0;
+        if (gif.stream_fill == 0) return -1;
+    }
+    return gif.stream_buffer[gif.stream_pos++];
+}
+
+// A 16-bit little-endian number, or -1 at the end of the file.
+static int32_t stream_word() {
+    int low = gif_stream_byte();
+    int high = gif_stream_byte();
+    if (low < 0 || high < 0) return -1;
+    return low | (high << 8);
+}
+
+// Skips count bytes; false at the end of the file.
+static bool skip_bytes(uint16_t count) {
+    while (count > 0) {
+        if (gif.stream_pos == gif.stream_fill && gif_stream_byte() < 0) return false;
+        uint16_t available = (uint16_t)(gif.stream_fill - gif.stream_pos);
+        uint16_t step = count < available ? count : available;
+        gif.stream_pos = (uint16_t)(gif.stream_pos + step);
+        count = (uint16_t)(count - step);
+    }
+    return true;
+}
+
+// ---- Data sub-blocks and codes ----------------------------------------------
+
+// Next byte of image data, or -1 at its end (a zero length or the end of the
+// file where a sub-block length is due). Inside a sub-block cut short by the
+// end of the file, the missing bytes read as 0xFF.
+static int next_data_byte() {
+    if (gif.block_left == 0) {
+        int length = gif_stream_byte();
+        if (length <= 0) return -1;
+        gif.block_left = (uint16_t)length;
+    }
+    gif.block_left--;
+    int byte = gif_stream_byte();
+    return byte < 0 ? PAST_END_BYTE : byte;
+}
+
+// Next code of the current width, least significant bit first; -1 when the
+// data ends before its last bit. Bytes are loaded only as bits are needed, so
+// the data is consumed exactly as a byte-then-high-part reader would. A byte
+// inside the current sub-block and already in the stream buffer is taken
+// directly.
+static inline int read_code() {
+    uint32_t bits = gif.bit_buffer;
+    uint16_t count = gif.bit_count, width = gif.code_width;
+    while (count < width) {
+        int byte;
+        if (gif.block_left > 0 && gif.stream_pos < gif.stream_fill) {
+            gif.block_left--;
+            byte = gif.stream_buffer[gif.stream_pos++];
+        } else {
+            byte = next_data_byte();
+            if (byte < 0) return -1;
+        }
+        bits |= (uint32_t)byte << count;
+        count = (uint16_t)(count + 8);
+    }
+    gif.bit_buffer = bits >> width;
+    gif.bit_count = (uint16_t)(count - width);
+    return (int)(bits & ((1u << width) - 1));
+}
+
+// Skips the rest of the image data up to its terminator; -1 at end of file.
+static int16_t skip_data_blocks() {
+    if (!skip_bytes(gif.block_left)) return -1;
+    gif.block_left = 0;
+    for (;;) {
+        int length = gif_stream_byte();
+        if (length < 0) return -1;
+        if (length == 0) return 0;
+        if (!skip_bytes((uint16_t)length)) return -1;
+    }
+}
+
+// ---- Rows -------------------------------------------------------------------
+
+// Writes count pixels to screen row y from x on, cut to the screen.
+void put_clipped_row(const uint8_t *pixels, int32_t count, int32_t x, int32_t y) {
+    if (y < 0 || y >= gif.screen_height) return;
+    if (x < 0) {
+        pixels -= x;
+        count += x;
+        x = 0;
+    }
+    if (count > gif.screen_width - x) count = gif.screen_width - x;
+    if (count <= 0) return;
+    put_row((uint16_t)x, (uint16_t)y, (uint16_t)count, pixels);
+}
+
+// Starts the row assembly of a new image. A row wider than the row buffer
+// after scaling keeps its part from the screen's left edge on, which covers
+// every visible pixel (no screen is wider than the buffer).
+static void start_rows() {
+    int32_t row_width = (int32_t)gif.image_width * gif.scale;
+    gif.row_skip = 0;
+    if (row_width > ROW_BUFFER_SIZE && gif.image_left < 0) gif.row_skip = -gif.image_left;
+    gif.row_direct = gif.scale == 1 && row_width <= ROW_BUFFER_SIZE;
+    gif.row_fill = 0;
+    gif.pixels_missing = gif.image_width;
+    gif.image_row = 0;
+    gif.pass = 0;
+}
+
+// Appends pixels to the row buffer as they are (scale 1, the row fits). Most
+// strings are a few pixels long: those are copied without a library call.
+static inline void append_direct(const uint8_t *pixels, uint16_t count) {
+    uint8_t *out = gif.row_buffer + gif.row_fill;
+    gif.row_fill += count;
+    if (count > SHORT_RUN) {
+        memcpy(out, pixels, count);
+        return;
+    }
+    while (count-- > 0) *out++ = *pixels++;
+}
+
+// Appends pixels to the row buffer, each written scale times; whatever falls
+// outside the buffer's part of the row is dropped.
+static void append_scaled(const uint8_t *pixels, uint16_t count) {
+    for (uint16_t i = 0; i < count; i++) {
+        int32_t from = gif.row_fill - gif.row_skip;
+        int32_t to = from + gif.scale;
+        gif.row_fill += gif.scale;
+        if (from < 0) from = 0;
+        if (to > ROW_BUFFER_SIZE) to = ROW_BUFFER_SIZE;
+        if (from < to) memset(gif.row_buffer + from, pixels[i], (size_t)(to - from));
+    }
+}
+
+// Writes the completed row as often as its repeat count says, one screen row
+// below the other, then moves on to the next image row.
+static void finish_row() {
+    int32_t length = gif.row_fill - gif.row_skip;
+    if (length > ROW_BUFFER_SIZE) length = ROW_BUFFER_SIZE;
+    int32_t x = gif.image_left + gif.row_skip;
+    int32_t y = gif.image_top + gif.image_row * gif.scale;
+    int32_t copies = row_repeat_count();
+    int32_t k = y < 0 ? -y : 0;
+    int32_t below_screen = gif.screen_height - y;
+    if (copies > below_screen) copies = below_screen;
+    for (; k < copies; k++) put_clipped_row(gif.row_buffer, length, x, y + k);
+
+    gif.row_fill = 0;
+    gif.pixels_missing = gif.image_width;
+    advance_image_row();
+}
+
+// The row builder: takes a run of pixels in image order and splits it at
+// every row end, however many rows it spans.
+static void assemble_pixels(const uint8_t *pixels, uint16_t count) {
+    if (gif.row_direct && count < gif.pixels_missing) {
+        append_direct(pixels, count);
+        gif.pixels_missing = (uint16_t)(gif.pixels_missing - count);
+        return;
+    }
+    if (gif.image_width == 0) return;
+    while (count > 0) {
+        uint16_t taken = count < gif.pixels_missing ? count : gif.pixels_missing;
+        if (gif.row_direct) {
+            append_direct(pixels, taken);
+        } else {
+            append_scaled(pixels, taken);
+        }
+        pixels += taken;
+        count = (uint16_t)(count - taken);
+        gif.pixels_missing = (uint16_t)(gif.pixels_missing - taken);
+        if (gif.pixels_missing == 0) finish_row();
+    }
+}
+
+// ---- LZW --------------------------------------------------------------------
+
+// Empties the string table: roots for the codes below the clear code, every
+// code from the clear code on undefined; the code width starts over.
+static void lzw_reset_table() {
+    gif.next_free = (uint16_t)(gif.clear_code + 2);
+    gif.width_limit = (uint16_t)(2 * gif.clear_code);
+    gif.code_width = (uint16_t)(gif.min_code_size + 1);
+    gif.previous_code = -1;
+    for (uint16_t code = 0; code < gif.clear_code; code++) {
+        gif.first[code] = gif.suffix[code] = (uint8_t)code;
+        gif.prefix[code] = LZW_ROOT;
+    }
+    for (uint16_t code = gif.clear_code; code < LZW_TABLE_SIZE; code++) gif.prefix[code] = LZW_UNDEFINED;
+}
+
+// Adds the string of code s followed by pixel at the next free code; the code
+// width grows when the next free code reaches 2^width. A full table takes no
+// more entries: codes keep coming at 12 bits until a clear code.
+static void lzw_add_entry(int16_t s, uint8_t pixel) {
+    if (gif.next_free >= LZW_TABLE_SIZE) return;
+    gif.prefix[gif.next_free] = s;
+    gif.suffix[gif.next_free] = pixel;
+    gif.first[gif.next_free] = gif.first[s];
+    gif.next_free++;
+    if (gif.next_free == gif.width_limit && gif.code_width < LZW_MAX_WIDTH) {
+        gif.code_width++;
+        gif.width_limit = (uint16_t)(gif.width_limit * 2);
+    }
+}
+
+// Writes the string of a code into the decode stack from its end backwards,
+// one walk of the prefix chain, and hands it to the row builder in one call.
+// Every prefix is a lower code than its entry, so the walk ends at a root
+// within the stack. The table pointers are held locally: byte stores into
+// the stack could otherwise alias them.
+static void lzw_emit_code(uint16_t code) {
+    const int16_t *prefix = gif.prefix;
+    const uint8_t *suffix = gif.suffix;
+    uint8_t *end = gif.decode_stack + DECODE_STACK_SIZE;
+    uint8_t *p = end;
+    int16_t c = (int16_t)code;
+    do {
+        *--p = suffix[c];
+        c = prefix[c];
+    } while (c >= 0);
+    assemble_pixels(p, (uint16_t)(end - p));
+}
+
+// One code that is neither clear nor end: extends the table and draws the
+// code's string. A code not yet defined is valid only as the next free code
+// after a previous one (a string followed by its own first pixel).
+static bool lzw_take_code(uint16_t code) {
+    if (gif.prefix[code] != LZW_UNDEFINED) {
+        if (gif.previous_code >= 0) lzw_add_entry(gif.previous_code, gif.first[code]);
+    } else {
+        if (code != gif.next_free || gif.previous_code < 0) return false;
+        lzw_add_entry(gif.previous_code, gif.first[gif.previous_code]);
+    }
+    lzw_emit_code(code);
+    gif.previous_code = (int16_t)code;
+    return true;
+}
+
+// Decodes one image's data up to its end code and skips to its terminator.
+// -1 when the data breaks off or breaks the code rules.
+static int16_t lzw_decode_image(int min_code_size) {
+    if (min_code_size < MIN_CODE_SIZE_LOW || min_code_size > MIN_CODE_SIZE_HIGH) return -1;
+    gif.min_code_size = (uint8_t)min_code_size;
+    gif.clear_code = (uint16_t)(1 << min_code_size);
+    gif.end_code = (uint16_t)(gif.clear_code + 1);
+    gif.bit_buffer = 0;
+    gif.bit_count = 0;
+    lzw_reset_table();
+    start_rows();
+    for (;;) {
+        int code = read_code();
+        if (code < 0) return -1;
+        if (code == gif.clear_code) {
+            lzw_reset_table();
+        } else if (code == gif.end_code) {
+            return skip_data_blocks();
+        } else if (!lzw_take_code((uint16_t)code)) {
+            return -1;
+        }
+    }
+}
+
+// ---- Blocks -----------------------------------------------------------------
+
+// An image descriptor, its local colour table and its data; the first-image
+// flag goes after the first image that decodes without error.
+static int16_t decode_image() {
+    int32_t left = stream_word(), top = stream_word();
+    int32_t width = stream_word(), height = stream_word();
+    int flags = gif_stream_byte();
+    if (left < 0 || top < 0 || width < 0 || height < 0 || flags < 0) return -1;
+    place_image((uint16_t)left, (uint16_t)top);
+    gif.image_width = (uint16_t)width;
+    gif.image_height = (uint16_t)height;
+    gif.interlaced = (flags & FLAG_INTERLACED) != 0;
+    if ((flags & FLAG_TABLE_PRESENT) &&
+        load_colour_table((uint16_t)((flags & FLAG_TABLE_BITS) + 1), gif.colour_resolution) == 0)
+        return -1;
+    int min_code_size = gif_stream_byte();
+    gif.block_left = 0;
+    if (lzw_decode_image(min_code_size) < 0) return -1;
+    gif.first_image_done = 1;
+    return 0;
+}
+
+// Reads blocks until the trailer or the end of the file. Extensions of every
+// kind are skipped unread.
+static int16_t run_block_loop() {
+    for (;;) {
+        int introducer = gif_stream_byte();
+        if (introducer < 0 || introducer == BLOCK_TRAILER) return GIF_OK;
+        if (introducer == BLOCK_EXTENSION) {
+            gif.block_left = 0;
+            if (gif_stream_byte() < 0 || skip_data_blocks() < 0) return GIF_ERR_DATA;
+        } else if (introducer != BLOCK_IMAGE || decode_image() < 0) {
+            return GIF_ERR_DATA;
+        }
+    }
+}
+
+// The logical screen descriptor, global colour table and background, then the
+// blocks. A stream that ends inside the header is a data error.
+static int16_t decode_picture(int16_t x, int16_t y, int16_t autoscale) {
+    if (!skip_bytes(VERSION_SIZE)) return GIF_ERR_DATA;
+    int32_t width = stream_word(), height = stream_word();
+    int flags = gif_stream_byte();
+    int background = gif_stream_byte();
+    int aspect = gif_stream_byte();
+    if (width < 0 || height < 0 || flags < 0 || background < 0 || aspect < 0) return GIF_ERR_DATA;
+    gif.logical_width = (uint16_t)width;
+    gif.logical_height = (uint16_t)height;
+    compute_placement(gif.screen_width, gif.screen_height, gif.logical_width,
+                      gif.logical_height, x, y, autoscale);
+    gif.colour_resolution = (uint8_t)((flags >> 4) & 7);
+    if ((flags & FLAG_TABLE_PRESENT) &&
+        load_colour_table((uint16_t)((flags & FLAG_TABLE_BITS) + 1), gif.colour_resolution) == 0)
+        return GIF_ERR_DATA;
+    fill_background(gif.logical_width, gif.logical_height, (uint8_t)background);
+    return run_block_loop();
+}
+
+// ---- Stream and table set-up ------------------------------------------------
+
+// Opens the picture's stream: the 10240-byte buffer, the seek to the offset
+// and the signature check. The stream buffer is the decoder's own, so the
+// file itself runs unbuffered and every read lands straight in it.
+static int16_t open_stream(int32_t offset) {
+    gif.stream_buffer = (uint8_t *)malloc(STREAM_BUFFER_SIZE);
+    if (!gif.stream_buffer || setvbuf(gif.file, NULL, _IONBF, 0) != 0) return GIF_ERR_MEMORY;
+    gif.stream_pos = gif.stream_fill = 0;
+    if (offset != 0 && fseek(gif.file, offset, SEEK_SET) != 0) return GIF_ERR_NOT_GIF;
+    for (int i = 0; i < SIGNATURE_SIZE; i++)
+        if (gif_stream_byte() != SIGNATURE[i]) return GIF_ERR_NOT_GIF;
+    return GIF_OK;
+}
+
+// The three string-table arrays, zero-filled, in the order first, suffix,
+// prefix.
+static int16_t allocate_tables() {
+    gif.first = (uint8_t *)calloc(LZW_TABLE_SIZE, 1);
+    if (gif.first) gif.suffix = (uint8_t *)calloc(LZW_TABLE_SIZE, 1);
+    if (gif.suffix) gif.prefix = (int16_t *)calloc(LZW_TABLE_SIZE, sizeof(int16_t));
+    return gif.prefix ? GIF_OK : GIF_ERR_MEMORY;
+}
+
+static void free_tables() {
+    free(gif.prefix);
+    free(gif.suffix);
+    free(gif.first);
+    gif.prefix = NULL;
+    gif.suffix = NULL;
+    gif.first = NULL;
+}
+
+int16_t gif_decode(const char *path, int16_t x, int16_t y, int32_t offset,
+                   int16_t autoscale) {
+    gif.screen_width = (int16_t)(get_max_x() + 1);
+    gif.screen_height = (int16_t)(get_max_y() + 1);
+    gif.file = fopen(path, "rb");
+    if (!gif.file) return GIF_ERR_OPEN;
+    int16_t result = open_stream(offset);
+    if (result == GIF_OK) {
+        result = allocate_tables();
+        if (result == GIF_OK) result = decode_picture(x, y, autoscale);
+        free_tables();
+    }
+    fclose(gif.file);
+    free(gif.stream_buffer);
+    gif.file = NULL;
+    gif.stream_buffer = NULL;
+    return result;
+}
+
+// ---- Probe ------------------------------------------------------------------
+
+int16_t gif_probe(const char *path, uint16_t *width, uint16_t *height, int32_t offset) {
+    FILE *file = fopen(path, "rb");
+    if (!file) return GIF_ERR_OPEN;
+    uint8_t header[PROBE_HEADER_SIZE];
+    size_t got = 0;
+    if (offset == 0 || fseek(file, offset, SEEK_SET) == 0) got = fread(header, 1, sizeof header, file);
+    fclose(file);
+    if (got < sizeof header || memcmp(header, SIGNATURE, SIGNATURE_SIZE) != 0) return GIF_ERR_NOT_GIF;
+    *width = (uint16_t)(header[6] | (header[7] << 8));
+    *height = (uint16_t)(header[8] | (header[9] << 8));
+    return GIF_OK;
+}

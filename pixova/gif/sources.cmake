@@ -1,0 +1,5 @@
+# GIF decoder sources added to PIXOVA_PART_SOURCES.
+list(APPEND PIXOVA_PART_SOURCES
+    pixova/gif/gif_decode.cpp
+    pixova/gif/gif_screen.cpp
+)

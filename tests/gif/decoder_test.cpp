@@ -1,0 +1,301 @@
+// The stream and LZW side of the decoder: hand-written code sequences, broken
+// and cut streams, offsets and the probe, and the progressive first image.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "gif.h"
+#include "gif_board.h"
+#include "gif_fixtures.h"
+#include "gif_state.h"
+
+namespace {
+
+// A picture whose only image is the given codes, drawn at the top-left.
+gif_spec coded_picture(std::vector<int> codes, int min_code_size, int width, int height) {
+    gif_spec spec = noise_picture(width, height, min_code_size > 8 ? 8 : min_code_size, 1);
+    spec.images[0].codes = std::move(codes);
+    spec.images[0].min_code_size = min_code_size;
+    return spec;
+}
+
+// The top-left width x height block of the screen, row by row.
+bytes screen_block(const board_screen &screen, int width, int height) {
+    bytes block;
+    for (int y = 0; y < height; y++) {
+        bytes row = screen_row(screen, y, 0, width);
+        block.insert(block.end(), row.begin(), row.end());
+    }
+    return block;
+}
+
+struct code_case {
+    const char *name;
+    int min_code_size, width, height;
+    std::vector<int> codes;
+    int16_t result;
+    bytes drawn;  // the width x height block after the decode
+};
+
+std::vector<int> roots_then_end(int clear, int count) {
+    std::vector<int> codes{clear};
+    for (int i = 0; i < count; i++) codes.push_back((i * 7) % clear);
+    codes.push_back(clear + 1);
+    return codes;
+}
+
+bytes roots(int clear, int count) {
+    bytes pixels;
+    for (int i = 0; i < count; i++) pixels.push_back((uint8_t)((i * 7) % clear));
+    return pixels;
+}
+
+// Code size 2: roots 0-3, clear 4, end 5, first free code 6.
+const code_case code_cases[] = {
+    {"code_equal_to_next_free_repeats_previous_string_and_its_first_pixel", 2, 4, 3,
+     {4, 1, 6, 7, 2, 0, 0, 3, 9, 5}, GIF_OK, {1, 1, 1, 1, 1, 1, 2, 0, 0, 3, 2, 0}},
+    {"end_code_right_after_clear_draws_nothing", 2, 4, 1, {4, 5}, GIF_OK, {0, 0, 0, 0}},
+    {"clear_code_in_the_middle_restarts_table_and_width", 2, 4, 3,
+     {4, 3, 6, 7, 4, 2, 2, 6, 1, 0, 5}, GIF_OK, {3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 1, 0}},
+    {"first_code_after_clear_not_a_root", 2, 4, 1, {4, 6, 1, 5}, GIF_ERR_DATA, {0, 0, 0, 0}},
+    {"code_above_next_free_keeps_rows_drawn", 2, 4, 2, {4, 1, 2, 3, 0, 10, 5}, GIF_ERR_DATA,
+     {1, 2, 3, 0, 0, 0, 0, 0}},
+    {"data_ending_before_the_end_code_keeps_rows_drawn", 2, 4, 2, {4, 1, 2, 3, 0, 1, 2},
+     GIF_ERR_DATA, {1, 2, 3, 0, 0, 0, 0, 0}},
+    {"width_9_up_to_entry_511_then_10", 8, 300, 1, roots_then_end(256, 300), GIF_OK, roots(256, 300)},
+    {"code_size_11_starts_at_12_bits", 11, 20, 1, roots_then_end(2048, 20), GIF_OK, roots(2048, 20)},
+};
+
+class Codes : public testing::TestWithParam<code_case> {};
+
+TEST_P(Codes, DrawAndResult) {
+    const code_case &c = GetParam();
+    start_board(MODE_320x200);
+    bytes data = encode_gif(coded_picture(c.codes, c.min_code_size, c.width, c.height));
+    EXPECT_EQ(decode_bytes(data, 0, 0), c.result);
+    EXPECT_EQ(screen_block(read_screen(), c.width, c.height), c.drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lzw, Codes, testing::ValuesIn(code_cases),
+                         [](const testing::TestParamInfo<code_case> &info) { return info.param.name; });
+
+// A first image that decodes, then a second with a code size outside 2..11:
+// the decode fails and the first image stays.
+TEST(CodeSize, OutsideTwoToElevenIsADataErrorKeepingEarlierImages) {
+    for (int size : {0, 1, 12, 255}) {
+        start_board(MODE_320x200);
+        gif_spec spec = noise_picture(8, 2, 2, 5);
+        gif_image_spec bad = spec.images[0];
+        bad.codes = {4, 1, 5};
+        bad.min_code_size = size;
+        bad.left = 4;
+        spec.images.push_back(bad);
+        bytes data = encode_gif(spec);
+        EXPECT_EQ(decode_bytes(data, 0, 0), GIF_ERR_DATA) << "code size " << size;
+        EXPECT_EQ(screen_block(read_screen(), 8, 2), spec.images[0].pixels) << "code size " << size;
+    }
+}
+
+// ---- Broken streams -----------------------------------------------------------
+
+bytes small_picture() { return encode_gif(noise_picture(16, 4, 4, 2)); }
+
+bytes with_tail(bytes data, std::initializer_list<uint8_t> tail) {
+    data.pop_back();  // the trailer
+    data.insert(data.end(), tail);
+    return data;
+}
+
+bytes cut(bytes data, size_t keep) {
+    data.resize(keep);
+    return data;
+}
+
+// Offset of the first image's code size byte (its data follows).
+size_t code_size_offset(const bytes &data) {
+    size_t table = (data[10] & 0x80) ? 3u << ((data[10] & 7) + 1) : 0;
+    return 13 + table + 10;
+}
+
+struct stream_case {
+    const char *name;
+    std::function<bytes()> make;
+    int16_t result;
+    bool image_drawn;
+};
+
+const stream_case stream_cases[] = {
+    {"zero_byte_as_block_introducer", [] { return with_tail(small_picture(), {0x00}); }, GIF_ERR_DATA, true},
+    {"unknown_block_introducer", [] { return with_tail(small_picture(), {'X', 0x3B}); }, GIF_ERR_DATA, true},
+    {"end_of_file_between_blocks", [] { return with_tail(small_picture(), {}); }, GIF_OK, true},
+    {"end_of_file_inside_an_extension", [] { return with_tail(small_picture(), {0x21, 0xFE, 5, 'a', 'b'}); },
+     GIF_ERR_DATA, true},
+    {"end_of_file_inside_an_extension_label", [] { return with_tail(small_picture(), {0x21}); },
+     GIF_ERR_DATA, true},
+    {"end_of_file_inside_a_second_image_descriptor",
+     [] { return with_tail(small_picture(), {0x2C, 0, 0, 0}); }, GIF_ERR_DATA, true},
+    {"end_of_file_after_the_end_code_before_the_terminator",
+     [] { bytes d = small_picture(); return cut(d, d.size() - 2); }, GIF_ERR_DATA, true},
+    {"end_of_file_inside_the_screen_descriptor", [] { return cut(small_picture(), 9); }, GIF_ERR_DATA, false},
+    {"end_of_file_inside_the_global_table", [] { return cut(small_picture(), 20); }, GIF_ERR_DATA, false},
+    {"end_of_file_before_the_code_size", [] {
+         bytes d = small_picture();
+         return cut(d, code_size_offset(d));
+     }, GIF_ERR_DATA, false},
+    {"zero_length_sub_block_where_a_code_is_expected", [] {
+         gif_spec spec = noise_picture(16, 4, 4, 2);
+         spec.images[0].stop_after = 40;
+         return encode_gif(spec);
+     }, GIF_ERR_DATA, false},
+};
+
+class Streams : public testing::TestWithParam<stream_case> {};
+
+TEST_P(Streams, ResultAndWhatStaysDrawn) {
+    const stream_case &c = GetParam();
+    start_board(MODE_320x200);
+    EXPECT_EQ(decode_bytes(c.make(), 0, 0), c.result);
+    bytes image = noise_picture(16, 4, 4, 2).images[0].pixels;
+    bytes block = screen_block(read_screen(), 16, 4);
+    if (c.image_drawn)
+        EXPECT_EQ(block, image);
+    else
+        EXPECT_NE(block, image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Broken, Streams, testing::ValuesIn(stream_cases),
+                         [](const testing::TestParamInfo<stream_case> &info) { return info.param.name; });
+
+// A picture cut off inside a sub-block draws as if the sub-block's missing
+// bytes were 0xFF and the data then ended. At 12 bits with a full table,
+// 0xFF bytes are valid codes (4095), so the completion shows on the screen.
+TEST(CutSubBlock, IsCompletedWithFFBytesThenFails) {
+    gif_spec spec = noise_picture(320, 200, 8, 21);
+    spec.images[0].when_full = table_full::defer;
+    bytes whole = encode_gif(spec);
+    size_t block_start = code_size_offset(whole) + 1;
+    while (block_start < whole.size() * 3 / 4) block_start += 256;  // full sub-blocks
+    size_t keep = block_start + 100, missing = 256 - 100;
+
+    bytes completed = cut(whole, keep);
+    completed.insert(completed.end(), missing, 0xFF);
+    completed.push_back(0);
+    bytes stopped = cut(whole, keep);
+    stopped.push_back(0);
+    stopped[block_start] = (uint8_t)(keep - block_start - 1);
+
+    start_board(MODE_320x200);
+    ASSERT_EQ(decode_bytes(completed, 0, 0), GIF_ERR_DATA);
+    bytes expected = read_screen().pixels;
+    start_board(MODE_320x200);
+    ASSERT_EQ(decode_bytes(stopped, 0, 0), GIF_ERR_DATA);
+    ASSERT_NE(read_screen().pixels, expected) << "the fixture must show the 0xFF codes";
+
+    start_board(MODE_320x200);
+    EXPECT_EQ(decode_bytes(cut(whole, keep), 0, 0), GIF_ERR_DATA);
+    EXPECT_EQ(read_screen().pixels, expected);
+}
+
+// ---- Files, offsets and the probe ---------------------------------------------
+
+TEST(Files, MissingFileAndMissingSignature) {
+    start_board(MODE_320x200);
+    board_screen before = read_screen();
+    EXPECT_EQ(gif_decode(scratch_path("NOFILE.GIF").c_str(), -1, -1, 0, 0), GIF_ERR_OPEN);
+    bytes not_gif = small_picture();
+    not_gif[2] = 'X';
+    not_gif[11] = 5;  // a background that would show if anything were drawn
+    EXPECT_EQ(decode_bytes(not_gif), GIF_ERR_NOT_GIF);
+    board_screen after = read_screen();
+    EXPECT_EQ(after.pixels, before.pixels);
+    EXPECT_EQ(after.dac, before.dac);
+}
+
+TEST(Files, DecodesAtAnOffsetAndRefusesAWrongOne) {
+    bytes picture = encode_gif(noise_picture(64, 48, 8, 3));
+    bytes file(1000, 'G');
+    file.insert(file.end(), picture.begin(), picture.end());
+    std::string path = scratch_path("OFFSET.GIF");
+    write_file(path, file);
+
+    start_board(MODE_320x200);
+    ASSERT_EQ(decode_bytes(picture), GIF_OK);
+    board_screen at_start = read_screen();
+    start_board(MODE_320x200);
+    EXPECT_EQ(gif_decode(path.c_str(), -1, -1, 1000, 0), GIF_OK);
+    EXPECT_EQ(read_screen().pixels, at_start.pixels);
+    EXPECT_EQ(gif_decode(path.c_str(), -1, -1, 999, 0), GIF_ERR_NOT_GIF);
+    EXPECT_EQ(gif_decode(path.c_str(), -1, -1, 5000, 0), GIF_ERR_NOT_GIF);
+}
+
+TEST(Probe, ReadsTheLogicalScreenSize) {
+    bytes picture = encode_gif(noise_picture(477, 3, 1, 3));
+    picture[8] = 0x6B;  // height 363, stored only in the header
+    picture[9] = 0x01;
+    bytes file(77, 0);
+    file.insert(file.end(), picture.begin(), picture.end());
+    std::string at_zero = scratch_path("PROBE0.GIF"), at_offset = scratch_path("PROBE77.GIF");
+    write_file(at_zero, picture);
+    write_file(at_offset, file);
+
+    uint16_t w = 1, h = 1;
+    EXPECT_EQ(gif_probe(at_zero.c_str(), &w, &h, 0), GIF_OK);
+    EXPECT_EQ(w, 477);
+    EXPECT_EQ(h, 363);
+    w = h = 1;
+    EXPECT_EQ(gif_probe(at_offset.c_str(), &w, &h, 77), GIF_OK);
+    EXPECT_EQ(w, 477);
+    EXPECT_EQ(h, 363);
+
+    w = h = 1;
+    EXPECT_EQ(gif_probe(at_offset.c_str(), &w, &h, 0), GIF_ERR_NOT_GIF);
+    EXPECT_EQ(gif_probe(scratch_path("NOFILE.GIF").c_str(), &w, &h, 0), GIF_ERR_OPEN);
+    std::string short_file = scratch_path("SHORT.GIF");
+    write_file(short_file, bytes{'G', 'I', 'F', '8', '9', 'a', 1});
+    EXPECT_EQ(gif_probe(short_file.c_str(), &w, &h, 0), GIF_ERR_NOT_GIF);
+    EXPECT_EQ(w, 1);
+    EXPECT_EQ(h, 1);
+}
+
+// ---- Progressive display ------------------------------------------------------
+
+// An interlaced 20-row image of one colour per row, cut after its first
+// three decoded rows (image rows 0, 8, 16).
+bytes interlaced_rows_cut_after_three() {
+    gif_spec spec = noise_picture(5, 20, 5, 1);
+    for (int row = 0; row < 20; row++)
+        for (int x = 0; x < 5; x++) spec.images[0].pixels[(size_t)row * 5 + x] = (uint8_t)(row + 1);
+    spec.images[0].interlaced = true;
+    spec.images[0].stop_after = 15;
+    return encode_gif(spec);
+}
+
+TEST(Progressive, FirstImageFillsBandsLaterImagesOnlyTheirRows) {
+    const struct {
+        int16_t first_image_done;
+        uint8_t column[20];
+    } cases[] = {
+        {0, {1, 1, 1, 1, 1, 1, 1, 1, 9, 9, 9, 9, 9, 9, 9, 9, 17, 17, 17, 17}},
+        {1, {1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 17, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        start_board(MODE_320x200);
+        gif.first_image_done = c.first_image_done;
+        EXPECT_EQ(decode_bytes(interlaced_rows_cut_after_three(), 0, 0), GIF_ERR_DATA);
+        board_screen screen = read_screen();
+        for (int row = 0; row < 20; row++)
+            EXPECT_EQ(screen_row(screen, row, 0, 5), bytes(5, c.column[row]))
+                << "row " << row << " first image done " << c.first_image_done;
+    }
+}
+
+TEST(Progressive, OnlyAnImageDecodedWithoutErrorEndsTheFirstImage) {
+    start_board(MODE_320x200);
+    gif.first_image_done = 0;
+    decode_bytes(interlaced_rows_cut_after_three(), 0, 0);
+    EXPECT_EQ(gif.first_image_done, 0);
+    decode_bytes(small_picture());
+    EXPECT_EQ(gif.first_image_done, 1);
+}
+
+}  // namespace

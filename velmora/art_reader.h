@@ -1,0 +1,46 @@
+// The reading loop both loaders share: the file read in blocks with the
+// progress sign, and the cursor that places ordinary characters.
+#pragma once
+
+#include <stdint.h>
+
+enum {
+    ART_CR = 13,
+    ART_LF = 10,
+    ART_END_OF_FILE = 26,  // 0x1A: loading stops here
+    ART_START_ATTRIBUTE = 7,
+    ART_CODE_MAX = 255,    // longest escape sequence or colour code kept
+};
+
+// Where the next character goes (1-based, signed 16-bit, wrapping as such),
+// and the attribute it gets.
+struct art_cursor {
+    int16_t line, column;
+    uint8_t attribute;
+};
+
+// A collected escape sequence or colour code: at most 255 characters, the
+// ones after that dropped.
+struct art_code {
+    bool active;
+    uint8_t length;
+    char text[ART_CODE_MAX + 1];
+};
+
+// Signed 16-bit arithmetic as the loaders' variables do it.
+static inline int16_t wrap16(int32_t value) { return (int16_t)(uint16_t)value; }
+
+void start_cursor(art_cursor *cursor);
+// CR: column 1 of the next line.
+void next_line(art_cursor *cursor);
+// Stores the character at the cursor when the line lies in 1..1000, then
+// moves one column on, wrapping after column 80.
+void place_character(art_cursor *cursor, uint8_t character);
+// The line count follows a cursor that stands beyond column 1.
+void count_line(const art_cursor *cursor);
+void append_code(art_code *code, uint8_t b);
+
+// Reads the file block by block, advancing the progress sign at every 500th
+// byte of a block, and hands each byte to take_byte until it returns false or
+// a block comes back short.
+void read_art_file(const char *name, uint16_t block_size, bool (*take_byte)(uint8_t b));

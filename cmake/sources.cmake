@@ -12,6 +12,7 @@ set(PIXOVA_PART_SOURCES
     pixova/maker/information.cpp
     pixova/maker/list_file.cpp
     pixova/maker/text_helpers.cpp
+    pixova/viewer/show_picture.cpp
     pixova/viewer/slideshow.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/../pixova/graphics/sources.cmake)

@@ -2,9 +2,10 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(
-    cmake g++ make binutils pkg-config
-    libgtest-dev libpng-dev zlib1g-dev
-    dosbox console-setup-linux
+    cmake g++ make binutils pkg-config python3
+    libgtest-dev libpng-dev zlib1g-dev libgif-dev libsdl2-dev libstb-dev
+    clang libclang-rt-14-dev
+    dosbox console-setup-linux imagemagick ansilove tmux xvfb xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

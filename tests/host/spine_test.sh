@@ -17,7 +17,8 @@ head -c 4709 /dev/zero > short.gif
 
 # expect NAME EXPECTED_MESSAGE EXPECTED_CODE COMMAND...: the command must print
 # the banner, then the message, and end with the code. The maker given a
-# missing picture answers with its input message, which tells the roles apart.
+# missing picture answers with its input message, and showing the zero-filled
+# stand-in picture ends with the decoder's message: the two tell the roles apart.
 expect() {
     local name=$1 message=$2 code=$3
     shift 3
@@ -43,7 +44,7 @@ expect() {
 make_program() { "$append" "$pixova" "$@" || exit 1; }
 
 no_make="Can't open input file PIC.GIF"
-no_show="This build cannot show pictures yet."
+no_show="Not a GIF type file!  Corrupted program."
 
 expect "no container" "Corrupt EXE file!" 1 "$pixova"
 make_program zero.exe --count 0 logo.gif

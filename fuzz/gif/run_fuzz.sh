@@ -1,11 +1,11 @@
 #!/bin/sh
 # A bounded fuzz run of the GIF decoder:
 #   fuzz/gif/run_fuzz.sh BUILD_DIR [SECONDS] [--update]
-# Seeds: the checked-in corpus and the project's own fixtures (up to 16 KiB).
-# With --update, inputs that add coverage are merged into fuzz/gif/corpus.
-# Exits non-zero on a finding.
+# BUILD_DIR is the build of fuzz/ (fuzz/CMakeLists.txt). Seeds: the checked-in
+# corpus and the project's own fixtures (up to 16 KiB). With --update, inputs
+# that add coverage are merged into fuzz/gif/corpus. Exits non-zero on a finding.
 set -eu
-build=$(cd "$1" && pwd)
+build=$(cd "$1" && pwd)/gif
 seconds=${2:-120}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)

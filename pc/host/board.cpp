@@ -8,7 +8,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
+#include "pc/host/display/display.h"
 
 board_state board;
 
@@ -23,7 +25,9 @@ void board_stop(int exit_code, const char *format, ...) {
     exit(exit_code);
 }
 
-void board_reset(const char *settings) {
+// Rebuilds every unit; the display picks itself (display=auto) only for a
+// program starting, so that tests resetting the board stay headless.
+static void reset(const char *settings, bool program_start) {
     char error[160];
     files_reset();
     memset(&board, 0, sizeof board);
@@ -32,15 +36,19 @@ void board_reset(const char *settings) {
     timer_reset();
     memory_reset();
     vga_reset();
+    chipset_reset();
     keyboard_reset();
     video_bios_reset();
     snapshots_reset();
+    display_reset(program_start);
 }
+
+void board_reset(const char *settings) { reset(settings, false); }
 
 // Runs before the programs' own constructors and main: the board exists
 // from the first instruction on, as a PC does.
 __attribute__((constructor(101))) static void board_power_on() {
-    board_reset(getenv("PCBOARD"));
+    reset(getenv("PCBOARD"), true);
 }
 
 // ---- Software interrupts --------------------------------------------------------
@@ -111,6 +119,13 @@ uint32_t board_end_of_interrupts() { return board.keyboard.end_of_interrupts; }
 void board_set_clock_ns(uint64_t ns) {
     board.timer.manual = true;
     board.timer.manual_ns = ns;
+    board.timer.manual_step_ns = 0;
+}
+
+void board_set_clock_step_ns(uint64_t step) {
+    board.timer.manual_ns = timer_now_ns();
+    board.timer.manual = true;
+    board.timer.manual_step_ns = step;
 }
 
 bool board_snapshot(const char *png_path, const char *cells_path) {

@@ -9,7 +9,8 @@
 
 // Rebuilds the whole board from a settings string with the syntax of the
 // PCBOARD variable ("adapter=vga rows=50 keys=a b enter"). A bad setting
-// stops the run with exit code 2, as at program start.
+// stops the run with exit code 2, as at program start. Without display= the
+// board stays headless here (a program starting picks the best display).
 void board_reset(const char *settings);
 
 // Interrupt calls since the last clear, oldest first (the most recent 1024).
@@ -45,6 +46,9 @@ uint32_t board_end_of_interrupts();
 
 // The clock: by default real time since board start; tests may set it.
 void board_set_clock_ns(uint64_t ns);
+// Or lets it run free of real time: every read advances it by step, so that
+// waits for the retrace or the tick take a few reads (benchmarks, fuzzing).
+void board_set_clock_step_ns(uint64_t step);
 
 // Writes the visible screen as a PNG (and, in a text mode, the raw cells
 // when cells_path is not null). False when a file cannot be written.

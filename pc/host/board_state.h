@@ -53,7 +53,7 @@ enum {
 };
 
 // ---- Settings -------------------------------------------------------------------
-enum { DISPLAY_NONE, DISPLAY_SDL, DISPLAY_TERM };
+enum { DISPLAY_NONE, DISPLAY_SDL, DISPLAY_TERM, DISPLAY_AUTO };  // AUTO: display= not given
 enum { ADAPTER_VGA, ADAPTER_VESA };
 enum { SCRIPT_KEYS_MAX = 4096, SNAP_DIR_MAX = 512 };
 
@@ -63,6 +63,8 @@ struct board_key {
 
 struct board_settings {
     int adapter;           // ADAPTER_VGA or ADAPTER_VESA
+    const struct chipset_model *chipset;  // Super VGA chipset model, or none
+    bool everex_bios;      // an Everex BIOS over the chipset
     uint32_t video_kib;    // adapter memory
     int display;           // DISPLAY_*
     int rows;              // text rows at start: 25, 43 or 50
@@ -130,12 +132,14 @@ struct keyboard_unit {
     uint32_t idle_checks;             // key checks since the script ran out
     bool dos_scan_pending;            // DOS input: 0 was returned, scan next
     uint8_t dos_scan;
+    uint8_t bios_shift;               // BIOS IRQ 1: Shift and Ctrl held (KEY_SHIFT_*)
 };
 
 struct timer_unit {
     uint64_t start_ns;                // monotonic clock at board start
     bool manual;                      // tests drive the clock
     uint64_t manual_ns;
+    uint64_t manual_step_ns;          // added to the manual clock at every read
 };
 
 enum { SEARCH_SLOTS = 8 };
@@ -214,6 +218,7 @@ void vga_load_default_dac(bool graphics);
 void video_bios_reset();
 void video_bios_call(cpu_regs *r);
 void video_set_mode(uint8_t mode, bool clear);
+void video_enter_mode(const struct video_mode_info *mode, bool clear);
 
 void keyboard_reset();
 bool keyboard_port_in(uint16_t port, uint8_t *value);
@@ -232,6 +237,21 @@ void files_reset();
 void snapshots_reset();
 void snapshot_on_wait();
 bool snapshot_write(const char *png_path, const char *cells_path);
+
+// The visible screen as snapshots and displays draw it: a graphics mode's
+// palette indices (pitch bytes a row), or a text mode's cells (character,
+// attribute) with the character height; width and height in pixels.
+struct screen_view {
+    bool graphics;
+    int width, height;
+    const uint8_t *pixels;
+    int pitch;
+    const uint8_t *cells;
+    int columns, rows, cell_height;
+};
+void snapshot_view(screen_view *view);
+// The DAC as 8-bit RGB: a 6-bit value v shows as (v << 2) | (v >> 4).
+void snapshot_palette(uint8_t (*palette)[3]);
 
 // ---- Video modes -------------------------------------------------------------------
 struct video_mode_info {

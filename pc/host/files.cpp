@@ -42,7 +42,15 @@ struct search_entry {
 static bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // The entry of folder that is name without regard to case; false when none.
+// A name that exists as written needs no scan of the folder.
 static bool find_entry(const char *folder, const char *name, char *found, size_t size) {
+    char exact[PATH_MAX];
+    struct stat info;
+    if (snprintf(exact, sizeof exact, "%s%s%s", folder, folder[0] ? "/" : "", name) < (int)sizeof exact &&
+        lstat(exact, &info) == 0 && strlen(name) < size) {
+        strcpy(found, name);
+        return true;
+    }
     DIR *dir = opendir(folder[0] ? folder : ".");
     if (dir == nullptr)
         return false;
@@ -97,9 +105,14 @@ static int resolve(const char *name, char *path, size_t size) {
     return DOS_OK;
 }
 
+// DOS refuses to open a folder as a file (access denied); Linux would open it
+// for reading and fail only at the first read.
 FILE *board_fopen(const char *name, const char *mode) {
     char path[PATH_MAX];
+    struct stat info;
     if (resolve(name, path, sizeof path) != DOS_OK)
+        return nullptr;
+    if (stat(path, &info) == 0 && S_ISDIR(info.st_mode))
         return nullptr;
     return fopen(path, mode);
 }

@@ -2,12 +2,14 @@
 // DOS and BIOS input read), the scripted keys fed into it one at a time, the
 // BIOS keyboard service (INT 16h), and IRQ 1 delivery of make/break codes to
 // an installed handler through port 60h.
+#include <ctype.h>
 #include <string.h>
 #include <strings.h>
 
 #include <initializer_list>
 
 #include "pc/host/board_state.h"
+#include "pc/host/display/display.h"
 
 enum {
     KEYBOARD_DATA = 0x60,
@@ -18,6 +20,13 @@ enum {
     BREAK_BIT = 0x80,
     EXTENDED_PREFIX = 0xE0,
     IDLE_CHECKS_MAX = 100000,  // key checks after the script ran out
+    LEFT_SHIFT_SCAN = 0x2A,
+    RIGHT_SHIFT_SCAN = 0x36,
+    CTRL_SCAN = 0x1D,
+    KEY_SHIFT_LEFT = 0x01,
+    KEY_SHIFT_RIGHT = 0x02,
+    KEY_SHIFT_CTRL = 0x04,
+    CTRL_CODE_MASK = 0x1F,     // Ctrl with a letter gives its code 01h..1Ah
 };
 
 // ---- Key names and the US layout ------------------------------------------------
@@ -77,8 +86,8 @@ bool keyboard_named_key(const char *token, board_key *key) {
     return false;
 }
 
-// The key the BIOS makes of a make code (unshifted), or false for none.
-static bool key_of_scan(uint8_t scan, board_key *key) {
+// The key the BIOS makes of a make code with or without Shift, or false for none.
+static bool key_of_scan(uint8_t scan, bool shifted, board_key *key) {
     for (const named_key &named : NAMED_KEYS)
         if (named.key.scan == scan) {
             *key = named.key;
@@ -86,7 +95,8 @@ static bool key_of_scan(uint8_t scan, board_key *key) {
         }
     for (const key_row &row : KEY_ROWS)
         if (scan >= row.first_scan && scan < row.first_scan + strlen(row.plain)) {
-            *key = board_key{(uint8_t)row.plain[scan - row.first_scan], scan};
+            const char *keys = shifted ? row.shifted : row.plain;
+            *key = board_key{(uint8_t)keys[scan - row.first_scan], scan};
             return true;
         }
     return false;
@@ -131,8 +141,11 @@ void keyboard_flush() { bda_write_word(BDA_KEY_TAIL, bda_read_word(BDA_KEY_HEAD)
 // The program checks for or waits on a key. With none queued this starts a
 // wait (one snapshot), then feeds the next scripted key. With the script used
 // up a blocking read ends the run; checks end it after a long idle spell.
+// Without a script an interactive display supplies real keys instead: a
+// read waits for them, and checks never run out.
 static bool key_ready(bool blocking, board_key *key) {
     keyboard_unit *k = &board.keyboard;
+    display_poll();
     if (peek(key))
         return true;
     if (!k->waiting) {
@@ -141,6 +154,13 @@ static bool key_ready(bool blocking, board_key *key) {
     }
     if (k->script_next < board.settings.script_length) {
         keyboard_push(board.settings.script[k->script_next++]);
+        return peek(key);
+    }
+    if (!board.settings.has_script && display_interactive()) {
+        while (blocking && !peek(key))
+            display_wait();
+        if (!blocking)
+            display_idle(++k->idle_checks);
         return peek(key);
     }
     if (blocking || ++k->idle_checks >= IDLE_CHECKS_MAX)
@@ -202,14 +222,36 @@ static void raise_irq1() {
     k->interrupts_enabled = true;
 }
 
+// The BIOS's own IRQ 1 handler: tracks Shift and Ctrl and turns make codes
+// into buffered keys (Ctrl with a letter gives its control code).
+static void bios_keyboard_interrupt(uint8_t code) {
+    keyboard_unit *k = &board.keyboard;
+    static const struct { uint8_t scan, flag; } MODIFIERS[] = {
+        {LEFT_SHIFT_SCAN, KEY_SHIFT_LEFT},
+        {RIGHT_SHIFT_SCAN, KEY_SHIFT_RIGHT},
+        {CTRL_SCAN, KEY_SHIFT_CTRL},
+    };
+    for (const auto &modifier : MODIFIERS)
+        if ((code & ~BREAK_BIT) == modifier.scan) {
+            k->bios_shift = code & BREAK_BIT ? k->bios_shift & ~modifier.flag
+                                             : k->bios_shift | modifier.flag;
+            return;
+        }
+    board_key key;
+    bool shifted = k->bios_shift & (KEY_SHIFT_LEFT | KEY_SHIFT_RIGHT);
+    if (code == EXTENDED_PREFIX || (code & BREAK_BIT) || !key_of_scan(code, shifted, &key))
+        return;
+    if ((k->bios_shift & KEY_SHIFT_CTRL) && isalpha(key.ascii))
+        key.ascii &= CTRL_CODE_MASK;
+    keyboard_push(key);
+}
+
 // Without a handler the BIOS turns make codes into buffered keys.
 void board_keyboard_event(uint8_t code) {
     keyboard_unit *k = &board.keyboard;
     k->data = code;
     if (k->handler == nullptr) {
-        board_key key;
-        if (code != EXTENDED_PREFIX && !(code & BREAK_BIT) && key_of_scan(code, &key))
-            keyboard_push(key);
+        bios_keyboard_interrupt(code);
         return;
     }
     k->event_pending = true;

@@ -4,7 +4,9 @@
 // of conventional memory.
 #include <string.h>
 
+#include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
+#include "pc/host/display/display.h"
 
 enum {
     SEGMENT_SIZE = 0x10000,
@@ -21,10 +23,12 @@ struct memory_region {
 };
 
 // RAM reads refresh the tick count first: the BIOS timer keeps counting
-// whether or not anyone looks.
+// whether or not anyone looks. A program reading it polls, so the display
+// presents and takes its input events here too.
 static void ram_read(uint32_t address, uint8_t *dst, uint32_t count) {
     uint32_t ticks_at = (BDA_SEG << 4) + BDA_TIMER_TICKS;
     if (address < ticks_at + 4 && address + count > ticks_at) {
+        display_poll();
         uint32_t ticks = timer_ticks();
         memcpy(&board.memory.ram[ticks_at], &ticks, 4);
     }
@@ -45,10 +49,27 @@ static void window_write(uint32_t address, const uint8_t *src, uint32_t count) {
     vga_window_write(address - WINDOW_START, src, count);
 }
 
+// Text memory, unless a chipset's banks have moved the text window.
+static void text_read(uint32_t address, uint8_t *dst, uint32_t count) {
+    uint32_t offset;
+    if (chipset_text_window(address, &offset))
+        vga_window_read(offset - board.video.window_base, dst, count);
+    else
+        ram_read(address, dst, count);
+}
+
+static void text_write(uint32_t address, const uint8_t *src, uint32_t count) {
+    uint32_t offset;
+    if (chipset_text_window(address, &offset))
+        vga_window_write(offset - board.video.window_base, src, count);
+    else
+        ram_write(address, src, count);
+}
+
 static const memory_region REGIONS[] = {
     {0, WINDOW_START, ram_read, ram_write},
     {WINDOW_START, TEXT_START, window_read, window_write},
-    {TEXT_START, ROM_START, ram_read, ram_write},
+    {TEXT_START, ROM_START, text_read, text_write},
     {ROM_START, ROM_START + ROM_SIZE, ram_read, rom_write},
     {ROM_START + ROM_SIZE, MEMORY_SIZE, ram_read, ram_write},
 };

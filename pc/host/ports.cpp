@@ -1,5 +1,6 @@
 // The I/O port bus: each unit answers the ports it decodes; a port nobody
 // decodes reads FFh and ignores writes, as an open bus does.
+#include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
 
 enum { OPEN_BUS = 0xFF };
@@ -10,6 +11,7 @@ struct port_unit {
 };
 
 static const port_unit PORT_UNITS[] = {
+    {chipset_port_in, chipset_port_out},
     {vga_port_in, vga_port_out},
     {keyboard_port_in, keyboard_port_out},
 };

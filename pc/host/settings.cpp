@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
 
 enum { TOKEN_MAX = 600 };
@@ -32,6 +33,8 @@ static bool parse_adapter(const char *value, board_settings *s) {
         s->video_kib = VGA_MEMORY_SIZE / 1024;
         return true;
     }
+    if (chipset_parse(value, s))
+        return true;
     if (strncmp(value, "vesa", 4) != 0)
         return false;
     if (value[4] == ':' && !parse_number(value + 5, 256, 2048, &kib))
@@ -43,14 +46,18 @@ static bool parse_adapter(const char *value, board_settings *s) {
     return true;
 }
 
-// Only the headless display exists so far; the others are refused.
+// "none" (headless), "sdl" (a window), "term" (the terminal) or "auto"
+// (the best one present, chosen when the display opens).
 static bool parse_display(const char *value, board_settings *s) {
-    if (strcmp(value, "none") == 0) {
-        s->display = DISPLAY_NONE;
-        return true;
-    }
-    if (strcmp(value, "sdl") == 0 || strcmp(value, "term") == 0)
-        board_stop(EXIT_BOARD_ERROR, "display=%s is not available yet", value);
+    static const struct { const char *name; int display; } DISPLAYS[] = {
+        {"none", DISPLAY_NONE}, {"sdl", DISPLAY_SDL}, {"term", DISPLAY_TERM},
+        {"auto", DISPLAY_AUTO},
+    };
+    for (const auto &display : DISPLAYS)
+        if (strcmp(value, display.name) == 0) {
+            s->display = display.display;
+            return true;
+        }
     return false;
 }
 
@@ -96,8 +103,10 @@ struct setting {
 };
 
 static const setting SETTINGS[] = {
-    {"adapter", parse_adapter, "vga or vesa:KIB, 256 to 2048 in steps of 64"},
-    {"display", parse_display, "none, sdl or term"},
+    {"adapter", parse_adapter,
+     "vga, vesa:KIB or [vesa+|everex+]CHIP:KIB, 256 to 2048 in steps of 64 "
+     "(see pc/host/adapters/README.md)"},
+    {"display", parse_display, "none, sdl, term or auto"},
     {"rows", parse_rows, "25, 43 or 50"},
     {"startmode", parse_start_mode, "3 or 7"},
     {"keys", parse_key, "a character or a named key"},
@@ -130,7 +139,7 @@ static void set_defaults(board_settings *s) {
     memset(s, 0, sizeof *s);
     s->adapter = ADAPTER_VESA;
     s->video_kib = 2048;
-    s->display = DISPLAY_NONE;
+    s->display = DISPLAY_AUTO;
     s->rows = 25;
     s->start_mode = 3;
 }

@@ -23,11 +23,40 @@ static void dac_palette(uint8_t (*palette)[3]) {
         }
 }
 
-static bool write_graphics(const char *png_path) {
+// The visible screen: a graphics mode's pixels from the start of video
+// memory with the mode's pitch, or a text mode's cells with the rows and
+// character height the BIOS keeps.
+void snapshot_view(screen_view *view) {
     const video_mode_info *mode = board.video.mode;
+    memset(view, 0, sizeof *view);
+    view->graphics = mode->graphics;
+    if (mode->graphics) {
+        view->width = mode->width;
+        view->height = mode->height;
+        view->pixels = board.video.memory;
+        view->pitch = mode->pitch;
+        return;
+    }
+    int columns = bda_read_word(BDA_COLUMNS), rows = bda_read_byte(BDA_ROWS_MINUS_ONE) + 1;
+    int cell_height = bda_read_byte(BDA_CHAR_HEIGHT);
+    if (columns * rows > TEXT_CELLS_MAX)
+        rows = TEXT_CELLS_MAX / columns;
+    if (cell_height < 1 || cell_height > 32)
+        cell_height = CP437_GLYPH_HEIGHT;
+    view->cells = memory_linear((uint32_t)mode->segment << 4);
+    view->columns = columns;
+    view->rows = rows;
+    view->cell_height = cell_height;
+    view->width = columns * TEXT_CELL_WIDTH;
+    view->height = rows * cell_height;
+}
+
+void snapshot_palette(uint8_t (*palette)[3]) { dac_palette(palette); }
+
+static bool write_graphics(const char *png_path, const screen_view *view) {
     uint8_t palette[256][3];
     dac_palette(palette);
-    return png_write_indexed(png_path, mode->width, mode->height, board.video.memory, mode->pitch,
+    return png_write_indexed(png_path, view->width, view->height, view->pixels, view->pitch,
                              palette, 256);
 }
 
@@ -39,28 +68,24 @@ static bool write_cells(const char *path, const uint8_t *cells, size_t size) {
     return fclose(file) == 0 && ok;
 }
 
-static bool write_text(const char *png_path, const char *cells_path) {
-    int columns = bda_read_word(BDA_COLUMNS), rows = bda_read_byte(BDA_ROWS_MINUS_ONE) + 1;
-    int cell_height = bda_read_byte(BDA_CHAR_HEIGHT);
-    if (columns * rows > TEXT_CELLS_MAX)
-        rows = TEXT_CELLS_MAX / columns;
-    if (cell_height < 1 || cell_height > 32)
-        cell_height = CP437_GLYPH_HEIGHT;
-    const uint8_t *cells = memory_linear((uint32_t)board.video.mode->segment << 4);
-    int width = columns * TEXT_CELL_WIDTH, height = rows * cell_height;
-    uint8_t *rgb = (uint8_t *)malloc((size_t)width * height * 3);
+static bool write_text(const char *png_path, const char *cells_path, const screen_view *view) {
+    uint8_t *rgb = (uint8_t *)malloc((size_t)view->width * view->height * 3);
     if (rgb == nullptr)
         return false;
-    text_picture(cells, columns, rows, cell_height, cp437_font_default(), rgb);
-    bool ok = png_write_rgb(png_path, width, height, rgb);
+    text_picture(view->cells, view->columns, view->rows, view->cell_height, cp437_font_default(),
+                 rgb);
+    bool ok = png_write_rgb(png_path, view->width, view->height, rgb);
     free(rgb);
-    return ok && (cells_path == nullptr || write_cells(cells_path, cells, (size_t)columns * rows * 2));
+    size_t cells_size = (size_t)view->columns * view->rows * 2;
+    return ok && (cells_path == nullptr || write_cells(cells_path, view->cells, cells_size));
 }
 
 bool snapshot_write(const char *png_path, const char *cells_path) {
-    if (board.video.mode->graphics)
-        return write_graphics(png_path);
-    return write_text(png_path, cells_path);
+    screen_view view;
+    snapshot_view(&view);
+    if (view.graphics)
+        return write_graphics(png_path, &view);
+    return write_text(png_path, cells_path, &view);
 }
 
 // Writes DIR/<stem>.png (and .cells in a text mode); false with the PNG's

@@ -22,11 +22,15 @@ static uint64_t monotonic_ns() {
 void timer_reset() {
     board.timer.start_ns = monotonic_ns();
     board.timer.manual = false;
+    board.timer.manual_step_ns = 0;
 }
 
 uint64_t timer_now_ns() {
-    if (board.timer.manual)
-        return board.timer.manual_ns;
+    if (board.timer.manual) {
+        uint64_t now = board.timer.manual_ns;
+        board.timer.manual_ns += board.timer.manual_step_ns;
+        return now;
+    }
     return monotonic_ns() - board.timer.start_ns;
 }
 

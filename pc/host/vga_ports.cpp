@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "pc/host/board_state.h"
+#include "pc/host/display/display.h"
 
 enum {
     MISC_OUTPUT_WRITE = 0x3C2,
@@ -40,7 +41,10 @@ enum : uint64_t {
     HORIZONTAL_BLANK_NS = LINE_NS / 5,
 };
 
+// Programs poll this register every frame: the display presents and takes
+// its input events here too.
 static uint8_t input_status() {
+    display_poll();
     uint64_t now = timer_now_ns();
     uint8_t status = 0;
     if (now % FRAME_NS >= FRAME_NS - RETRACE_NS)

@@ -3,6 +3,7 @@
 // combination, with the BIOS data area fields each one keeps.
 #include <string.h>
 
+#include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
 
 enum {
@@ -59,7 +60,7 @@ static const video_mode_info *find_mode(uint8_t number) {
     for (const video_mode_info &mode : MODES)
         if (mode.number == number)
             return &mode;
-    return nullptr;
+    return chipset_find_mode(number);
 }
 
 static void set_cursor_shape(uint16_t shape) {
@@ -105,8 +106,13 @@ static void program_registers(const video_mode_info *mode) {
 // video memory; the BIOS remembers it in bit 7 of the video control byte.
 void video_set_mode(uint8_t number, bool clear) {
     const video_mode_info *mode = find_mode(number);
-    if (mode == nullptr)
-        return;
+    if (mode != nullptr)
+        video_enter_mode(mode, clear);
+}
+
+// Enters a mode by its record (the VESA and chipset BIOS calls come here too).
+void video_enter_mode(const video_mode_info *mode, bool clear) {
+    uint8_t number = mode->number;
     video_unit *v = &board.video;
     v->mode = mode;
     v->window_base = 0;
@@ -214,6 +220,8 @@ static void scroll_up(const cpu_regs *r) {
 }
 
 void video_bios_call(cpu_regs *r) {
+    if (chipset_bios_call(r))
+        return;
     switch (r->ah) {
     case VIDEO_SET_MODE: video_set_mode(r->al & ~MODE_NO_CLEAR, !(r->al & MODE_NO_CLEAR)); break;
     case VIDEO_CURSOR_SHAPE: set_cursor_shape(r->cx); break;

@@ -42,8 +42,6 @@ TEST(Settings, BadSettingsStopTheBoard) {
         {"adapter=ega", "board: bad value 'ega' for adapter"},
         {"keys=a bogus", "board: bad value 'bogus' for keys"},
         {"display=x11", "board: bad value 'x11' for display"},
-        {"display=sdl", "board: display=sdl is not available yet"},
-        {"display=term", "board: display=term is not available yet"},
         {"vga", "board: unknown setting 'vga'"},
     };
     for (const auto &c : cases)

@@ -16,7 +16,7 @@ check() {
     local machine=$1 adapter=$2 mode=$3 dir=$work/$1-$3
     mkdir -p "$dir/host"
     "$here/run_gfxdiag.sh" "$dos_program" "$machine" "$mode" "$dir" || { echo "FAIL $machine mode $mode: no run"; return 1; }
-    (cd "$dir/host" && PCBOARD="adapter=$adapter" "$host_program" "$mode" INFO.TXT DUMP.BIN) \
+    (cd "$dir/host" && PCBOARD="adapter=$adapter display=none" "$host_program" "$mode" INFO.TXT DUMP.BIN) \
         || { echo "FAIL $machine mode $mode: host run"; return 1; }
     python3 "$here/check_gfxdiag.py" "$dir/INFO.TXT" "$dir/DUMP.BIN" \
         "$dir/host/INFO.TXT" "$dir/host/DUMP.BIN" || return 1

@@ -1,0 +1,25 @@
+// The board's displays: an SDL2 window, the terminal, or none (headless).
+// The board calls them where a program waits or polls, as a PC's screen
+// and keyboard would be seen then: key checks and reads, the input status
+// register and the BIOS tick count. A display opens at its first poll.
+#pragma once
+
+#include <stdint.h>
+
+// Closes any open display and takes the display= setting; without one a
+// program starting gets the best display present, a test resetting none.
+void display_reset(bool program_start);
+
+// The program polls: present the screen (at most 60 times a second), take
+// input events, deliver the key releases that are due.
+void display_poll();
+
+// The program waits for a key with none queued: wait up to a frame for input.
+void display_wait();
+
+// The program checks for a key and found none (empty_checks in a row): a
+// program spinning on key checks lets the host rest a little.
+void display_idle(uint32_t empty_checks);
+
+// Whether a display with a real keyboard is open.
+bool display_interactive();

@@ -1,0 +1,42 @@
+// What each display provides to the display core, and what the core offers
+// the displays: key delivery to the board and the window-closed rule.
+// Display code only.
+#pragma once
+
+#include <stdint.h>
+
+#include "pc/host/board_state.h"
+
+typedef uint8_t rgb_palette[256][3];
+
+struct display_backend {
+    const char *name;
+    bool (*open)();  // false when this display cannot run here
+    // Draws the visible screen: indices into palette (graphics) or cells.
+    void (*present)(const screen_view *view, const rgb_palette palette);
+    void (*pump)(int wait_ms);  // takes input events, waiting up to wait_ms for the first
+    void (*close)();            // also on exit(): leaves the host as it was
+};
+
+extern const display_backend SDL_DISPLAY;
+extern const display_backend TERM_DISPLAY;
+
+// A key pressed or released on a real keyboard, by its set 1 make code
+// (extended: a grey key, sent after the E0h prefix). An installed keyboard
+// handler gets the codes through port 60h; otherwise the BIOS buffers them.
+void display_key_make(uint8_t scan, bool extended);
+void display_key_break(uint8_t scan, bool extended);
+
+// A key from a terminal, which reports no releases: a character for DOS
+// and BIOS input, or for a keyboard handler a make code now and its break
+// code a short time after the last repeat.
+void display_key_typed(board_key key);
+
+// The user closed the window: the program is asked to end (see display.cpp).
+void display_window_closed();
+
+// The next present draws even an unchanged screen (resize, expose).
+void display_redraw();
+
+// Monotonic nanoseconds, independent of the board's clock.
+uint64_t display_clock_ns();

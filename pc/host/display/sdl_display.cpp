@@ -1,0 +1,244 @@
+// The window display (SDL2): the screen at the largest whole-number scale
+// that fits the desktop, kept sharp and square when the window is resized
+// or full screen (F11 or Alt+Enter). Key presses and releases become the
+// PC keyboard's make and break codes (scan code set 1).
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <SDL.h>
+
+#include "pc/host/display/display_backend.h"
+#include "pc/host/image/text_picture.h"
+
+enum {
+    DESKTOP_SHARE_PERCENT = 90,  // the window takes at most this much of the desktop
+    EXTENDED = 0x100,            // in KEY_CODES: a grey key, sent after E0h
+};
+
+struct sdl_display {
+    SDL_Window *window;
+    SDL_Renderer *renderer;
+    SDL_Texture *texture;
+    int width, height;           // the texture: the screen's pixels
+    bool shown, fullscreen;
+    uint8_t *rgb;                // a text screen drawn with the font
+    size_t rgb_size;
+};
+
+static sdl_display sdl;
+
+// ---- Keys: SDL scancodes to set 1 make codes --------------------------------------------
+
+static const struct { SDL_Scancode key; uint16_t code; } KEY_CODES[] = {
+    {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03},
+    {SDL_SCANCODE_3, 0x04}, {SDL_SCANCODE_4, 0x05}, {SDL_SCANCODE_5, 0x06},
+    {SDL_SCANCODE_6, 0x07}, {SDL_SCANCODE_7, 0x08}, {SDL_SCANCODE_8, 0x09},
+    {SDL_SCANCODE_9, 0x0A}, {SDL_SCANCODE_0, 0x0B}, {SDL_SCANCODE_MINUS, 0x0C},
+    {SDL_SCANCODE_EQUALS, 0x0D}, {SDL_SCANCODE_BACKSPACE, 0x0E}, {SDL_SCANCODE_TAB, 0x0F},
+    {SDL_SCANCODE_Q, 0x10}, {SDL_SCANCODE_W, 0x11}, {SDL_SCANCODE_E, 0x12},
+    {SDL_SCANCODE_R, 0x13}, {SDL_SCANCODE_T, 0x14}, {SDL_SCANCODE_Y, 0x15},
+    {SDL_SCANCODE_U, 0x16}, {SDL_SCANCODE_I, 0x17}, {SDL_SCANCODE_O, 0x18},
+    {SDL_SCANCODE_P, 0x19}, {SDL_SCANCODE_LEFTBRACKET, 0x1A}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
+    {SDL_SCANCODE_RETURN, 0x1C}, {SDL_SCANCODE_LCTRL, 0x1D}, {SDL_SCANCODE_A, 0x1E},
+    {SDL_SCANCODE_S, 0x1F}, {SDL_SCANCODE_D, 0x20}, {SDL_SCANCODE_F, 0x21},
+    {SDL_SCANCODE_G, 0x22}, {SDL_SCANCODE_H, 0x23}, {SDL_SCANCODE_J, 0x24},
+    {SDL_SCANCODE_K, 0x25}, {SDL_SCANCODE_L, 0x26}, {SDL_SCANCODE_SEMICOLON, 0x27},
+    {SDL_SCANCODE_APOSTROPHE, 0x28}, {SDL_SCANCODE_GRAVE, 0x29}, {SDL_SCANCODE_LSHIFT, 0x2A},
+    {SDL_SCANCODE_BACKSLASH, 0x2B}, {SDL_SCANCODE_Z, 0x2C}, {SDL_SCANCODE_X, 0x2D},
+    {SDL_SCANCODE_C, 0x2E}, {SDL_SCANCODE_V, 0x2F}, {SDL_SCANCODE_B, 0x30},
+    {SDL_SCANCODE_N, 0x31}, {SDL_SCANCODE_M, 0x32}, {SDL_SCANCODE_COMMA, 0x33},
+    {SDL_SCANCODE_PERIOD, 0x34}, {SDL_SCANCODE_SLASH, 0x35}, {SDL_SCANCODE_RSHIFT, 0x36},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x37}, {SDL_SCANCODE_LALT, 0x38}, {SDL_SCANCODE_SPACE, 0x39},
+    {SDL_SCANCODE_CAPSLOCK, 0x3A}, {SDL_SCANCODE_F1, 0x3B}, {SDL_SCANCODE_F2, 0x3C},
+    {SDL_SCANCODE_F3, 0x3D}, {SDL_SCANCODE_F4, 0x3E}, {SDL_SCANCODE_F5, 0x3F},
+    {SDL_SCANCODE_F6, 0x40}, {SDL_SCANCODE_F7, 0x41}, {SDL_SCANCODE_F8, 0x42},
+    {SDL_SCANCODE_F9, 0x43}, {SDL_SCANCODE_F10, 0x44}, {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
+    {SDL_SCANCODE_SCROLLLOCK, 0x46}, {SDL_SCANCODE_KP_7, 0x47}, {SDL_SCANCODE_KP_8, 0x48},
+    {SDL_SCANCODE_KP_9, 0x49}, {SDL_SCANCODE_KP_MINUS, 0x4A}, {SDL_SCANCODE_KP_4, 0x4B},
+    {SDL_SCANCODE_KP_5, 0x4C}, {SDL_SCANCODE_KP_6, 0x4D}, {SDL_SCANCODE_KP_PLUS, 0x4E},
+    {SDL_SCANCODE_KP_1, 0x4F}, {SDL_SCANCODE_KP_2, 0x50}, {SDL_SCANCODE_KP_3, 0x51},
+    {SDL_SCANCODE_KP_0, 0x52}, {SDL_SCANCODE_KP_PERIOD, 0x53}, {SDL_SCANCODE_F12, 0x58},
+    {SDL_SCANCODE_KP_ENTER, EXTENDED | 0x1C}, {SDL_SCANCODE_RCTRL, EXTENDED | 0x1D},
+    {SDL_SCANCODE_KP_DIVIDE, EXTENDED | 0x35}, {SDL_SCANCODE_RALT, EXTENDED | 0x38},
+    {SDL_SCANCODE_HOME, EXTENDED | 0x47}, {SDL_SCANCODE_UP, EXTENDED | 0x48},
+    {SDL_SCANCODE_PAGEUP, EXTENDED | 0x49}, {SDL_SCANCODE_LEFT, EXTENDED | 0x4B},
+    {SDL_SCANCODE_RIGHT, EXTENDED | 0x4D}, {SDL_SCANCODE_END, EXTENDED | 0x4F},
+    {SDL_SCANCODE_DOWN, EXTENDED | 0x50}, {SDL_SCANCODE_PAGEDOWN, EXTENDED | 0x51},
+    {SDL_SCANCODE_INSERT, EXTENDED | 0x52}, {SDL_SCANCODE_DELETE, EXTENDED | 0x53},
+};
+
+static uint16_t key_code(SDL_Scancode key) {
+    for (const auto &entry : KEY_CODES)
+        if (entry.key == key)
+            return entry.code;
+    return 0;
+}
+
+// F11 and Alt+Enter switch full screen; they never reach the PC.
+static bool fullscreen_key(const SDL_KeyboardEvent *key) {
+    return key->keysym.scancode == SDL_SCANCODE_F11 ||
+           (key->keysym.scancode == SDL_SCANCODE_RETURN && (key->keysym.mod & KMOD_ALT));
+}
+
+static void toggle_fullscreen() {
+    sdl.fullscreen = !sdl.fullscreen;
+    SDL_SetWindowFullscreen(sdl.window, sdl.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    display_redraw();
+}
+
+static void key_event(const SDL_KeyboardEvent *key) {
+    if (fullscreen_key(key)) {
+        if (key->type == SDL_KEYDOWN && !key->repeat)
+            toggle_fullscreen();
+        return;
+    }
+    uint16_t code = key_code(key->keysym.scancode);
+    if (code == 0)
+        return;
+    if (key->type == SDL_KEYDOWN)  // repeats too, as the keyboard's typematic does
+        display_key_make((uint8_t)code, code & EXTENDED);
+    else
+        display_key_break((uint8_t)code, code & EXTENDED);
+}
+
+static void sdl_pump(int wait_ms) {
+    SDL_Event event;
+    bool have = wait_ms > 0 ? SDL_WaitEventTimeout(&event, wait_ms) : SDL_PollEvent(&event);
+    for (; have; have = SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            SDL_HideWindow(sdl.window);
+            display_window_closed();
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: key_event(&event.key); break;
+        case SDL_WINDOWEVENT: display_redraw(); break;
+        default: break;
+        }
+    }
+}
+
+// ---- Window and picture ------------------------------------------------------------------
+
+static bool sdl_open() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return false;
+    memset(&sdl, 0, sizeof sdl);
+    sdl.window = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, 640, 400,
+                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (sdl.window != nullptr)
+        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    if (sdl.renderer == nullptr) {
+        if (sdl.window != nullptr)
+            SDL_DestroyWindow(sdl.window);
+        SDL_Quit();
+        return false;
+    }
+    return true;
+}
+
+static void sdl_close() {
+    if (sdl.texture != nullptr)
+        SDL_DestroyTexture(sdl.texture);
+    SDL_DestroyRenderer(sdl.renderer);
+    SDL_DestroyWindow(sdl.window);
+    SDL_Quit();
+    free(sdl.rgb);
+    memset(&sdl, 0, sizeof sdl);
+}
+
+// The largest whole-number scale at which the screen fits the desktop.
+static int fitting_scale(int width, int height) {
+    SDL_Rect desktop;
+    int display_index = SDL_GetWindowDisplayIndex(sdl.window);
+    if (SDL_GetDisplayUsableBounds(display_index < 0 ? 0 : display_index, &desktop) != 0)
+        return 1;
+    int by_width = desktop.w * DESKTOP_SHARE_PERCENT / 100 / width;
+    int by_height = desktop.h * DESKTOP_SHARE_PERCENT / 100 / height;
+    int scale = by_width < by_height ? by_width : by_height;
+    return scale < 1 ? 1 : scale;
+}
+
+// A new screen size: a new texture, and the window sized to fit it.
+static bool resize(int width, int height) {
+    if (sdl.texture != nullptr)
+        SDL_DestroyTexture(sdl.texture);
+    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (sdl.texture == nullptr)
+        return false;
+    sdl.width = width;
+    sdl.height = height;
+    SDL_RenderSetLogicalSize(sdl.renderer, width, height);
+    SDL_RenderSetIntegerScale(sdl.renderer, SDL_TRUE);
+    if (!sdl.fullscreen) {
+        int scale = fitting_scale(width, height);
+        SDL_SetWindowSize(sdl.window, width * scale, height * scale);
+        SDL_SetWindowPosition(sdl.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    return true;
+}
+
+static uint32_t argb(const uint8_t rgb[3]) {
+    return 0xFF000000u | (uint32_t)rgb[0] << 16 | (uint32_t)rgb[1] << 8 | rgb[2];
+}
+
+// Fills the texture: palette colours of the pixels, or the text drawn with
+// the board's font.
+static void fill_texture(const screen_view *view, const rgb_palette palette, uint8_t *at,
+                         int stride) {
+    if (view->graphics) {
+        uint32_t colours[256];
+        for (int i = 0; i < 256; i++)
+            colours[i] = argb(palette[i]);
+        for (int y = 0; y < view->height; y++) {
+            const uint8_t *row = view->pixels + (size_t)y * view->pitch;
+            uint32_t *out = (uint32_t *)(at + (size_t)y * stride);
+            for (int x = 0; x < view->width; x++)
+                out[x] = colours[row[x]];
+        }
+        return;
+    }
+    size_t size = (size_t)view->width * view->height * 3;
+    if (size > sdl.rgb_size) {
+        free(sdl.rgb);
+        sdl.rgb = (uint8_t *)malloc(size);
+        sdl.rgb_size = sdl.rgb ? size : 0;
+        if (sdl.rgb == nullptr)
+            return;
+    }
+    text_picture(view->cells, view->columns, view->rows, view->cell_height, cp437_font_default(),
+                 sdl.rgb);
+    for (int y = 0; y < view->height; y++) {
+        uint32_t *out = (uint32_t *)(at + (size_t)y * stride);
+        for (int x = 0; x < view->width; x++)
+            out[x] = argb(sdl.rgb + ((size_t)y * view->width + x) * 3);
+    }
+}
+
+static void sdl_present(const screen_view *view, const rgb_palette palette) {
+    if ((view->width != sdl.width || view->height != sdl.height) &&
+        !resize(view->width, view->height))
+        return;
+    void *pixels;
+    int stride;
+    if (SDL_LockTexture(sdl.texture, nullptr, &pixels, &stride) != 0)
+        return;
+    fill_texture(view, palette, (uint8_t *)pixels, stride);
+    SDL_UnlockTexture(sdl.texture);
+    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(sdl.renderer);
+    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+    SDL_RenderPresent(sdl.renderer);
+    if (!sdl.shown) {
+        sdl.shown = true;
+        SDL_ShowWindow(sdl.window);
+        SDL_RaiseWindow(sdl.window);
+    }
+}
+
+const display_backend SDL_DISPLAY = {"sdl", sdl_open, sdl_present, sdl_pump, sdl_close};

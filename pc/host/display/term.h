@@ -1,0 +1,33 @@
+// The terminal display's parts that need no terminal: key decoding from the
+// bytes a terminal sends, and the screen as character cells (half blocks
+// for graphics, code page 437 characters for text) with their colours.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "pc/host/board_state.h"
+
+// ---- Keys (term_keys.cpp) ----------------------------------------------------------
+// Decodes the key at the start of bytes and returns how many bytes it took;
+// 0 when an escape sequence may still be incomplete and timed_out is false
+// (after the timeout a lone ESC is the Escape key). A key of {0, 0} stands
+// for bytes that make no PC key.
+int term_key_decode(const uint8_t *bytes, int length, bool timed_out, board_key *key);
+
+// ---- Cells (term_picture.cpp) -------------------------------------------------------
+struct term_cell {
+    uint32_t character;  // Unicode
+    uint8_t fg[3], bg[3];
+};
+
+enum { HALF_BLOCK = 0x2580 };  // upper half: foreground above, background below
+
+// Fills columns x rows cells with the screen: graphics scaled (box filter)
+// to fit two pixels a cell, keeping the pixels' proportions, centred; text
+// cell for cell, centred when smaller than the terminal, cut when larger.
+void term_picture(const screen_view *view, const uint8_t (*palette)[3], int columns, int rows,
+                  term_cell *cells);
+
+// The nearest colour of the 256-colour palette's 6x6x6 cube and grey ramp.
+uint8_t term_colour_256(const uint8_t rgb[3]);

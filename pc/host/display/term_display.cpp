@@ -1,0 +1,341 @@
+// The terminal display: the screen drawn on the alternate screen of the
+// terminal on standard output (only the cells that changed), keys read raw
+// from the terminal, and the terminal put back on every way out: close at
+// exit, the signals that end a program (SIGINT, SIGTERM, SIGHUP, SIGQUIT)
+// and crashes (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL). Ctrl-C still
+// interrupts; Ctrl-Z is switched off while the screen is ours.
+//
+// While the display is open the program's own standard output and error
+// (when they go to the terminal) are kept aside and written out after the
+// terminal is restored, so messages are not lost on the alternate screen.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "pc/host/display/display_backend.h"
+#include "pc/host/display/term.h"
+
+enum : uint64_t { ESCAPE_TIMEOUT_NS = 50 * 1000000 };  // a lone ESC is the Escape key
+enum { INPUT_MAX = 64, SGR_MAX = 48 };
+static const int DEFAULT_COLUMNS = 80, DEFAULT_ROWS = 24;  // when the terminal does not say
+
+// Alternate screen, cursor hidden, no automatic wrap, plain attributes; and back.
+static const char ENTER_SCREEN[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
+static const char LEAVE_SCREEN[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+static const int RESTORING_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                        SIGABRT, SIGBUS,  SIGFPE, SIGILL};
+enum { SIGNAL_COUNT = sizeof RESTORING_SIGNALS / sizeof RESTORING_SIGNALS[0] };
+
+// One of the program's output streams, kept in a memory file while the
+// terminal shows the board's screen.
+struct captured_stream {
+    int fd, saved, capture;
+};
+
+struct term_display {
+    volatile sig_atomic_t active;
+    int out, in;                      // the terminal: drawing, keys
+    termios saved_modes;
+    bool modes_saved;
+    captured_stream streams[2];
+    struct sigaction saved_actions[SIGNAL_COUNT];
+    bool truecolor;
+    int columns, rows;
+    term_cell *cells, *shown;         // shown: what the terminal holds
+    bool shown_valid;
+    char *output;                     // escape sequences of one frame
+    size_t output_length, output_size;
+    uint8_t input[INPUT_MAX];
+    int input_length;
+    uint64_t input_since_ns;          // when the undecoded bytes arrived
+};
+
+static term_display term;
+
+// ---- Restoring (async-signal-safe) ----------------------------------------------------
+
+static void write_all(int fd, const char *data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        size -= (size_t)n;
+    }
+}
+
+static void release_stream(captured_stream *stream) {
+    char buffer[4096];
+    ssize_t n;
+    if (stream->capture < 0)
+        return;
+    dup2(stream->saved, stream->fd);
+    lseek(stream->capture, 0, SEEK_SET);
+    while ((n = read(stream->capture, buffer, sizeof buffer)) > 0)
+        write_all(stream->fd, buffer, (size_t)n);
+    close(stream->capture);
+    close(stream->saved);
+    stream->capture = -1;
+}
+
+// Leaves the alternate screen, restores the terminal modes, and hands the
+// program's output streams back with what they held meanwhile.
+static void restore_terminal() {
+    if (!term.active)
+        return;
+    term.active = 0;
+    write_all(term.out, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
+    if (term.modes_saved)
+        tcsetattr(term.in, TCSANOW, &term.saved_modes);
+    for (captured_stream &stream : term.streams)
+        release_stream(&stream);
+}
+
+// The handler is reset on entry, so raising the signal again ends the
+// program as the signal would have.
+static void restore_on_signal(int signal_number) {
+    int saved_errno = errno;
+    restore_terminal();
+    errno = saved_errno;
+    raise(signal_number);
+}
+
+// ---- Opening and closing ----------------------------------------------------------------
+
+static void capture_stream(captured_stream *stream, int fd) {
+    stream->fd = fd;
+    stream->capture = -1;
+    if (!isatty(fd))
+        return;
+    int capture = memfd_create("board-output", MFD_CLOEXEC);
+    int saved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (capture < 0 || saved < 0 || dup2(capture, fd) < 0) {
+        if (capture >= 0)
+            close(capture);
+        if (saved >= 0)
+            close(saved);
+        return;
+    }
+    stream->saved = saved;
+    stream->capture = capture;
+}
+
+// Keys arrive byte by byte without echo; Ctrl-C still signals.
+static void enter_raw_mode() {
+    if (tcgetattr(term.in, &term.saved_modes) != 0)
+        return;
+    term.modes_saved = true;
+    termios modes = term.saved_modes;
+    modes.c_lflag &= ~(tcflag_t)(ICANON | ECHO | IEXTEN);
+    modes.c_iflag &= ~(tcflag_t)(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    tcsetattr(term.in, TCSANOW, &modes);
+}
+
+static void hook_signals() {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = restore_on_signal;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < SIGNAL_COUNT; i++)
+        sigaction(RESTORING_SIGNALS[i], &action, &term.saved_actions[i]);
+}
+
+static bool term_open() {
+    if (!isatty(STDOUT_FILENO))
+        return false;
+    memset(&term, 0, sizeof term);
+    term.out = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (term.out < 0)
+        return false;
+    term.in = isatty(STDIN_FILENO) ? STDIN_FILENO : term.out;
+    const char *colour = getenv("COLORTERM");
+    term.truecolor = colour != nullptr && (strstr(colour, "truecolor") || strstr(colour, "24bit"));
+    fflush(stdout);
+    fflush(stderr);
+    term.streams[0].capture = term.streams[1].capture = -1;
+    term.active = 1;
+    hook_signals();
+    enter_raw_mode();
+    capture_stream(&term.streams[0], STDOUT_FILENO);
+    capture_stream(&term.streams[1], STDERR_FILENO);
+    write_all(term.out, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
+    return true;
+}
+
+static void term_close() {
+    fflush(stdout);
+    fflush(stderr);
+    restore_terminal();
+    for (int i = 0; i < SIGNAL_COUNT; i++)
+        sigaction(RESTORING_SIGNALS[i], &term.saved_actions[i], nullptr);
+    close(term.out);
+    free(term.cells);
+    free(term.shown);
+    free(term.output);
+    term.cells = term.shown = nullptr;
+    term.output = nullptr;
+}
+
+// ---- Drawing ---------------------------------------------------------------------------------
+
+static void append(const char *text, size_t length) {
+    if (term.output_length + length > term.output_size) {
+        size_t size = (term.output_size + length) * 2;
+        char *grown = (char *)realloc(term.output, size);
+        if (grown == nullptr)
+            return;
+        term.output = grown;
+        term.output_size = size;
+    }
+    memcpy(term.output + term.output_length, text, length);
+    term.output_length += length;
+}
+
+static void append_utf8(uint32_t c) {
+    char bytes[4];
+    if (c < 0x80) {
+        bytes[0] = (char)c;
+        append(bytes, 1);
+    } else if (c < 0x800) {
+        bytes[0] = (char)(0xC0 | c >> 6);
+        bytes[1] = (char)(0x80 | (c & 0x3F));
+        append(bytes, 2);
+    } else {
+        bytes[0] = (char)(0xE0 | c >> 12);
+        bytes[1] = (char)(0x80 | (c >> 6 & 0x3F));
+        bytes[2] = (char)(0x80 | (c & 0x3F));
+        append(bytes, 3);
+    }
+}
+
+// The colour change for a cell: 24-bit where the terminal says it has it,
+// else the 256-colour palette.
+static int colour_sequence(const term_cell *cell, char *sgr) {
+    if (term.truecolor)
+        return snprintf(sgr, SGR_MAX, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", cell->fg[0],
+                        cell->fg[1], cell->fg[2], cell->bg[0], cell->bg[1], cell->bg[2]);
+    return snprintf(sgr, SGR_MAX, "\x1b[38;5;%d;48;5;%dm", term_colour_256(cell->fg),
+                    term_colour_256(cell->bg));
+}
+
+static bool same_cell(const term_cell *a, const term_cell *b) {
+    return a->character == b->character && memcmp(a->fg, b->fg, 3) == 0 &&
+           memcmp(a->bg, b->bg, 3) == 0;
+}
+
+static void terminal_size(int *columns, int *rows) {
+    winsize size;
+    bool known = ioctl(term.out, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+    *columns = known ? size.ws_col : DEFAULT_COLUMNS;
+    *rows = known ? size.ws_row : DEFAULT_ROWS;
+}
+
+// New cell arrays for a new terminal size; everything is drawn again.
+static bool resize(int columns, int rows) {
+    size_t count = (size_t)columns * rows;
+    term_cell *cells = (term_cell *)realloc(term.cells, count * sizeof *cells);
+    term_cell *shown = (term_cell *)realloc(term.shown, count * sizeof *shown);
+    if (cells != nullptr)
+        term.cells = cells;
+    if (shown != nullptr)
+        term.shown = shown;
+    if (cells == nullptr || shown == nullptr)
+        return false;
+    term.columns = columns;
+    term.rows = rows;
+    term.shown_valid = false;
+    append("\x1b[0m\x1b[2J", 8);
+    return true;
+}
+
+// Writes the cells that differ from the terminal's, moving the cursor only
+// over cells left alone and changing colours only when they change.
+static void draw_changes() {
+    char sgr[SGR_MAX], pen[SGR_MAX] = "";
+    int cursor = -1;
+    for (int i = 0; i < term.columns * term.rows; i++) {
+        const term_cell *cell = &term.cells[i];
+        if (term.shown_valid && same_cell(cell, &term.shown[i]))
+            continue;
+        if (cursor != i) {
+            int n = snprintf(sgr, sizeof sgr, "\x1b[%d;%dH", i / term.columns + 1,
+                             i % term.columns + 1);
+            append(sgr, (size_t)n);
+        }
+        int n = colour_sequence(cell, sgr);
+        if (strcmp(sgr, pen) != 0) {
+            append(sgr, (size_t)n);
+            memcpy(pen, sgr, (size_t)n + 1);
+        }
+        append_utf8(cell->character);
+        term.shown[i] = *cell;
+        cursor = (i + 1) % term.columns == 0 ? -1 : i + 1;
+    }
+    term.shown_valid = true;
+}
+
+static void term_present(const screen_view *view, const rgb_palette palette) {
+    int columns, rows;
+    terminal_size(&columns, &rows);
+    term.output_length = 0;
+    if ((columns != term.columns || rows != term.rows) && !resize(columns, rows))
+        return;
+    term_picture(view, palette, term.columns, term.rows, term.cells);
+    draw_changes();
+    write_all(term.out, term.output, term.output_length);
+}
+
+// ---- Keys ------------------------------------------------------------------------------------
+
+// Decodes the bytes read so far; an escape sequence left incomplete for
+// ESCAPE_TIMEOUT_NS was a lone Escape.
+static void decode_input(uint64_t now) {
+    bool timed_out = now - term.input_since_ns >= ESCAPE_TIMEOUT_NS;
+    while (term.input_length > 0) {
+        board_key key;
+        int used = term_key_decode(term.input, term.input_length, timed_out, &key);
+        if (used == 0)
+            break;
+        if (key.ascii != 0 || key.scan != 0)
+            display_key_typed(key);
+        term.input_length -= used;
+        memmove(term.input, term.input + used, (size_t)term.input_length);
+        term.input_since_ns = now;
+    }
+}
+
+static void term_pump(int wait_ms) {
+    int columns, rows;
+    terminal_size(&columns, &rows);
+    if (columns != term.columns || rows != term.rows)
+        display_redraw();
+    pollfd ready = {term.in, POLLIN, 0};
+    bool readable = poll(&ready, 1, wait_ms) > 0 && (ready.revents & POLLIN);
+    uint64_t now = display_clock_ns();
+    if (term.input_length == 0)
+        term.input_since_ns = now;
+    if (readable && term.input_length < INPUT_MAX) {
+        ssize_t n = read(term.in, term.input + term.input_length,
+                         (size_t)(INPUT_MAX - term.input_length));
+        if (n > 0)
+            term.input_length += (int)n;
+    }
+    decode_input(now);
+}
+
+const display_backend TERM_DISPLAY = {"term", term_open, term_present, term_pump, term_close};

@@ -1,0 +1,128 @@
+// A small program for the board's displays, driven from outside (tmux, a
+// window under Xvfb). It puts a known picture on the screen and reports the
+// keys it gets on standard output:
+//   graphics  mode 13h: 16 bars of the text colours above red, green and
+//             blue bands; waits for one key (INT 16h) and prints it
+//   text      mode 3: coloured text with code page 437 characters; one key
+//   handler   mode 13h with the bars and its own keyboard handler, polling
+//             the retrace; prints the make and break codes up to Escape's break
+#include <string.h>
+
+#include "pc/libc.h"
+#include "pc/pc.h"
+
+enum {
+    SCREEN_WIDTH = 320,
+    SCREEN_HEIGHT = 200,
+    BAR_WIDTH = SCREEN_WIDTH / 16,
+    BAND_TOP = 100,
+    BAND_HEIGHT = 33,
+    FIRST_BAND_COLOUR = 100,
+    INPUT_STATUS = 0x3DA,
+    RETRACE = 0x08,
+    KEYBOARD_DATA = 0x60,
+    KEYBOARD_CONTROL = 0x61,
+    PIC_COMMAND = 0x20,
+    END_OF_INTERRUPT = 0x20,
+    ESCAPE_BREAK = 0x81,
+    CODES_MAX = 64,
+};
+
+static void set_mode(uint8_t mode) {
+    cpu_regs r;
+    memset(&r, 0, sizeof r);
+    r.al = mode;
+    call_interrupt(INT_VIDEO, &r);
+}
+
+// Red, green and blue at full strength in three DAC registers.
+static void load_band_colours() {
+    static const uint8_t BANDS[3][3] = {{63, 0, 0}, {0, 63, 0}, {0, 0, 63}};
+    port_out(0x3C8, FIRST_BAND_COLOUR);
+    for (const auto &band : BANDS)
+        for (uint8_t component : band)
+            port_out(0x3C9, component);
+}
+
+static void draw_graphics() {
+    set_mode(0x13);
+    load_band_colours();
+    for (int y = 0; y < SCREEN_HEIGHT; y++)
+        for (int x = 0; x < SCREEN_WIDTH; x++) {
+            int band = (y - BAND_TOP) / BAND_HEIGHT;
+            uint8_t colour = y < BAND_TOP ? (uint8_t)(x / BAR_WIDTH)
+                                          : (uint8_t)(FIRST_BAND_COLOUR + (band < 3 ? band : 2));
+            far_write_byte(0xA000, (uint16_t)(y * SCREEN_WIDTH + x), colour);
+        }
+}
+
+static void draw_text() {
+    static const char LINE[] = "\x01 Board text \x03\x04\x05\x06 \xB0\xB1\xB2\xDB";
+    set_mode(0x03);
+    for (int row = 0; row < 25; row++)
+        for (int i = 0; LINE[i] != '\0'; i++) {
+            uint16_t at = (uint16_t)((row * 80 + i) * 2);
+            far_write_byte(0xB800, at, (uint8_t)LINE[i]);
+            far_write_byte(0xB800, (uint16_t)(at + 1), (uint8_t)(row % 15 + 1));
+        }
+}
+
+static uint16_t read_key() {
+    cpu_regs r;
+    memset(&r, 0, sizeof r);
+    call_interrupt(INT_KEYBOARD, &r);
+    return r.ax;
+}
+
+static volatile uint8_t codes[CODES_MAX];
+static volatile int code_count;
+
+static void keyboard_handler() {
+    uint8_t code = port_in(KEYBOARD_DATA);
+    if (code_count < CODES_MAX)
+        codes[code_count++] = code;
+    uint8_t control = port_in(KEYBOARD_CONTROL);
+    port_out(KEYBOARD_CONTROL, control | 0x80);
+    port_out(KEYBOARD_CONTROL, control);
+    port_out(PIC_COMMAND, END_OF_INTERRUPT);
+}
+
+static bool escape_released() {
+    for (int i = 0; i < code_count; i++)
+        if (codes[i] == ESCAPE_BREAK)
+            return true;
+    return false;
+}
+
+static void run_handler() {
+    draw_graphics();
+    install_keyboard_handler(keyboard_handler);
+    while (!escape_released() && code_count < CODES_MAX) {
+        while (port_in(INPUT_STATUS) & RETRACE) {
+        }
+        while (!(port_in(INPUT_STATUS) & RETRACE)) {
+        }
+    }
+    remove_keyboard_handler();
+    set_mode(0x03);
+    printf("codes");
+    for (int i = 0; i < code_count; i++)
+        printf(" %02X", codes[i]);
+    printf("\n");
+}
+
+int main(int argc, char **argv) {
+    const char *what = argc > 1 ? argv[1] : "graphics";
+    if (strcmp(what, "handler") == 0) {
+        run_handler();
+        return 0;
+    }
+    if (strcmp(what, "text") == 0)
+        draw_text();
+    else
+        draw_graphics();
+    uint16_t key = read_key();
+    set_mode(0x03);
+    printf("key %02X %02X\n", key >> 8, key & 0xFF);
+    return 0;
+}

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The window display on a private Xvfb server: the picture at a whole-number
+# scale with its exact colours (a screenshot of the window), key presses and
+# releases reaching the BIOS and a keyboard handler (xdotool), and closing
+# the window ending the program with exit code 0 and its exit snapshot.
+# Usage: sdl_test.sh DISPLAY_PROBE CLOSE_WINDOW. Exit 77 (skip) when Xvfb,
+# xdotool or ImageMagick's import is missing.
+set -uo pipefail
+probe=$1
+close_window=$2
+for tool in Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing: skipped"; exit 77; }
+done
+[ -x "$close_window" ] || { echo "close_window was not built (no X11): skipped"; exit 77; }
+
+work=$(mktemp -d)
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# A display number nobody uses.
+number=90
+while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do
+    number=$((number + 1))
+done
+Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+cleanup() {
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=":$number"
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Starts the probe in a window; sets window to its id once it is shown.
+start() {
+    wait "${running:-}" 2>/dev/null  # the window of the last run is gone
+    (PCBOARD="display=sdl snap=$work/snap" "$probe" "$1" >"$work/out" 2>&1
+     echo "status $?" >>"$work/out") &
+    running=$!
+    window=""
+    for _ in $(seq 50); do
+        window=$(xdotool search --onlyvisible --name display_probe 2>/dev/null | head -1)
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "$1: no window"
+    sleep 0.3
+    xdotool windowfocus --sync "$window" 2>/dev/null
+}
+
+wait_for_output() {
+    for _ in $(seq 50); do
+        grep -qF -- "$1" "$work/out" && return 0
+        sleep 0.1
+    done
+    fail "expected '$1', got: $(cat "$work/out")"
+}
+
+pixel() { convert "$work/window.png" -format "%[pixel:p{$1,$2}]" info:; }
+
+# Mode 13h at three times its size on a 1280x1024 desktop; bar 4 is the
+# text colour red (AAh, 0, 0) and the lower bands the DAC's pure colours.
+start graphics
+import -window "$window" "$work/window.png"
+[ "$(identify -format '%wx%h' "$work/window.png")" = 960x600 ] ||
+    fail "window size $(identify -format '%wx%h' "$work/window.png"), not 960x600"
+for probe_point in "270 150 srgb(170,0,0)" "480 330 srgb(255,0,0)" "480 430 srgb(0,255,0)" \
+                   "480 530 srgb(0,0,255)"; do
+    read -r x y colour <<<"$probe_point"
+    [ "$(pixel "$x" "$y")" = "$colour" ] || fail "pixel $x,$y is $(pixel "$x" "$y"), not $colour"
+done
+xdotool key shift+a 2>/dev/null
+wait_for_output "key 1E 41"
+wait_for_output "status 0"
+
+# A keyboard handler sees makes and breaks, grey keys after E0h.
+start handler
+xdotool key a Up Escape 2>/dev/null
+wait_for_output "codes 1E 9E E0 48 E0 C8 01 81"
+
+# Closing the window: Escape for the program, which ends normally.
+start graphics
+"$close_window" "$window"
+wait_for_output "key 01 1B"
+wait_for_output "status 0"
+[ -f "$work/snap/exit.png" ] || fail "no exit snapshot after the window closed"
+
+[ "$failures" -eq 0 ] && echo "window display: all checks passed"
+exit $((failures > 0))

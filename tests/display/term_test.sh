@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The terminal display in tmux: the picture drawn in coloured half blocks
+# (24-bit and 256 colours) and text in code page 437 characters, keys typed
+# into the pane reaching the program (and a keyboard handler, with releases),
+# and the terminal restored after a normal exit and after SIGTERM.
+# Usage: term_test.sh DISPLAY_PROBE. Exit 77 (skip) without tmux.
+set -uo pipefail
+probe=$1
+command -v tmux >/dev/null || { echo "tmux is missing: skipped"; exit 77; }
+
+work=$(mktemp -d)
+run=0
+socket="display-test-$$-$run"
+failures=0
+cleanup() {
+    tmux -L "$socket" kill-server 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+pane() {
+    local command=$1
+    shift
+    tmux -L "$socket" "$command" -t probe "$@"
+}
+
+# Waits up to 5 s for a tmux format (e.g. #{alternate_on}) to read value.
+wait_for_state() {
+    for _ in $(seq 50); do
+        [ "$(pane display -p "$1")" = "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+wait_for_text() {
+    for _ in $(seq 50); do
+        pane capture-pane -p | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Starts the probe in a fresh 100x40 pane; the shell around it keeps the
+# terminal modes before and after, the probe's pid and its exit status.
+start() {
+    local colourterm=$1 mode=$2
+    tmux -L "$socket" kill-server 2>/dev/null
+    run=$((run + 1))
+    socket="display-test-$$-$run"  # a new server: the old one may still be ending
+    rm -f "$work"/*
+    tmux -L "$socket" -f /dev/null new-session -d -s probe -x 100 -y 40 \
+        "stty -g > $work/before; COLORTERM=$colourterm PCBOARD=display=term $probe $mode &
+         echo \$! > $work/pid; wait \$!; echo \"status \$?\"; stty -g > $work/after; sleep 60"
+    tmux -L "$socket" set -g escape-time 10 >/dev/null
+    wait_for_state '#{alternate_on}' 1 || fail "$mode: the alternate screen was not entered"
+    wait_for_text "▀" || [ "$mode" = text ] || fail "$mode: no half blocks drawn"
+}
+
+expect_restored() {
+    local what=$1
+    wait_for_state '#{alternate_on}' 0 || fail "$what: still on the alternate screen"
+    [ "$(pane display -p '#{cursor_flag}')" = 1 ] || fail "$what: cursor left hidden"
+    for _ in $(seq 50); do [ -s "$work/after" ] && break; sleep 0.1; done
+    cmp -s "$work/before" "$work/after" || fail "$what: terminal modes not restored"
+}
+
+# 24-bit colour: the red band is exactly red; a key ends the program, whose
+# output appears on the normal screen afterwards.
+start truecolor graphics
+pane capture-pane -p -e > "$work/graphics.txt"
+grep -qF $'\e[38;2;255;0;0m' "$work/graphics.txt" || fail "graphics: no 24-bit red cell"
+pane send-keys x
+wait_for_text "key 2D 78" || fail "graphics: key x not reported"
+wait_for_text "status 0" || fail "graphics: exit status not 0"
+expect_restored "exit"
+
+# 256 colours when the terminal does not announce 24-bit colour.
+start "" graphics
+pane capture-pane -p -e > "$work/graphics256.txt"
+grep -qF $'\e[38;5;196m' "$work/graphics256.txt" || fail "graphics: no 256-colour red cell"
+grep -qF '38;2;' "$work/graphics256.txt" && fail "graphics: 24-bit colour without COLORTERM"
+pane send-keys Down
+wait_for_text "key 50 00" || fail "graphics: Down not reported as scan code 50h"
+expect_restored "exit"
+
+# Text mode: code page 437 characters in their colours.
+start truecolor text
+wait_for_text "☺ Board text ♥♦♣♠ ░▒▓█" || fail "text: characters not shown"
+pane capture-pane -p -e | grep -qF $'\e[38;2;85;85;255m' || fail "text: colour 9 not shown"
+pane send-keys Enter
+wait_for_text "key 1C 0D" || fail "text: Enter not reported"
+expect_restored "text exit"
+
+# A keyboard handler gets make codes and the synthesized break codes.
+start truecolor handler
+pane send-keys a
+sleep 0.4
+pane send-keys Escape
+wait_for_text "codes 1E 9E 01 81" || fail "handler: codes $(pane capture-pane -p | grep codes)"
+expect_restored "handler exit"
+
+# SIGTERM: the terminal is restored and the program ends by the signal.
+start truecolor graphics
+kill -TERM "$(cat "$work/pid")"
+wait_for_text "status 143" || fail "SIGTERM: exit status not 143"
+expect_restored "SIGTERM"
+
+[ "$failures" -eq 0 ] && echo "terminal display: all checks passed"
+exit $((failures > 0))

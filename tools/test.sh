@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: builds both machines, runs CTest (unit, host end-to-end and
-# DOS under DOSBox), then the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# DOS under DOSBox), gives every fuzz target a bounded run, then runs the unit
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -10,6 +10,8 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest -j"$jobs" --output-on-failure)
+
+bash fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-30}"
 
 cmake -S . -B build-sanitize -DPC_SANITIZE=ON -DPC_BUILD_DOS=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"

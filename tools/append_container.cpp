@@ -8,6 +8,7 @@
 //     --count N                              tail count (default: pictures)
 //     --magic TEXT                           tail magic (default PIXOVA3)
 //     --mode N                               every record's mode (default -1)
+//     --autoscale N  --record-stopkey N      every record's autoscale and stopkey
 //     --name NAME                            record name of the next picture
 //     --length N                             record length of the next picture
 //
@@ -34,6 +35,7 @@ struct picture_input {
 struct options {
     std::string stub, out, magic = CONTAINER_MAGIC;
     long cycle = 0, stopkey = 0, keepmode = 0, count = -1, mode = MODE_BY_HEIGHT;
+    long autoscale = 0, record_stopkey = 0;
     std::vector<picture_input> pictures;
 };
 
@@ -80,6 +82,8 @@ static options parse_arguments(int argc, char **argv) {
         else if (a == "--keepmode") o.keepmode = number(argv[++i]);
         else if (a == "--count") o.count = number(argv[++i]);
         else if (a == "--mode") o.mode = number(argv[++i]);
+        else if (a == "--autoscale") o.autoscale = number(argv[++i]);
+        else if (a == "--record-stopkey") o.record_stopkey = number(argv[++i]);
         else if (a == "--magic") o.magic = argv[++i];
         else if (a == "--name") next_name = argv[++i];
         else if (a == "--length") next_length = number(argv[++i]);
@@ -97,12 +101,14 @@ static options parse_arguments(int argc, char **argv) {
     return o;
 }
 
-static picture_record make_record(const picture_input &p, size_t size, long mode) {
+static picture_record make_record(const picture_input &p, size_t size, const options &o) {
     picture_record r;
     memset(&r, 0, sizeof r);
     strncpy(r.name, p.name.c_str(), NAME_SIZE - 1);
     r.length = (int32_t)(p.length_override >= 0 ? p.length_override : (long)size);
-    r.mode = (int16_t)mode;
+    r.mode = (int16_t)o.mode;
+    r.autoscale = (uint16_t)o.autoscale;
+    r.stopkey = (uint16_t)o.record_stopkey;
     return r;
 }
 
@@ -124,7 +130,7 @@ int main(int argc, char **argv) {
     for (const picture_input &p : o.pictures) {
         std::vector<uint8_t> data;
         if (!read_file(p.path, &data)) fail("cannot read ", p.path);
-        picture_record r = make_record(p, data.size(), o.mode);
+        picture_record r = make_record(p, data.size(), o);
         image.insert(image.end(), data.begin(), data.end());
         const uint8_t *rb = (const uint8_t *)&r;
         image.insert(image.end(), rb, rb + sizeof r);

@@ -1,7 +1,8 @@
 // Decoding speed of the same GIF files, in one run: (a) gif_decode onto the
 // simulated board's video memory, (b) giflib's DGifSlurp, (c) stb_image.
-// Prints each median and the ratios of the peers' medians to ours.
-//   gif_bench FOLDER [REPEATS]
+// Prints each median and the ratios of the peers' medians to ours. A third
+// argument runs one decoder alone (for a profiler) and prints its medians.
+//   gif_bench FOLDER [REPEATS [ours|giflib|stb]]
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -82,26 +83,37 @@ std::vector<std::string> pictures(const char *folder) {
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: gif_bench FOLDER [REPEATS]\n");
+        fprintf(stderr, "usage: gif_bench FOLDER [REPEATS [ours|giflib|stb]]\n");
         return 2;
     }
     int repeats = argc > 2 ? atoi(argv[2]) : 15;
+    const char *only = argc > 3 ? argv[3] : nullptr;
     board_reset("adapter=vesa:2048");
     // The board's clock runs free of the wall clock, so that a colour table
     // load does not wait for the next simulated retrace in real time.
     board_set_clock_step_ns(1000000);
     gif.first_image_done = 1;
 
-    printf("%-28s %6s %10s %10s %10s %8s %8s\n", "picture", "mode", "ours ms", "giflib ms", "stb ms",
-           "giflib/", "stb/");
+    if (only)
+        printf("%-28s %6s %7s ms\n", "picture", "mode", only);
+    else
+        printf("%-28s %6s %10s %10s %10s %8s %8s\n", "picture", "mode", "ours ms", "giflib ms",
+               "stb ms", "giflib/", "stb/");
     for (const std::string &path : pictures(argv[1])) {
         uint16_t width = 0, height = 0;
         if (gif_probe(path.c_str(), &width, &height, 0) != GIF_OK) continue;
         int16_t mode = mode_for(height);
+        const char *name = strrchr(path.c_str(), '/') + 1;
+        if (only) {
+            std::function<bool()> run = [&] { return ours(path); };
+            if (strcmp(only, "giflib") == 0) run = [&] { return giflib_slurp(path.c_str()); };
+            if (strcmp(only, "stb") == 0) run = [&] { return stb(path); };
+            printf("%-28s %6d %10.3f\n", name, mode, median_ms(repeats, run));
+            continue;
+        }
         double a = median_ms(repeats, [&] { return ours(path); });
         double b = median_ms(repeats, [&] { return giflib_slurp(path.c_str()); });
         double c = median_ms(repeats, [&] { return stb(path); });
-        const char *name = strrchr(path.c_str(), '/') + 1;
         printf("%-28s %6d %10.3f %10.3f %10.3f %7.2fx %7.2fx\n", name, mode, a, b, c, b / a, c / a);
     }
     return 0;

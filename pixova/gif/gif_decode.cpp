@@ -20,6 +20,8 @@ enum {
     DATA_ERROR = -1,  // internal failure, reported as GIF_ERR_DATA
     PAST_END_BYTE = 0xFF,
     SHORT_RUN = 16,
+    COPY_SLACK = 16,  // a string this short is copied as one fixed-size block
+    WALK_STEPS = 4,   // string pixels the walk takes without a branch
 };
 
 static const char SIGNATURE[] = "GIF";
@@ -217,82 +219,201 @@ static void lzw_reset_table() {
     gif.width_limit = (uint16_t)(2 * gif.clear_code);
     gif.code_width = (uint16_t)(gif.min_code_size + 1);
     gif.previous_code = -1;
-    for (uint16_t code = 0; code < gif.clear_code; code++) {
-        gif.first[code] = gif.suffix[code] = (uint8_t)code;
-        gif.prefix[code] = LZW_ROOT;
+    int16_t *prefix = gif.prefix;
+    uint8_t *suffix = gif.suffix, *first = gif.first;
+    uint16_t clear_code = gif.clear_code;
+    for (uint16_t code = 0; code < clear_code; code++) {
+        first[code] = suffix[code] = (uint8_t)code;
+        prefix[code] = LZW_ROOT;
     }
-    for (uint16_t code = gif.clear_code; code < LZW_TABLE_SIZE; code++) gif.prefix[code] = LZW_UNDEFINED;
-}
-
-// Adds the string of code s followed by pixel at the next free code; the code
-// width grows when the next free code reaches 2^width. A full table takes no
-// more entries: codes keep coming at 12 bits until a clear code.
-static void lzw_add_entry(int16_t s, uint8_t pixel) {
-    if (gif.next_free >= LZW_TABLE_SIZE) return;
-    gif.prefix[gif.next_free] = s;
-    gif.suffix[gif.next_free] = pixel;
-    gif.first[gif.next_free] = gif.first[s];
-    gif.next_free++;
-    if (gif.next_free == gif.width_limit && gif.code_width < LZW_MAX_WIDTH) {
-        gif.code_width++;
-        gif.width_limit = (uint16_t)(gif.width_limit * 2);
-    }
+    for (uint16_t code = clear_code; code < LZW_TABLE_SIZE; code++) prefix[code] = LZW_UNDEFINED;
 }
 
 // Writes the string of a code into the decode stack from its end backwards,
 // one walk of the prefix chain, and hands it to the row builder in one call.
 // Every prefix is a lower code than its entry, so the walk ends at a root
-// within the stack. The table pointers are held locally: byte stores into
-// the stack could otherwise alias them.
+// within the stack.
 static void lzw_emit_code(uint16_t code) {
-    const int16_t *prefix = gif.prefix;
-    const uint8_t *suffix = gif.suffix;
     uint8_t *end = gif.decode_stack + DECODE_STACK_SIZE;
     uint8_t *p = end;
     int16_t c = (int16_t)code;
     do {
-        *--p = suffix[c];
-        c = prefix[c];
+        *--p = gif.suffix[c];
+        c = gif.prefix[c];
     } while (c >= 0);
     assemble_pixels(p, (uint16_t)(end - p));
 }
 
-// One code that is neither clear nor end: extends the table and draws the
-// code's string. A code not yet defined is valid only as the next free code
-// after a previous one (a string followed by its own first pixel).
-static bool lzw_take_code(uint16_t code) {
-    if (gif.prefix[code] != LZW_UNDEFINED) {
-        if (gif.previous_code >= 0) lzw_add_entry(gif.previous_code, gif.first[code]);
-    } else {
-        if (code != gif.next_free || gif.previous_code < 0) return false;
-        lzw_add_entry(gif.previous_code, gif.first[gif.previous_code]);
+// The hot loop's copy of the state it changes on every code, held in locals
+// so that it stays in registers; written back to the module record before
+// anything else reads the record, and read again after.
+struct lzw_registers {
+    uint32_t bits;             // code reader: accumulator and its bit count
+    uint16_t count, width, mask;
+    const uint8_t *in, *in_end;  // bytes of the current sub-block in the buffer
+    uint16_t next_free, width_limit;
+    int16_t previous;
+    uint8_t *out;              // next pixel of the row buffer (scale 1 rows)
+    uint16_t missing;          // pixels the row still misses; 0 when scaled
+};
+
+static inline void lzw_load(lzw_registers &r) {
+    r.bits = gif.bit_buffer;
+    r.count = gif.bit_count;
+    r.width = gif.code_width;
+    r.mask = (uint16_t)((1u << r.width) - 1);
+    uint16_t buffered = (uint16_t)(gif.stream_fill - gif.stream_pos);
+    r.in = gif.stream_buffer + gif.stream_pos;
+    r.in_end = r.in + (gif.block_left < buffered ? gif.block_left : buffered);
+    r.next_free = gif.next_free;
+    r.width_limit = gif.width_limit;
+    r.previous = gif.previous_code;
+    r.out = gif.row_buffer + (gif.row_direct ? gif.row_fill : 0);
+    r.missing = gif.row_direct ? gif.pixels_missing : 0;
+}
+
+static inline void lzw_flush(const lzw_registers &r) {
+    gif.bit_buffer = r.bits;
+    gif.bit_count = r.count;
+    gif.code_width = r.width;
+    uint16_t used = (uint16_t)(r.in - (gif.stream_buffer + gif.stream_pos));
+    gif.stream_pos = (uint16_t)(gif.stream_pos + used);
+    gif.block_left = (uint16_t)(gif.block_left - used);
+    gif.next_free = r.next_free;
+    gif.width_limit = r.width_limit;
+    gif.previous_code = r.previous;
+    if (!gif.row_direct) return;
+    gif.row_fill = (int32_t)(r.out - gif.row_buffer);
+    gif.pixels_missing = r.missing;
+}
+
+// Next code. While two bytes of the sub-block wait in the buffer, both are
+// loaded at once: loading ahead inside the sub-block changes nothing, since
+// the end code skips the rest of it anyway. Elsewhere the byte-by-byte reader
+// takes over. -1 when the data ends before the code's last bit.
+static inline int lzw_next_code(lzw_registers &r) {
+    if (r.count < r.width) {
+        if (r.in_end - r.in < 2) {
+            lzw_flush(r);
+            int code = read_code();
+            lzw_load(r);
+            return code;
+        }
+        r.bits |= (uint32_t)(r.in[0] | r.in[1] << 8) << r.count;
+        r.in += 2;
+        r.count = (uint16_t)(r.count + 16);
     }
-    lzw_emit_code(code);
-    gif.previous_code = (int16_t)code;
-    return true;
+    int code = (int)(r.bits & r.mask);
+    r.bits >>= r.width;
+    r.count = (uint16_t)(r.count - r.width);
+    return code;
+}
+
+// Adds the previous code's string followed by pixel at the next free code;
+// the code width grows when the next free code reaches 2^width. A full table
+// takes no more entries: codes keep coming at 12 bits until a clear code.
+static inline void lzw_add_entry(lzw_registers &r, uint8_t pixel) {
+    if (r.previous < 0 || r.next_free >= LZW_TABLE_SIZE) return;
+    gif.prefix[r.next_free] = r.previous;
+    gif.suffix[r.next_free] = pixel;
+    gif.first[r.next_free] = gif.first[r.previous];
+    r.next_free++;
+    if (r.next_free == r.width_limit && r.width < LZW_MAX_WIDTH) {
+        r.width++;
+        r.mask = (uint16_t)(r.mask * 2 + 1);
+        r.width_limit = (uint16_t)(r.width_limit * 2);
+    }
+}
+
+// Writes the string of a code into the decode stack so that it ends just
+// below top; returns its length. Most strings are a few pixels long, so the
+// first WALK_STEPS steps run without a branch: once the chain has ended the
+// walk goes on from code 0, a root, so that it stays ended, and every step
+// from the end on takes 1 off the count. Writes below the string's start land
+// in the stack's unused part. Longer strings go on in a loop.
+static inline uint16_t lzw_walk(uint16_t code, uint8_t *top) {
+    const int16_t *prefix = gif.prefix;
+    const uint8_t *suffix = gif.suffix;
+    int16_t length = WALK_STEPS + 1;
+    int16_t c = (int16_t)code;
+    for (int step = 1; step <= WALK_STEPS; step++) {
+        top[-step] = suffix[c];
+        c = prefix[c];
+        int16_t ended = (int16_t)(c >> 15);  // -1 from the chain's end on
+        length = (int16_t)(length + ended);
+        c = (int16_t)(c & ~ended);
+    }
+    if (length <= WALK_STEPS) return (uint16_t)length;
+    length = WALK_STEPS;
+    for (; c >= 0; c = prefix[c]) top[-++length] = suffix[c];
+    return (uint16_t)length;
+}
+
+// Draws a code's string: walks its prefix chain into the decode stack, which
+// ends COPY_SLACK bytes early so that a short string can be copied as one
+// fixed-size block, then appends it to the row when the row goes on after it.
+// A row end, a scaled row, or a code whose string might outgrow the shortened
+// stack (a string is at most code - clear code long) goes the general way.
+static inline void lzw_draw_code(lzw_registers &r, uint16_t code, uint16_t long_code) {
+    if (code > long_code) {
+        lzw_flush(r);
+        lzw_emit_code(code);
+        lzw_load(r);
+        return;
+    }
+    uint8_t *top = gif.decode_stack + DECODE_STACK_SIZE - COPY_SLACK;
+    uint16_t length = lzw_walk(code, top);
+    const uint8_t *p = top - length;
+    if (length < r.missing) {
+        if (length <= COPY_SLACK && r.out <= gif.row_buffer + ROW_BUFFER_SIZE - COPY_SLACK)
+            memcpy(r.out, p, COPY_SLACK);
+        else
+            memcpy(r.out, p, length);
+        r.out += length;
+        r.missing = (uint16_t)(r.missing - length);
+        return;
+    }
+    lzw_flush(r);
+    assemble_pixels(p, length);
+    lzw_load(r);
 }
 
 // Decodes one image's data up to its end code and skips to its terminator.
-// -1 when the data breaks off or breaks the code rules.
+// -1 when the data breaks off or breaks the code rules. A code is in the
+// table when it is a root or below the next free code; one equal to the next
+// free code is valid after a previous code (a string followed by its own
+// first pixel).
 static int16_t lzw_decode_image(int min_code_size) {
     if (min_code_size < MIN_CODE_SIZE_LOW || min_code_size > MIN_CODE_SIZE_HIGH) return -1;
     gif.min_code_size = (uint8_t)min_code_size;
-    gif.clear_code = (uint16_t)(1 << min_code_size);
-    gif.end_code = (uint16_t)(gif.clear_code + 1);
+    uint16_t clear_code = gif.clear_code = (uint16_t)(1 << min_code_size);
+    gif.end_code = (uint16_t)(clear_code + 1);
+    uint16_t long_code = (uint16_t)(clear_code + DECODE_STACK_SIZE - COPY_SLACK);
     gif.bit_buffer = 0;
     gif.bit_count = 0;
     lzw_reset_table();
     start_rows();
+    lzw_registers r;
+    lzw_load(r);
     for (;;) {
-        int code = read_code();
+        int code = lzw_next_code(r);
         if (code < 0) return -1;
-        if (code == gif.clear_code) {
+        if ((uint16_t)(code - clear_code) < 2) {
+            lzw_flush(r);
+            if (code != clear_code) return skip_data_blocks();
             lzw_reset_table();
-        } else if (code == gif.end_code) {
-            return skip_data_blocks();
-        } else if (!lzw_take_code((uint16_t)code)) {
+            lzw_load(r);
+            continue;
+        }
+        if (code < r.next_free) {
+            lzw_add_entry(r, gif.first[code]);
+        } else if (code == r.next_free && r.previous >= 0) {
+            lzw_add_entry(r, gif.first[r.previous]);
+        } else {
             return -1;
         }
+        lzw_draw_code(r, (uint16_t)code, long_code);
+        r.previous = (int16_t)code;
     }
 }
 

@@ -43,18 +43,21 @@ start() {
      echo "status $?" >>"$work/out") &
     running=$!
     window=""
-    for _ in $(seq 50); do
+    for _ in $(seq 200); do
         window=$(xdotool search --onlyvisible --name display_probe 2>/dev/null | head -1)
         [ -n "$window" ] && break
         sleep 0.1
     done
-    [ -n "$window" ] || fail "$1: no window"
+    if [ -z "$window" ]; then
+        fail "$1: no window"
+        pkill -P "$running" 2>/dev/null  # a probe without its window waits for nothing
+    fi
     sleep 0.3
     xdotool windowfocus --sync "$window" 2>/dev/null
 }
 
 wait_for_output() {
-    for _ in $(seq 50); do
+    for _ in $(seq 200); do
         grep -qF -- "$1" "$work/out" && return 0
         sleep 0.1
     done

@@ -2,7 +2,8 @@
 # PIXOVA.EXE as the maker under DOSBox against the host maker: for one picture
 # and for a list of three, the DOS run must print the same report (apart from
 # the stub size in the output line) and write the same container after its
-# stub; a single picture's record may differ only in its stored offset.
+# stub; a single picture's record may differ only in its stored offset. The
+# slideshow written there then runs there.
 # Usage: check_maker.sh DOS_OUTPUT_DIR HOST_MAKER
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,10 +16,10 @@ export PCBOARD="display=none"
 status=0
 fail() { echo "FAIL $*"; status=1; }
 
-head -c 1500 /dev/urandom > pic.gif
-head -c 2345 /dev/urandom > a.gif
-head -c 3456 /dev/urandom > b.gif
-head -c 4567 /dev/urandom > c.gif
+convert -size 64x40 plasma:red-blue pic.gif
+convert -size 80x50 gradient:red-yellow a.gif
+convert -size 90x60 gradient:green-blue b.gif
+convert -size 100x70 plasma:fractal c.gif
 printf 'A\r\nB.GIF /MODE=2\r\n/AUTOSCALE C\r\n' > show.lst
 dos_stub=$(stat -c %s "$dos/PIXSTUB.EXE")
 host_stub=$(($(stat -c %s "$host") - 4976))
@@ -45,6 +46,12 @@ compare() {
         fail "$name: containers differ"
 }
 
-compare single PIC.EXE $((1500 + 90)) PIC.GIF
-compare list SHOW.EXE -10 @SHOW.LST /CYCLE=1
+compare single PIC.EXE $(($(stat -c %s pic.gif) + 90)) PIC.GIF
+compare list SHOW.EXE -10 @SHOW.LST
+
+# The slideshow the DOS maker wrote runs there: one stuffed key a picture
+# (cycle 0), then it ends with exit code 0.
+"$here/run_dos.sh" -o show -T "$dos" -k 32 -k 32 -k 32 -m svga_s3 dos_list/drive/SHOW.EXE \
+    || fail "show: DOS run"
+[ "$(cat show/exitcode 2>/dev/null)" = 0 ] || fail "show: exit code $(cat show/exitcode 2>/dev/null)"
 exit $status

@@ -8,6 +8,7 @@
 //                           draw run's; detection again in a graphics mode
 //                           need not find the same chipset).
 //   GFXDIAG n INFO DUMP     both in one run (the board forgets between runs).
+//   GFXDIAG S DUMP INFO DAC also saves the 256 DAC registers (768 bytes) to DAC.
 // Pixel (x, y) of the pattern is diag_pattern(x, y); the rows cross every
 // 64 KiB boundary of the screen, so a wrong bank or pitch shows in the dump.
 #include "adapter.h"
@@ -22,6 +23,9 @@ enum {
     EXIT_DIAG_OK = 0,
     EXIT_DIAG_FAILED = 1,
     EXIT_DIAG_USAGE = 2,
+    DAC_READ_INDEX = 0x3C7,
+    DAC_DATA = 0x3C9,
+    DAC_BYTES = 768,
 };
 
 static uint8_t row[ROW_MAX];
@@ -113,17 +117,28 @@ static bool dump_memory(const char *name) {
     return fclose(out) == 0 && ok;
 }
 
+// The DAC colour registers, read from register 0 on through the data port.
+static bool dump_dac(const char *name) {
+    FILE *out = fopen(name, "wb");
+    if (!out) return false;
+    port_out(DAC_READ_INDEX, 0);
+    for (int i = 0; i < DAC_BYTES; i++) chunk[i] = port_in(DAC_DATA);
+    bool ok = fwrite(chunk, 1, DAC_BYTES, out) == DAC_BYTES;
+    return fclose(out) == 0 && ok;
+}
+
 int main(int argc, char **argv) {
     if (argc < 2) return EXIT_DIAG_USAGE;
     if (argv[1][0] == 'S' || argv[1][0] == 's') {
-        if (argc < 3 || argc > 4) return EXIT_DIAG_USAGE;
-        if (argc == 4) {
+        if (argc < 3 || argc > 5) return EXIT_DIAG_USAGE;
+        if (argc >= 4) {
             if (!read_adapter_record(argv[3])) return EXIT_DIAG_FAILED;
         } else {
             detect_adapter();
         }
         if (adapter.flags & CHIP_VESA) read_vesa_granularity();
-        return dump_memory(argv[2]) ? EXIT_DIAG_OK : EXIT_DIAG_FAILED;
+        bool ok = dump_memory(argv[2]) && (argc < 5 || dump_dac(argv[4]));
+        return ok ? EXIT_DIAG_OK : EXIT_DIAG_FAILED;
     }
     int16_t mode = set_graphics_mode((int16_t)atoi(argv[1]));
     if (mode >= 0) draw_pattern();

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# A produced program of a 1024x768 picture under DOSBox on each machine type
+# against the host board with the matching adapter: it must pick the same
+# mode and leave the same pixels and DAC. The container keeps the mode at
+# exit (keepmode), so the graphics diagnostic can save the screen after it.
+# A first DOSBox run records the adapter and the mode's geometry; the show
+# runs in a second one, so that it starts from text mode as a user's would.
+# Usage: check_show_dos.sh DOS_DIR HOST_STUB APPEND_CONTAINER COMPARE_SCREEN
+set -u
+dos=$1
+host_stub=$(realpath "$2")
+append=$(realpath "$3")
+compare=$(realpath "$4")
+work=$(mktemp -d "${TMPDIR:-/tmp}/showcheck.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# DOSBox machine type, the board adapter that models it, the mode it shows.
+machines="vgaonly=vga=320x200 svga_s3=vesa:2048=1024x768 svga_et4000=et4000:1024=1024x768
+          svga_et3000=et3000:512=800x600 svga_paradise=paradise:512=640x480"
+
+convert -seed 7 -size 1024x768 plasma:fractal -colors 200 "$work/PIC.GIF" || exit 1
+"$append" "$dos/PIXSTUB.EXE" "$work/SHOW.EXE" --keepmode 1 "$work/PIC.GIF" || exit 1
+"$append" "$host_stub" "$work/show" --keepmode 1 "$work/PIC.GIF" || exit 1
+
+# dosbox_run MACHINE DIR COMMANDS: runs the commands (one a line) on C:.
+dosbox_run() {
+    local machine=$1 dir=$2 commands=$3
+    cat > "$dir/run.conf" <<CONF
+[sdl]
+output=surface
+[dosbox]
+machine=$machine
+memsize=16
+[render]
+frameskip=0
+aspect=false
+scaler=none
+[cpu]
+core=normal
+cycles=fixed 50000
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+[dos]
+keyboardlayout=none
+[autoexec]
+@echo off
+mount c "$dir/c"
+c:
+$commands
+exit
+CONF
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=$dir \
+        timeout -k 2 120 dosbox -conf "$dir/run.conf" -noconsole > "$dir/dosbox.log" 2>&1
+}
+
+# run_dos MACHINE DIR: the adapter and mode, then the show with a stuffed key,
+# then the screen and DAC saved.
+run_dos() {
+    local machine=$1 dir=$2
+    mkdir -p "$dir/c"
+    cp "$work/SHOW.EXE" "$dos/GFXDIAG.EXE" "$dos/STUFFKEY.EXE" "$dir/c/"
+    dosbox_run "$machine" "$dir" "GFXDIAG 4 INFO.TXT"
+    dosbox_run "$machine" "$dir" "STUFFKEY 32
+SHOW
+GFXDIAG S DUMP.BIN INFO.TXT DAC.BIN"
+}
+
+check() {
+    local machine=$1 adapter=$2 size=$3 dir=$work/$1
+    run_dos "$machine" "$dir"
+    for f in INFO.TXT DUMP.BIN DAC.BIN; do
+        [ -f "$dir/c/$f" ] || { echo "FAIL $machine: no $f"; return 1; }
+    done
+    (cd "$dir" && PCBOARD="adapter=$adapter display=none keys=space snap=snaps" "$work/show") ||
+        { echo "FAIL $machine: host run"; return 1; }
+    [ "$(head -1 "$dir/c/INFO.TXT" | awk '{print $4 "x" $6}')" = "$size" ] ||
+        { echo "FAIL $machine: not $size: $(head -1 "$dir/c/INFO.TXT")"; return 1; }
+    "$compare" "$dir/snaps/exit.png" "$dir/c/INFO.TXT" "$dir/c/DUMP.BIN" "$dir/c/DAC.BIN" ||
+        { echo "FAIL $machine"; return 1; }
+    echo "ok $machine"
+}
+
+status=0
+for entry in $machines; do
+    IFS== read -r machine adapter size <<< "$entry"
+    check "$machine" "$adapter" "$size" &
+done
+for job in $(jobs -p); do wait "$job" || status=1; done
+exit $status

@@ -1,0 +1,280 @@
+// Produced programs end to end on the host board, headless, with scripted
+// keys: what each picture leaves on the screen (giflib as the oracle), the
+// mode chosen by height, the stop keys, the cycle orders, keepmode, the
+// maker's logo and usage, and the failure messages.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gif_oracle.h"
+#include "gif_writer.h"
+#include "png_read.h"
+
+namespace {
+
+bool exists(const std::string &path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+std::string read_text(const std::string &path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The snapshots a run left: 0001.png, 0002.png, ... in order.
+std::vector<std::string> numbered_snapshots(const std::string &folder) {
+    std::vector<std::string> names;
+    for (int n = 1;; n++) {
+        char name[16];
+        snprintf(name, sizeof name, "/%04d.png", n);
+        if (!exists(folder + name)) return names;
+        names.push_back(folder + name);
+    }
+}
+
+// A picture of one colour: index 1 everywhere, palette entry 1 the colour.
+bytes solid_gif(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+    gif_spec spec;
+    spec.width = (uint16_t)width;
+    spec.height = (uint16_t)height;
+    spec.global_bits = 1;
+    spec.global_table = {0, 0, 0, r, g, b};
+    gif_image_spec image;
+    image.width = spec.width;
+    image.height = spec.height;
+    image.min_code_size = 2;
+    image.pixels.assign((size_t)width * height, 1);
+    spec.images.push_back(image);
+    return encode_gif(spec);
+}
+
+bytes noise_gif(int width, int height, bool interlaced, uint32_t seed) {
+    gif_spec spec;
+    spec.width = (uint16_t)width;
+    spec.height = (uint16_t)height;
+    spec.global_bits = 8;
+    spec.global_table = make_colour_table(8, (int)seed);
+    gif_image_spec image;
+    image.width = spec.width;
+    image.height = spec.height;
+    image.interlaced = interlaced;
+    image.pixels = noise_pixels(width * height, 256, seed);
+    spec.images.push_back(image);
+    return encode_gif(spec);
+}
+
+class ViewerTest : public ::testing::Test {
+protected:
+    std::string dir;
+
+    void SetUp() override {
+        char folder[] = "/tmp/viewer_test.XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir = folder;
+    }
+    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+
+    std::string file(const std::string &name) { return dir + "/" + name; }
+
+    // Runs a command in the test folder with the board settings; returns
+    // the exit code. Standard output goes to out.txt.
+    int run(const std::string &board, const std::string &command) {
+        std::string line = "cd " + dir + " && rm -rf snaps && PCBOARD='display=none snap=snaps " +
+                           board + "' " + command + " > out.txt 2> err.txt";
+        int status = std::system(line.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // A produced program of the given pictures (append_container options first).
+    void make_program(const std::string &name, const std::string &options,
+                      const std::vector<std::pair<std::string, bytes>> &pictures) {
+        std::string command = std::string(APPEND_CONTAINER) + " " + PIXOVA_STUB + " " + file(name) + " " + options;
+        for (const auto &p : pictures) {
+            ASSERT_TRUE(write_file(file(p.first), p.second));
+            command += " " + file(p.first);
+        }
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    png_picture snapshot(const std::string &name) {
+        png_picture picture;
+        EXPECT_TRUE(read_indexed_png(dir + "/snaps/" + name, &picture)) << name;
+        return picture;
+    }
+};
+
+// Which of the pictures a, b, c (red, green, blue) a snapshot shows.
+std::string picture_shown(const std::string &path) {
+    png_picture p;
+    if (!read_indexed_png(path, &p) || p.indices.empty()) return "?";
+    const uint8_t *rgb = &p.palette[p.indices[(size_t)p.height / 2 * p.width + p.width / 2] * 3];
+    if (rgb[0] > rgb[1] && rgb[0] > rgb[2]) return "a";
+    if (rgb[1] > rgb[0] && rgb[1] > rgb[2]) return "b";
+    if (rgb[2] > rgb[0] && rgb[2] > rgb[1]) return "c";
+    return "?";
+}
+
+}  // namespace
+
+TEST_F(ViewerTest, ScreenAndPaletteEqualGiflibsPicture) {
+    struct {
+        const char *what;
+        bytes gif;
+        int autoscale, screen_w, screen_h;
+    } cases[] = {
+        {"320x200 in mode 0", noise_gif(320, 200, false, 1), 0, 320, 200},
+        {"a small picture centred", noise_gif(97, 61, false, 2), 0, 320, 200},
+        {"enlarged by autoscale", noise_gif(100, 60, false, 3), 1, 320, 200},
+        {"interlaced 640x480", noise_gif(640, 480, true, 4), 0, 640, 480},
+        {"477x363 centred on 640x400", noise_gif(477, 363, false, 5), 0, 640, 400},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        make_program("SHOW.EXE", "--autoscale " + std::to_string(c.autoscale), {{"pic.gif", c.gif}});
+        ASSERT_EQ(run("keys=x", "./SHOW.EXE"), 0) << read_text(file("err.txt"));
+        png_picture shown = snapshot("0001.png");
+        expected_screen expected = giflib_screen(c.gif, c.screen_w, c.screen_h, -1, -1, c.autoscale != 0,
+                                                 std::vector<uint8_t>(768, 0));
+        ASSERT_TRUE(expected.decoded);
+        ASSERT_EQ(shown.width, c.screen_w);
+        ASSERT_EQ(shown.height, c.screen_h);
+        EXPECT_TRUE(shown.indices == expected.pixels);
+        for (int i = 0; i < 768; i++) {
+            uint8_t v = expected.dac[i];
+            ASSERT_EQ(shown.palette[i], (uint8_t)(v << 2 | v >> 4)) << "DAC component " << i;
+        }
+    }
+}
+
+TEST_F(ViewerTest, ModeIsChosenByTheHeightAlone) {
+    struct {
+        int width, height, screen_w, screen_h;
+    } cases[] = {
+        {320, 200, 320, 200},  {640, 200, 320, 200},   {16, 350, 640, 400},    {16, 480, 640, 480},
+        {16, 600, 800, 600},   {16, 768, 1024, 768},   {16, 1024, 1024, 768},  {16, 1025, 1280, 1024},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        make_program("SHOW.EXE", "", {{"pic.gif", solid_gif(c.width, c.height, 255, 0, 0)}});
+        ASSERT_EQ(run("keys=x", "./SHOW.EXE"), 0);
+        png_picture shown = snapshot("0001.png");
+        EXPECT_EQ(shown.width, c.screen_w);
+        EXPECT_EQ(shown.height, c.screen_h);
+    }
+}
+
+TEST_F(ViewerTest, ModeIsLoweredToWhatTheAdapterHas) {
+    make_program("SHOW.EXE", "--mode 3", {{"pic.gif", solid_gif(16, 16, 0, 255, 0)}});
+    ASSERT_EQ(run("adapter=vga keys=x", "./SHOW.EXE"), 0);
+    EXPECT_EQ(snapshot("0001.png").width, 320);
+}
+
+TEST_F(ViewerTest, StopKeysDecideWhichKeysEndAPicture) {
+    struct {
+        int record_stopkey, tail_stopkey;
+        const char *keys;
+        size_t waits;
+    } cases[] = {
+        {0, 27, "keys=a", 1},              // any key
+        {13, 27, "keys=a b enter", 3},     // the record's own stop key
+        {13, 27, "keys=a esc", 2},         // or the slideshow's
+        {13, 27, "keys=a up enter", 3},    // an extended key: 0, then its scan code at once
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        make_program("SHOW.EXE",
+                     "--record-stopkey " + std::to_string(c.record_stopkey) + " --stopkey " +
+                         std::to_string(c.tail_stopkey),
+                     {{"pic.gif", solid_gif(8, 8, 0, 0, 255)}});
+        EXPECT_EQ(run(c.keys, "./SHOW.EXE"), 0);
+        EXPECT_EQ(numbered_snapshots(dir + "/snaps").size(), c.waits);
+    }
+}
+
+TEST_F(ViewerTest, CycleOrdersShowTheListInTheirOrder) {
+    const std::string a = "a", b = "b", c = "c";
+    ASSERT_TRUE(write_file(file("a.gif"), solid_gif(8, 8, 252, 0, 0)));
+    ASSERT_TRUE(write_file(file("b.gif"), solid_gif(8, 8, 0, 252, 0)));
+    ASSERT_TRUE(write_file(file("c.gif"), solid_gif(8, 8, 0, 0, 252)));
+    ASSERT_TRUE(write_file(file("show.lst"), {'a', '\n', 'b', '\n', 'c', '\n'}));
+    ASSERT_EQ(run("", std::string(PIXOVA_MAKER) + " @show.lst"), 0);
+    struct {
+        const char *options, *keys;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"/cycle=0", "keys=x x x", {a, b, c}},
+        {"/cycle=0", "keys=x esc", {a, b}},
+        {"/cycle=1", "keys=x x x x esc", {a, b, c, a, b}},
+        {"/cycle=2", "keys=x x x x esc", {c, b, a, c, b}},
+        {"/cycle=3", "keys=x x x", {c, b, a}},
+        {"/cycle=1 /stopkey=300", "keys=x x esc", {a, b, c}},  // no key is 300: Escape ends it
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.options) + " " + k.keys);
+        EXPECT_EQ(run(k.keys, std::string("./SHOW.EXE ") + k.options), 0) << read_text(file("err.txt"));
+        std::vector<std::string> shown;
+        for (const std::string &path : numbered_snapshots(dir + "/snaps")) shown.push_back(picture_shown(path));
+        EXPECT_EQ(shown, k.shown);
+    }
+}
+
+TEST_F(ViewerTest, InvalidCycleStopsBeforeAnyPicture) {
+    for (const char *cycle : {"4", "-1"}) {
+        make_program("SHOW.EXE", std::string("--cycle ") + cycle, {{"pic.gif", solid_gif(8, 8, 9, 9, 9)}});
+        EXPECT_EQ(run("keys=x", "./SHOW.EXE"), 1);
+        EXPECT_NE(read_text(file("out.txt")).find("\nInvalid cycle value!\n"), std::string::npos);
+        EXPECT_TRUE(numbered_snapshots(dir + "/snaps").empty());
+    }
+}
+
+TEST_F(ViewerTest, KeepmodeLeavesTheLastPictureOnTheScreen) {
+    make_program("KEEP.EXE", "--keepmode 1", {{"pic.gif", solid_gif(8, 8, 252, 252, 0)}});
+    ASSERT_EQ(run("keys=x", "./KEEP.EXE"), 0);
+    EXPECT_EQ(snapshot("exit.png").width, 320);
+    EXPECT_FALSE(exists(dir + "/snaps/exit.cells"));
+
+    make_program("BACK.EXE", "--keepmode 0", {{"pic.gif", solid_gif(8, 8, 252, 252, 0)}});
+    ASSERT_EQ(run("keys=x", "./BACK.EXE"), 0);
+    EXPECT_TRUE(exists(dir + "/snaps/exit.cells"));
+}
+
+TEST_F(ViewerTest, MakerWithoutArgumentsShowsItsLogoThenTheUsage) {
+    EXPECT_EQ(run("keys=x", PIXOVA_MAKER), 1);
+    png_picture logo = snapshot("0001.png");
+    EXPECT_EQ(logo.width, 320);
+    EXPECT_EQ(logo.height, 200);
+    std::string out = read_text(file("out.txt"));
+    EXPECT_EQ(out.find("\nPIXOVA 4.4  "), 0u);
+    EXPECT_NE(out.find("\nUsage:  PIXOVA [?] infilename[.GIF]"), std::string::npos);
+    EXPECT_TRUE(exists(dir + "/snaps/exit.cells"));  // the text screen is back
+}
+
+TEST_F(ViewerTest, FailuresRestoreTheTextScreenAndSaySo) {
+    bytes not_gif(500, 'x');
+    struct {
+        const char *board;
+        bytes picture;
+        const char *message;
+    } cases[] = {
+        {"adapter=novga", solid_gif(8, 8, 1, 2, 3), "Can't initialize VGA graphics!"},
+        {"", not_gif, "Not a GIF type file!  Corrupted program."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        make_program("BAD.EXE", "", {{"pic.gif", c.picture}});
+        EXPECT_EQ(run(std::string(c.board) + " keys=x", "./BAD.EXE"), 1);
+        std::string out = read_text(file("out.txt"));
+        EXPECT_EQ(out.find("\nPIXOVA 4.4  "), 0u);
+        EXPECT_NE(out.find(std::string("\n\n") + c.message + "\n"), std::string::npos) << out;
+        EXPECT_TRUE(exists(dir + "/snaps/exit.cells"));
+    }
+}

@@ -163,8 +163,8 @@ static void put_image(bytes &out, const gif_image_spec &image) {
 }
 
 bytes encode_gif(const gif_spec &spec) {
-    bytes out{'G', 'I', 'F'};
-    out.insert(out.end(), spec.version, spec.version + 3);
+    bytes out;
+    for (char c : std::string("GIF") + std::string(spec.version, 3)) out.push_back((uint8_t)c);
     put_word(out, spec.width);
     put_word(out, spec.height);
     uint8_t flags = (uint8_t)((spec.colour_resolution & 7) << 4);

@@ -48,7 +48,9 @@ TEST(TextHelpers, OptionKeywordsArePrefixesAndValuesSixteenBitSigned) {
     };
     for (const auto &c : cases) {
         EXPECT_EQ(option_is(c.word, "/MODE="), c.is_mode) << c.word;
-        if (c.is_mode) EXPECT_EQ(option_value(c.word, "/MODE="), c.value) << c.word;
+        if (c.is_mode) {
+            EXPECT_EQ(option_value(c.word, "/MODE="), c.value) << c.word;
+        }
     }
     EXPECT_EQ(mode_option_value("/MODE=40000"), 0);
     EXPECT_EQ(mode_option_value("/MODE=9"), 5);

@@ -19,6 +19,7 @@
 # Exit status: 0 when the program ran and its exit code was captured,
 # 2 on a usage error, 3 when the run failed or timed out.
 set -u
+. "$(dirname "$0")/dosbox.sh"
 
 out="" machine=vgaonly cycles=30000 limit=30 tools="" dump=0
 files=() keys=()
@@ -66,56 +67,15 @@ for f in "${files[@]+"${files[@]}"}"; do
     cp "$src" "$drive/$dst" || fail "cannot copy $src"
 done
 
-{
-    echo "@echo off"
-    echo "mount c \"$drive\""
-    echo "c:"
-    [ ${#keys[@]} -eq 0 ] || echo "STUFFKEY ${keys[*]}"
-    echo "RUNEXIT EXIT.TXT C:\\$name $* > STDOUT.TXT"
-    [ $dump -eq 0 ] || echo "VIDDUMP SCREEN.BIN"
-    echo "exit"
-} > "$work/autoexec.txt"
-
-cat > "$work/run.conf" <<CONF
-[sdl]
-output=surface
-[dosbox]
-machine=$machine
-memsize=16
-[render]
-frameskip=0
-aspect=false
-scaler=none
-[cpu]
-core=normal
-cputype=auto
-cycles=fixed $cycles
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-[dos]
-keyboardlayout=none
-[autoexec]
-$(cat "$work/autoexec.txt")
-CONF
-
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=$work \
-    timeout -k 2 "$limit" dosbox -conf "$work/run.conf" -noconsole \
-    > "$work/dosbox.log" 2>&1
-status=$?
-[ $status -ne 124 ] && [ $status -ne 137 ] || fail "timed out after ${limit}s"
+commands=()
+[ ${#keys[@]} -eq 0 ] || commands+=("STUFFKEY ${keys[*]}")
+commands+=("RUNEXIT EXIT.TXT C:\\$name $* > STDOUT.TXT")
+[ $dump -eq 0 ] || commands+=("VIDDUMP SCREEN.BIN")
+dosbox_session "$machine" "$cycles" "$drive" "$work" "$limit" "${commands[@]}" ||
+    fail "timed out after ${limit}s"
 
 cp -r "$drive" "$out/drive"
-[ -f "$drive/STDOUT.TXT" ] || fail "no output (DOSBox status $status)"
+[ -f "$drive/STDOUT.TXT" ] || fail "no output (see the DOSBox log)"
 perl -pe 's/\r\n/\n/g' "$drive/STDOUT.TXT" > "$out/stdout.txt"
 code=$(tr -d '\r\n' < "$drive/EXIT.TXT" 2>/dev/null)
 [[ "$code" =~ ^[0-9]+$ ]] || fail "no exit code (${code:-EXIT.TXT missing})"

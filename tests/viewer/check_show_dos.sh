@@ -7,6 +7,7 @@
 # runs in a second one, so that it starts from text mode as a user's would.
 # Usage: check_show_dos.sh DOS_DIR HOST_STUB APPEND_CONTAINER COMPARE_SCREEN
 set -u
+. "$(dirname "$0")/../dos/dosbox.sh"
 dos=$1
 host_stub=$(realpath "$2")
 append=$(realpath "$3")
@@ -22,57 +23,15 @@ convert -seed 7 -size 1024x768 plasma:fractal -colors 200 "$work/PIC.GIF" || exi
 "$append" "$dos/PIXSTUB.EXE" "$work/SHOW.EXE" --keepmode 1 "$work/PIC.GIF" || exit 1
 "$append" "$host_stub" "$work/show" --keepmode 1 "$work/PIC.GIF" || exit 1
 
-# dosbox_run MACHINE DIR COMMANDS: runs the commands (one a line) on C:.
-dosbox_run() {
-    local machine=$1 dir=$2 commands=$3
-    cat > "$dir/run.conf" <<CONF
-[sdl]
-output=surface
-[dosbox]
-machine=$machine
-memsize=16
-[render]
-frameskip=0
-aspect=false
-scaler=none
-[cpu]
-core=normal
-cycles=fixed 50000
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-[dos]
-keyboardlayout=none
-[autoexec]
-@echo off
-mount c "$dir/c"
-c:
-$commands
-exit
-CONF
-    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=$dir \
-        timeout -k 2 120 dosbox -conf "$dir/run.conf" -noconsole > "$dir/dosbox.log" 2>&1
-}
-
 # run_dos MACHINE DIR: the adapter and mode, then the show with a stuffed key,
 # then the screen and DAC saved.
 run_dos() {
     local machine=$1 dir=$2
     mkdir -p "$dir/c"
     cp "$work/SHOW.EXE" "$dos/GFXDIAG.EXE" "$dos/STUFFKEY.EXE" "$dir/c/"
-    dosbox_run "$machine" "$dir" "GFXDIAG 4 INFO.TXT"
-    dosbox_run "$machine" "$dir" "STUFFKEY 32
-SHOW
-GFXDIAG S DUMP.BIN INFO.TXT DAC.BIN"
+    dosbox_session "$machine" 50000 "$dir/c" "$dir" 120 "GFXDIAG 4 INFO.TXT"
+    dosbox_session "$machine" 50000 "$dir/c" "$dir" 120 "STUFFKEY 32" SHOW \
+        "GFXDIAG S DUMP.BIN INFO.TXT DAC.BIN"
 }
 
 check() {

@@ -1,0 +1,20 @@
+# The simulated board and the programs' Parts as libraries, for every host
+# tree that builds them (the main build, the fuzz build, the benchmarks).
+# Needs PROJECT_ROOT; defines pcboard (with pcimage), pixova_parts and
+# velmora_parts.
+if(NOT TARGET pcboard)
+    add_subdirectory(${PROJECT_ROOT}/pc/host ${CMAKE_BINARY_DIR}/pc_host)
+endif()
+include(${PROJECT_ROOT}/cmake/sources.cmake)
+
+# add_parts_library(NAME SOURCES_VARIABLE INCLUDES_VARIABLE)
+function(add_parts_library name sources includes)
+    list(TRANSFORM ${sources} PREPEND ${PROJECT_ROOT}/ OUTPUT_VARIABLE source_paths)
+    list(TRANSFORM ${includes} PREPEND ${PROJECT_ROOT}/ OUTPUT_VARIABLE include_paths)
+    add_library(${name} STATIC ${source_paths})
+    target_include_directories(${name} PUBLIC ${include_paths})
+    target_link_libraries(${name} PUBLIC pcboard)
+endfunction()
+
+add_parts_library(pixova_parts PIXOVA_PART_SOURCES PART_INCLUDE_DIRS)
+add_parts_library(velmora_parts VELMORA_PART_SOURCES VELMORA_INCLUDE_DIRS)

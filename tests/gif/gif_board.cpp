@@ -28,13 +28,19 @@ board_screen read_screen() {
     return screen;
 }
 
+// A scratch folder of this process, removed when it ends.
+static std::string scratch_folder;
+
+static void remove_scratch_folder() { std::system(("rm -rf " + scratch_folder).c_str()); }
+
 std::string scratch_path(const std::string &name) {
-    static std::string folder;
-    if (folder.empty()) {
+    if (scratch_folder.empty()) {
         char pattern[] = "/tmp/gif-tests-XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "/tmp";
+        if (!mkdtemp(pattern)) abort();
+        scratch_folder = pattern;
+        atexit(remove_scratch_folder);
     }
-    return folder + "/" + name;
+    return scratch_folder + "/" + name;
 }
 
 int16_t decode_bytes(const bytes &data, int16_t x, int16_t y, int16_t autoscale) {

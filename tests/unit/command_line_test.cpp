@@ -20,7 +20,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(getcwd(saved_cwd, sizeof saved_cwd), nullptr);
-        folder = ::testing::TempDir() + "command_line_test";
+        folder = ::testing::TempDir() + "command_line_test_" + std::to_string(getpid());
         mkdir(folder.c_str(), 0700);
         ASSERT_EQ(chdir(folder.c_str()), 0);
         start(ROLE_MAKER, 1);
@@ -29,6 +29,7 @@ protected:
         free(picture_table);
         picture_table = nullptr;
         ASSERT_EQ(chdir(saved_cwd), 0);
+        std::system(("rm -rf " + folder).c_str());
     }
 
     // A fresh state as main leaves it before parsing: the maker's own record

@@ -57,7 +57,9 @@ bytes program_file(size_t stub_size, const std::vector<picture> &pictures, int16
 
 class ContainerTest : public ::testing::Test {
 protected:
-    std::string path = ::testing::TempDir() + "container_test.exe";
+    // A file of its own: CTest runs the tests of this suite side by side.
+    std::string path = ::testing::TempDir() + "container_test_" + std::to_string(getpid()) + "_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".exe";
 
     // Opens the file as the program's own file and reads the container.
     void read_container(const bytes &file) {

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -277,4 +279,62 @@ TEST_F(ViewerTest, FailuresRestoreTheTextScreenAndSaySo) {
         EXPECT_NE(out.find(std::string("\n\n") + c.message + "\n"), std::string::npos) << out;
         EXPECT_TRUE(exists(dir + "/snaps/exit.cells"));
     }
+}
+
+namespace {
+
+// GIF files that Debian's packages put on this machine (icons, logos, the
+// pictures of documentation): pictures nobody here wrote.
+std::vector<std::string> installed_gifs(size_t most) {
+    std::vector<std::string> found;
+    FILE *list = popen("find /usr/share -xdev -iname '*.gif' -size -4M -type f 2>/dev/null | sort", "r");
+    char line[4096];
+    while (list && found.size() < most && fgets(line, sizeof line, list)) {
+        line[strcspn(line, "\n")] = 0;
+        found.push_back(line);
+    }
+    if (list) pclose(list);
+    return found;
+}
+
+// The screen of the mode the height selects, on the board's default adapter.
+void screen_for_height(int height, int *w, int *h) {
+    static const int modes[][3] = {{200, 320, 200}, {400, 640, 400}, {480, 640, 480},
+                                   {600, 800, 600}, {1024, 1024, 768}};
+    for (const auto &m : modes)
+        if (height <= m[0]) {
+            *w = m[1], *h = m[2];
+            return;
+        }
+    *w = 1280, *h = 1024;
+}
+
+}  // namespace
+
+TEST_F(ViewerTest, InstalledGifsShowAsGiflibDecodesThem) {
+    std::vector<std::string> gifs = installed_gifs(40);
+    if (gifs.empty()) GTEST_SKIP() << "no GIF files under /usr/share";
+    int compared = 0;
+    for (const std::string &path : gifs) {
+        SCOPED_TRACE(path);
+        bytes data = read_file(path);
+        make_program("REAL.EXE", "", {{"real.gif", data}});
+        int code = run("keys=x", "./REAL.EXE");
+        ASSERT_TRUE(code == 0 || code == 1) << "exit code " << code << ": " << read_text(file("err.txt"));
+        png_picture shown;
+        if (code != 0 || !read_indexed_png(dir + "/snaps/0001.png", &shown)) continue;
+        int w = 0, h = 0;
+        screen_for_height(data.size() >= 10 ? data[8] | data[9] << 8 : 0, &w, &h);
+        std::vector<uint8_t> dac_before(768);
+        for (int i = 0; i < 768; i++) dac_before[i] = shown.palette[i] >> 2;
+        expected_screen expected = giflib_screen(data, w, h, -1, -1, false, dac_before);
+        if (!expected.decoded) continue;  // giflib refuses it: ending cleanly is enough
+        ASSERT_EQ(shown.width, w);
+        ASSERT_EQ(shown.height, h);
+        EXPECT_TRUE(shown.indices == expected.pixels);
+        for (int i = 0; i < 768; i++)
+            ASSERT_EQ(shown.palette[i], (uint8_t)(expected.dac[i] << 2 | expected.dac[i] >> 4)) << i;
+        compared++;
+    }
+    std::printf("%d of %zu installed GIF files compared with giflib\n", compared, gifs.size());
 }

@@ -1,12 +1,15 @@
 // The maker's refusals end the program through exit(); under the fuzzer that
 // call (wrapped at link time) jumps back to the harness while a guarded
-// statement runs, and ends the process as usual otherwise.
+// statement runs, and ends the process as usual otherwise. Files the jump
+// leaves open (fopen and fclose are wrapped too) are closed after it.
 #pragma once
 
 #include <setjmp.h>
 
 extern jmp_buf fuzz_return;
 extern volatile bool fuzz_guarded;
+
+void fuzz_close_files();
 
 #define FUZZ_GUARDED(statement)            \
     do {                                   \
@@ -15,4 +18,5 @@ extern volatile bool fuzz_guarded;
             statement;                     \
         }                                  \
         fuzz_guarded = false;              \
+        fuzz_close_files();                \
     } while (0)

@@ -92,8 +92,8 @@ TEST_F(ContainerTest, WorkedExampleFindsThePictureAfterTheStub) {
     read_container(file);
     EXPECT_EQ(tail.count, 1);
     EXPECT_STREQ(picture_table[0].name, "SUNRISE.GIF");
-    EXPECT_EQ(picture_table[0].length, 14888);
-    EXPECT_EQ(picture_table[0].offset, 50994);
+    EXPECT_EQ(+picture_table[0].length, 14888);  // "+": a copy, the record is packed
+    EXPECT_EQ(+picture_table[0].offset, 50994);
     EXPECT_EQ(memcmp(&file[picture_table[0].offset], "GIF87a", 6), 0);
 }
 
@@ -104,7 +104,7 @@ TEST_F(ContainerTest, RecordsReadBackwardsFromTheEnd) {
     int32_t offsets[] = {100 + 30 + 250 + 20 + 250, 100 + 30 + 250, 100};
     for (int i = 0; i < 3; i++) {
         EXPECT_STREQ(picture_table[i].name, expected[i]);
-        EXPECT_EQ(picture_table[i].offset, offsets[i]);
+        EXPECT_EQ(+picture_table[i].offset, offsets[i]);
     }
 }
 
@@ -168,7 +168,7 @@ TEST(ResetRecords, ClearsTheOptionsAndKeepsNameLengthOffsetAndUntouchedBytes) {
     for (const picture_record &r : table) {
         EXPECT_EQ(r.mode, MODE_BY_HEIGHT);
         EXPECT_EQ(r.fadein | r.fadeout | r.dissolve | r.autoscale | r.stopkey, 0);
-        EXPECT_EQ(r.delay, 0);
+        EXPECT_EQ(+r.delay, 0);
         EXPECT_EQ(r.password, 0);
         EXPECT_EQ(r.bouncein | r.bounceout, 0);
         EXPECT_EQ(r.reserved_150, 0);

@@ -1,7 +1,9 @@
 // Decoding speed of the same GIF files, in one run: (a) gif_decode onto the
 // simulated board's video memory, (b) giflib's DGifSlurp, (c) stb_image.
-// Prints each median and the ratios of the peers' medians to ours. A third
-// argument runs one decoder alone (for a profiler) and prints its medians.
+// Prints each median and the ratios of the peers' medians to ours. Times are
+// the thread's processor time (user and system), so that other work on a
+// busy machine does not count. A third argument runs one decoder alone (for a
+// profiler) and prints its medians.
 //   gif_bench FOLDER [REPEATS [ours|giflib|stb]]
 #include <dirent.h>
 #include <stdio.h>
@@ -31,19 +33,32 @@ namespace {
 
 double now_ms() {
     timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-double median_ms(int repeats, const std::function<bool()> &run) {
-    std::vector<double> times;
-    for (int i = 0; i < repeats; i++) {
-        double start = now_ms();
-        if (!run()) return -1;
-        times.push_back(now_ms() - start);
-    }
+double elapsed_ms(const std::function<bool()> &run) {
+    double start = now_ms();
+    if (!run()) return -1;
+    return now_ms() - start;
+}
+
+double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// Medians of several decoders over the same repeats. The decoders take turns
+// within each repeat, so that a change in the machine's load meets them all
+// alike. A decoder that fails gives -1.
+std::vector<double> median_ms(int repeats, const std::vector<std::function<bool()>> &runs) {
+    std::vector<std::vector<double>> times(runs.size());
+    for (int i = 0; i < repeats; i++)
+        for (size_t d = 0; d < runs.size(); d++) times[d].push_back(elapsed_ms(runs[d]));
+    std::vector<double> medians;
+    for (const std::vector<double> &t : times)
+        medians.push_back(*std::min_element(t.begin(), t.end()) < 0 ? -1 : median(t));
+    return medians;
 }
 
 // The largest mode the board sets for the picture's height, as the viewer
@@ -104,17 +119,19 @@ int main(int argc, char **argv) {
         if (gif_probe(path.c_str(), &width, &height, 0) != GIF_OK) continue;
         int16_t mode = mode_for(height);
         const char *name = strrchr(path.c_str(), '/') + 1;
+        std::vector<std::function<bool()>> runs = {
+            [&] { return ours(path); },
+            [&] { return giflib_slurp(path.c_str()); },
+            [&] { return stb(path); },
+        };
         if (only) {
-            std::function<bool()> run = [&] { return ours(path); };
-            if (strcmp(only, "giflib") == 0) run = [&] { return giflib_slurp(path.c_str()); };
-            if (strcmp(only, "stb") == 0) run = [&] { return stb(path); };
-            printf("%-28s %6d %10.3f\n", name, mode, median_ms(repeats, run));
+            size_t pick = strcmp(only, "giflib") == 0 ? 1 : strcmp(only, "stb") == 0 ? 2 : 0;
+            printf("%-28s %6d %10.3f\n", name, mode, median_ms(repeats, {runs[pick]})[0]);
             continue;
         }
-        double a = median_ms(repeats, [&] { return ours(path); });
-        double b = median_ms(repeats, [&] { return giflib_slurp(path.c_str()); });
-        double c = median_ms(repeats, [&] { return stb(path); });
-        printf("%-28s %6d %10.3f %10.3f %10.3f %7.2fx %7.2fx\n", name, mode, a, b, c, b / a, c / a);
+        std::vector<double> ms = median_ms(repeats, runs);
+        printf("%-28s %6d %10.3f %10.3f %10.3f %7.2fx %7.2fx\n", name, mode, ms[0], ms[1], ms[2],
+               ms[1] / ms[0], ms[2] / ms[0]);
     }
     return 0;
 }

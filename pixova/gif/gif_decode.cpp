@@ -20,9 +20,14 @@ enum {
     DATA_ERROR = -1,  // internal failure, reported as GIF_ERR_DATA
     PAST_END_BYTE = 0xFF,
     SHORT_RUN = 16,
-    COPY_SLACK = 16,  // a string this short is copied as one fixed-size block
-    WALK_STEPS = 4,   // string pixels the walk takes without a branch
+    WALK_STEPS = 4,   // string pixels taken without a branch: one 32-bit word
 };
+
+// Code bytes one refill adds to the accumulator: a machine word's worth, less
+// room for the 11 bits at most that it still holds (6 bytes in 64 bits, 2 in
+// 32), taken little-endian as the codes are packed.
+static const unsigned REFILL_BYTES = sizeof(size_t) - 2;
+static const size_t REFILL_MASK = ((size_t)1 << (8 * REFILL_BYTES)) - 1;
 
 static const char SIGNATURE[] = "GIF";
 static const int SIGNATURE_SIZE = 3;
@@ -78,25 +83,17 @@ static int next_data_byte() {
     return byte < 0 ? PAST_END_BYTE : byte;
 }
 
-// Next code of the current width, least significant bit first; -1 when the
-// data ends before its last bit. Bytes are loaded only as bits are needed, so
-// the data is consumed exactly as a byte-then-high-part reader would. A byte
-// inside the current sub-block and already in the stream buffer is taken
-// directly.
-static inline int read_code() {
-    uint32_t bits = gif.bit_buffer;
-    uint16_t count = gif.bit_count, width = gif.code_width;
+// Next code of the current width, least significant bit first, with data
+// bytes loaded one at a time as bits are needed; -1 when the data ends before
+// the code's last bit.
+static int read_code() {
+    size_t bits = gif.bit_buffer;
+    unsigned count = gif.bit_count, width = gif.code_width;
     while (count < width) {
-        int byte;
-        if (gif.block_left > 0 && gif.stream_pos < gif.stream_fill) {
-            gif.block_left--;
-            byte = gif.stream_buffer[gif.stream_pos++];
-        } else {
-            byte = next_data_byte();
-            if (byte < 0) return -1;
-        }
-        bits |= (uint32_t)byte << count;
-        count = (uint16_t)(count + 8);
+        int byte = next_data_byte();
+        if (byte < 0) return -1;
+        bits |= (size_t)byte << count;
+        count += 8;
     }
     gif.bit_buffer = bits >> width;
     gif.bit_count = (uint16_t)(count - width);
@@ -221,40 +218,35 @@ static void lzw_reset_table() {
     gif.previous_code = -1;
     int16_t *prefix = gif.prefix;
     uint8_t *suffix = gif.suffix, *first = gif.first;
-    uint16_t clear_code = gif.clear_code;
-    for (uint16_t code = 0; code < clear_code; code++) {
+    int clear_code = gif.clear_code;
+    for (int code = 0; code < clear_code; code++) {
         first[code] = suffix[code] = (uint8_t)code;
         prefix[code] = LZW_ROOT;
     }
-    for (uint16_t code = clear_code; code < LZW_TABLE_SIZE; code++) prefix[code] = LZW_UNDEFINED;
+    for (int code = clear_code; code < LZW_TABLE_SIZE; code++) prefix[code] = LZW_UNDEFINED;
 }
 
-// Writes the string of a code into the decode stack from its end backwards,
-// one walk of the prefix chain, and hands it to the row builder in one call.
-// Every prefix is a lower code than its entry, so the walk ends at a root
-// within the stack.
-static void lzw_emit_code(uint16_t code) {
-    uint8_t *end = gif.decode_stack + DECODE_STACK_SIZE;
-    uint8_t *p = end;
-    int16_t c = (int16_t)code;
-    do {
-        *--p = gif.suffix[c];
-        c = gif.prefix[c];
-    } while (c >= 0);
-    assemble_pixels(p, (uint16_t)(end - p));
-}
-
-// The hot loop's copy of the state it changes on every code, held in locals
-// so that it stays in registers; written back to the module record before
-// anything else reads the record, and read again after.
+// The hot loop's copy of the state it uses on every code, held in locals of
+// the machine's word size so that it stays in registers; written back to the
+// module record before anything else reads the record, and read again after.
+// Right after a table reset, when there is no previous code, the copy holds
+// previous code 0 and a next free code one below the first real one: the
+// first code then adds a dummy entry in the end code's slot, which no walk
+// ever reaches, and leaves the next free code right; a first code that is no
+// root lies above the next free code and fails as any such code does.
 struct lzw_registers {
-    uint32_t bits;             // code reader: accumulator and its bit count
-    uint16_t count, width, mask;
+    size_t bits;                 // code reader: accumulator and its bit count
+    unsigned count, width;
+    uint16_t mask;               // mask + 1 is the width limit
     const uint8_t *in, *in_end;  // bytes of the current sub-block in the buffer
-    uint16_t next_free, width_limit;
-    int16_t previous;
-    uint8_t *out;              // next pixel of the row buffer (scale 1 rows)
-    uint16_t missing;          // pixels the row still misses; 0 when scaled
+    unsigned next_free;
+    int previous;
+    uint8_t *out;                // next pixel of the row buffer (scale 1 rows)
+    unsigned missing;            // pixels the row still misses; 0 when scaled
+    const uint8_t *last;         // the previous code's string: in the row, or
+    unsigned last_length;        // in the decode stack after a row end
+    int16_t *prefix;
+    uint8_t *suffix, *first;
 };
 
 static inline void lzw_load(lzw_registers &r) {
@@ -262,158 +254,224 @@ static inline void lzw_load(lzw_registers &r) {
     r.count = gif.bit_count;
     r.width = gif.code_width;
     r.mask = (uint16_t)((1u << r.width) - 1);
-    uint16_t buffered = (uint16_t)(gif.stream_fill - gif.stream_pos);
+    unsigned buffered = (unsigned)(gif.stream_fill - gif.stream_pos);
     r.in = gif.stream_buffer + gif.stream_pos;
     r.in_end = r.in + (gif.block_left < buffered ? gif.block_left : buffered);
     r.next_free = gif.next_free;
-    r.width_limit = gif.width_limit;
     r.previous = gif.previous_code;
+    if (r.previous < 0) {
+        r.previous = 0;
+        r.next_free--;
+    }
     r.out = gif.row_buffer + (gif.row_direct ? gif.row_fill : 0);
     r.missing = gif.row_direct ? gif.pixels_missing : 0;
+    r.prefix = gif.prefix;
+    r.suffix = gif.suffix;
+    r.first = gif.first;
 }
 
 static inline void lzw_flush(const lzw_registers &r) {
     gif.bit_buffer = r.bits;
-    gif.bit_count = r.count;
-    gif.code_width = r.width;
+    gif.bit_count = (uint16_t)r.count;
+    gif.code_width = (uint16_t)r.width;
     uint16_t used = (uint16_t)(r.in - (gif.stream_buffer + gif.stream_pos));
     gif.stream_pos = (uint16_t)(gif.stream_pos + used);
     gif.block_left = (uint16_t)(gif.block_left - used);
-    gif.next_free = r.next_free;
-    gif.width_limit = r.width_limit;
-    gif.previous_code = r.previous;
+    gif.next_free = (uint16_t)r.next_free;
+    gif.width_limit = (uint16_t)(r.mask + 1);
+    gif.previous_code = (int16_t)r.previous;
+    if (r.next_free == gif.end_code) {
+        gif.next_free++;
+        gif.previous_code = -1;
+    }
     if (!gif.row_direct) return;
     gif.row_fill = (int32_t)(r.out - gif.row_buffer);
-    gif.pixels_missing = r.missing;
+    gif.pixels_missing = (uint16_t)r.missing;
 }
 
-// Next code. While two bytes of the sub-block wait in the buffer, both are
-// loaded at once: loading ahead inside the sub-block changes nothing, since
-// the end code skips the rest of it anyway. Elsewhere the byte-by-byte reader
-// takes over. -1 when the data ends before the code's last bit.
+// Next code. While a word's bytes of the sub-block wait in the buffer, the
+// accumulator takes REFILL_BYTES of them at once, otherwise what is left of
+// them one by one: loading ahead inside the sub-block changes nothing, since
+// the end code skips the rest of it anyway. A code that reaches into the next
+// sub-block or past the buffer goes to the byte-by-byte reader. -1 when the
+// data ends before the code's last bit.
 static inline int lzw_next_code(lzw_registers &r) {
     if (r.count < r.width) {
-        if (r.in_end - r.in < 2) {
-            lzw_flush(r);
-            int code = read_code();
-            lzw_load(r);
-            return code;
+        if (r.in_end - r.in >= (ptrdiff_t)sizeof(size_t)) {
+            size_t word;
+            memcpy(&word, r.in, sizeof word);
+            r.bits |= (word & REFILL_MASK) << r.count;
+            r.in += REFILL_BYTES;
+            r.count += 8 * REFILL_BYTES;
+        } else {
+            for (; r.count < r.width && r.in < r.in_end; r.count += 8) r.bits |= (size_t)*r.in++ << r.count;
+            if (r.count < r.width) {
+                lzw_flush(r);
+                int code = read_code();
+                lzw_load(r);
+                return code;
+            }
         }
-        r.bits |= (uint32_t)(r.in[0] | r.in[1] << 8) << r.count;
-        r.in += 2;
-        r.count = (uint16_t)(r.count + 16);
     }
     int code = (int)(r.bits & r.mask);
     r.bits >>= r.width;
-    r.count = (uint16_t)(r.count - r.width);
+    r.count -= r.width;
     return code;
 }
 
-// Adds the previous code's string followed by pixel at the next free code;
-// the code width grows when the next free code reaches 2^width. A full table
-// takes no more entries: codes keep coming at 12 bits until a clear code.
-static inline void lzw_add_entry(lzw_registers &r, uint8_t pixel) {
-    if (r.previous < 0 || r.next_free >= LZW_TABLE_SIZE) return;
-    gif.prefix[r.next_free] = r.previous;
-    gif.suffix[r.next_free] = pixel;
-    gif.first[r.next_free] = gif.first[r.previous];
+// Adds the previous code's string followed by the first pixel of code's
+// string at the next free code. The new entry's first pixel is written first,
+// so that a code equal to the next free code finds it there (the previous
+// string followed by its own first pixel). The code width grows when the next
+// free code reaches the width limit, 2^width. A full table takes no more
+// entries: codes keep coming at 12 bits until a clear code.
+static inline void lzw_add_entry(lzw_registers &r, int code) {
+    if (r.next_free >= LZW_TABLE_SIZE) return;
+    r.first[r.next_free] = r.first[r.previous];
+    r.prefix[r.next_free] = (int16_t)r.previous;
+    r.suffix[r.next_free] = r.first[code];
     r.next_free++;
-    if (r.next_free == r.width_limit && r.width < LZW_MAX_WIDTH) {
+    if (r.next_free > r.mask && r.width < LZW_MAX_WIDTH) {
         r.width++;
         r.mask = (uint16_t)(r.mask * 2 + 1);
-        r.width_limit = (uint16_t)(r.width_limit * 2);
     }
 }
 
-// Writes the string of a code into the decode stack so that it ends just
-// below top; returns its length. Most strings are a few pixels long, so the
-// first WALK_STEPS steps run without a branch: once the chain has ended the
-// walk goes on from code 0, a root, so that it stays ended, and every step
-// from the end on takes 1 off the count. Writes below the string's start land
-// in the stack's unused part. Longer strings go on in a loop.
-static inline uint16_t lzw_walk(uint16_t code, uint8_t *top) {
-    const int16_t *prefix = gif.prefix;
-    const uint8_t *suffix = gif.suffix;
-    int16_t length = WALK_STEPS + 1;
-    int16_t c = (int16_t)code;
-    for (int step = 1; step <= WALK_STEPS; step++) {
-        top[-step] = suffix[c];
-        c = prefix[c];
-        int16_t ended = (int16_t)(c >> 15);  // -1 from the chain's end on
-        length = (int16_t)(length + ended);
-        c = (int16_t)(c & ~ended);
-    }
-    if (length <= WALK_STEPS) return (uint16_t)length;
-    length = WALK_STEPS;
-    for (; c >= 0; c = prefix[c]) top[-++length] = suffix[c];
-    return (uint16_t)length;
-}
-
-// Draws a code's string: walks its prefix chain into the decode stack, which
-// ends COPY_SLACK bytes early so that a short string can be copied as one
-// fixed-size block, then appends it to the row when the row goes on after it.
-// A row end, a scaled row, or a code whose string might outgrow the shortened
-// stack (a string is at most code - clear code long) goes the general way.
-static inline void lzw_draw_code(lzw_registers &r, uint16_t code, uint16_t long_code) {
-    if (code > long_code) {
-        lzw_flush(r);
-        lzw_emit_code(code);
-        lzw_load(r);
-        return;
-    }
-    uint8_t *top = gif.decode_stack + DECODE_STACK_SIZE - COPY_SLACK;
-    uint16_t length = lzw_walk(code, top);
-    const uint8_t *p = top - length;
-    if (length < r.missing) {
-        if (length <= COPY_SLACK && r.out <= gif.row_buffer + ROW_BUFFER_SIZE - COPY_SLACK)
-            memcpy(r.out, p, COPY_SLACK);
-        else
+// String output for a string too long for the quick path, or one that
+// completes the row. A string made of the previous one and a pixel (long runs
+// of one colour are all such) is copied from where the previous one lies
+// (the first code after a table reset is a root, whose prefix matches no
+// previous code, so a previous string is always there to copy). Any
+// other is written into the decode stack from its end backwards by one walk
+// of the prefix chain (every prefix is a lower code than its entry, so the
+// walk ends at a root within the stack). While the row goes on after the
+// string, it is copied to the row buffer; otherwise the row builder takes it
+// from the stack in one call, and it stays there as the previous string.
+static void lzw_emit_code(lzw_registers &r, int code) {
+    uint8_t *end = gif.decode_stack + DECODE_STACK_SIZE;
+    const uint8_t *string;
+    unsigned length;
+    if (r.prefix[code] == r.previous) {
+        length = r.last_length + 1;
+        uint8_t *to = length < r.missing ? r.out : end - length;
+        memmove(to, r.last, r.last_length);
+        to[r.last_length] = r.suffix[code];
+        string = to;
+    } else {
+        uint8_t *p = end;
+        for (int c = code; c >= 0; c = r.prefix[c]) *--p = r.suffix[c];
+        length = (unsigned)(end - p);
+        string = p;
+        if (length < r.missing) {
             memcpy(r.out, p, length);
+            string = r.out;
+        }
+    }
+    r.last_length = length;
+    if (string == r.out) {
+        r.last = r.out;
         r.out += length;
-        r.missing = (uint16_t)(r.missing - length);
+        r.missing -= length;
         return;
     }
     lzw_flush(r);
-    assemble_pixels(p, length);
+    assemble_pixels(string, (uint16_t)length);
     lzw_load(r);
+    r.last = string;
+}
+
+// Takes up to WALK_STEPS pixels of a code's string without a branch: the last
+// WALK_STEPS - 1 from the prefix chain, then the first from the first-pixel
+// array, packed into a word with the first pixel in the lowest byte, as they
+// lie in memory. Once the chain has ended (a root's prefix, -1) the walk goes
+// on from code 0, a root, so that it stays ended; each step from the end on
+// takes 1 off the length and leaves a byte that the final shift drops.
+// Returns the code the walk stopped at: below the clear code when the whole
+// string, length pixels, is in the word's low bytes.
+static inline intptr_t lzw_walk(const lzw_registers &r, int code, uint32_t &pixels,
+                                intptr_t &length) {
+    pixels = 0;
+    length = WALK_STEPS;
+    intptr_t c = code;
+    for (int step = 1; step < WALK_STEPS; step++) {
+        c = c < 0 ? 0 : c;
+        pixels = pixels << 8 | r.suffix[c];
+        c = r.prefix[c];
+        length += c >> 15;  // -1 from the chain's end on
+    }
+    pixels = (pixels << 8 | r.first[code]) >> (8 * (WALK_STEPS - length));
+    return c;
+}
+
+// Appends the string of length pixels just stored at out to the row.
+static inline void lzw_advance(lzw_registers &r, intptr_t length) {
+    r.last = r.out;
+    r.last_length = (unsigned)length;
+    r.out += length;
+    r.missing -= (unsigned)length;
+}
+
+// Draws a code's string. Most strings are a few pixels long: one walk
+// without a branch takes a string of up to WALK_STEPS pixels. A longer one
+// has its last WALK_STEPS - 1 pixels in the high bytes of that walk's word,
+// and a second walk from the code where the first stopped takes up to
+// WALK_STEPS pixels before them. While the row goes on well past them, such
+// strings go to the row as words, the later word over the spare bytes of the
+// earlier; bytes past the string's end are overwritten by the pixels that
+// follow. Anything else is string output's.
+static inline void lzw_draw_code(lzw_registers &r, int code, int clear_code) {
+    uint32_t pixels, head;
+    intptr_t length, head_length;
+    intptr_t c = lzw_walk(r, code, pixels, length);
+    if (c < clear_code && r.missing > WALK_STEPS) {
+        memcpy(r.out, &pixels, WALK_STEPS);
+        lzw_advance(r, length);
+        return;
+    }
+    if (c >= clear_code && r.missing > 2 * WALK_STEPS &&
+        lzw_walk(r, (int)c, head, head_length) < clear_code) {
+        uint32_t tail = pixels >> 8;
+        memcpy(r.out, &head, WALK_STEPS);
+        memcpy(r.out + head_length, &tail, WALK_STEPS);
+        lzw_advance(r, head_length + WALK_STEPS - 1);
+        return;
+    }
+    lzw_emit_code(r, code);
 }
 
 // Decodes one image's data up to its end code and skips to its terminator.
-// -1 when the data breaks off or breaks the code rules. A code is in the
-// table when it is a root or below the next free code; one equal to the next
-// free code is valid after a previous code (a string followed by its own
-// first pixel).
+// -1 when the data breaks off or breaks the code rules. A code is in the table
+// when it is a root or below the next free code; one equal to the next free
+// code stands for the previous string followed by its own first pixel. The
+// first code after a table reset must be a root and adds no entry (see
+// lzw_registers).
 static int16_t lzw_decode_image(int min_code_size) {
     if (min_code_size < MIN_CODE_SIZE_LOW || min_code_size > MIN_CODE_SIZE_HIGH) return -1;
     gif.min_code_size = (uint8_t)min_code_size;
-    uint16_t clear_code = gif.clear_code = (uint16_t)(1 << min_code_size);
+    int clear_code = gif.clear_code = (uint16_t)(1 << min_code_size);
     gif.end_code = (uint16_t)(clear_code + 1);
-    uint16_t long_code = (uint16_t)(clear_code + DECODE_STACK_SIZE - COPY_SLACK);
     gif.bit_buffer = 0;
     gif.bit_count = 0;
     lzw_reset_table();
     start_rows();
     lzw_registers r;
     lzw_load(r);
+    r.last = gif.row_buffer;
+    r.last_length = 0;
     for (;;) {
         int code = lzw_next_code(r);
         if (code < 0) return -1;
-        if ((uint16_t)(code - clear_code) < 2) {
+        if ((unsigned)(code - clear_code) < 2) {
             lzw_flush(r);
             if (code != clear_code) return skip_data_blocks();
             lzw_reset_table();
             lzw_load(r);
             continue;
         }
-        if (code < r.next_free) {
-            lzw_add_entry(r, gif.first[code]);
-        } else if (code == r.next_free && r.previous >= 0) {
-            lzw_add_entry(r, gif.first[r.previous]);
-        } else {
-            return -1;
-        }
-        lzw_draw_code(r, (uint16_t)code, long_code);
-        r.previous = (int16_t)code;
+        if ((unsigned)code > r.next_free) return -1;
+        lzw_add_entry(r, code);
+        lzw_draw_code(r, code, clear_code);
+        r.previous = code;
     }
 }
 

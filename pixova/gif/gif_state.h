@@ -24,8 +24,9 @@ struct gif_decoder {
     uint16_t stream_pos, stream_fill;
     uint16_t block_left;  // bytes left in the current data sub-block
 
-    // Code reader: bits taken from the low end of the accumulator.
-    uint32_t bit_buffer;
+    // Code reader: bits taken from the low end of the accumulator, a machine
+    // word.
+    size_t bit_buffer;
     uint16_t bit_count;
 
     // Screen and placement.

@@ -57,6 +57,8 @@ const code_case code_cases[] = {
     {"end_code_right_after_clear_draws_nothing", 2, 4, 1, {4, 5}, GIF_OK, {0, 0, 0, 0}},
     {"clear_code_in_the_middle_restarts_table_and_width", 2, 4, 3,
      {4, 3, 6, 7, 4, 2, 2, 6, 1, 0, 5}, GIF_OK, {3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 1, 0}},
+    {"run_copied_from_the_previous_string_completes_the_last_row", 2, 3, 1, {4, 1, 6, 5}, GIF_OK,
+     {1, 1, 1}},
     {"first_code_after_clear_not_a_root", 2, 4, 1, {4, 6, 1, 5}, GIF_ERR_DATA, {0, 0, 0, 0}},
     {"code_above_next_free_keeps_rows_drawn", 2, 4, 2, {4, 1, 2, 3, 0, 10, 5}, GIF_ERR_DATA,
      {1, 2, 3, 0, 0, 0, 0, 0}},

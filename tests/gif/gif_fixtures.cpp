@@ -29,6 +29,16 @@ bytes banded_pixels(int width, int height, int colours) {
     return pixels;
 }
 
+// Long runs that carry on across row ends, alternating with rows of noise:
+// strings that continue a run, short strings up to the last pixels of a row.
+bytes runs_and_noise(int width, int height, int colours, uint32_t seed) {
+    bytes pixels = banded_pixels(width, height, colours);
+    bytes noise = noise_pixels(width * height, colours, seed);
+    for (int y = 1; y < height; y += 2)
+        std::copy_n(noise.begin() + (ptrdiff_t)y * width, width, pixels.begin() + (ptrdiff_t)y * width);
+    return pixels;
+}
+
 }  // namespace
 
 std::vector<oracle_case> own_fixtures() {
@@ -127,6 +137,11 @@ std::vector<oracle_case> own_fixtures() {
                          spec.background = 2;
                          return encode_gif(spec);
                      }});
+    cases.push_back({"right_end_of_rows_as_wide_as_the_row_buffer", [] {
+                         gif_spec spec = noise_picture(2048, 16, 3, 18);
+                         spec.images[0].pixels = runs_and_noise(2048, 16, 8, 18);
+                         return encode_gif(spec);
+                     }, MODE_320x200, 320 - 2048, -1});
     cases.push_back({"autoscale_by_3", [] { return encode_gif(noise_picture(101, 61, 4, 13)); },
                      MODE_320x200, -1, -1, 1});
     cases.push_back({"autoscale_with_margins_and_interlace", [] {

@@ -36,14 +36,17 @@ static const int PROBE_HEADER_SIZE = 10;  // signature, version, width, height
 
 // ---- Input stream -----------------------------------------------------------
 
+// Refills the stream buffer from the file; false at the end of the file.
+static bool refill_stream() {
+    gif.stream_fill = (uint16_t)fread(gif.stream_buffer, 1, STREAM_BUFFER_SIZE, gif.file);
+    gif.stream_pos = 0;
+    return gif.stream_fill > 0;
+}
+
 // Next byte of the file, from the stream buffer; the file is read only to
 // refill the buffer once it is used up. -1 at the end of the file.
 int gif_stream_byte() {
-    if (gif.stream_pos == gif.stream_fill) {
-        gif.stream_fill = (uint16_t)fread(gif.stream_buffer, 1, STREAM_BUFFER_SIZE, gif.file);
-        gif.stream_pos = 0;
-        if (gif.stream_fill == 0) return -1;
-    }
+    if (gif.stream_pos == gif.stream_fill && !refill_stream()) return -1;
     return gif.stream_buffer[gif.stream_pos++];
 }
 
@@ -58,7 +61,7 @@ static int32_t stream_word() {
 // Skips count bytes; false at the end of the file.
 static bool skip_bytes(uint16_t count) {
     while (count > 0) {
-        if (gif.stream_pos == gif.stream_fill && gif_stream_byte() < 0) return false;
+        if (gif.stream_pos == gif.stream_fill && !refill_stream()) return false;
         uint16_t available = (uint16_t)(gif.stream_fill - gif.stream_pos);
         uint16_t step = count < available ? count : available;
         gif.stream_pos = (uint16_t)(gif.stream_pos + step);

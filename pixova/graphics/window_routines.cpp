@@ -97,7 +97,7 @@ static void window_ahead_a(uint16_t p) {
     set_misc_page_bit(p & 0x01);
     port_out(AHEAD_INDEX, 0x00);
     uint8_t old = port_in(AHEAD_INDEX + 1);
-    port_out(AHEAD_INDEX + 1, (old & 0xF8) | (uint8_t)(p >> 1));
+    port_out(AHEAD_INDEX + 1, (uint8_t)((old & 0xF8) | ((p & 0xFF) >> 1)));
 }
 
 static void window_ahead_b(uint16_t p) {

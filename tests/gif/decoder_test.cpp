@@ -198,6 +198,28 @@ TEST(CutSubBlock, IsCompletedWithFFBytesThenFails) {
     EXPECT_EQ(read_screen().pixels, expected);
 }
 
+// A comment extension before the image, long enough that its sub-blocks cross
+// a refill of the 10240-byte stream buffer at every byte of a sub-block.
+TEST(Extensions, SkippedWholeAcrossAStreamBufferRefill) {
+    gif_spec spec = noise_picture(16, 4, 4, 2);
+    bytes plain = encode_gif(spec);
+    size_t image_start = 13 + 3 * 16;  // header, screen descriptor, 16-colour table
+    ASSERT_EQ(plain[image_start], 0x2C);
+    for (int size = 248; size <= 255; size++) {
+        bytes data(plain.begin(), plain.begin() + image_start);
+        data.insert(data.end(), {0x21, 0xFE});
+        for (int block = 0; block < 45; block++) {
+            data.push_back((uint8_t)size);
+            data.insert(data.end(), (size_t)size, (uint8_t)'c');
+        }
+        data.push_back(0);
+        data.insert(data.end(), plain.begin() + image_start, plain.end());
+        start_board(MODE_320x200);
+        EXPECT_EQ(decode_bytes(data, 0, 0), GIF_OK) << "sub-blocks of " << size;
+        EXPECT_EQ(screen_block(read_screen(), 16, 4), spec.images[0].pixels) << "sub-blocks of " << size;
+    }
+}
+
 // ---- Files, offsets and the probe ---------------------------------------------
 
 TEST(Files, MissingFileAndMissingSignature) {

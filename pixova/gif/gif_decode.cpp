@@ -447,7 +447,8 @@ static inline void lzw_draw_code(lzw_registers &r, int code, int clear_code) {
 // when it is a root or below the next free code; one equal to the next free
 // code stands for the previous string followed by its own first pixel. The
 // first code after a table reset must be a root and adds no entry (see
-// lzw_registers).
+// lzw_registers). A minimum code size outside 2..11 cannot be decoded within
+// the 12-bit tables and is a data error too.
 static int16_t lzw_decode_image(int min_code_size) {
     if (min_code_size < MIN_CODE_SIZE_LOW || min_code_size > MIN_CODE_SIZE_HIGH) return -1;
     gif.min_code_size = (uint8_t)min_code_size;
@@ -502,7 +503,8 @@ static int16_t decode_image() {
 }
 
 // Reads blocks until the trailer or the end of the file. Extensions of every
-// kind are skipped unread.
+// kind are skipped unread; one that the end of the file cuts off is a data
+// error, with what was drawn kept.
 static int16_t run_block_loop() {
     for (;;) {
         int introducer = gif_stream_byte();

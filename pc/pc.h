@@ -116,6 +116,9 @@ int dos_get_directory(int drive, char *buffer, int size);
 int dos_change_directory(const char *path);
 // Whether the letter names a drive (parse file name on "X:").
 bool dos_drive_exists(char letter);
+// Whether two names lead to the same file (DOS compares their canonical,
+// fully qualified forms; a name that does not exist names no file yet).
+bool dos_same_file(const char *a, const char *b);
 
 // ---- The running program ----------------------------------------------------
 // The full path of the running program's file, from the first command-line

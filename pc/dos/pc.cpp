@@ -11,6 +11,8 @@ enum {
     DOS_GET_DRIVE = 0x19,
     DOS_SET_DRIVE = 0x0E,
     DOS_PARSE_NAME = 0x29,
+    DOS_TRUENAME = 0x60,
+    TRUENAME_SIZE = 128,
     DOS_CHDIR = 0x3B,
     DOS_GET_DIR = 0x47,
     DOS_ALLOC = 0x48,
@@ -315,6 +317,25 @@ bool dos_drive_exists(char letter)
     r.es = data_segment();
     dos_call(&r);
     return r.al != 0xFF;
+}
+
+// The canonical, fully qualified form of a name (INT 21h AH=60h, TRUENAME);
+// false when DOS cannot form it.
+static bool true_name(const char *name, char *out)
+{
+    cpu_regs r = {};
+    r.ah = DOS_TRUENAME;
+    r.si = (uint16_t)(uintptr_t)name;
+    r.di = (uint16_t)(uintptr_t)out;
+    r.es = data_segment();
+    dos_call(&r);
+    return !(r.flags & CPU_CARRY_FLAG);
+}
+
+bool dos_same_file(const char *a, const char *b)
+{
+    char first[TRUENAME_SIZE], second[TRUENAME_SIZE];
+    return true_name(a, first) && true_name(b, second) && strcmp(first, second) == 0;
 }
 
 // DOS 3.0 and later pass the full path as the first command-line word.

@@ -105,8 +105,46 @@ static int resolve(const char *name, char *path, size_t size) {
     return DOS_OK;
 }
 
+// ---- Text-mode reading ------------------------------------------------------------
+
+enum { DOS_END_OF_FILE = 0x1A };
+
+// A file opened for reading in text mode reads as DOS reads it: carriage
+// returns are dropped and a Ctrl-Z ends the file. Only a rewind seeks.
+static ssize_t text_read(void *cookie, char *buffer, size_t size) {
+    FILE *file = (FILE *)cookie;
+    size_t n = 0;
+    while (n < size) {
+        int c = fgetc(file);
+        if (c == EOF || c == DOS_END_OF_FILE)
+            break;
+        if (c != '\r')
+            buffer[n++] = (char)c;
+    }
+    return (ssize_t)n;
+}
+
+static int text_seek(void *cookie, off64_t *offset, int whence) {
+    if (whence != SEEK_SET || *offset != 0)
+        return -1;
+    return fseek((FILE *)cookie, 0, SEEK_SET);
+}
+
+static int text_close(void *cookie) { return fclose((FILE *)cookie); }
+
+static FILE *open_text_for_reading(const char *path) {
+    FILE *file = fopen(path, "rb");
+    if (!file)
+        return nullptr;
+    cookie_io_functions_t io = {text_read, nullptr, text_seek, text_close};
+    FILE *text = fopencookie(file, "r", io);
+    if (!text)
+        fclose(file);
+    return text;
+}
+
 // DOS refuses to open a folder as a file (access denied); Linux would open it
-// for reading and fail only at the first read.
+// for reading and fail only at the first read. "r" and "rt" read as text.
 FILE *board_fopen(const char *name, const char *mode) {
     char path[PATH_MAX];
     struct stat info;
@@ -114,7 +152,18 @@ FILE *board_fopen(const char *name, const char *mode) {
         return nullptr;
     if (stat(path, &info) == 0 && S_ISDIR(info.st_mode))
         return nullptr;
+    if (mode[0] == 'r' && !strchr(mode, 'b') && !strchr(mode, '+'))
+        return open_text_for_reading(path);
     return fopen(path, mode);
+}
+
+// Two names are the same file when both exist and share device and inode.
+bool dos_same_file(const char *a, const char *b) {
+    char first[PATH_MAX], second[PATH_MAX];
+    struct stat one, two;
+    return resolve(a, first, sizeof first) == DOS_OK && resolve(b, second, sizeof second) == DOS_OK &&
+           stat(first, &one) == 0 && stat(second, &two) == 0 && one.st_dev == two.st_dev &&
+           one.st_ino == two.st_ino;
 }
 
 int board_remove(const char *name) {

@@ -4,6 +4,7 @@
 #include "information.h"
 #include "list_file.h"
 #include "maker.h"
+#include "pc/pc.h"
 #include "pixova.h"
 #include "text_helpers.h"
 
@@ -100,11 +101,16 @@ static void parse_single_form(int argc, char **argv) {
     if (role == ROLE_MAKER && names == 0) fatal_error(MSG_USAGE);
 }
 
-// Whether writing to the output would replace the list file or a picture.
+// Whether writing to the output would replace the list file, a picture or
+// the maker's own file.
 static bool output_replaces_input() {
     if (strcmp(output_name, list_name) == 0) return true;
-    for (int i = 0; i < tail.count; i++)
-        if (strcmp(output_name, picture_table[i].name) == 0) return true;
+    if (list_name[0] && dos_same_file(output_name, list_name)) return true;
+    if (dos_same_file(output_name, own_path)) return true;
+    for (int i = 0; i < tail.count; i++) {
+        const char *picture = picture_table[i].name;
+        if (strcmp(output_name, picture) == 0 || dos_same_file(output_name, picture)) return true;
+    }
     return false;
 }
 

@@ -54,4 +54,11 @@ compare list SHOW.EXE -10 @SHOW.LST
 "$here/run_dos.sh" -o show -T "$dos" -k 32 -k 32 -k 32 -m svga_s3 dos_list/drive/SHOW.EXE \
     || fail "show: DOS run"
 [ "$(cat show/exitcode 2>/dev/null)" = 0 ] || fail "show: exit code $(cat show/exitcode 2>/dev/null)"
+# The maker never writes over itself: PIC.GIF PIXOVA.EXE is refused with the
+# usage text and PIXOVA.EXE is left as it was.
+"$here/run_dos.sh" -o self -T "$dos" -f pic.gif=PIC.GIF "$dos/PIXOVA.EXE" PIC.GIF PIXOVA.EXE ||
+    fail "self: DOS run"
+[ "$(cat self/exitcode 2>/dev/null)" = 1 ] || fail "self: exit code $(cat self/exitcode 2>/dev/null)"
+grep -q "^Usage:  PIXOVA" self/stdout.txt || fail "self: no usage text"
+cmp -s self/drive/PIXOVA.EXE "$dos/PIXOVA.EXE" || fail "self: the maker was changed"
 exit $status

@@ -195,6 +195,29 @@ TEST_F(CommandLineTest, ListFileDefaultsCountCapAndEdgeLines) {
     EXPECT_STREQ(picture_table[0].name, "LAST.GIF");
 }
 
+TEST_F(CommandLineTest, ListFileReadsAsDosText) {
+    // A CR LF line that just fills a 98-character piece, and a Ctrl-Z after
+    // the last line: two pictures, as DOS reads the file.
+    write_text("text.lst", "TILES" + std::string(90, ' ') + "  \r\nEMBERS\r\n\x1a");
+    parse({"@text.lst"});
+    ASSERT_EQ(tail.count, 2);
+    EXPECT_STREQ(picture_table[0].name, "TILES.GIF");
+    EXPECT_STREQ(picture_table[1].name, "EMBERS.GIF");
+}
+
+TEST_F(CommandLineTest, OutputNeverReplacesTheMakerItself) {
+    write_text("SELF.EXE", "the maker");
+    strcpy(own_path, "SELF.EXE");
+    parse({"pic.gif", "self.exe"});
+    EXPECT_STREQ(output_name, "PIXOVA.EXE");
+
+    start(ROLE_MAKER, 1);
+    write_text("PIXOVA.EXE", "the maker");
+    strcpy(own_path, "PIXOVA.EXE");
+    EXPECT_EXIT((messages_to_stderr(), parse({"pic.exe"})), ::testing::ExitedWithCode(1), "Usage:  PIXOVA");
+    own_path[0] = 0;
+}
+
 TEST_F(CommandLineTest, ListFileRefusals) {
     write_text("empty", "");
     write_text("stopkey", "PIC /STOPKEY=32\n");

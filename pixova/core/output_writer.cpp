@@ -60,6 +60,8 @@ static void measure_picture(FILE *out, const char *name, picture_record *r) {
 }
 
 // Copies a picture in 1024-byte blocks; its length becomes the bytes copied.
+// An input that cannot be opened a second time is reported as on the first
+// opening, and the unfinished program removed.
 static void copy_picture(FILE *out, const char *name, picture_record *r) {
     FILE *in = fopen(r->name, "rb");
     if (!in) abandon_output(out, name, "Can't open input file %s", r->name);

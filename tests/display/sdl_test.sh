@@ -34,7 +34,9 @@ cleanup() {
 }
 trap cleanup EXIT
 export DISPLAY=":$number"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+ready=""
+for _ in $(seq 300); do xdotool getdisplaygeometry >/dev/null 2>&1 && ready=yes && break; sleep 0.1; done
+[ -n "$ready" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
 
 # Starts the probe in a window; sets window to its id once it is shown.
 start() {
@@ -49,8 +51,10 @@ start() {
         sleep 0.1
     done
     if [ -z "$window" ]; then
-        fail "$1: no window"
-        pkill -P "$running" 2>/dev/null  # a probe without its window waits for nothing
+        # Nothing after this can work without the window: stop here, never hang.
+        pkill -P "$running" 2>/dev/null
+        echo "FAIL: $1: no window; the probe said: $(cat "$work/out")"
+        exit 1
     fi
     sleep 0.3
     xdotool windowfocus --sync "$window" 2>/dev/null

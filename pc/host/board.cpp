@@ -1,6 +1,7 @@
 // The board as a whole: its state record, start-up from the PCBOARD
-// variable before main runs, the software interrupt dispatch with its call
-// log, and the test API of board.h.
+// variable before main runs, the places where the program looks outside the
+// board (display polling and time), the software interrupt dispatch with its
+// call log, and the test API of board.h.
 #include "pc/host/board.h"
 
 #include <stdarg.h>
@@ -37,6 +38,7 @@ static void reset(const char *settings, bool program_start) {
     memory_reset();
     vga_reset();
     chipset_reset();
+    interrupts_reset();
     keyboard_reset();
     video_bios_reset();
     snapshots_reset();
@@ -49,6 +51,25 @@ void board_reset(const char *settings) { reset(settings, false); }
 // from the first instruction on, as a PC does.
 __attribute__((constructor(101))) static void board_power_on() {
     reset(getenv("PCBOARD"), true);
+}
+
+// ---- Where the program looks outside the board -----------------------------------
+
+void board_poll_input() { display_poll(); }
+
+void board_wait_input() { display_wait(); }
+
+void board_idle_input(uint32_t empty_checks) { display_idle(empty_checks); }
+
+bool board_user_keys() { return !board.settings.has_script && display_interactive(); }
+
+uint64_t board_time_poll() {
+    display_poll();
+    return timer_now_ns();
+}
+
+uint32_t board_read_ticks(bool poll) {
+    return timer_ticks_at(poll ? board_time_poll() : timer_now_ns());
 }
 
 // ---- Software interrupts --------------------------------------------------------
@@ -114,7 +135,9 @@ int board_queued_keys() {
     return ((tail - head + size) % size) / 2;
 }
 
-uint32_t board_end_of_interrupts() { return board.keyboard.end_of_interrupts; }
+void board_keyboard_event(uint8_t code) { keyboard_event(code); }
+
+uint32_t board_end_of_interrupts() { return board.interrupts.end_of_interrupts; }
 
 void board_set_clock_ns(uint64_t ns) {
     board.timer.manual = true;

@@ -119,14 +119,19 @@ struct video_unit {
     bool alt_print_screen;
 };
 
+// The CPU's interrupt flag, interrupt 9's vector and the interrupt
+// controller (8259A) as far as IRQ 1 needs them.
+struct interrupt_unit {
+    void (*keyboard_handler)();       // a program's IRQ 1 handler, or none (the BIOS's)
+    bool enabled;                     // the CPU's interrupt flag
+    bool keyboard_pending;            // IRQ 1 raised while interrupts were off
+    uint32_t end_of_interrupts;       // EOIs written to port 20h
+    uint8_t mask;                     // port 21h
+};
+
 struct keyboard_unit {
-    void (*handler)();                // installed IRQ 1 handler, or none
-    bool interrupts_enabled;
-    bool event_pending;               // a code waits for interrupts on
     uint8_t data;                     // port 60h
     uint8_t control;                  // port 61h
-    uint32_t end_of_interrupts;       // EOIs written to port 20h
-    uint8_t pic_mask;                 // port 21h
     int script_next;                  // next scripted key to feed
     bool waiting;                     // the program waits with no key queued
     uint32_t idle_checks;             // key checks since the script ran out
@@ -177,6 +182,7 @@ struct board_state {
     board_settings settings;
     memory_unit memory;
     video_unit video;
+    interrupt_unit interrupts;
     keyboard_unit keyboard;
     timer_unit timer;
     dos_unit dos;
@@ -196,6 +202,24 @@ enum { EXIT_BOARD_ERROR = 2, EXIT_NO_MORE_KEYS = 124 };
 bool settings_parse(const char *text, board_settings *settings, char *error,
                     size_t error_size);
 
+// Where the program looks outside the board, the one place where the board
+// polls its display and advances time. The units call these; only here do
+// they reach the display.
+// A key check or read: the display presents and takes its input events.
+void board_poll_input();
+// A blocking key read found none: wait up to a frame for the user's keys.
+void board_wait_input();
+// A key check found none, empty_checks in a row: a spinning program rests.
+void board_idle_input(uint32_t empty_checks);
+// Whether keys come from a user at a display (no key script).
+bool board_user_keys();
+// The program reads the clock (the retrace bit or the tick count): the
+// display polls as on a key check; returns the board's time in ns.
+uint64_t board_time_poll();
+// The BIOS tick count for a read of 0040:006Ch; poll: the read takes its
+// low byte, as a program looking at the count does.
+uint32_t board_read_ticks(bool poll);
+
 // ---- Unit operations ------------------------------------------------------------
 void memory_reset();
 uint8_t *memory_linear(uint32_t address);  // RAM bytes, for BIOS code
@@ -206,7 +230,7 @@ void bda_write_word(uint16_t offset, uint16_t value);
 
 void timer_reset();
 uint64_t timer_now_ns();
-uint32_t timer_ticks();
+uint32_t timer_ticks_at(uint64_t ns);
 
 void vga_reset();
 void vga_window_read(uint32_t offset, uint8_t *dst, uint32_t count);
@@ -220,10 +244,23 @@ void video_bios_call(cpu_regs *r);
 void video_set_mode(uint8_t mode, bool clear);
 void video_enter_mode(const struct video_mode_info *mode, bool clear);
 
+void interrupts_reset();
+bool interrupts_port_in(uint16_t port, uint8_t *value);
+bool interrupts_port_out(uint16_t port, uint8_t value);
+// Raises IRQ 1: runs a program's handler now, or once interrupts are on.
+// False when no program handler is installed (the BIOS's own takes it).
+bool interrupts_raise_keyboard();
+bool interrupts_keyboard_handler_installed();
+
 void keyboard_reset();
 bool keyboard_port_in(uint16_t port, uint8_t *value);
 bool keyboard_port_out(uint16_t port, uint8_t value);
 void keyboard_bios_call(cpu_regs *r);
+// A make or break code from the keyboard: through port 60h to a program's
+// handler, or to the BIOS, which buffers the keys of make codes.
+void keyboard_event(uint8_t code);
+// Whether DOS or BIOS input has a key waiting.
+bool keyboard_input_pending();
 // Key input for DOS and BIOS: check (no wait) and read (waits).
 bool keyboard_key_available(board_key *key);
 board_key keyboard_read_key();
@@ -238,6 +275,7 @@ void snapshots_reset();
 void snapshot_on_wait();
 bool snapshot_write(const char *png_path, const char *cells_path);
 
+// ---- The visible screen (video unit) -------------------------------------------------
 // The visible screen as snapshots and displays draw it: a graphics mode's
 // palette indices (pitch bytes a row), or a text mode's cells (character,
 // attribute) with the character height; width and height in pixels.
@@ -249,9 +287,9 @@ struct screen_view {
     const uint8_t *cells;
     int columns, rows, cell_height;
 };
-void snapshot_view(screen_view *view);
+void video_screen_view(screen_view *view);
 // The DAC as 8-bit RGB: a 6-bit value v shows as (v << 2) | (v >> 4).
-void snapshot_palette(uint8_t (*palette)[3]);
+void video_palette_rgb(uint8_t (*palette)[3]);
 
 // ---- Video modes -------------------------------------------------------------------
 struct video_mode_info {

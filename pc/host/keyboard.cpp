@@ -1,7 +1,7 @@
 // The keyboard: the BIOS type-ahead buffer in the BIOS data area (the queue
 // DOS and BIOS input read), the scripted keys fed into it one at a time, the
-// BIOS keyboard service (INT 16h), and IRQ 1 delivery of make/break codes to
-// an installed handler through port 60h.
+// BIOS keyboard service (INT 16h), and make/break codes through port 60h to
+// a program's IRQ 1 handler or to the BIOS's own.
 #include <ctype.h>
 #include <string.h>
 #include <strings.h>
@@ -9,14 +9,10 @@
 #include <initializer_list>
 
 #include "pc/host/board_state.h"
-#include "pc/host/display/display.h"
 
 enum {
     KEYBOARD_DATA = 0x60,
     KEYBOARD_CONTROL = 0x61,
-    PIC_COMMAND = 0x20,
-    PIC_MASK = 0x21,
-    PIC_END_OF_INTERRUPT = 0x20,
     BREAK_BIT = 0x80,
     EXTENDED_PREFIX = 0xE0,
     IDLE_CHECKS_MAX = 100000,  // key checks after the script ran out
@@ -145,7 +141,7 @@ void keyboard_flush() { bda_write_word(BDA_KEY_TAIL, bda_read_word(BDA_KEY_HEAD)
 // read waits for them, and checks never run out.
 static bool key_ready(bool blocking, board_key *key) {
     keyboard_unit *k = &board.keyboard;
-    display_poll();
+    board_poll_input();
     if (peek(key))
         return true;
     if (!k->waiting) {
@@ -156,11 +152,11 @@ static bool key_ready(bool blocking, board_key *key) {
         keyboard_push(board.settings.script[k->script_next++]);
         return peek(key);
     }
-    if (!board.settings.has_script && display_interactive()) {
+    if (board_user_keys()) {
         while (blocking && !peek(key))
-            display_wait();
+            board_wait_input();
         if (!blocking)
-            display_idle(++k->idle_checks);
+            board_idle_input(++k->idle_checks);
         return peek(key);
     }
     if (blocking || ++k->idle_checks >= IDLE_CHECKS_MAX)
@@ -210,17 +206,7 @@ void keyboard_bios_call(cpu_regs *r) {
     }
 }
 
-// ---- IRQ 1: make/break codes through port 60h ----------------------------------------
-
-// Runs the installed handler the way the CPU enters an interrupt: with
-// interrupts off until it returns.
-static void raise_irq1() {
-    keyboard_unit *k = &board.keyboard;
-    k->event_pending = false;
-    k->interrupts_enabled = false;
-    k->handler();
-    k->interrupts_enabled = true;
-}
+// ---- Make/break codes through port 60h ------------------------------------------------
 
 // The BIOS's own IRQ 1 handler: tracks Shift and Ctrl and turns make codes
 // into buffered keys (Ctrl with a letter gives its control code).
@@ -246,41 +232,23 @@ static void bios_keyboard_interrupt(uint8_t code) {
     keyboard_push(key);
 }
 
-// Without a handler the BIOS turns make codes into buffered keys.
-void board_keyboard_event(uint8_t code) {
-    keyboard_unit *k = &board.keyboard;
-    k->data = code;
-    if (k->handler == nullptr) {
+// A program's handler reads the code from port 60h; without one the BIOS
+// turns make codes into buffered keys.
+void keyboard_event(uint8_t code) {
+    board.keyboard.data = code;
+    if (!interrupts_raise_keyboard())
         bios_keyboard_interrupt(code);
-        return;
-    }
-    k->event_pending = true;
-    if (k->interrupts_enabled)
-        raise_irq1();
 }
 
-void install_keyboard_handler(void (*handler)()) { board.keyboard.handler = handler; }
-
-void remove_keyboard_handler() {
-    board.keyboard.handler = nullptr;
-    board.keyboard.event_pending = false;
-}
-
-void disable_interrupts() { board.keyboard.interrupts_enabled = false; }
-
-void enable_interrupts() {
-    keyboard_unit *k = &board.keyboard;
-    k->interrupts_enabled = true;
-    if (k->event_pending && k->handler != nullptr)
-        raise_irq1();
+bool keyboard_input_pending() {
+    board_key key;
+    return peek(&key) || board.keyboard.dos_scan_pending;
 }
 
 bool keyboard_port_in(uint16_t port, uint8_t *value) {
     switch (port) {
     case KEYBOARD_DATA: *value = board.keyboard.data; return true;
     case KEYBOARD_CONTROL: *value = board.keyboard.control; return true;
-    case PIC_COMMAND: *value = 0; return true;
-    case PIC_MASK: *value = board.keyboard.pic_mask; return true;
     default: return false;
     }
 }
@@ -288,11 +256,6 @@ bool keyboard_port_in(uint16_t port, uint8_t *value) {
 bool keyboard_port_out(uint16_t port, uint8_t value) {
     switch (port) {
     case KEYBOARD_CONTROL: board.keyboard.control = value; return true;
-    case PIC_COMMAND:
-        if (value == PIC_END_OF_INTERRUPT)
-            board.keyboard.end_of_interrupts++;
-        return true;
-    case PIC_MASK: board.keyboard.pic_mask = value; return true;
     default: return false;
     }
 }
@@ -302,5 +265,4 @@ void keyboard_reset() {
     bda_write_word(BDA_KEY_TAIL, BDA_KEY_BUFFER);
     bda_write_word(BDA_KEY_BUFFER_START_PTR, BDA_KEY_BUFFER);
     bda_write_word(BDA_KEY_BUFFER_END_PTR, BDA_KEY_BUFFER_END);
-    board.keyboard.interrupts_enabled = true;
 }

@@ -34,8 +34,8 @@ uint64_t timer_now_ns() {
     return monotonic_ns() - board.timer.start_ns;
 }
 
-uint32_t timer_ticks() {
-    unsigned __int128 cycles = (unsigned __int128)timer_now_ns() * PIT_HZ;
+uint32_t timer_ticks_at(uint64_t ns) {
+    unsigned __int128 cycles = (unsigned __int128)ns * PIT_HZ;
     uint64_t ticks = (uint64_t)(cycles / ((unsigned __int128)NS_PER_SECOND * PIT_CYCLES_PER_TICK));
     return (uint32_t)(ticks % TICKS_PER_DAY);
 }

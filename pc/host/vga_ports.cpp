@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include "pc/host/board_state.h"
-#include "pc/host/display/display.h"
 
 enum {
     MISC_OUTPUT_WRITE = 0x3C2,
@@ -41,11 +40,9 @@ enum : uint64_t {
     HORIZONTAL_BLANK_NS = LINE_NS / 5,
 };
 
-// Programs poll this register every frame: the display presents and takes
-// its input events here too.
+// Programs poll this register to wait for the retrace: a look at the clock.
 static uint8_t input_status() {
-    display_poll();
-    uint64_t now = timer_now_ns();
+    uint64_t now = board_time_poll();
     uint8_t status = 0;
     if (now % FRAME_NS >= FRAME_NS - RETRACE_NS)
         status |= STATUS_RETRACE | STATUS_DISPLAY_OFF;

@@ -16,7 +16,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "pc/host/board.h"
 #include "pc/host/display/display_backend.h"
 
 enum : uint64_t {
@@ -155,8 +154,8 @@ static void present() {
     screen_view view;
     rgb_palette palette;
     size_t size;
-    snapshot_view(&view);
-    snapshot_palette(palette);
+    video_screen_view(&view);
+    video_palette_rgb(palette);
     const uint8_t *bytes = view_bytes(&view, &size);
     bool changed = d->redraw || !same_view(&view, &d->shown) || size != d->shown_size ||
                    memcmp(bytes, d->shown_bytes, size) != 0 ||
@@ -177,14 +176,14 @@ void display_redraw() { display.redraw = true; }
 
 void display_key_make(uint8_t scan, bool extended) {
     if (extended)
-        board_keyboard_event(EXTENDED_PREFIX);
-    board_keyboard_event(scan);
+        keyboard_event(EXTENDED_PREFIX);
+    keyboard_event(scan);
 }
 
 void display_key_break(uint8_t scan, bool extended) {
     if (extended)
-        board_keyboard_event(EXTENDED_PREFIX);
-    board_keyboard_event((uint8_t)(scan | BREAK_BIT));
+        keyboard_event(EXTENDED_PREFIX);
+    keyboard_event((uint8_t)(scan | BREAK_BIT));
 }
 
 // The grey cursor and editing keys send their codes after E0h.
@@ -214,7 +213,7 @@ static void hold_key(uint8_t scan, bool extended) {
 }
 
 void display_key_typed(board_key key) {
-    if (board.keyboard.handler == nullptr) {
+    if (!interrupts_keyboard_handler_installed()) {
         keyboard_push(key);
         return;
     }
@@ -248,9 +247,9 @@ static void ask_to_end(uint64_t now) {
     static const board_key ESCAPE = {0x1B, ESCAPE_SCAN};
     if (now - display.closed_ns >= CLOSE_GRACE_NS)
         board_stop(0, "window closed");
-    if (board.keyboard.handler != nullptr)
+    if (interrupts_keyboard_handler_installed())
         display_key_make(ESCAPE_SCAN, false);
-    else if (board_queued_keys() == 0 && !board.keyboard.dos_scan_pending)
+    else if (!keyboard_input_pending())
         keyboard_push(ESCAPE);
 }
 

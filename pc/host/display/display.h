@@ -1,7 +1,8 @@
 // The board's displays: an SDL2 window, the terminal, or none (headless).
-// The board calls them where a program waits or polls, as a PC's screen
-// and keyboard would be seen then: key checks and reads, the input status
-// register and the BIOS tick count. A display opens at its first poll.
+// The board's hub (board.cpp) calls them where a program waits or polls,
+// as a PC's screen and keyboard would be seen then: key checks and reads,
+// the input status register and the BIOS tick count. A display opens at its
+// first poll.
 #pragma once
 
 #include <stdint.h>

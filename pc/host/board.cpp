@@ -65,7 +65,9 @@ bool board_user_keys() { return !board.settings.has_script && display_interactiv
 
 uint64_t board_time_poll() {
     display_poll();
-    return timer_now_ns();
+    uint64_t now = timer_now_ns();
+    keyboard_frame(now / FRAME_NS);
+    return now;
 }
 
 uint32_t board_read_ticks(bool poll) {

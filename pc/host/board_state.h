@@ -52,6 +52,11 @@ enum {
     BDA_VGA_FLAGS = 0x89,
 };
 
+// ---- Display timing ---------------------------------------------------------------
+// 70 frames a second (the 400-line modes); the vertical retrace is held for
+// the last tenth of each frame.
+enum : uint64_t { FRAME_NS = 1000000000 / 70, RETRACE_NS = FRAME_NS / 10 };
+
 // ---- Settings -------------------------------------------------------------------
 enum { DISPLAY_NONE, DISPLAY_SDL, DISPLAY_TERM, DISPLAY_AUTO };  // AUTO: display= not given
 enum { ADAPTER_VGA, ADAPTER_VESA };
@@ -59,6 +64,16 @@ enum { SCRIPT_KEYS_MAX = 4096, SNAP_DIR_MAX = 512 };
 
 struct board_key {
     uint8_t ascii, scan;
+};
+
+// One token of a key script (the keys= setting): a key typed, pressed or
+// released, a pause of some frames, or a raw code for port 60h.
+enum { TOKEN_TYPE, TOKEN_PRESS, TOKEN_RELEASE, TOKEN_PAUSE, TOKEN_CODE };
+
+struct script_token {
+    uint8_t kind;                     // TOKEN_*
+    board_key key;                    // TYPE, PRESS, RELEASE
+    uint32_t value;                   // PAUSE: frames; CODE: the byte
 };
 
 struct board_settings {
@@ -71,7 +86,7 @@ struct board_settings {
     int start_mode;        // BIOS mode at start: 3 or 7
     bool has_script;       // keys= was given
     int script_length;
-    board_key script[SCRIPT_KEYS_MAX];
+    script_token script[SCRIPT_KEYS_MAX];
     char snap_dir[SNAP_DIR_MAX];  // empty: no snapshots
 };
 
@@ -132,7 +147,11 @@ struct interrupt_unit {
 struct keyboard_unit {
     uint8_t data;                     // port 60h
     uint8_t control;                  // port 61h
-    int script_next;                  // next scripted key to feed
+    int script_next;                  // next script token to feed
+    uint64_t fed_frame;               // frame of the last token fed to a handler
+    uint64_t next_frame;              // no token before this frame (a pause)
+    uint8_t typed_break;              // break code due a frame after a typed key, or 0
+    uint32_t idle_frames;             // frames a handler waited since the script ran out
     bool waiting;                     // the program waits with no key queued
     uint32_t idle_checks;             // key checks since the script ran out
     bool dos_scan_pending;            // DOS input: 0 was returned, scan next
@@ -267,6 +286,10 @@ board_key keyboard_read_key();
 void keyboard_flush();
 bool keyboard_push(board_key key);
 bool keyboard_named_key(const char *token, board_key *key);
+bool keyboard_script_token(const char *text, script_token *token);
+// The program looked at the clock in this frame: with a handler installed,
+// the next script token goes to it (at most one a frame).
+void keyboard_frame(uint64_t frame);
 
 void dos_call(cpu_regs *r);
 void files_reset();

@@ -30,12 +30,10 @@ enum {
     MISC_OUTPUT_COLOUR = 0x67,
 };
 
-// Display timing of the 400-line modes: 70 frames and 31469 lines per second.
-// The retrace bit is held for the blanking interval (a tenth of the frame),
-// so that a polling program cannot miss it.
+// Display timing of the 400-line modes: 70 frames (FRAME_NS) and 31469 lines
+// per second. The retrace bit is held for the blanking interval (a tenth of
+// the frame), so that a polling program cannot miss it.
 enum : uint64_t {
-    FRAME_NS = 1000000000 / 70,
-    RETRACE_NS = FRAME_NS / 10,
     LINE_NS = 1000000000 / 31469,
     HORIZONTAL_BLANK_NS = LINE_NS / 5,
 };

@@ -20,7 +20,7 @@
 
 enum : uint64_t {
     MS = 1000000,
-    FRAME_NS = 1000000000 / 60,   // presents at most 60 times a second
+    PRESENT_NS = 1000000000 / 60,   // presents at most 60 times a second
     PUMP_NS = 1 * MS,             // input events at most every millisecond
     KEY_HOLD_NS = 120 * MS,       // a terminal key is held this long after its last repeat
     CLOSE_GRACE_NS = 2000 * MS,   // the program's time to end after the window closed
@@ -277,7 +277,7 @@ void display_poll() {
         uint64_t now = display_clock_ns();
         if (now - d->last_pump_ns >= PUMP_NS)
             pump(0);
-        if (!d->closing && now - d->last_present_ns >= FRAME_NS) {
+        if (!d->closing && now - d->last_present_ns >= PRESENT_NS) {
             d->last_present_ns = now;
             present();
         }
@@ -291,7 +291,7 @@ void display_wait() {
     if (d->backend == nullptr || d->in_poll)
         return;
     uint64_t since = display_clock_ns() - d->last_present_ns;
-    int wait_ms = since >= FRAME_NS ? 0 : (int)((FRAME_NS - since) / MS) + 1;
+    int wait_ms = since >= PRESENT_NS ? 0 : (int)((PRESENT_NS - since) / MS) + 1;
     d->in_poll = true;
     pump(wait_ms < WAIT_SLICE_MS ? wait_ms : WAIT_SLICE_MS);
     d->in_poll = false;

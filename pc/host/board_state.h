@@ -56,6 +56,9 @@ enum {
 // 70 frames a second (the 400-line modes); the vertical retrace is held for
 // the last tenth of each frame.
 enum : uint64_t { FRAME_NS = 1000000000 / 70, RETRACE_NS = FRAME_NS / 10 };
+// A program may read the clock again and see the same; reading it the same
+// more often than this in a row is a wait loop spinning (board_time_spin).
+enum { REPEATS_BEFORE_SPIN = 1 };
 
 // ---- Settings -------------------------------------------------------------------
 enum { DISPLAY_NONE, DISPLAY_SDL, DISPLAY_TERM, DISPLAY_AUTO };  // AUTO: display= not given
@@ -120,7 +123,7 @@ struct register_pair {
 struct video_mode_info;
 
 struct video_unit {
-    uint8_t memory[VIDEO_MEMORY_MAX];
+    alignas(VIDEO_MEMORY_MAX) uint8_t memory[VIDEO_MEMORY_MAX];  // aligned: one huge page
     uint32_t memory_size;
     uint32_t window_base;             // video memory offset seen at A000:0000
     uint8_t dac[256][3];              // 6-bit red, green, blue
@@ -129,6 +132,8 @@ struct video_unit {
     uint8_t pixel_mask;
     uint8_t misc_output;
     register_pair sequencer, graphics, crtc;
+    bool retrace_seen;                // input status 1 last showed the retrace
+    uint32_t retrace_repeats;         // reads in a row that showed it again
     const video_mode_info *mode;      // the BIOS mode in force
     uint16_t scan_lines;              // text: 400 (VGA) or 350 (43 rows)
     bool alt_print_screen;
@@ -159,11 +164,18 @@ struct keyboard_unit {
     uint8_t bios_shift;               // BIOS IRQ 1: Shift and Ctrl held (KEY_SHIFT_*)
 };
 
+// The board's clock runs on its own (headless: it moves only where the
+// program waits), with real time (a display is open), or as tests set it.
+enum { CLOCK_BOARD, CLOCK_REAL, CLOCK_MANUAL };
+
 struct timer_unit {
-    uint64_t start_ns;                // monotonic clock at board start
-    bool manual;                      // tests drive the clock
-    uint64_t manual_ns;
+    int clock;                        // CLOCK_*
+    uint64_t board_ns;                // CLOCK_BOARD and CLOCK_MANUAL: the time
+    uint64_t start_ns;                // CLOCK_REAL: monotonic clock at board time 0
     uint64_t manual_step_ns;          // added to the manual clock at every read
+    uint32_t ticks_seen;              // the tick count the program saw last
+    uint32_t ticks_repeats;           // reads in a row that saw it again
+    bool retrace_polled;              // the retrace bit was read since then
 };
 
 enum { SEARCH_SLOTS = 8 };
@@ -232,11 +244,19 @@ void board_wait_input();
 void board_idle_input(uint32_t empty_checks);
 // Whether keys come from a user at a display (no key script).
 bool board_user_keys();
-// The program reads the clock (the retrace bit or the tick count): the
-// display polls as on a key check; returns the board's time in ns.
-uint64_t board_time_poll();
+// The program reads the clock (retrace: the retrace bit, else the tick
+// count): the display polls as on a key check, and a keyboard handler gets
+// the next script token in a new frame. Returns the board's time in ns.
+uint64_t board_time_poll(bool retrace);
+// The program spins on the clock, seeing what it saw last: time moves on
+// to until_ns. The board's own clock jumps there; with a display the host
+// sleeps until then, taking input events; a test's clock stays. Then polls
+// as board_time_poll does and returns the time.
+uint64_t board_time_spin(uint64_t until_ns);
 // The BIOS tick count for a read of 0040:006Ch; poll: the read takes its
-// low byte, as a program looking at the count does.
+// low byte, as a program looking at the count does. A program that keeps
+// reading the same count without waiting for the retrace in between spins
+// on it: time moves on to the next frame.
 uint32_t board_read_ticks(bool poll);
 
 // ---- Unit operations ------------------------------------------------------------
@@ -250,6 +270,10 @@ void bda_write_word(uint16_t offset, uint16_t value);
 void timer_reset();
 uint64_t timer_now_ns();
 uint32_t timer_ticks_at(uint64_t ns);
+// Real time from now on, going on from the board's own clock.
+void timer_follow_real_time();
+// Moves the board's own clock on to ns (never back); other clocks move by themselves.
+void timer_advance_to(uint64_t ns);
 
 void vga_reset();
 void vga_window_read(uint32_t offset, uint8_t *dst, uint32_t count);

@@ -257,7 +257,6 @@ static void build_rom() {
 
 void memory_reset() {
     memory_unit *m = &board.memory;
-    memset(m->ram, 0, sizeof m->ram);
     build_rom();
     m->block_count = 0;
     insert_block(0, ARENA_FIRST_SEG, ARENA_END_SEG - ARENA_FIRST_SEG, false);

@@ -219,6 +219,23 @@ TEST_F(Keyboard, HandlerGetsScriptTokensOneAFrame) {
     EXPECT_EQ(system((std::string("rm -rf ") + dir).c_str()), 0);
 }
 
+// A view that moves a line a frame: "+down ~5 -down" holds Down for six
+// waits for the retrace, on the board's own clock.
+TEST_F(Keyboard, PausesCountRetraceWaits) {
+    board_reset("keys=+down ~5 -down");
+    memset(held, 0, sizeof held);
+    install_keyboard_handler(handler);
+    int moved = 0;
+    for (int pass = 0; pass < 20; pass++) {
+        moved += held[0x50];
+        while (port_in(0x3DA) & 0x08) {
+        }
+        while (!(port_in(0x3DA) & 0x08)) {
+        }
+    }
+    EXPECT_EQ(moved, 6);
+}
+
 // A program that keeps looking at the clock with a handler installed ends
 // 140 frames after the script ran out; as long as a frame repeats, nothing.
 TEST_F(Keyboard, HandlerWaitingPastTheScriptEndsTheRun) {

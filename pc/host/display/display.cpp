@@ -297,6 +297,19 @@ void display_wait() {
     d->in_poll = false;
 }
 
+void display_rest(uint64_t ns) {
+    display_unit *d = &display;
+    if (d->backend == nullptr || d->in_poll)
+        return;
+    uint64_t end = display_clock_ns() + ns;
+    for (uint64_t now = display_clock_ns(); now < end; now = display_clock_ns()) {
+        uint64_t wait_ms = (end - now + MS - 1) / MS;
+        d->in_poll = true;
+        pump(wait_ms < WAIT_SLICE_MS ? (int)wait_ms : WAIT_SLICE_MS);
+        d->in_poll = false;
+    }
+}
+
 void display_idle(uint32_t empty_checks) {
     if (display.backend != nullptr && empty_checks > SPIN_CHECKS)
         usleep(REST_US);

@@ -18,6 +18,10 @@ void display_poll();
 // The program waits for a key with none queued: wait up to a frame for input.
 void display_wait();
 
+// The program waits for the clock ns ahead: the host sleeps that long,
+// taking input events and presenting meanwhile.
+void display_rest(uint64_t ns);
+
 // The program checks for a key and found none (empty_checks in a row): a
 // program spinning on key checks lets the host rest a little.
 void display_idle(uint32_t empty_checks);

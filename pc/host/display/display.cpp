@@ -221,6 +221,18 @@ void display_key_typed(board_key key) {
         hold_key(key.scan, extended_key(key));
 }
 
+void display_key_down(board_key key) {
+    if (!interrupts_keyboard_handler_installed())
+        keyboard_push(key);
+    else if (key.scan != 0)
+        display_key_make(key.scan, extended_key(key));
+}
+
+void display_key_up(board_key key) {
+    if (interrupts_keyboard_handler_installed() && key.scan != 0)
+        display_key_break(key.scan, extended_key(key));
+}
+
 static void release_due_keys(uint64_t now) {
     display_unit *d = &display;
     for (int i = 0; i < d->release_count;)

@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include "pc/host/display/display_backend.h"
 #include "pc/host/image/text_picture.h"
@@ -43,7 +44,8 @@ static const char SDL_LIBRARY[] = "libSDL2-2.0.so.0";
     F(SetWindowFullscreen) F(GetWindowDisplayIndex) F(GetDisplayUsableBounds)                 \
     F(CreateRenderer) F(DestroyRenderer) F(RenderSetLogicalSize) F(RenderSetIntegerScale)     \
     F(SetRenderDrawColor) F(RenderClear) F(RenderCopy) F(RenderPresent) F(CreateTexture)      \
-    F(DestroyTexture) F(LockTexture) F(UnlockTexture) F(PollEvent) F(WaitEventTimeout)
+    F(DestroyTexture) F(LockTexture) F(UnlockTexture) F(PollEvent) F(WaitEventTimeout)        \
+    F(GetWindowWMInfo)
 
 struct sdl_library {
 #define SDL_POINTER(name) decltype(&SDL_##name) name;
@@ -67,6 +69,54 @@ static bool load_library() {
     SDL_FUNCTIONS(SDL_LOOKUP)
 #undef SDL_LOOKUP
     return complete;
+}
+
+// ---- The window destroyed by another X client ---------------------------------------------
+
+// Xlib's default error handler ends the program (exit 1) on the errors that
+// requests for a destroyed window bring. While the window is open on X11,
+// an error about it means another client destroyed it: the display takes
+// that as the window closing, and from then on every error is about it.
+typedef int (*x_error_handler)(Display *, XErrorEvent *);
+
+struct x_watch {
+    x_error_handler (*set_handler)(x_error_handler);  // Xlib's XSetErrorHandler
+    x_error_handler previous;
+    unsigned long window;                           // the window's X id
+    bool lost, reported;
+};
+
+static x_watch xwatch;
+
+static int on_x_error(Display *display, XErrorEvent *error) {
+    bool about_window = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (about_window && error->resourceid == xwatch.window)
+        xwatch.lost = true;
+    if (xwatch.lost || xwatch.previous == nullptr)
+        return 0;
+    return xwatch.previous(display, error);
+}
+
+// Xlib is loaded already when SDL runs on X11; the handler comes from it.
+static void watch_x_window() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdl2.GetWindowWMInfo(sdl.window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    void *xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (xlib == nullptr)
+        return;
+    xwatch.set_handler = (decltype(xwatch.set_handler))dlsym(xlib, "XSetErrorHandler");
+    if (xwatch.set_handler == nullptr)
+        return;
+    xwatch.window = info.info.x11.window;
+    xwatch.previous = xwatch.set_handler(on_x_error);
+}
+
+static void unwatch_x_window() {
+    if (xwatch.set_handler != nullptr)
+        xwatch.set_handler(xwatch.previous);
+    memset(&xwatch, 0, sizeof xwatch);
 }
 
 // ---- Keys: SDL scancodes to set 1 make codes --------------------------------------------
@@ -158,6 +208,10 @@ static void sdl_pump(int wait_ms) {
         default: break;
         }
     }
+    if (xwatch.lost && !xwatch.reported) {
+        xwatch.reported = true;
+        display_window_closed();
+    }
 }
 
 // ---- Window and picture ------------------------------------------------------------------
@@ -181,15 +235,23 @@ static bool sdl_open() {
         sdl2.Quit();
         return false;
     }
+    watch_x_window();
     return true;
 }
 
+// A window another client destroyed is left as it is: every request for it
+// (and SDL's own error handling around them) would only report it gone.
 static void sdl_close() {
+    if (xwatch.lost) {
+        unwatch_x_window();
+        return;
+    }
     if (sdl.texture != nullptr)
         sdl2.DestroyTexture(sdl.texture);
     sdl2.DestroyRenderer(sdl.renderer);
     sdl2.DestroyWindow(sdl.window);
     sdl2.Quit();
+    unwatch_x_window();
     free(sdl.rgb);
     memset(&sdl, 0, sizeof sdl);
 }

@@ -4,8 +4,6 @@
 #include "graphics.h"
 #include "pc/libc.h"
 
-screen_state screen;
-
 enum {
     MODE_320X200 = 0,
     MODE_1280X1024 = 5,

@@ -77,15 +77,15 @@ static bool parse_start_mode(const char *value, board_settings *s) {
     return true;
 }
 
-// Appends one key of the script; an empty token (from "keys=" alone) adds none.
+// Appends one token of the script; an empty token (from "keys=" alone) adds none.
 static bool parse_key(const char *token, board_settings *s) {
     s->has_script = true;
     if (token[0] == '\0')
         return true;
-    board_key key;
-    if (!keyboard_named_key(token, &key) || s->script_length == SCRIPT_KEYS_MAX)
+    script_token parsed;
+    if (!keyboard_script_token(token, &parsed) || s->script_length == SCRIPT_KEYS_MAX)
         return false;
-    s->script[s->script_length++] = key;
+    s->script[s->script_length++] = parsed;
     return true;
 }
 
@@ -109,7 +109,7 @@ static const setting SETTINGS[] = {
     {"display", parse_display, "none, sdl, term or auto"},
     {"rows", parse_rows, "25, 43 or 50"},
     {"startmode", parse_start_mode, "3 or 7"},
-    {"keys", parse_key, "a character or a named key"},
+    {"keys", parse_key, "a character, a named key, +key, -key, ~FRAMES or #HEX"},
     {"snap", parse_snap, "a folder"},
 };
 

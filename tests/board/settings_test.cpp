@@ -41,6 +41,11 @@ TEST(Settings, BadSettingsStopTheBoard) {
         {"adapter=vesa:4096", "board: bad value 'vesa:4096' for adapter"},
         {"adapter=ega", "board: bad value 'ega' for adapter"},
         {"keys=a bogus", "board: bad value 'bogus' for keys"},
+        {"keys=+bogus", "board: bad value '\\+bogus' for keys"},
+        {"keys=~x", "board: bad value '~x' for keys"},
+        {"keys=~100001", "board: bad value '~100001' for keys"},
+        {"keys=#e", "board: bad value '#e' for keys"},
+        {"keys=#1G", "board: bad value '#1G' for keys"},
         {"display=x11", "board: bad value 'x11' for display"},
         {"vga", "board: unknown setting 'vga'"},
     };

@@ -59,15 +59,14 @@ static int depth_of(const char *below) {
 static void entry_name(const char *folder, const char *component, char *found) {
     char exact[PATH_MAX];
     struct stat info;
-    folder_listing listing;
     strcpy(found, component);
     snprintf(exact, sizeof exact, "%s", folder);
-    if ((path_append(exact, sizeof exact, component) && lstat(exact, &info) == 0) ||
-        !folder_read(folder, &listing))
+    if (path_append(exact, sizeof exact, component) && lstat(exact, &info) == 0)
         return;
-    if (const folder_entry *entry = folder_find(&listing, component))
+    const folder_listing *listing = folder_read(folder);
+    const folder_entry *entry = listing ? folder_find(listing, component) : nullptr;
+    if (entry)
         strcpy(found, entry->name);
-    folder_free(&listing);
 }
 
 // Applies one component to a resolved name.

@@ -258,8 +258,8 @@ static void consider(search_slot *slot, int *capacity, const char *pattern_templ
 static int collect(search_slot *slot, const resolved_name *folder, const char *pattern,
                    uint8_t attributes) {
     char pattern_template[TEMPLATE_SIZE], path[PATH_MAX + NAME_MAX + 4];
-    folder_listing listing;
-    if (!folder_read(folder->path, &listing))
+    const folder_listing *listing = folder_read(folder->path);
+    if (listing == nullptr)
         return DOS_ERR_PATH_NOT_FOUND;
     fcb_template(pattern, pattern_template);
     int capacity = 0;
@@ -268,13 +268,12 @@ static int collect(search_slot *slot, const resolved_name *folder, const char *p
         snprintf(path, sizeof path, "%s/..", folder->path);
         consider(slot, &capacity, pattern_template, attributes, "..", path);
     }
-    for (int i = 0; i < listing.count; i++) {
-        const folder_entry &entry = listing.entries[i];
+    for (int i = 0; i < listing->count; i++) {
+        const folder_entry &entry = listing->entries[i];
         snprintf(path, sizeof path, "%s/%s", folder->path, entry.name);
         if (entry.short_name[0] != '\0')
             consider(slot, &capacity, pattern_template, attributes, entry.short_name, path);
     }
-    folder_free(&listing);
     if (slot->count > 0)
         qsort(slot->entries, slot->count, sizeof(search_entry), entry_order);
     return DOS_OK;

@@ -3,11 +3,14 @@
 
 #include <ctype.h>
 #include <dirent.h>
+#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <time.h>
 
 enum {
     SHORT_BASE = 8,
@@ -77,10 +80,11 @@ static void alias_candidate(const char *base, const char *extension, long n, cha
     }
 }
 
-// ---- The short names taken so far: an open-addressing hash set -------------------
+// ---- Tables of names: open addressing, at most half full ---------------------------
 
-struct name_set {
-    const char **slots;
+struct name_table {
+    const char **keys;  // null: a free slot
+    long *values;
     uint32_t mask;
 };
 
@@ -91,31 +95,36 @@ static uint32_t name_hash(const char *name) {
     return hash;
 }
 
-// Room for every entry with the set at most half full.
-static bool set_open(name_set *set, int entries) {
+static bool table_open(name_table *table, int entries) {
     uint32_t size = 16;
     while (size < 2u * (uint32_t)entries)
         size *= 2;
-    set->slots = (const char **)calloc(size, sizeof *set->slots);
-    set->mask = size - 1;
-    return set->slots != nullptr;
+    table->keys = (const char **)calloc(size, sizeof *table->keys);
+    table->values = (long *)calloc(size, sizeof *table->values);
+    table->mask = size - 1;
+    return table->keys && table->values;
 }
 
-// The slot that holds name, or the empty slot where it would go.
-static const char **set_slot(const name_set *set, const char *name) {
-    uint32_t i = name_hash(name) & set->mask;
-    while (set->slots[i] && strcmp(set->slots[i], name) != 0)
-        i = (i + 1) & set->mask;
-    return &set->slots[i];
+static void table_close(name_table *table) {
+    free(table->keys);
+    free(table->values);
 }
 
-// Takes name (which must outlive the set) unless it is taken already.
-static bool set_take(name_set *set, const char *name) {
-    const char **slot = set_slot(set, name);
-    if (*slot)
-        return false;
-    *slot = name;
-    return true;
+// The slot that holds key (which must outlive the table), put there when new.
+static uint32_t table_slot(name_table *table, const char *key, bool *is_new) {
+    uint32_t i = name_hash(key) & table->mask;
+    while (table->keys[i] && strcmp(table->keys[i], key) != 0)
+        i = (i + 1) & table->mask;
+    *is_new = table->keys[i] == nullptr;
+    if (*is_new)
+        table->keys[i] = key;
+    return i;
+}
+
+static bool take(name_table *taken, const char *short_name) {
+    bool is_new;
+    table_slot(taken, short_name, &is_new);
+    return is_new;
 }
 
 // ---- Naming a folder -----------------------------------------------------------------
@@ -125,90 +134,150 @@ static int by_linux_name(const void *a, const void *b) {
 }
 
 // The Linux names of a folder into one block, each followed by its zero.
-static bool read_names(DIR *dir, char **names, size_t *used, int *count) {
-    size_t capacity = 0;
+static bool read_names(DIR *dir, char **names, int *count) {
+    size_t used = 0, capacity = 0;
     *names = nullptr;
-    *used = 0;
     *count = 0;
     while (dirent *d = readdir(dir)) {
         if (strcmp(d->d_name, ".") == 0 || strcmp(d->d_name, "..") == 0)
             continue;
         size_t n = strlen(d->d_name) + 1;
-        if (*used + n > capacity) {
-            capacity = (*used + n) * 2;
+        if (used + n > capacity) {
+            capacity = (used + n) * 2;
             char *grown = (char *)realloc(*names, capacity);
             if (grown == nullptr)
                 return false;
             *names = grown;
         }
-        memcpy(*names + *used, d->d_name, n);
-        *used += n;
+        memcpy(*names + used, d->d_name, n);
+        used += n;
         (*count)++;
     }
     return true;
 }
 
-// Gives each entry its short name: 8.3 names first, then aliases, each pass
-// in the entries' order. Entries with the same alias parts follow one another
-// in most folders, so each such run goes on from the last number it used.
-static void assign_short_names(folder_listing *listing, name_set *taken) {
+// Gives the entries without a short name their aliases, in the entries'
+// order. Numbers below the last one a base and extension took are all
+// taken, so each goes on from there (stems: one "BASE.EXT" per entry).
+static void assign_aliases(folder_listing *listing, name_table *taken, name_table *last_numbers,
+                           char (*stems)[SHORT_NAME_SIZE]) {
     for (int i = 0; i < listing->count; i++) {
         folder_entry *entry = &listing->entries[i];
-        if (!fits_short(entry->name, entry->short_name) || !set_take(taken, entry->short_name))
-            entry->short_name[0] = '\0';
-    }
-    char base[ALIAS_BASE_MAX + 1], extension[SHORT_EXTENSION + 1];
-    char last_base[ALIAS_BASE_MAX + 1] = "", last_extension[SHORT_EXTENSION + 1] = "";
-    long n = 0;
-    for (int i = 0; i < listing->count; i++) {
-        folder_entry *entry = &listing->entries[i];
+        char base[ALIAS_BASE_MAX + 1], extension[SHORT_EXTENSION + 1];
         if (entry->short_name[0] != '\0')
             continue;
         alias_parts(entry->name, base, extension);
-        if (strcmp(base, last_base) != 0 || strcmp(extension, last_extension) != 0)
-            n = 0;
-        strcpy(last_base, base);
-        strcpy(last_extension, extension);
-        while (++n <= ALIAS_NUMBER_MAX) {
-            alias_candidate(base, extension, n, entry->short_name);
-            if (set_take(taken, entry->short_name))
+        snprintf(stems[i], SHORT_NAME_SIZE, "%s.%s", base, extension);
+        bool is_new;
+        long *n = &last_numbers->values[table_slot(last_numbers, stems[i], &is_new)];
+        while (++*n <= ALIAS_NUMBER_MAX) {
+            alias_candidate(base, extension, *n, entry->short_name);
+            if (take(taken, entry->short_name))
                 break;
         }
-        if (n > ALIAS_NUMBER_MAX)
+        if (*n > ALIAS_NUMBER_MAX)
             entry->short_name[0] = '\0';
     }
 }
 
-bool folder_read(const char *folder, folder_listing *listing) {
+// Gives each entry its short name: first the names that fit 8.3, in the
+// entries' order, then the aliases.
+static bool assign_short_names(folder_listing *listing) {
+    name_table taken, last_numbers;
+    char(*stems)[SHORT_NAME_SIZE] =
+        (char(*)[SHORT_NAME_SIZE])calloc((size_t)listing->count + 1, SHORT_NAME_SIZE);
+    bool room = table_open(&taken, listing->count) & table_open(&last_numbers, listing->count) &&
+                stems != nullptr;
+    for (int i = 0; room && i < listing->count; i++) {
+        folder_entry *entry = &listing->entries[i];
+        if (!fits_short(entry->name, entry->short_name) || !take(&taken, entry->short_name))
+            entry->short_name[0] = '\0';
+    }
+    if (room)
+        assign_aliases(listing, &taken, &last_numbers, stems);
+    table_close(&taken);
+    table_close(&last_numbers);
+    free(stems);
+    return room;
+}
+
+static void free_listing(folder_listing *listing) {
+    free(listing->entries);
+    free(listing->names);
     *listing = folder_listing{nullptr, 0, nullptr};
+}
+
+static bool read_listing(const char *folder, folder_listing *listing) {
     DIR *dir = opendir(folder);
     if (dir == nullptr)
         return false;
-    size_t used;
-    bool read = read_names(dir, &listing->names, &used, &listing->count);
+    bool read = read_names(dir, &listing->names, &listing->count);
     closedir(dir);
-    name_set taken = {nullptr, 0};
-    if (read && listing->count > 0) {
-        listing->entries = (folder_entry *)calloc((size_t)listing->count, sizeof(folder_entry));
-        read = listing->entries != nullptr && set_open(&taken, listing->count);
-    }
-    if (!read) {
-        folder_free(listing);
+    if (read)
+        listing->entries = (folder_entry *)calloc((size_t)listing->count + 1, sizeof(folder_entry));
+    if (!read || listing->entries == nullptr) {
+        free_listing(listing);
         return false;
     }
     const char *name = listing->names;
     for (int i = 0; i < listing->count; i++, name += strlen(name) + 1)
         listing->entries[i].name = name;
     qsort(listing->entries, (size_t)listing->count, sizeof(folder_entry), by_linux_name);
-    assign_short_names(listing, &taken);
-    free(taken.slots);
+    if (!assign_short_names(listing)) {
+        free_listing(listing);
+        return false;
+    }
     return true;
 }
 
-void folder_free(folder_listing *listing) {
-    free(listing->entries);
-    free(listing->names);
-    *listing = folder_listing{nullptr, 0, nullptr};
+// ---- The folders read last ------------------------------------------------------------
+
+// Opening every file of a list looks its folder (and the folders above it) up
+// again and again, so the last few listings are kept while their folder's
+// change time stays the same. A folder changed in the last seconds before it
+// was read is read again every time: a second change within the file
+// system's timestamp granularity could leave its change time as it was.
+enum { KEPT_LISTINGS = 4, SETTLED_SECONDS = 3 };
+
+struct kept_listing {
+    char path[PATH_MAX];
+    dev_t device;
+    ino_t inode;
+    struct timespec changed;
+    bool reusable;
+    folder_listing listing;
+};
+
+static struct {
+    kept_listing kept[KEPT_LISTINGS];
+    int next;  // the slot a new listing replaces
+} listings;
+
+static bool unchanged(const kept_listing *kept, const char *folder, const struct stat *info) {
+    return kept->reusable && strcmp(kept->path, folder) == 0 && kept->device == info->st_dev &&
+           kept->inode == info->st_ino && kept->changed.tv_sec == info->st_ctim.tv_sec &&
+           kept->changed.tv_nsec == info->st_ctim.tv_nsec;
+}
+
+const folder_listing *folder_read(const char *folder) {
+    struct stat info;
+    if (stat(folder, &info) != 0)
+        return nullptr;
+    for (kept_listing &kept : listings.kept)
+        if (unchanged(&kept, folder, &info))
+            return &kept.listing;
+    kept_listing *kept = &listings.kept[listings.next];
+    listings.next = (listings.next + 1) % KEPT_LISTINGS;
+    free_listing(&kept->listing);
+    kept->reusable = false;
+    if (!read_listing(folder, &kept->listing))
+        return nullptr;
+    kept->device = info.st_dev;
+    kept->inode = info.st_ino;
+    kept->changed = info.st_ctim;
+    kept->reusable = snprintf(kept->path, sizeof kept->path, "%s", folder) < (int)sizeof kept->path &&
+                     info.st_ctim.tv_sec + SETTLED_SECONDS < time(nullptr);
+    return &kept->listing;
 }
 
 const folder_entry *folder_find(const folder_listing *listing, const char *component) {
@@ -222,14 +291,11 @@ const folder_entry *folder_find(const folder_listing *listing, const char *compo
 }
 
 void short_name_of(const char *folder, const char *name, char *out) {
-    folder_listing listing;
+    const folder_listing *listing = folder_read(folder);
     out[0] = '\0';
-    if (folder_read(folder, &listing)) {
-        for (int i = 0; i < listing.count; i++)
-            if (strcmp(listing.entries[i].name, name) == 0)
-                strcpy(out, listing.entries[i].short_name);
-        folder_free(&listing);
-    }
+    for (int i = 0; listing && i < listing->count; i++)
+        if (strcmp(listing->entries[i].name, name) == 0)
+            strcpy(out, listing->entries[i].short_name);
     if (out[0] != '\0' || fits_short(name, out))
         return;
     char base[ALIAS_BASE_MAX + 1], extension[SHORT_EXTENSION + 1];

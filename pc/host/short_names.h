@@ -32,9 +32,9 @@ struct folder_listing {
     char *names;                        // the Linux names, one after another
 };
 
-// Reads and names the entries of a Linux folder; false when it cannot be read.
-bool folder_read(const char *folder, folder_listing *listing);
-void folder_free(folder_listing *listing);
+// The entries of a Linux folder with their short names; null when it cannot
+// be read. The listing is the module's own and holds until the next call.
+const folder_listing *folder_read(const char *folder);
 
 // The entry a DOS name component names: the one whose short name it is, in
 // any letter case, else the first whose Linux name it is in any letter case;

@@ -257,6 +257,20 @@ TEST_F(Files, EveryServiceTakesAnAlias) {
     EXPECT_EQ(access("Long Folder Name/Some Long Picture.gif", F_OK), -1);
 }
 
+// A folder that has not changed for a while is listed once for many look-ups;
+// a change to it is still seen at once.
+TEST_F(Files, ASettledFolderStillShowsChanges) {
+    mkdir("settled", 0777);
+    make_file("settled/First Long Name.txt", "1");
+    sleep(4);
+    EXPECT_EQ(find_all("SETTLED\\*.*", 0), "FIRSTL~1.TXT");
+    EXPECT_EQ(read_all("SETTLED\\FIRSTL~1.TXT"), "1");
+    make_file("settled/First Long Name A.txt", "2");  // sorts first: takes ~1
+    EXPECT_EQ(find_all("SETTLED\\*.*", 0), "FIRSTL~1.TXT FIRSTL~2.TXT");
+    EXPECT_EQ(read_all("SETTLED\\FIRSTL~1.TXT"), "2");
+    EXPECT_EQ(read_all("SETTLED\\FIRSTL~2.TXT"), "1");
+}
+
 // Root may enter any folder, so the check runs as an ordinary user.
 TEST_F(Files, FoldersThatCannotBeEnteredAreHidden) {
     ASSERT_EQ(mkdir("Locked", 0), 0);
@@ -437,8 +451,9 @@ TEST_F(Files, ProgramPathKeepsALongPath) {
     std::string folder = std::string(dir) + "/" + std::string(60, 'a') + "/" + std::string(60, 'b');
     ASSERT_EQ(system(("mkdir -p " + folder).c_str()), 0);
     std::string copy = folder + "/board_tests";
-    if (link(self, copy.c_str()) != 0)
+    if (link(self, copy.c_str()) != 0) {
         ASSERT_EQ(system(("cp '" + std::string(self) + "' " + copy).c_str()), 0);
+    }
     ASSERT_GT(copy.size(), 99u);
     std::string run = copy + " --gtest_filter=Files.ProgramPathNamesTheRunningExecutable >/dev/null";
     EXPECT_EQ(system(run.c_str()), 0);

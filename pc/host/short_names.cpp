@@ -201,6 +201,11 @@ static bool assign_short_names(folder_listing *listing) {
     return room;
 }
 
+bool folder_name_entries(folder_listing *listing) {
+    qsort(listing->entries, (size_t)listing->count, sizeof(folder_entry), by_linux_name);
+    return assign_short_names(listing);
+}
+
 static void free_listing(folder_listing *listing) {
     free(listing->entries);
     free(listing->names);
@@ -222,8 +227,7 @@ static bool read_listing(const char *folder, folder_listing *listing) {
     const char *name = listing->names;
     for (int i = 0; i < listing->count; i++, name += strlen(name) + 1)
         listing->entries[i].name = name;
-    qsort(listing->entries, (size_t)listing->count, sizeof(folder_entry), by_linux_name);
-    if (!assign_short_names(listing)) {
+    if (!folder_name_entries(listing)) {
         free_listing(listing);
         return false;
     }

@@ -36,6 +36,10 @@ struct folder_listing {
 // be read. The listing is the module's own and holds until the next call.
 const folder_listing *folder_read(const char *folder);
 
+// Sorts the entries of a listing by name and gives them their short names
+// (folder_read does so for the folders it reads); false when out of memory.
+bool folder_name_entries(folder_listing *listing);
+
 // The entry a DOS name component names: the one whose short name it is, in
 // any letter case, else the first whose Linux name it is in any letter case;
 // null when none.

@@ -102,14 +102,17 @@ static FILE *text_stream(FILE *file) {
 
 // Opens an existing file for reading ("r", "rb", "rt", "r+b") when it is a
 // regular file, through symbolic links too. A folder, FIFO or device is
-// refused (EACCES), as DOS refuses a folder: opening without waiting and
-// checking the opened file cannot block on a FIFO nor race a rename.
+// refused (EACCES), as DOS refuses a folder, and is not even opened when it
+// is one already; the opened file is checked again, opened without waiting,
+// so that one put in its place meanwhile cannot block nor slip through.
 static FILE *open_for_reading(const char *path, const char *mode) {
     bool update = strchr(mode, '+') != nullptr;
-    int fd = open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
     struct stat info;
-    if (fd < 0 && errno == EISDIR)
+    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
         errno = EACCES;
+        return nullptr;
+    }
+    int fd = open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||

@@ -3,6 +3,7 @@
 // programs see the board through pc/pc.h, the tests through board.h.
 #pragma once
 
+#include <limits.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -64,6 +65,7 @@ enum { REPEATS_BEFORE_SPIN = 1 };
 enum { DISPLAY_NONE, DISPLAY_SDL, DISPLAY_TERM, DISPLAY_AUTO };  // AUTO: display= not given
 enum { ADAPTER_VGA, ADAPTER_VESA };
 enum { SCRIPT_KEYS_MAX = 4096, SNAP_DIR_MAX = 512 };
+enum { DRIVE_COUNT = 26, DRIVE_C = 2 };  // drives A: to Z:, numbered from 0
 
 struct board_key {
     uint8_t ascii, scan;
@@ -91,6 +93,7 @@ struct board_settings {
     int script_length;
     script_token script[SCRIPT_KEYS_MAX];
     char snap_dir[SNAP_DIR_MAX];  // empty: no snapshots
+    char drive_roots[DRIVE_COUNT][PATH_MAX];  // drive= folders, absolute; empty: none
 };
 
 // ---- Units ------------------------------------------------------------------------
@@ -193,6 +196,10 @@ struct search_slot {
 struct dos_unit {
     search_slot searches[SEARCH_SLOTS];
     uint32_t next_search_id;
+    int chosen_drive;                 // 1 + the drive last made current; 0: C:
+    // Current directory of each drive= drive, below its root ("" at the
+    // root); C:'s is the process's own.
+    char directories[DRIVE_COUNT][PATH_MAX];
 };
 
 enum { INT_LOG_SIZE = 1024 };

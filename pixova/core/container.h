@@ -14,6 +14,7 @@ enum {
     MAKER_CONTAINER_SIZE = LOGO_LENGTH + RECORD_SIZE + TAIL_SIZE,
     MODE_BY_HEIGHT = -1,     // record mode: choose from the picture's height
     ESCAPE_KEY = 27,
+    HIGHEST_KEY_CODE = 255,  // stop keys are compared with codes 0 to 255
 };
 
 #define MAKER_RECORD_NAME "TORVELUN.MKR"

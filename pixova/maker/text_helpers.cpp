@@ -1,8 +1,10 @@
 // Text helpers and option words.
 #include "text_helpers.h"
 
+#include "container.h"
 #include "pc/libc.h"
 #include "pc/pc.h"
+#include "pixova.h"
 
 enum { MAX_MODE_NUMBER = 5 };
 
@@ -76,4 +78,21 @@ bool is_option_word(const char *word) {
     for (const char *keyword : option_keywords)
         if (strncmp(upper, keyword, strlen(keyword)) == 0) return true;
     return !argument_names_path(word);
+}
+
+void refuse_long_name(const char *what, int limit, const char *name) {
+    static char message[TEXT_SIZE];
+    snprintf(message, sizeof message, "%s longer than %d characters: %s", what, limit, name);
+    fatal_error(message);
+}
+
+void set_picture_name(int index, const char *typed) {
+    char file[TEXT_SIZE];
+    if (strlen(typed) >= NAME_SIZE) refuse_long_name("Picture name", NAME_SIZE - 1, typed);
+    strcpy(file, typed);
+    apply_default_extension(file, ".GIF", NO_FORCE);
+    if (strlen(file) >= NAME_SIZE) refuse_long_name("Picture name", NAME_SIZE - 1, file);
+    strcpy(picture_files[index], file);
+    memset(picture_table[index].name, 0, NAME_SIZE);  // unused name bytes are zero in files
+    strcpy(picture_table[index].name, upper_copy(file));
 }

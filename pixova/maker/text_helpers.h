@@ -29,3 +29,10 @@ int16_t mode_option_value(const char *word);
 // A word that begins with "/" is an option, unless it is no option keyword
 // and names a path on a system whose paths begin with "/".
 bool is_option_word(const char *word);
+
+// Stops the maker with one line that names the name too long and its limit.
+[[noreturn]] void refuse_long_name(const char *what, int limit, const char *name);
+// Picture index's names from the name the user typed: ".GIF" added by the
+// default-extension rule gives the file read (picture_files), its upper case
+// the record's name. A name longer than a record holds is refused.
+void set_picture_name(int index, const char *typed);

@@ -18,9 +18,10 @@ static const struct {
     {false, +1, true},   // 2: repeated, last to first
     {false, +1, false},  // 3: once, last to first
 };
+static_assert(sizeof cycle_orders / sizeof cycle_orders[0] == CYCLE_ORDERS, "one order per cycle");
 
 void run_slideshow() {
-    if (tail.cycle >= sizeof cycle_orders / sizeof cycle_orders[0]) fatal_error(MSG_BAD_CYCLE);
+    if (tail.cycle >= CYCLE_ORDERS) fatal_error(MSG_BAD_CYCLE);
     const auto &order = cycle_orders[tail.cycle];
     // A stop key no key code can equal would leave a repeating show without
     // an end: Escape ends it then, for this run. A show that ends by itself

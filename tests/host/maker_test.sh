@@ -163,6 +163,18 @@ check "case: the other output stays" [ "$(cat cases/pic.exe)" = "lower case" ]
 (cd cases && "$maker" PIC.GIF > /dev/null)
 check "case: the other picture named is read" [ "$(stat -c %s cases/PIC.EXE)" = $((stub_size + 2222 + 266)) ]
 
+# A maker whose path is longer than 99 characters, started by its relative
+# and by its absolute path, finds its own file.
+deep=$(printf 'folder%03d/' $(seq 1 15))
+mkdir -p "$deep"
+cp "$maker" "$deep/pixova"
+got=$("./$deep/pixova" pic.gif deep1; echo "=$?")
+check "long relative own path" [ "${got##*=}" = 0 ]
+got=$("$work/$deep/pixova" pic.gif deep2; echo "=$?")
+check "long absolute own path" [ "${got##*=}" = 0 ]
+check "long own path: written" [ "$(stat -c %s DEEP2.EXE)" = $((stub_size + 1500 + 266)) ]
+rm -rf folder001 DEEP1.EXE DEEP2.EXE
+
 # The information screen.
 got=$("$maker" '?' /whatever; echo "=$?")
 check "information: exit 0" [ "${got##*=}" = 0 ]

@@ -53,7 +53,7 @@ static bool apply_show_option(const char *word) {
 
 // Options of the single-picture form (no keyword is a prefix of another).
 static void apply_option(char *word) {
-    strcpy(word, upper_copy(word));
+    upper_copy(word, word);
     if (option_is(word, "/MODE=")) {
         picture_table[0].mode = mode_option_value(word);
     } else if (option_is(word, "/AUTOSCALE")) {
@@ -67,14 +67,15 @@ static void apply_option(char *word) {
 // name (the last one given counts).
 static void parse_list_form(int argc, char **argv) {
     read_list_file(argv[1] + 1);  // refuses a name too long for output_name
-    strcpy(list_name, upper_copy(argv[1] + 1));
+    char name[TEXT_SIZE];
+    strcpy(list_name, upper_copy(name, argv[1] + 1));
     for (int i = 2; i < argc; i++) {
         char *word = argv[i];
         if (!is_option_word(word)) {
             set_output_name(word);
             continue;
         }
-        strcpy(word, upper_copy(word));
+        upper_copy(word, word);
         if (!apply_show_option(word)) fatal_error(MSG_USAGE);
     }
 }
@@ -130,10 +131,11 @@ static const char *replaced_file(const char **what) {
 // is forced to ".EXE", then to the fixed default name, and then refused.
 static void make_final_names(const char *input) {
     if (input) set_picture_name(0, input);
-    set_output_name(apply_default_extension(upper_copy(output_name), ".EXE", NO_FORCE));
+    char name[TEXT_SIZE];
+    set_output_name(apply_default_extension(upper_copy(name, output_name), ".EXE", NO_FORCE));
     const char *what;
     if (replaced_file(&what))
-        set_output_name(apply_default_extension(upper_copy(output_name), ".EXE", FORCE));
+        set_output_name(apply_default_extension(upper_copy(name, output_name), ".EXE", FORCE));
     if (replaced_file(&what)) set_output_name(DEFAULT_OUTPUT);
     const char *replaced = replaced_file(&what);
     if (!replaced) return;

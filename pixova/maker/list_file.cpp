@@ -37,7 +37,8 @@ static void check_word_lengths(const char *line) {
 static void apply_list_word(int index, const char *word) {
     picture_record *record = &picture_table[index];
     if (is_option_word(word)) {
-        const char *option = upper_copy(word);
+        char option[TEXT_SIZE];
+        upper_copy(option, word);
         if (option_is(option, "/MODE=")) {
             record->mode = mode_option_value(option);
         } else if (option_is(option, "/AUTOSCALE")) {

@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -412,4 +413,91 @@ void mark_executable(const char *name) {
         return;
     mode_t readable = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
     chmod(path, info.st_mode | (readable >> 2));
+}
+
+// ---- Writing a file in place --------------------------------------------------------
+
+int dos_name_kind(const char *name) {
+    char path[PATH_MAX];
+    struct stat info;
+    if (resolve(name, path, sizeof path) != DOS_OK || stat(path, &info) != 0)
+        return DOS_NAME_FREE;
+    return S_ISREG(info.st_mode) ? DOS_NAME_FILE : DOS_NAME_OTHER;
+}
+
+// The folder part is found as DOS finds it; the last part stays as written.
+static int resolve_new_name(const char *name, char *path, size_t size) {
+    const char *last = name;
+    for (const char *p = name; *p; p++)
+        if (is_separator(*p) || (p == name + 1 && *p == ':'))
+            last = p + 1;
+    char folder[PATH_MAX];
+    size_t length = (size_t)(last - name);
+    if (length >= sizeof folder || *last == '\0')
+        return DOS_ERR_PATH_NOT_FOUND;
+    memcpy(folder, name, length);
+    folder[length] = '\0';
+    int error = length ? resolve(folder, path, size) : DOS_OK;
+    if (error != DOS_OK)
+        return error;
+    if (length == 0)
+        path[0] = '\0';
+    size_t used = strlen(path);
+    bool slash = used > 0 && path[used - 1] != '/';
+    if (used + slash + strlen(last) >= size)
+        return DOS_ERR_PATH_NOT_FOUND;
+    strcpy(path + used, slash ? "/" : "");
+    strcat(path, last);
+    return DOS_OK;
+}
+
+// rename(2) replaces the target in one step.
+int dos_replace_file(const char *from, const char *to) {
+    char source[PATH_MAX], target[PATH_MAX];
+    int error = resolve(from, source, sizeof source);
+    if (error == DOS_OK)
+        error = resolve_new_name(to, target, sizeof target);
+    if (error != DOS_OK)
+        return error;
+    return rename(source, target) == 0 ? DOS_OK : DOS_ERR_ACCESS_DENIED;
+}
+
+// The Linux path of the unfinished file, and the actions the break signals
+// had before; the handler deletes the file and passes the signal on. A signal
+// the program was started to ignore stays ignored.
+enum { BREAK_SIGNAL_COUNT = 3 };
+static const int BREAK_SIGNALS[BREAK_SIGNAL_COUNT] = {SIGINT, SIGTERM, SIGHUP};
+static struct sigaction previous_actions[BREAK_SIGNAL_COUNT];
+static char unfinished_path[PATH_MAX];
+static volatile sig_atomic_t unfinished_armed;
+
+static void delete_unfinished(int signal_number) {
+    if (unfinished_armed)
+        unlink(unfinished_path);
+    for (int i = 0; i < BREAK_SIGNAL_COUNT; i++)
+        if (BREAK_SIGNALS[i] == signal_number)
+            sigaction(signal_number, &previous_actions[i], nullptr);
+    raise(signal_number);
+}
+
+static void hook_break_signals() {
+    struct sigaction action = {};
+    action.sa_handler = delete_unfinished;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < BREAK_SIGNAL_COUNT; i++) {
+        sigaction(BREAK_SIGNALS[i], nullptr, &previous_actions[i]);
+        if (previous_actions[i].sa_handler != SIG_IGN)
+            sigaction(BREAK_SIGNALS[i], &action, nullptr);
+    }
+}
+
+void delete_on_break(const char *name) {
+    static bool hooked = false;
+    unfinished_armed = 0;
+    if (name == nullptr || resolve(name, unfinished_path, sizeof unfinished_path) != DOS_OK)
+        return;
+    if (!hooked)
+        hook_break_signals();
+    hooked = true;
+    unfinished_armed = 1;
 }

@@ -130,6 +130,16 @@ void put_clipped_row(const uint8_t *pixels, int32_t count, int32_t x, int32_t y)
     put_row((uint16_t)x, (uint16_t)y, (uint16_t)count, pixels);
 }
 
+// Pixels the current row takes: the image width, or 0 once the image takes
+// no more pixels, after its last row or when no later row can reach the
+// screen (rows only go down, unless the image is interlaced). Whatever its
+// data holds beyond that is decoded but not drawn.
+static uint16_t row_pixels_wanted() {
+    if (gif.rows_left == 0) return 0;
+    if (!gif.interlaced && gif.image_top + gif.image_row * gif.scale >= gif.screen_height) return 0;
+    return gif.image_width;
+}
+
 // Starts the row assembly of a new image. A row wider than the row buffer
 // after scaling keeps its part from the screen's left edge on, which covers
 // every visible pixel (no screen is wider than the buffer).
@@ -139,9 +149,10 @@ static void start_rows() {
     if (row_width > ROW_BUFFER_SIZE && gif.image_left < 0) gif.row_skip = -gif.image_left;
     gif.row_direct = gif.scale == 1 && row_width <= ROW_BUFFER_SIZE;
     gif.row_fill = 0;
-    gif.pixels_missing = gif.image_width;
     gif.image_row = 0;
     gif.pass = 0;
+    gif.rows_left = gif.image_height;
+    gif.pixels_missing = row_pixels_wanted();
 }
 
 // Appends pixels to the row buffer as they are (scale 1, the row fits). Most
@@ -183,20 +194,21 @@ static void finish_row() {
     for (; k < copies; k++) put_clipped_row(gif.row_buffer, length, x, y + k);
 
     gif.row_fill = 0;
-    gif.pixels_missing = gif.image_width;
     advance_image_row();
+    gif.rows_left--;
+    gif.pixels_missing = row_pixels_wanted();
 }
 
 // The row builder: takes a run of pixels in image order and splits it at
-// every row end, however many rows it spans.
+// every row end, however many rows it spans. Pixels past the image's last
+// row are dropped.
 static void assemble_pixels(const uint8_t *pixels, uint16_t count) {
     if (gif.row_direct && count < gif.pixels_missing) {
         append_direct(pixels, count);
         gif.pixels_missing = (uint16_t)(gif.pixels_missing - count);
         return;
     }
-    if (gif.image_width == 0) return;
-    while (count > 0) {
+    while (count > 0 && gif.pixels_missing > 0) {
         uint16_t taken = count < gif.pixels_missing ? count : gif.pixels_missing;
         if (gif.row_direct) {
             append_direct(pixels, taken);
@@ -212,21 +224,27 @@ static void assemble_pixels(const uint8_t *pixels, uint16_t count) {
 
 // ---- LZW --------------------------------------------------------------------
 
-// Empties the string table: roots for the codes below the clear code, every
-// code from the clear code on undefined; the code width starts over.
+// Empties the string table after a clear code: the entries the last table
+// wrote (from the end code's slot up to its next free code) become undefined
+// again, and the code width starts over. Roots are never written, so a flood
+// of clear codes costs a few steps each.
 static void lzw_reset_table() {
+    for (int code = gif.clear_code; code < gif.next_free; code++) gif.prefix[code] = LZW_UNDEFINED;
     gif.next_free = (uint16_t)(gif.clear_code + 2);
     gif.width_limit = (uint16_t)(2 * gif.clear_code);
     gif.code_width = (uint16_t)(gif.min_code_size + 1);
     gif.previous_code = -1;
-    int16_t *prefix = gif.prefix;
-    uint8_t *suffix = gif.suffix, *first = gif.first;
-    int clear_code = gif.clear_code;
-    for (int code = 0; code < clear_code; code++) {
-        first[code] = suffix[code] = (uint8_t)code;
-        prefix[code] = LZW_ROOT;
+}
+
+// The table of a new image: roots for the codes below the clear code, every
+// code from the clear code on undefined.
+static void lzw_start_table() {
+    for (int code = 0; code < gif.clear_code; code++) {
+        gif.first[code] = gif.suffix[code] = (uint8_t)code;
+        gif.prefix[code] = LZW_ROOT;
     }
-    for (int code = clear_code; code < LZW_TABLE_SIZE; code++) prefix[code] = LZW_UNDEFINED;
+    gif.next_free = LZW_TABLE_SIZE;
+    lzw_reset_table();
 }
 
 // The hot loop's copy of the state it uses on every code, held in locals of
@@ -350,7 +368,10 @@ static inline void lzw_add_entry(lzw_registers &r, int code) {
 // walk ends at a root within the stack). While the row goes on after the
 // string, it is copied to the row buffer; otherwise the row builder takes it
 // from the stack in one call, and it stays there as the previous string.
+// Once the image takes no more pixels (every later code comes here then),
+// nothing is walked: the rest of the data costs a few steps per code.
 static void lzw_emit_code(lzw_registers &r, int code) {
+    if (gif.pixels_missing == 0) return;
     uint8_t *end = gif.decode_stack + DECODE_STACK_SIZE;
     const uint8_t *string;
     unsigned length;
@@ -456,7 +477,7 @@ static int16_t lzw_decode_image(int min_code_size) {
     gif.end_code = (uint16_t)(clear_code + 1);
     gif.bit_buffer = 0;
     gif.bit_count = 0;
-    lzw_reset_table();
+    lzw_start_table();
     start_rows();
     lzw_registers r;
     lzw_load(r);

@@ -31,10 +31,6 @@ static const interlace_pass passes[INTERLACE_PASSES] = {
     {0, 8, 8}, {4, 8, 4}, {2, 4, 2}, {1, 2, 1},
 };
 
-// Image rows past this never reach a screen, however placed; the row count
-// of a runaway last pass stops growing there.
-static const int32_t ROW_LIMIT = 0x10000;
-
 // Origin on one axis: the given position, or centred (truncating toward zero,
 // so an oversized picture is cut about equally on both sides).
 static int16_t axis_origin(int16_t screen, uint16_t logical, int16_t scale,
@@ -122,7 +118,7 @@ void advance_image_row() {
         if (gif.image_row >= gif.image_height) gif.image_row = 0;
         return;
     }
-    if (gif.image_row < ROW_LIMIT) gif.image_row += passes[gif.pass].step;
+    gif.image_row += passes[gif.pass].step;
     while (gif.image_row >= gif.image_height && gif.pass < INTERLACE_PASSES - 1) {
         gif.pass++;
         gif.image_row = passes[gif.pass].first_row;

@@ -40,7 +40,8 @@ struct gif_decoder {
     int32_t image_left, image_top;
     uint16_t image_width, image_height;
     bool interlaced;
-    uint16_t pixels_missing;
+    uint16_t pixels_missing;  // 0 once the image takes no more pixels
+    uint16_t rows_left;       // image rows not yet completed
     int32_t row_fill;     // screen pixels of the current row assembled so far
     int32_t row_skip;     // leading screen pixels of a row kept out of the buffer
     bool row_direct;      // scale 1 and the row fits: pixels are block-copied

@@ -7,7 +7,9 @@
 #include "gif.h"
 #include "gif_board.h"
 #include "gif_fixtures.h"
+#include "gif_oracle.h"
 #include "gif_state.h"
+#include "pc/host/board.h"
 
 namespace {
 
@@ -217,6 +219,57 @@ TEST(Extensions, SkippedWholeAcrossAStreamBufferRefill) {
         start_board(MODE_320x200);
         EXPECT_EQ(decode_bytes(data, 0, 0), GIF_OK) << "sub-blocks of " << size;
         EXPECT_EQ(screen_block(read_screen(), 16, 4), spec.images[0].pixels) << "sub-blocks of " << size;
+    }
+}
+
+// ---- Work bounded by the file and the screen ----------------------------------
+
+// Rows handed to the screen since the board started: on the VESA adapter each
+// moves the window once (BIOS function 4F05h; the board logs 1024 calls).
+int rows_handed_over() {
+    int rows = 0;
+    for (int i = 0; i < board_interrupt_count(); i++) {
+        board_interrupt call = board_interrupt_at(i);
+        if (call.vector == 0x10 && call.in.ax == 0x4F05) rows++;
+    }
+    return rows;
+}
+
+// A 1x1 image whose data goes on for millions of pixels: only its pixel is
+// drawn (as giflib shows it), once per screen row it covers, and the rest of
+// the data is read to its end. Interlaced, later rows would land below it.
+TEST(BoundedWork, PixelsPastTheImageAreNotDrawn) {
+    const struct {
+        int extra_codes;  // 0: 5.7 KB, 8 million pixels; 700000: 1 MB, 2.9 billion
+        bool interlaced;
+        int16_t autoscale;
+        int rows;
+    } cases[] = {{0, false, 1, 200}, {700000, false, 1, 200}, {0, true, 0, 1}, {700000, true, 1, 200}};
+    for (const auto &c : cases) {
+        gif_spec spec = overlong_pixel_picture(c.extra_codes);
+        spec.images[0].interlaced = c.interlaced;
+        bytes data = encode_gif(spec);
+        start_board(MODE_320x200);
+        board_screen before = read_screen();
+        expected_screen expected = giflib_screen(data, before.width, before.height, -1, -1, c.autoscale, before.dac);
+        ASSERT_TRUE(expected.decoded) << expected.error;
+        board_interrupt_clear();
+        EXPECT_EQ(decode_bytes(data, -1, -1, c.autoscale), GIF_OK) << c.extra_codes << " more codes";
+        EXPECT_EQ(rows_handed_over(), c.rows) << c.extra_codes << " more codes";
+        EXPECT_EQ(read_screen().pixels, expected.pixels) << c.extra_codes << " more codes";
+    }
+}
+
+// A megabyte of clear codes before the picture's own codes changes nothing.
+TEST(BoundedWork, ClearCodeFloodBeforeThePicture) {
+    for (int bits : {2, 8}) {
+        int clears = 8 * 1024 * 1024 / (bits + 1);
+        start_board(MODE_320x200);
+        ASSERT_EQ(decode_bytes(encode_gif(clear_flood_picture(0, bits))), GIF_OK);
+        bytes expected = read_screen().pixels;
+        start_board(MODE_320x200);
+        EXPECT_EQ(decode_bytes(encode_gif(clear_flood_picture(clears, bits))), GIF_OK) << bits << " bits";
+        EXPECT_EQ(read_screen().pixels, expected) << bits << " bits";
     }
 }
 

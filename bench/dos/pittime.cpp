@@ -6,7 +6,8 @@
 // With /P, the timer interrupts 64 times as often while the program runs and
 // each interrupt records the CS:IP it stopped; SAMPLES then holds our own CS
 // (one word), then the samples (IP, CS words). The BIOS clock keeps its rate,
-// but switching rates costs the time up to a tick (55 ms) each way.
+// but switching rates restarts the counter: the time is then only good to a
+// tick (55 ms) each way.
 #include <stdio.h>
 #include <string.h>
 
@@ -33,7 +34,7 @@ uint16_t profile_bytes();
 }
 
 // Channel 0 counts down from divisor to 1 once per PIT clock, one BIOS tick
-// per round; a divisor of 0 stands for 65536.
+// per round; a divisor of 0 stands for 65536. Setting it restarts the count.
 static void set_timer(uint16_t divisor)
 {
     disable_interrupts();
@@ -130,7 +131,8 @@ int main(int argc, char **argv)
         set_timer(0x10000 / PROFILE_RATE);
     int error = 0;
     int code = run_program(argv[2], argc - 3, argv + 3, &error);
-    set_timer(0);
+    if (samples)
+        set_timer(0);
     uint64_t end = pit_clocks();
     if (samples) {
         set_vector(TIMER_VECTOR, old_handler);

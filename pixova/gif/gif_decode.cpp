@@ -224,29 +224,6 @@ static void assemble_pixels(const uint8_t *pixels, uint16_t count) {
 
 // ---- LZW --------------------------------------------------------------------
 
-// Empties the string table after a clear code: the entries the last table
-// wrote (from the end code's slot up to its next free code) become undefined
-// again, and the code width starts over. Roots are never written, so a flood
-// of clear codes costs a few steps each.
-static void lzw_reset_table() {
-    for (int code = gif.clear_code; code < gif.next_free; code++) gif.prefix[code] = LZW_UNDEFINED;
-    gif.next_free = (uint16_t)(gif.clear_code + 2);
-    gif.width_limit = (uint16_t)(2 * gif.clear_code);
-    gif.code_width = (uint16_t)(gif.min_code_size + 1);
-    gif.previous_code = -1;
-}
-
-// The table of a new image: roots for the codes below the clear code, every
-// code from the clear code on undefined.
-static void lzw_start_table() {
-    for (int code = 0; code < gif.clear_code; code++) {
-        gif.first[code] = gif.suffix[code] = (uint8_t)code;
-        gif.prefix[code] = LZW_ROOT;
-    }
-    gif.next_free = LZW_TABLE_SIZE;
-    lzw_reset_table();
-}
-
 // The hot loop's copy of the state it uses on every code, held in locals of
 // the machine's word size so that it stays in registers; written back to the
 // module record before anything else reads the record, and read again after.
@@ -308,6 +285,32 @@ static inline void lzw_flush(const lzw_registers &r) {
     if (!gif.row_direct) return;
     gif.row_fill = (int32_t)(r.out - gif.row_buffer);
     gif.pixels_missing = (uint16_t)r.missing;
+}
+
+// Empties the string table: the entries the last table wrote (from the clear
+// code up to its next free code) become undefined again, and the code width
+// starts over; the registers then hold the state right after a reset (see
+// lzw_registers). Roots are never written, so a flood of clear codes costs a
+// few steps each.
+static inline void lzw_reset_table(lzw_registers &r, int clear_code) {
+    for (unsigned code = (unsigned)clear_code; code < r.next_free; code++) r.prefix[code] = LZW_UNDEFINED;
+    r.next_free = (unsigned)clear_code + 1;
+    r.previous = 0;
+    r.width = gif.min_code_size + 1u;
+    r.mask = (uint16_t)(2 * clear_code - 1);
+}
+
+// The registers and table of a new image: roots for the codes below the clear
+// code, and a reset that finds every entry from the clear code on in use.
+static void lzw_start_table(lzw_registers &r, int clear_code) {
+    for (int code = 0; code < clear_code; code++) {
+        gif.first[code] = gif.suffix[code] = (uint8_t)code;
+        gif.prefix[code] = LZW_ROOT;
+    }
+    gif.next_free = LZW_TABLE_SIZE;
+    gif.previous_code = 0;
+    lzw_load(r);
+    lzw_reset_table(r, clear_code);
 }
 
 // Next code. While a word's bytes of the sub-block wait in the buffer, the
@@ -477,21 +480,21 @@ static int16_t lzw_decode_image(int min_code_size) {
     gif.end_code = (uint16_t)(clear_code + 1);
     gif.bit_buffer = 0;
     gif.bit_count = 0;
-    lzw_start_table();
     start_rows();
     lzw_registers r;
-    lzw_load(r);
+    lzw_start_table(r, clear_code);
     r.last = gif.row_buffer;
     r.last_length = 0;
     for (;;) {
         int code = lzw_next_code(r);
         if (code < 0) return -1;
-        if ((unsigned)(code - clear_code) < 2) {
-            lzw_flush(r);
-            if (code != clear_code) return skip_data_blocks();
-            lzw_reset_table();
-            lzw_load(r);
+        if (code == clear_code) {
+            lzw_reset_table(r, clear_code);
             continue;
+        }
+        if (code == clear_code + 1) {
+            lzw_flush(r);
+            return skip_data_blocks();
         }
         if ((unsigned)code > r.next_free) return -1;
         lzw_add_entry(r, code);

@@ -53,6 +53,17 @@ bytes roots(int clear, int count) {
 }
 
 // Code size 2: roots 0-3, clear 4, end 5, first free code 6.
+// The first case, worked through (rows of 4 pixels; width 3 bits at first):
+//   4  clear: width 3, next free 6
+//   1  a root: pixels 1; the decoder's registers add a dummy entry at 5
+//   6  equal to the next free code: 1 and its own first pixel, entry 6 = 1 1
+//   7  equal again: entry 7 = 1 1 1; next free 8 reaches 2^3, width 4. The
+//      string ends row 0 (1 1 1 1) and starts row 1 (1 1)
+//   2  entry 8 = 1 1 1 2; pixels 2
+//   0  entry 9 = 2 0; pixels 0: row 1 is 1 1 2 0
+//   0  entry 10 = 0 0; then 3: entry 11 = 0 3
+//   9  in the table: 2 0; entry 12 = 3 2. Row 2 is 0 3 2 0
+//   5  end.
 const code_case code_cases[] = {
     {"code_equal_to_next_free_repeats_previous_string_and_its_first_pixel", 2, 4, 3,
      {4, 1, 6, 7, 2, 0, 0, 3, 9, 5}, GIF_OK, {1, 1, 1, 1, 1, 1, 2, 0, 0, 3, 2, 0}},
@@ -357,7 +368,7 @@ TEST(Progressive, FirstImageFillsBandsLaterImagesOnlyTheirRows) {
     };
     for (const auto &c : cases) {
         start_board(MODE_320x200);
-        gif.first_image_done = c.first_image_done;
+        gifd.first_image_done = c.first_image_done;
         EXPECT_EQ(decode_bytes(interlaced_rows_cut_after_three(), 0, 0), GIF_ERR_DATA);
         board_screen screen = read_screen();
         for (int row = 0; row < 20; row++)
@@ -368,11 +379,11 @@ TEST(Progressive, FirstImageFillsBandsLaterImagesOnlyTheirRows) {
 
 TEST(Progressive, OnlyAnImageDecodedWithoutErrorEndsTheFirstImage) {
     start_board(MODE_320x200);
-    gif.first_image_done = 0;
+    gifd.first_image_done = 0;
     decode_bytes(interlaced_rows_cut_after_three(), 0, 0);
-    EXPECT_EQ(gif.first_image_done, 0);
+    EXPECT_EQ(gifd.first_image_done, 0);
     decode_bytes(small_picture());
-    EXPECT_EQ(gif.first_image_done, 1);
+    EXPECT_EQ(gifd.first_image_done, 1);
 }
 
 }  // namespace

@@ -44,3 +44,48 @@ void text_picture(const uint8_t *cells, int columns, int rows, int cell_height,
             draw_cell(cell[0], cell[1], cell_height, font, at, stride);
         }
 }
+
+// A glyph row of 8 pixels as four bytes of two 4-bit pixels, each nibble
+// 0xF where the pixel is set: bit 7 (the leftmost pixel) gives the high
+// nibble of the first byte. Built once; the word is in memory order.
+static const uint32_t *nibble_masks() {
+    static uint32_t masks[256];
+    static bool built;
+    if (!built) {
+        for (int bits = 0; bits < 256; bits++) {
+            uint8_t bytes[4] = {};
+            for (int x = 0; x < TEXT_CELL_WIDTH; x++)
+                if (bits & (0x80 >> x))
+                    bytes[x / 2] |= x % 2 ? 0x0F : 0xF0;
+            memcpy(&masks[bits], bytes, sizeof bytes);
+        }
+        built = true;
+    }
+    return masks;
+}
+
+// One cell as 4-bit pixels: each glyph row picks foreground or background
+// for all eight pixels at once through its nibble mask.
+static void draw_cell_indexed(uint8_t character, uint8_t attribute, int cell_height,
+                              const cp437_font *font, const uint32_t *masks, uint8_t *at,
+                              int stride) {
+    const uint32_t every_nibble = 0x11111111;
+    uint32_t fg = (attribute & 0x0F) * every_nibble, bg = (attribute >> 4) * every_nibble;
+    for (int y = 0; y < cell_height; y++) {
+        uint32_t mask = masks[glyph_line(font->glyphs[character], y, cell_height)];
+        uint32_t word = (fg & mask) | (bg & ~mask);
+        memcpy(at + (size_t)y * stride, &word, sizeof word);
+    }
+}
+
+void text_picture_indexed(const uint8_t *cells, int columns, int rows, int cell_height,
+                          const cp437_font *font, uint8_t *pixels) {
+    const uint32_t *masks = nibble_masks();
+    int stride = columns * TEXT_CELL_WIDTH / 2;
+    for (int row = 0; row < rows; row++)
+        for (int column = 0; column < columns; column++) {
+            const uint8_t *cell = cells + (row * columns + column) * 2;
+            uint8_t *at = pixels + (size_t)row * cell_height * stride + column * TEXT_CELL_WIDTH / 2;
+            draw_cell_indexed(cell[0], cell[1], cell_height, font, masks, at, stride);
+        }
+}

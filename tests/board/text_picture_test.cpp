@@ -4,7 +4,6 @@
 #include <png.h>
 #include <stdio.h>
 #include <string.h>
-#include <zlib.h>
 
 #include <vector>
 
@@ -59,12 +58,12 @@ TEST(TextPicture, PackedPngDecodesToTheRgbDrawing) {
     std::vector<uint8_t> rgb((size_t)width * height * 3);
     text_picture(cells.data(), COLUMNS, ROWS, CELL_HEIGHT, &font, rgb.data());
     std::vector<uint8_t> packed((size_t)width / 2 * height);
-    text_picture_indexed(cells.data(), COLUMNS, ROWS, CELL_HEIGHT, &font, packed.data());
+    text_picture_indexed(cells.data(), COLUMNS, ROWS, CELL_HEIGHT, &font, packed.data(), width / 2);
 
     FILE *file = tmpfile();
     ASSERT_NE(file, nullptr);
     png_packed_picture picture = {width, height, 4, packed.data(), width / 2, TEXT_COLOURS, 16,
-                                  Z_BEST_SPEED, Z_DEFAULT_STRATEGY};
+                                  4, CELL_HEIGHT, false};
     ASSERT_TRUE(png_write_packed(file, &picture));
     rewind(file);
     int decoded_width = 0, decoded_height = 0;

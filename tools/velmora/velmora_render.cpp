@@ -13,7 +13,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include "art_file.h"
 #include "pc/host/board.h"
@@ -30,9 +29,6 @@ enum {
     TEXT_COLOUR_COUNT = 16,
 };
 
-// zlib's settings for text pictures, chosen by measurement on large art:
-// see bench/velmora.
-enum { PICTURE_ZLIB_LEVEL = 6, PICTURE_ZLIB_STRATEGY = Z_DEFAULT_STRATEGY };
 
 static const char USAGE[] = "usage: velmora-render FILE OUT.png [--cells OUT.bin] [--lines]\n";
 static const char HELP[] =
@@ -100,18 +96,19 @@ static uint8_t *picture_cells(int lines) {
 }
 
 // The picture as a 4-bit palette PNG: each pixel is a text colour index.
+// The rows are drawn as PNG compresses them, each after its filter byte.
 static bool write_picture(FILE *out, const uint8_t *cells, int lines) {
     int width = VS_COLUMNS * TEXT_CELL_WIDTH, height = lines * CP437_GLYPH_HEIGHT;
-    int pitch = width * PIXEL_BITS / 8;
-    uint8_t *pixels = (uint8_t *)malloc((size_t)pitch * height);
-    if (pixels == nullptr) return false;
+    size_t pitch = png_row_bytes(width, PIXEL_BITS) + 1;
+    uint8_t *rows = (uint8_t *)calloc(pitch, height);
+    if (rows == nullptr) return false;
     text_picture_indexed(cells, VS_COLUMNS, lines, CP437_GLYPH_HEIGHT, cp437_font_default(),
-                         pixels);
-    png_packed_picture picture = {width,           height,           PIXEL_BITS,
-                                  pixels,          pitch,            TEXT_COLOURS,
-                                  TEXT_COLOUR_COUNT, PICTURE_ZLIB_LEVEL, PICTURE_ZLIB_STRATEGY};
+                         rows + 1, pitch);
+    png_packed_picture picture = {width,  height,       PIXEL_BITS,        rows,
+                                  (int)pitch, TEXT_COLOURS, TEXT_COLOUR_COUNT,
+                                  TEXT_CELL_WIDTH * PIXEL_BITS / 8, CP437_GLYPH_HEIGHT, true};
     bool written = png_write_packed(out, &picture);
-    free(pixels);
+    free(rows);
     return written;
 }
 

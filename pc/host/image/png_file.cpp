@@ -1,27 +1,35 @@
-// PNG writing through libpng, without row filters (they do not pay for
-// palette pictures). Snapshots favour speed over size: fast compression.
+// PNG writing: snapshots through libpng, favouring speed over size (fast
+// compression, no filtering); packed pictures chunk by chunk around their
+// own compression.
 #include "pc/host/image/png_file.h"
+
+#include <stdlib.h>
+#include <string.h>
 
 #include <png.h>
 #include <stdio.h>
 #include <zlib.h>
 
-// Writes the image with rows taken from row(i) to an open stream; color_type
-// and bit depth as libpng's.
+#include "pc/host/image/picture_deflate.h"
+
+// Writes the image with rows taken from row(i); color_type as libpng's.
 template <typename Row>
-static bool write_png(FILE *file, int width, int height, int bit_depth, int color_type,
-                      const uint8_t (*palette)[3], int colours, int level, int strategy, Row row) {
+static bool write_png(const char *path, int width, int height, int color_type,
+                      const uint8_t (*palette)[3], int colours, Row row) {
+    FILE *file = fopen(path, "wb");
+    if (file == nullptr)
+        return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
+        fclose(file);
         return false;
     }
     png_init_io(png, file);
-    png_set_compression_level(png, level);
-    png_set_compression_strategy(png, strategy);
+    png_set_compression_level(png, Z_BEST_SPEED);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, width, height, bit_depth, color_type, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, 8, color_type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color entries[256];
     for (int i = 0; i < colours; i++)
@@ -33,34 +41,94 @@ static bool write_png(FILE *file, int width, int height, int bit_depth, int colo
         png_write_row(png, row(y));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return fflush(file) == 0 && !ferror(file);
-}
-
-// Snapshots: fast compression, as a file of their own.
-template <typename Row>
-static bool write_png_file(const char *path, int width, int height, int color_type,
-                           const uint8_t (*palette)[3], int colours, Row row) {
-    FILE *file = fopen(path, "wb");
-    if (file == nullptr)
-        return false;
-    bool written = write_png(file, width, height, 8, color_type, palette, colours, Z_BEST_SPEED,
-                             Z_DEFAULT_STRATEGY, row);
-    return fclose(file) == 0 && written;
+    return fclose(file) == 0;
 }
 
 bool png_write_indexed(const char *path, int width, int height, const uint8_t *pixels,
                        int pitch, const uint8_t (*palette)[3], int colours) {
-    return write_png_file(path, width, height, PNG_COLOR_TYPE_PALETTE, palette, colours,
-                          [&](int y) { return (png_const_bytep)(pixels + (size_t)y * pitch); });
+    return write_png(path, width, height, PNG_COLOR_TYPE_PALETTE, palette, colours,
+                     [&](int y) { return (png_const_bytep)(pixels + (size_t)y * pitch); });
 }
 
 bool png_write_rgb(const char *path, int width, int height, const uint8_t *rgb) {
-    return write_png_file(path, width, height, PNG_COLOR_TYPE_RGB, nullptr, 0,
-                          [&](int y) { return (png_const_bytep)(rgb + (size_t)y * width * 3); });
+    return write_png(path, width, height, PNG_COLOR_TYPE_RGB, nullptr, 0,
+                     [&](int y) { return (png_const_bytep)(rgb + (size_t)y * width * 3); });
 }
 
+// ---- Packed pictures, written chunk by chunk --------------------------------------
+
+static const uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+enum { PNG_FILTER_BYTES = 1, ROWS_ABOVE_HINTED = 4 };
+
+static void put_be32(uint8_t *at, uint32_t value) {
+    for (int i = 0; i < 4; i++)
+        at[i] = (uint8_t)(value >> (24 - 8 * i));
+}
+
+// A chunk: length, type, data, and the CRC of type and data.
+static void write_chunk(FILE *file, const char *type, const uint8_t *data, size_t size) {
+    uint8_t word[4];
+    put_be32(word, (uint32_t)size);
+    fwrite(word, 1, 4, file);
+    fwrite(type, 1, 4, file);
+    if (size > 0)
+        fwrite(data, 1, size, file);
+    uLong crc = crc32(crc32(0, (const Bytef *)type, 4), data, (uInt)size);
+    put_be32(word, (uint32_t)crc);
+    fwrite(word, 1, 4, file);
+}
+
+// The rows as PNG compresses them: each after a filter-type byte 0 (none).
+static uint8_t *filtered_rows(const png_packed_picture *p, size_t row_bytes) {
+    uint8_t *rows = (uint8_t *)malloc((row_bytes + PNG_FILTER_BYTES) * p->height);
+    for (int y = 0; rows != nullptr && y < p->height; y++) {
+        uint8_t *row = rows + (row_bytes + PNG_FILTER_BYTES) * y;
+        row[0] = 0;
+        memcpy(row + PNG_FILTER_BYTES, p->pixels + (size_t)y * p->pitch, row_bytes);
+    }
+    return rows;
+}
+
+// Where the rows repeat: a byte run, the cell to the left, the glyph rows
+// just above, the row of the cell above.
+static deflate_hints picture_hints(const png_packed_picture *p, size_t row_bytes) {
+    uint32_t row = (uint32_t)(row_bytes + PNG_FILTER_BYTES);
+    deflate_hints hints = {{1, (uint32_t)p->cell_bytes}, 2};
+    for (int k = 1; k <= ROWS_ABOVE_HINTED && k < p->cell_rows; k++)
+        hints.distances[hints.count++] = row * k;
+    hints.distances[hints.count++] = row * p->cell_rows;
+    int kept = 0;
+    for (int i = 0; i < hints.count; i++)
+        if (hints.distances[i] <= DEFLATE_WINDOW)
+            hints.distances[kept++] = hints.distances[i];
+    hints.count = kept;
+    return hints;
+}
+
+size_t png_row_bytes(int width, int bits) { return ((size_t)width * bits + 7) / 8; }
+
 bool png_write_packed(FILE *file, const png_packed_picture *p) {
-    return write_png(file, p->width, p->height, p->bits, PNG_COLOR_TYPE_PALETTE, p->palette,
-                     p->colours, p->zlib_level, p->zlib_strategy,
-                     [&](int y) { return (png_const_bytep)(p->pixels + (size_t)y * p->pitch); });
+    size_t row_bytes = png_row_bytes(p->width, p->bits), compressed_size = 0;
+    uint8_t *copy = p->rows_filtered ? nullptr : filtered_rows(p, row_bytes), *compressed = nullptr;
+    const uint8_t *rows = p->rows_filtered ? p->pixels : copy;
+    if (rows != nullptr) {
+        deflate_hints hints = picture_hints(p, row_bytes);
+        compressed = picture_deflate(rows, (row_bytes + PNG_FILTER_BYTES) * p->height, &hints,
+                                     &compressed_size);
+    }
+    free(copy);
+    if (compressed == nullptr)
+        return false;
+    uint8_t header[13] = {};
+    put_be32(header, (uint32_t)p->width);
+    put_be32(header + 4, (uint32_t)p->height);
+    header[8] = (uint8_t)p->bits;
+    header[9] = PNG_COLOR_TYPE_PALETTE;  // compression, filter and interlace methods 0
+    fwrite(PNG_SIGNATURE, 1, sizeof PNG_SIGNATURE, file);
+    write_chunk(file, "IHDR", header, sizeof header);
+    write_chunk(file, "PLTE", p->palette[0], (size_t)p->colours * 3);
+    write_chunk(file, "IDAT", compressed, compressed_size);
+    write_chunk(file, "IEND", nullptr, 0);
+    free(compressed);
+    return fflush(file) == 0 && !ferror(file);
 }

@@ -64,28 +64,27 @@ static const uint32_t *nibble_masks() {
     return masks;
 }
 
-// One cell as 4-bit pixels: each glyph row picks foreground or background
-// for all eight pixels at once through its nibble mask.
-static void draw_cell_indexed(uint8_t character, uint8_t attribute, int cell_height,
-                              const cp437_font *font, const uint32_t *masks, uint8_t *at,
-                              int stride) {
+// One glyph row of a line of cells as 4-bit pixels: each cell picks
+// foreground or background for all eight pixels at once through the nibble
+// mask of its glyph row.
+static void draw_row_indexed(const uint8_t *cells, int columns, int y, int cell_height,
+                             const cp437_font *font, const uint32_t *masks, uint8_t *row) {
     const uint32_t every_nibble = 0x11111111;
-    uint32_t fg = (attribute & 0x0F) * every_nibble, bg = (attribute >> 4) * every_nibble;
-    for (int y = 0; y < cell_height; y++) {
-        uint32_t mask = masks[glyph_line(font->glyphs[character], y, cell_height)];
+    bool full_height = cell_height == CP437_GLYPH_HEIGHT;
+    for (int column = 0; column < columns; column++, cells += 2, row += sizeof(uint32_t)) {
+        const uint8_t *glyph = font->glyphs[cells[0]];
+        uint32_t mask = masks[full_height ? glyph[y] : glyph_line(glyph, y, cell_height)];
+        uint32_t fg = (cells[1] & 0x0F) * every_nibble, bg = (cells[1] >> 4) * every_nibble;
         uint32_t word = (fg & mask) | (bg & ~mask);
-        memcpy(at + (size_t)y * stride, &word, sizeof word);
+        memcpy(row, &word, sizeof word);
     }
 }
 
 void text_picture_indexed(const uint8_t *cells, int columns, int rows, int cell_height,
-                          const cp437_font *font, uint8_t *pixels) {
+                          const cp437_font *font, uint8_t *pixels, size_t pitch) {
     const uint32_t *masks = nibble_masks();
-    int stride = columns * TEXT_CELL_WIDTH / 2;
     for (int row = 0; row < rows; row++)
-        for (int column = 0; column < columns; column++) {
-            const uint8_t *cell = cells + (row * columns + column) * 2;
-            uint8_t *at = pixels + (size_t)row * cell_height * stride + column * TEXT_CELL_WIDTH / 2;
-            draw_cell_indexed(cell[0], cell[1], cell_height, font, masks, at, stride);
-        }
+        for (int y = 0; y < cell_height; y++)
+            draw_row_indexed(cells + (size_t)row * columns * 2, columns, y, cell_height, font, masks,
+                             pixels + ((size_t)row * cell_height + y) * pitch);
 }

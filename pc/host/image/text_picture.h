@@ -3,6 +3,7 @@
 // font; the blink bit shows as a bright background.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "pc/host/image/cp437_font.h"
@@ -19,6 +20,6 @@ void text_picture(const uint8_t *cells, int columns, int rows, int cell_height,
 
 // Fills pixels with the same picture as 4-bit colour indices, two a byte,
 // the left pixel in the high half (as PNG packs them): rows of columns * 4
-// bytes.
+// bytes, pitch bytes apart.
 void text_picture_indexed(const uint8_t *cells, int columns, int rows, int cell_height,
-                          const cp437_font *font, uint8_t *pixels);
+                          const cp437_font *font, uint8_t *pixels, size_t pitch);

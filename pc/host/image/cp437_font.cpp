@@ -176,7 +176,7 @@ const cp437_font *cp437_font_default() {
         if (!any) {
             fprintf(stderr, "%s: cannot read the console font %s: install the Debian package %s\n",
                     program_invocation_short_name, FONT_FILES[0], CP437_FONT_PACKAGE);
-            exit(1);
+            exit(2);
         }
     }
     return &font;

@@ -31,5 +31,5 @@ bool cp437_font_add(cp437_font *font, const char *path);
 
 // The console fonts of the usual places merged, loaded once. When none of
 // them can be read, the program ends with a one-line message naming the
-// font and its package, and exit code 1.
+// font and its package, and exit code 2 (as for a bad board setting).
 const cp437_font *cp437_font_default();

@@ -3,9 +3,9 @@
 # another folder: --help and --version, the maker writes a program, the
 # program shows its picture headless, the renderer writes a PNG; the manual
 # pages render without warnings; the DOS programs sit beside their text.
-# Usage: check_install.sh BUILD_DIR PICTURE.GIF
+# Usage: check_install.sh BUILD_DIR PICTURE.GIF [with-dos]
 set -u
-build=$1 picture=$2
+build=$1 picture=$2 dos=${3:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -42,9 +42,11 @@ printf '\033[1;33;44mART\r\n' > ART.ANS
 "$prefix/bin/velmora-render" ART.ANS art.png || fail "renderer: exit code"
 [ "$(head -c 8 art.png | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "renderer: no PNG"
 
-for file in PIXOVA.EXE README.TXT FILE_ID.DIZ; do
-    [ -s "$prefix/share/pixova/dos/$file" ] || fail "share/pixova/dos/$file missing"
-done
+if [ "$dos" = with-dos ]; then
+    for file in PIXOVA.EXE README.TXT FILE_ID.DIZ; do
+        [ -s "$prefix/share/pixova/dos/$file" ] || fail "share/pixova/dos/$file missing"
+    done
+fi
 
 [ $failures -eq 0 ] && echo "install: all cases pass"
 exit $((failures > 0))

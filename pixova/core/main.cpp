@@ -6,6 +6,9 @@
 #include "pc/pc.h"
 #include "pixova.h"
 #include "viewer.h"
+#ifndef PC_DOS
+#include "host_options.h"
+#endif
 
 // The maker is the program whose last record is its own logo.
 static bool is_maker_record(const picture_record *record) {
@@ -37,6 +40,9 @@ static int run_produced(int argc, char **argv) {
 static int run_maker(int argc, char **argv) {
     role = ROLE_MAKER;
     reset_records();
+#ifndef PC_DOS
+    take_host_options(argc, argv);
+#endif
     if (argc == 1) {
         picture_table[0].mode = 0;
         show_picture(0);

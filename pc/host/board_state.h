@@ -3,6 +3,7 @@
 // programs see the board through pc/pc.h, the tests through board.h.
 #pragma once
 
+#include <limits.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -64,6 +65,7 @@ enum { REPEATS_BEFORE_SPIN = 1 };
 enum { DISPLAY_NONE, DISPLAY_SDL, DISPLAY_TERM, DISPLAY_AUTO };  // AUTO: display= not given
 enum { ADAPTER_VGA, ADAPTER_VESA };
 enum { SCRIPT_KEYS_MAX = 4096, SNAP_DIR_MAX = 512 };
+enum { DRIVE_COUNT = 26, DRIVE_C = 2 };  // drives A: to Z:, numbered from 0
 
 struct board_key {
     uint8_t ascii, scan;
@@ -91,6 +93,7 @@ struct board_settings {
     int script_length;
     script_token script[SCRIPT_KEYS_MAX];
     char snap_dir[SNAP_DIR_MAX];  // empty: no snapshots
+    char drive_roots[DRIVE_COUNT][PATH_MAX];  // drive= folders, absolute; empty: none
 };
 
 // ---- Units ------------------------------------------------------------------------
@@ -132,6 +135,8 @@ struct video_unit {
     uint8_t pixel_mask;
     uint8_t misc_output;
     register_pair sequencer, graphics, crtc;
+    uint8_t latches[4];               // one byte per plane, loaded by every planar read
+    uint8_t attribute_palette[16];    // 16-colour modes: pixel value to DAC index
     bool retrace_seen;                // input status 1 last showed the retrace
     uint32_t retrace_repeats;         // reads in a row that showed it again
     const video_mode_info *mode;      // the BIOS mode in force
@@ -191,6 +196,10 @@ struct search_slot {
 struct dos_unit {
     search_slot searches[SEARCH_SLOTS];
     uint32_t next_search_id;
+    int chosen_drive;                 // 1 + the drive last made current; 0: C:
+    // Current directory of each drive= drive, below its root ("" at the
+    // root); C:'s is the process's own.
+    char directories[DRIVE_COUNT][PATH_MAX];
 };
 
 enum { INT_LOG_SIZE = 1024 };
@@ -281,6 +290,17 @@ void vga_window_write(uint32_t offset, const uint8_t *src, uint32_t count);
 bool vga_port_in(uint16_t port, uint8_t *value);
 bool vga_port_out(uint16_t port, uint8_t value);
 void vga_load_default_dac(bool graphics);
+// Whether the sequencer addresses the four planes one CPU byte per plane
+// byte (neither chain-4 nor odd/even), as mode 12h and font access do.
+bool vga_planar();
+// A planar mode's screen as DAC indices, width bytes a row: each pixel's
+// four plane bits through the attribute controller's palette.
+void vga_planar_pixels(const video_mode_info *mode, uint8_t *pixels);
+// The planar registers and palette a mode set leaves (text: planes 0 and 1).
+void vga_program_planar_defaults(bool text);
+// The 8x16 font into plane 2, 32 bytes a character, as the BIOS loads it
+// for the text modes.
+void vga_load_text_font();
 
 void video_bios_reset();
 void video_bios_call(cpu_regs *r);

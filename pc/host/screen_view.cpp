@@ -1,16 +1,21 @@
 // The video unit's view of the visible screen, as snapshots and displays
-// draw it: a graphics mode's pixels from the start of video memory, or a
-// text mode's cells, and the DAC as 8-bit colours.
+// draw it: a graphics mode's pixels from the start of video memory (a planar
+// mode's converted to DAC indices, a byte each), or a text mode's cells, and
+// the DAC as 8-bit colours.
 #include <string.h>
 
 #include "pc/host/board_state.h"
 #include "pc/host/image/text_picture.h"
 
-enum { TEXT_CELLS_MAX = 0x8000 / 2 };
+enum {
+    TEXT_CELLS_MAX = 0x8000 / 2,
+    PLANAR_PIXELS_MAX = 640 * 480,
+};
 
 // A graphics mode's pixels with the mode's pitch, or a text mode's cells
 // with the rows and character height the BIOS keeps.
 void video_screen_view(screen_view *view) {
+    static uint8_t planar_pixels[PLANAR_PIXELS_MAX];
     const video_mode_info *mode = board.video.mode;
     memset(view, 0, sizeof *view);
     view->graphics = mode->graphics;
@@ -19,6 +24,11 @@ void video_screen_view(screen_view *view) {
         view->height = mode->height;
         view->pixels = board.video.memory;
         view->pitch = mode->pitch;
+        if (vga_planar() && mode->width * mode->height <= PLANAR_PIXELS_MAX) {
+            vga_planar_pixels(mode, planar_pixels);
+            view->pixels = planar_pixels;
+            view->pitch = mode->width;
+        }
         return;
     }
     int columns = bda_read_word(BDA_COLUMNS), rows = bda_read_byte(BDA_ROWS_MINUS_ONE) + 1;

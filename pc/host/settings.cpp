@@ -2,9 +2,11 @@
 // variable. keys= takes every following token up to the next setting, so a
 // script reads naturally: "keys=a b enter snap=out".
 #include <ctype.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
@@ -96,6 +98,20 @@ static bool parse_snap(const char *value, board_settings *s) {
     return true;
 }
 
+// "D:FOLDER" maps drive D: to a folder that exists, like an emulator's mount;
+// each letter once, and never C:, which is the Linux root.
+static bool parse_drive(const char *value, board_settings *s) {
+    char root[PATH_MAX];
+    struct stat info;
+    int drive = toupper((unsigned char)value[0]) - 'A';
+    if (!isalpha((unsigned char)value[0]) || value[1] != ':' || drive == DRIVE_C ||
+        s->drive_roots[drive][0] != '\0' || realpath(value + 2, root) == nullptr ||
+        stat(root, &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    strcpy(s->drive_roots[drive], root);
+    return true;
+}
+
 struct setting {
     const char *name;
     setting_parser parse;
@@ -111,6 +127,7 @@ static const setting SETTINGS[] = {
     {"startmode", parse_start_mode, "3 or 7"},
     {"keys", parse_key, "a character, a named key, +key, -key, ~FRAMES or #HEX"},
     {"snap", parse_snap, "a folder"},
+    {"drive", parse_drive, "a letter other than C, \":\" and a folder that exists, each letter once"},
 };
 
 // A token names a setting when two or more letters come before its "=";

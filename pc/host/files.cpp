@@ -420,7 +420,7 @@ void mark_executable(const char *name) {
 int dos_name_kind(const char *name) {
     char path[PATH_MAX];
     struct stat info;
-    if (resolve(name, path, sizeof path) != DOS_OK || stat(path, &info) != 0)
+    if (!resolve(name, path, sizeof path) || stat(path, &info) != 0)
         return DOS_NAME_FREE;
     return S_ISREG(info.st_mode) ? DOS_NAME_FILE : DOS_NAME_OTHER;
 }
@@ -437,11 +437,8 @@ static int resolve_new_name(const char *name, char *path, size_t size) {
         return DOS_ERR_PATH_NOT_FOUND;
     memcpy(folder, name, length);
     folder[length] = '\0';
-    int error = length ? resolve(folder, path, size) : DOS_OK;
-    if (error != DOS_OK)
-        return error;
-    if (length == 0)
-        path[0] = '\0';
+    if (!resolve(length ? folder : ".", path, size))
+        return DOS_ERR_PATH_NOT_FOUND;
     size_t used = strlen(path);
     bool slash = used > 0 && path[used - 1] != '/';
     if (used + slash + strlen(last) >= size)
@@ -454,7 +451,7 @@ static int resolve_new_name(const char *name, char *path, size_t size) {
 // rename(2) replaces the target in one step.
 int dos_replace_file(const char *from, const char *to) {
     char source[PATH_MAX], target[PATH_MAX];
-    int error = resolve(from, source, sizeof source);
+    int error = resolve(from, source, sizeof source) ? DOS_OK : DOS_ERR_FILE_NOT_FOUND;
     if (error == DOS_OK)
         error = resolve_new_name(to, target, sizeof target);
     if (error != DOS_OK)
@@ -494,7 +491,7 @@ static void hook_break_signals() {
 void delete_on_break(const char *name) {
     static bool hooked = false;
     unfinished_armed = 0;
-    if (name == nullptr || resolve(name, unfinished_path, sizeof unfinished_path) != DOS_OK)
+    if (name == nullptr || !resolve(name, unfinished_path, sizeof unfinished_path))
         return;
     if (!hooked)
         hook_break_signals();

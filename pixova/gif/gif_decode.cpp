@@ -160,6 +160,8 @@ struct lzw_registers {
     size_t bits;                 // code reader: accumulator and its bit count
     unsigned count, width;
     uint16_t mask;               // mask + 1 is the width limit
+    unsigned limit;              // next free code at which the width grows or
+                                 // the table is full: see lzw_limit
     const uint8_t *in, *in_end;  // bytes of the current sub-block in the buffer
     unsigned next_free;
     int previous;
@@ -168,11 +170,18 @@ struct lzw_registers {
     gifd_table *table;
 };
 
+// The one next free code at which adding an entry needs more than a write:
+// the last of the current width (mask), or past the end of a 12-bit table.
+static inline unsigned lzw_limit(const lzw_registers &r) {
+    return r.width < GIFD_LZW_MAX_WIDTH ? (unsigned)r.mask : (unsigned)GIFD_LZW_TABLE_SIZE;
+}
+
 static inline void lzw_load(lzw_registers &r) {
     r.bits = gifd.bit_buffer;
     r.count = gifd.bit_count;
     r.width = gifd.code_width;
     r.mask = (uint16_t)((1u << r.width) - 1);
+    r.limit = lzw_limit(r);
     unsigned buffered = (unsigned)(gifd.stream_fill - gifd.stream_pos);
     r.in = gifd.stream_buffer + gifd.stream_pos;
     r.in_end = r.in + (gifd.block_left < buffered ? gifd.block_left : buffered);
@@ -217,6 +226,7 @@ static inline void lzw_reset_table(lzw_registers &r, int clear_code) {
     r.previous = GIFD_LZW_NO_PREVIOUS;
     r.width = gifd.min_code_size + 1u;
     r.mask = (uint16_t)(2 * clear_code - 1);
+    r.limit = lzw_limit(r);
 }
 
 // The registers and table of a new image: roots (one-pixel strings) for the
@@ -275,17 +285,18 @@ static inline int lzw_next_code(lzw_registers &r) {
 // entries: codes keep coming at 12 bits until a clear code.
 static inline void lzw_add_entry(lzw_registers &r, int code) {
     unsigned entry = r.next_free;
-    if (entry >= GIFD_LZW_TABLE_SIZE) return;
+    if (entry >= r.limit) {
+        if (entry >= GIFD_LZW_TABLE_SIZE) return;
+        r.width++;
+        r.mask = (uint16_t)(r.mask * 2 + 1);
+        r.limit = lzw_limit(r);
+    }
     gifd_table *t = r.table;
     t->first[entry] = t->first[r.previous];
     t->prefix[entry] = (int16_t)r.previous;
     t->suffix[entry] = t->first[code];
     t->length[entry] = (uint16_t)(t->length[r.previous] + 1);
     r.next_free = entry + 1;
-    if (entry >= r.mask && r.width < GIFD_LZW_MAX_WIDTH) {
-        r.width++;
-        r.mask = (uint16_t)(r.mask * 2 + 1);
-    }
 }
 
 // Writes a code's string of length pixels backwards from end - 1: the prefix

@@ -4,8 +4,6 @@
 #include "graphics.h"
 #include "pc/libc.h"
 
-screen_state screen;
-
 enum {
     MODE_320X200 = 0,
     MODE_1280X1024 = 5,
@@ -21,8 +19,6 @@ enum {
     VESA_MODE_1280X1024 = 0x107,
     EVEREX_SET_MODE = 0x0070,
     VIDEO7_SET_MODE = 0x6F05,
-    BDA_LAST_ROW = 0x84,
-    BDA_CHAR_HEIGHT = 0x85,
     MODE3_TALL_HEIGHT = 550,
     FILL_CHUNK = 0x8000,  // far_fill counts stay below 64 KiB
 };
@@ -61,7 +57,7 @@ static const chipset_modes mode_table[] = {
     {CHIP_VESA, {{CALL_VESA, 0x100, 0, 0}, {CALL_VESA, 0x101, 0, 0},
                  {CALL_VESA, 0x103, 0, 0}, {CALL_VESA, 0x105, 0, 0}}},
     {CHIP_COMPAQ, {BIOS_PITCH(0x2E, 1024), BIOS_PITCH(0x2E, 1024),
-                   BIOS_WIDTH(0x2E, 640), BIOS_WIDTH(0x2E, 640)}},
+                   {CALL_BIOS, 0x2E, 640, 1024}, {CALL_BIOS, 0x2E, 640, 1024}}},
     {CHIP_GENOA, {BIOS(0x7E), BIOS(0x5C), BIOS(0x5E), BIOS_WIDTH(0x5E, 800)}},
     {CHIP_NCR, {BIOS(0x5E), BIOS(0x5F), BIOS(0x5C), BIOS_WIDTH(0x5C, 800)}},
     {CHIP_OAK, {BIOS(0x53), BIOS(0x53), BIOS(0x54), BIOS_WIDTH(0x54, 800)}},
@@ -155,8 +151,8 @@ static void set_mode_svga(int16_t mode) {
     }
     if (!row) return;
     issue_mode_call(&row->calls[mode - 1]);
-    int16_t rows = far_read_byte(BIOS_DATA, BDA_LAST_ROW) + 1;
-    screen.height = (int16_t)(rows * far_read_byte(BIOS_DATA, BDA_CHAR_HEIGHT));
+    int16_t rows = far_read_byte(BDA_SEG, BDA_ROWS_MINUS_ONE) + 1;
+    screen.height = (int16_t)(rows * far_read_byte(BDA_SEG, BDA_CHAR_HEIGHT));
     if (mode == 3 && screen.height > MODE3_TALL_HEIGHT) screen.height = 600;
 }
 

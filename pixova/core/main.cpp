@@ -16,8 +16,7 @@ static bool is_maker_record(const picture_record *record) {
 }
 
 static void start_up(const char *argv0) {
-    strncpy(own_path, program_path(argv0), PATH_SIZE - 1);
-    own_path[PATH_SIZE - 1] = 0;
+    own_path = program_path(argv0);
     saved_video_mode = get_text_mode();
     self_file = fopen(own_path, "rb");
     if (!self_file) fatal_error(MSG_NO_SELF);

@@ -5,6 +5,7 @@ set(VELMORA_PART_SOURCES
     velmora/ansi_loader.cpp
     velmora/plain_loader.cpp
     velmora/runtime_error.cpp
+    velmora/art_kind.cpp
 )
 set(VELMORA_MAIN_SOURCES
 )

@@ -38,13 +38,20 @@ static int16_t limited_top(int16_t top) {
     return top;
 }
 
-void text_view() {
+void text_view_open() {
     vscreen.line_count = clamped_line_count(PICTURE_MIN_LINES);
     prepare_overlap();
-    do {
-        copy_screenful((int16_t)(text_view_top + VS_SCREEN_LINES), TEXT_SEGMENT, 0);
-        text_view_top = limited_top(moved_top(text_view_top));
-        wait_for_retrace();
-        release_page_guard(key_held(SCAN_PGUP) || key_held(SCAN_PGDN));
-    } while (!key_held(SCAN_ESC));
+}
+
+bool text_view_pass() {
+    copy_screenful((int16_t)(text_view_top + VS_SCREEN_LINES), TEXT_SEGMENT, 0);
+    text_view_top = limited_top(moved_top(text_view_top));
+    wait_for_retrace();
+    release_page_guard(key_held(SCAN_PGUP) || key_held(SCAN_PGDN));
+    return !key_held(SCAN_ESC);
+}
+
+void text_view() {
+    text_view_open();
+    while (text_view_pass()) {}
 }

@@ -1,0 +1,142 @@
+// KEYSNAP DIR PROGRAM [KEY...]: runs PROGRAM (a full file name) and, each
+// time it reads a key from the BIOS (INT 16h AH=00h/10h) with none waiting,
+// writes the text screen (the 4000 bytes at B800:0000) to DIR\SNAPnn.BIN
+// (01, 02, ...) and then puts the next KEY into the BIOS buffer (Esc once the
+// keys are used up). Writes PROGRAM's exit code, in decimal, to DIR\EXIT.TXT.
+// A KEY is a number, decimal or 0x hex: scan code << 8 | character. This is
+// what the board's snap= and keys= settings do, for comparing screens.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "pc/pc.h"
+#include "pc/pc_names.h"
+
+enum {
+    INT_KEYBOARD_VECTOR = 0x16,
+    DOS_EXEC = 0x4B00,
+    DOS_CHILD_CODE = 0x4D,
+    FCB_SIZE = 37,
+    KEYS_MAX = 64,
+    SNAPSHOTS_MAX = 99,
+    SCREEN_BYTES = 4000,
+    PATH_MAX_LENGTH = 80,
+    ESC_KEY = 0x011B,
+    EXEC_FAILED = 255,
+};
+
+extern "C" {
+void keysnap_hook();
+extern uint32_t keysnap_previous;  // in the code segment
+void keysnap_on_read();
+}
+
+static struct {
+    const char *folder;
+    uint16_t keys[KEYS_MAX];
+    int key_count, next_key, snapshots;
+    uint8_t screen[SCREEN_BYTES];
+} snap;
+
+static uint16_t code_segment() {
+    uint16_t cs;
+    asm("movw %%cs, %0" : "=r"(cs));
+    return cs;
+}
+
+static void write_screen() {
+    char path[PATH_MAX_LENGTH];
+    snprintf(path, sizeof path, "%s\\SNAP%02d.BIN", snap.folder, ++snap.snapshots);
+    far_read(snap.screen, TEXT_SEGMENT, 0, SCREEN_BYTES);
+    FILE *out = fopen(path, "wb");
+    if (out == NULL) return;
+    fwrite(snap.screen, 1, SCREEN_BYTES, out);
+    fclose(out);
+}
+
+// Appends a key at the buffer's tail (the buffer is empty here).
+static void store_key(uint16_t key) {
+    uint16_t tail = far_read_word(BDA_SEG, BDA_KEY_TAIL);
+    uint16_t next = (uint16_t)(tail + 2 == BDA_KEY_BUFFER_END ? BDA_KEY_BUFFER : tail + 2);
+    far_write_word(BDA_SEG, tail, key);
+    far_write_word(BDA_SEG, BDA_KEY_TAIL, next);
+}
+
+// Called by the hook before each BIOS key read.
+extern "C" void keysnap_on_read() {
+    if (far_read_word(BDA_SEG, BDA_KEY_HEAD) != far_read_word(BDA_SEG, BDA_KEY_TAIL)) return;
+    if (snap.snapshots < SNAPSHOTS_MAX) write_screen();
+    store_key(snap.next_key < snap.key_count ? snap.keys[snap.next_key++] : (uint16_t)ESC_KEY);
+}
+
+static void set_keyboard_vector(uint32_t seg_off) {
+    disable_interrupts();
+    far_write_word(0, INT_KEYBOARD_VECTOR * 4, (uint16_t)seg_off);
+    far_write_word(0, INT_KEYBOARD_VECTOR * 4 + 2, (uint16_t)(seg_off >> 16));
+    enable_interrupts();
+}
+
+static uint32_t keyboard_vector() {
+    return far_read_word(0, INT_KEYBOARD_VECTOR * 4) |
+           (uint32_t)far_read_word(0, INT_KEYBOARD_VECTOR * 4 + 2) << 16;
+}
+
+// The parameter block of exec: environment (0 = ours), then the command
+// tail and two FCBs as offset:segment pointers.
+struct dos_pointer {
+    uint16_t off, seg;
+};
+struct __attribute__((packed)) exec_block {
+    uint16_t environment;
+    dos_pointer tail, fcb1, fcb2;
+};
+
+static dos_pointer dos_pointer_to(const void *data) {
+    far_ptr p = far_address_of(data);
+    return dos_pointer{p.off, p.seg};
+}
+
+static char empty_tail[2] = {0, '\r'};
+static uint8_t blank_fcb[FCB_SIZE];
+static exec_block block;
+
+// Runs the program with an empty command tail; its exit code, or -1.
+static int run(const char *program) {
+    block.tail = dos_pointer_to(empty_tail);
+    block.fcb1 = dos_pointer_to(blank_fcb);
+    block.fcb2 = dos_pointer_to(blank_fcb);
+    cpu_regs r = {};
+    r.ax = DOS_EXEC;
+    r.dx = (uint16_t)(uintptr_t)program;
+    r.bx = (uint16_t)(uintptr_t)&block;
+    r.es = far_address_of(&block).seg;
+    call_interrupt(INT_DOS, &r);
+    if (r.flags & CPU_CARRY_FLAG) return -1;
+    r = cpu_regs{};
+    r.ah = DOS_CHILD_CODE;
+    call_interrupt(INT_DOS, &r);
+    return r.al;
+}
+
+int main(int argc, char **argv) {
+    if (argc < 3 || argc - 3 > KEYS_MAX) {
+        fprintf(stderr, "usage: KEYSNAP DIR PROGRAM [KEY...] (up to 64 keys)\n");
+        return 2;
+    }
+    snap.folder = argv[1];
+    for (int i = 3; i < argc; i++) snap.keys[snap.key_count++] = (uint16_t)strtoul(argv[i], NULL, 0);
+    uint32_t previous = keyboard_vector();
+    far_write_word(code_segment(), (uint16_t)(uintptr_t)&keysnap_previous, (uint16_t)previous);
+    far_write_word(code_segment(), (uint16_t)(uintptr_t)&keysnap_previous + 2,
+                   (uint16_t)(previous >> 16));
+    set_keyboard_vector((uint32_t)code_segment() << 16 | (uint16_t)(uintptr_t)keysnap_hook);
+    int code = run(argv[2]);
+    set_keyboard_vector(previous);
+    char path[PATH_MAX_LENGTH];
+    snprintf(path, sizeof path, "%s\\EXIT.TXT", snap.folder);
+    FILE *out = fopen(path, "w");
+    if (out == NULL) return EXEC_FAILED;
+    fprintf(out, code < 0 ? "exec error\n" : "%d\n", code);
+    fclose(out);
+    return code < 0 ? EXEC_FAILED : code;
+}

@@ -114,6 +114,8 @@ struct video_unit {
     uint8_t pixel_mask;
     uint8_t misc_output;
     register_pair sequencer, graphics, crtc;
+    uint8_t latches[4];               // one byte per plane, loaded by every planar read
+    uint8_t attribute_palette[16];    // 16-colour modes: pixel value to DAC index
     const video_mode_info *mode;      // the BIOS mode in force
     uint16_t scan_lines;              // text: 400 (VGA) or 350 (43 rows)
     bool alt_print_screen;
@@ -214,6 +216,17 @@ void vga_window_write(uint32_t offset, const uint8_t *src, uint32_t count);
 bool vga_port_in(uint16_t port, uint8_t *value);
 bool vga_port_out(uint16_t port, uint8_t value);
 void vga_load_default_dac(bool graphics);
+// Whether the sequencer addresses the four planes one CPU byte per plane
+// byte (neither chain-4 nor odd/even), as mode 12h and font access do.
+bool vga_planar();
+// A planar mode's screen as DAC indices, width bytes a row: each pixel's
+// four plane bits through the attribute controller's palette.
+void vga_planar_pixels(const video_mode_info *mode, uint8_t *pixels);
+// The planar registers and palette a mode set leaves (text: planes 0 and 1).
+void vga_program_planar_defaults(bool text);
+// The 8x16 font into plane 2, 32 bytes a character, as the BIOS loads it
+// for the text modes.
+void vga_load_text_font();
 
 void video_bios_reset();
 void video_bios_call(cpu_regs *r);

@@ -12,7 +12,11 @@
 #include "pc/host/image/png_file.h"
 #include "pc/host/image/text_picture.h"
 
-enum { TEXT_CELLS_MAX = 0x8000 / 2, SNAP_PATH_MAX = SNAP_DIR_MAX + 32 };
+enum {
+    TEXT_CELLS_MAX = 0x8000 / 2,
+    PLANAR_PIXELS_MAX = 640 * 480,
+    SNAP_PATH_MAX = SNAP_DIR_MAX + 32,
+};
 
 // A 6-bit DAC value v shows as (v << 2) | (v >> 4): 0 to 0, 63 to 255.
 static void dac_palette(uint8_t (*palette)[3]) {
@@ -24,9 +28,11 @@ static void dac_palette(uint8_t (*palette)[3]) {
 }
 
 // The visible screen: a graphics mode's pixels from the start of video
-// memory with the mode's pitch, or a text mode's cells with the rows and
-// character height the BIOS keeps.
+// memory with the mode's pitch (a planar mode's converted to DAC indices, a
+// byte each), or a text mode's cells with the rows and character height the
+// BIOS keeps.
 void snapshot_view(screen_view *view) {
+    static uint8_t planar_pixels[PLANAR_PIXELS_MAX];
     const video_mode_info *mode = board.video.mode;
     memset(view, 0, sizeof *view);
     view->graphics = mode->graphics;
@@ -35,6 +41,11 @@ void snapshot_view(screen_view *view) {
         view->height = mode->height;
         view->pixels = board.video.memory;
         view->pitch = mode->pitch;
+        if (vga_planar() && mode->width * mode->height <= PLANAR_PIXELS_MAX) {
+            vga_planar_pixels(mode, planar_pixels);
+            view->pixels = planar_pixels;
+            view->pitch = mode->width;
+        }
         return;
     }
     int columns = bda_read_word(BDA_COLUMNS), rows = bda_read_byte(BDA_ROWS_MINUS_ONE) + 1;

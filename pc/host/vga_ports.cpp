@@ -1,6 +1,6 @@
 // The VGA's registers: the DAC, the sequencer, graphics controller and CRTC
-// index/data pairs, miscellaneous output, input status 1 with the retrace
-// timing, and the CPU window onto video memory.
+// index/data pairs, miscellaneous output, and input status 1 with the
+// retrace timing. What the CPU sees of video memory is in vga_memory.cpp.
 #include <string.h>
 
 #include "pc/host/board_state.h"
@@ -140,25 +140,6 @@ bool vga_port_out(uint16_t port, uint8_t value) {
     case MISC_OUTPUT_WRITE: v->misc_output = value; return true;
     default: return false;
     }
-}
-
-// ---- CPU window: video memory from the window base on, wrapping at its end ----------
-
-void vga_window_read(uint32_t offset, uint8_t *dst, uint32_t count) {
-    video_unit *v = &board.video;
-    for (uint32_t i = 0; i < count; i++)
-        dst[i] = v->memory[(v->window_base + offset + i) % v->memory_size];
-}
-
-void vga_window_write(uint32_t offset, const uint8_t *src, uint32_t count) {
-    video_unit *v = &board.video;
-    uint32_t start = (v->window_base + offset) % v->memory_size;
-    if (start + count <= v->memory_size) {
-        memcpy(&v->memory[start], src, count);
-        return;
-    }
-    for (uint32_t i = 0; i < count; i++)
-        v->memory[(start + i) % v->memory_size] = src[i];
 }
 
 // ---- Default palettes the BIOS loads on a mode set ------------------------------------

@@ -48,6 +48,7 @@ enum {
 static const video_mode_info MODES[] = {
     {0x03, false, 640, 400, 0, 80, 0xB800, 16, 0x02, 0x10, 0x0E, 0x67},
     {0x07, false, 720, 400, 0, 80, 0xB000, 16, 0x02, 0x10, 0x0A, 0x66},
+    {0x12, true, 640, 480, 80, 80, 0xA000, 16, 0x06, 0x00, 0x05, 0xE3},
     {0x13, true, 320, 200, 320, 40, 0xA000, 8, 0x0E, 0x40, 0x05, 0x63},
 };
 
@@ -100,6 +101,7 @@ static void program_registers(const video_mode_info *mode) {
     v->graphics.regs[6] = mode->memory_map;
     v->misc_output = mode->misc_output;
     v->crtc.regs[CRTC_MAX_SCAN_LINE] = mode->graphics ? 0x41 : (uint8_t)(mode->char_height - 1);
+    vga_program_planar_defaults(!mode->graphics);
 }
 
 // Mode set (AH=00h): a mode this adapter lacks is ignored. Bit 7 of AL keeps
@@ -129,9 +131,11 @@ void video_enter_mode(const video_mode_info *mode, bool clear) {
     bda_write_byte(BDA_VIDEO_CONTROL, control | (clear ? 0 : VIDEO_CONTROL_NO_CLEAR));
     set_text_font(mode->char_height);
     set_cursor_shape(mode->graphics ? 0 : CURSOR_DEFAULT);
-    vga_load_default_dac(mode->graphics);
+    vga_load_default_dac(mode->graphics && !vga_planar());
     if (clear)
         clear_screen(mode);
+    if (!mode->graphics)
+        vga_load_text_font();
 }
 
 // AX=1012h/1017h: count colour registers from first, three bytes each, from

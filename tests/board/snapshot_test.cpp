@@ -77,6 +77,33 @@ TEST_F(Snapshot, GraphicsModeIsIndexedWithTheDacAsPalette) {
     EXPECT_EQ(pixel(p, 0, 0)[0], 0);
 }
 
+// Mode 12h: each pixel's four plane bits pick an attribute palette entry,
+// which picks the DAC colour (6 is brown at 14h, 9 bright blue at 39h).
+TEST_F(Snapshot, PlanarModeShowsThePaletteColoursOfThePlaneBits) {
+    board_reset("");
+    set_mode(0x12);
+    const struct { int x, y; uint8_t colour; uint8_t rgb[3]; } cases[] = {
+        {639, 479, 6, {0xAA, 0x55, 0x00}},
+        {8, 1, 9, {0x55, 0x55, 0xFF}},
+        {9, 1, 0, {0x00, 0x00, 0x00}},
+    };
+    for (const auto &c : cases) {
+        port_out_word(0x3CE, (uint16_t)(c.colour << 8 | 0x00));
+        port_out_word(0x3CE, 0x0F01);
+        port_out_word(0x3CE, (uint16_t)((0x80 >> (c.x % 8)) << 8 | 0x08));
+        uint16_t at = (uint16_t)(c.y * 80 + c.x / 8);
+        far_write_byte(0xA000, at, far_read_byte(0xA000, at));
+    }
+    ASSERT_TRUE(board_snapshot(file("p.png").c_str(), nullptr));
+    picture p = read_png(file("p.png"));
+    EXPECT_TRUE(p.indexed);
+    ASSERT_EQ(p.width, 640);
+    ASSERT_EQ(p.height, 480);
+    for (const auto &c : cases)
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(pixel(p, c.x, c.y)[i], c.rgb[i]) << c.x << "," << c.y;
+}
+
 TEST_F(Snapshot, TextModeIsDrawnWithTheFontAndTextColours) {
     board_reset("");
     far_write_word(0xB800, 0, 0x1FDB);       // full block, white on blue

@@ -2,6 +2,7 @@
 // columns, the 300-entry bound, the browser's moves, mode line and results.
 #include <gtest/gtest.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -129,6 +130,18 @@ TEST_F(FileList, PathLine) {
     std::string path = "C:" + std::string(cwd);
     for (char &c : path) c = c == '/' ? '\\' : (char)toupper((unsigned char)c);
     EXPECT_EQ(screen_text(1, 40 - (int)path.size() / 2, (int)path.size()), path);
+}
+
+// A path longer than 255 characters overruns nothing: the board answers it
+// with an error, and the line shows the drive's root.
+TEST_F(FileList, DeepPathLine) {
+    for (int k = 0; k < 30; k++) {
+        ASSERT_EQ(mkdir("DEEPFOLD", 0755), 0);
+        ASSERT_EQ(chdir("DEEPFOLD"), 0);
+    }
+    build_file_list();
+    EXPECT_EQ(screen_text(1, 39, 3), "C:\\");
+    EXPECT_GE(files.count, 3);
 }
 
 // ---- The browser ----------------------------------------------------------------

@@ -21,7 +21,6 @@ enum {
     UNDERLINE_START = 6,
     UNDERLINE_END = 7,
     EXIT_LINES_LAST_ROW = 2,
-    RUNTIME_NOT_ENOUGH_MEMORY = 8,  // DOS "insufficient memory"
 };
 
 static const char BROWSE_AGAIN[] = "*";

@@ -16,7 +16,7 @@ std::string sauce_record(const std::string &title, const std::string &author) {
 }
 
 art_folder::art_folder() {
-    char cwd[4096], name[] = "/tmp/velmora_art_XXXXXX";
+    char cwd[4096], name[] = "/tmp/vaXXXXXX";  // an 8.3 name: the same path in DOS form
     previous = getcwd(cwd, sizeof cwd) ? cwd : "/";
     root = mkdtemp(name) ? name : "";
     if (root.empty() || chdir(root.c_str()) != 0) abort();

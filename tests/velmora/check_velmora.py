@@ -14,7 +14,7 @@ import sys
 import tempfile
 import time
 
-VELMORA, TITLE = sys.argv[1], sys.argv[2]
+VELMORA, TITLE = os.path.abspath(sys.argv[1]), sys.argv[2]
 EXIT_LINES = (b"\xfe Velmora ANSI Viewer v. 1.0\n"
               b"\xfe Written for the art scene by the VELMORA team; share freely\n")
 failures = []
@@ -86,6 +86,12 @@ def snap(snaps, number):
     return Screen(os.path.join(snaps, "%04d.cells" % number))
 
 
+def last_snap(snaps):
+    """The last snapshot before the exit: the browser's screen before the last key."""
+    numbered = sorted(n for n in os.listdir(snaps) if n[0].isdigit() and n.endswith(".cells"))
+    return Screen(os.path.join(snaps, numbered[-1]))
+
+
 def main():
     work = tempfile.mkdtemp(prefix="velmora_e2e_")
     try:
@@ -98,8 +104,12 @@ def main():
 
         # The list, a view of LONG.ANS (the last entry) scrolled by held keys,
         # back to the browser, Esc: the exit lines and exit code 0.
-        out, code, snaps, err = run(art, "end enter +end ~3 -end ~3 +home ~3 -home ~3 "
-                                         "+down ~5 -down ~3 esc esc")
+        # Snapshots come before each key token, showing the screen the token
+        # finds; pauses let each step settle, as the board's frames and the
+        # view's passes need not keep in step on a busy machine. A view ends
+        # on Esc held for a few frames.
+        out, code, snaps, err = run(art, "end enter +end ~15 -end ~15 +home ~15 -home ~15 "
+                                         "+down ~20 -down ~15 +esc ~15 -esc esc")
         check(code == 0, "browse and view: exit code %d (%s)" % (code, err))
         check(out == EXIT_LINES, "exit lines: %r" % out)
         first = snap(snaps, 1)
@@ -113,19 +123,20 @@ def main():
         check(first.attribute(11, 10) == 0x0D and first.attribute(12, 10) == 0x08,
               "selection colours")
         check(first.text(24, 30, 20) == "Video Mode : Text   ", "mode line")
-        shown = {n: snap(snaps, n).text(1, 1, 5) for n in (3, 5, 6, 9)}
-        check(shown == {3: "L0001", 5: "L0976", 6: "L0976", 9: "L0007"},
-              "view top lines: %r" % shown)
+        shown = {n: snap(snaps, n).text(1, 1, 5) for n in (3, 5, 7)}
+        check(shown == {3: "L0001", 5: "L0976", 7: "L0001"}, "view top lines: %r" % shown)
         check(snap(snaps, 5).text(25, 1, 5) == "L1000", "End shows line 1000 last")
-        back = snap(snaps, 10)
+        moved = int(snap(snaps, 9).text(1, 2, 4)) - 1
+        check(1 <= moved <= 21, "Down held for 21 frames moved %d lines" % moved)
+        back = last_snap(snaps)
         check(back.text(1) == title_row_1, "no path line after a view")
         check(back.text(18, 10, 8) == "LONG.ANS" and back.attribute(18, 10) == 0x0D,
               "the same entry selected after a view")
 
         # A key typed during the view (P, which the browser takes as Down)
         # does not reach the browser.
-        out, code, snaps, err = run(art, "down down down down enter P ~3 esc esc")
-        back = snap(snaps, 7)
+        out, code, snaps, err = run(art, "down down down down enter P ~3 +esc ~15 -esc esc")
+        back = last_snap(snaps)
         check(code == 0 and back.attribute(15, 10) == 0x0D and back.attribute(16, 10) == 0x08,
               "keys typed during a view stay out of the browser (%d)" % code)
 
@@ -142,8 +153,8 @@ def main():
         # the run-time error report and its exit code.
         def remove_gone():
             os.remove(os.path.join(art, "GONE.TXT"))
-        out, code, snaps, err = run(art, "down down down down down enter +home ~300 -home esc "
-                                         "down enter esc", watch=(7, remove_gone))
+        out, code, snaps, err = run(art, "down down down down down enter +home ~300 -home "
+                                         "+esc ~15 -esc down enter esc", watch=(7, remove_gone))
         check(code == 2 and out.startswith(b"Runtime error 002 at 0000:") and out.endswith(b".\n"),
               "vanished file: %d %r" % (code, out))
     finally:

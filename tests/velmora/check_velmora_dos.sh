@@ -39,18 +39,17 @@ for n in $(seq 1 20); do printf 'piece %d\r\n' "$n" > "$art/P$n.PCX"; done
 cp "$dos_dir/VELMORA.EXE" "$dos_dir/KEYSNAP.EXE" "$work/BIN/"
 
 # Keys by board name and as scan << 8 | character for KEYSNAP.
-keys=(down down down enter down down enter end pgup pgup + - + home pgdn down up esc)
+keys=(down down down down down enter down down down enter end pgup pgup + - + home pgdn down up esc)
 declare -A code=([down]=0x5000 [up]=0x4800 [pgup]=0x4900 [pgdn]=0x5100 [end]=0x4F00
                  [home]=0x4700 [enter]=0x1C0D [esc]=0x011B [+]=0x0D2B [-]=0x0C2D)
-dos_keys=()
-for k in "${keys[@]}"; do dos_keys+=("${code[$k]}"); done
+for k in "${keys[@]}"; do echo "${code[$k]}"; done > "$work/BIN/KEYS.TXT"
 
 dos_work=$(echo "$work" | tr a-z A-Z | sed 's:/:\\:g')
 (cd "$art" && PCBOARD="display=none drive=Z:$work/Z keys=${keys[*]} snap=$work/host" \
     "$velmora" > "$work/host.out" 2>&1) || fail "host run: $(cat "$work/host.out")"
 mkdir -p "$work/dosbox"
 dosbox_session vgaonly 30000 / "$work/dosbox" 60 "cd $dos_work\\ART" \
-    "$dos_work\\BIN\\KEYSNAP $dos_work\\DOSOUT $dos_work\\BIN\\VELMORA.EXE ${dos_keys[*]}" ||
+    "$dos_work\\BIN\\KEYSNAP $dos_work\\DOSOUT $dos_work\\BIN\\VELMORA.EXE @$dos_work\\BIN\\KEYS.TXT" ||
     fail "DOSBox run timed out"
 [ "$(tr -d '\r\n' < "$work/DOSOUT/EXIT.TXT" 2>/dev/null)" = 0 ] || fail "DOS exit code"
 

@@ -3,8 +3,10 @@
 // writes the text screen (the 4000 bytes at B800:0000) to DIR\SNAPnn.BIN
 // (01, 02, ...) and then puts the next KEY into the BIOS buffer (Esc once the
 // keys are used up). Writes PROGRAM's exit code, in decimal, to DIR\EXIT.TXT.
-// A KEY is a number, decimal or 0x hex: scan code << 8 | character. This is
-// what the board's snap= and keys= settings do, for comparing screens.
+// A KEY is a number, decimal or 0x hex: scan code << 8 | character; @FILE
+// takes the keys from FILE, separated by blanks or line ends (a DOS command
+// line holds 126 characters). This is what the board's snap= and keys=
+// settings do, for comparing screens.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +20,7 @@ enum {
     DOS_CHILD_CODE = 0x4D,
     FCB_SIZE = 37,
     KEYS_MAX = 64,
+    KEY_LINE_MAX = 128,
     SNAPSHOTS_MAX = 99,
     SCREEN_BYTES = 4000,
     PATH_MAX_LENGTH = 80,
@@ -67,6 +70,25 @@ extern "C" void keysnap_on_read() {
     if (far_read_word(BDA_SEG, BDA_KEY_HEAD) != far_read_word(BDA_SEG, BDA_KEY_TAIL)) return;
     if (snap.snapshots < SNAPSHOTS_MAX) write_screen();
     store_key(snap.next_key < snap.key_count ? snap.keys[snap.next_key++] : (uint16_t)ESC_KEY);
+}
+
+static void add_key(unsigned long key) {
+    if (snap.key_count < KEYS_MAX) snap.keys[snap.key_count++] = (uint16_t)key;
+}
+
+// Keys from a file, any number a line; what is no number is passed over.
+static bool add_keys_from(const char *name) {
+    FILE *in = fopen(name, "r");
+    if (in == NULL) return false;
+    char line[KEY_LINE_MAX];
+    while (fgets(line, sizeof line, in) != NULL)
+        for (char *p = line, *end; *p != '\0'; p = end) {
+            unsigned long key = strtoul(p, &end, 0);
+            if (end == p) end = p + 1;
+            else add_key(key);
+        }
+    fclose(in);
+    return true;
 }
 
 static void set_keyboard_vector(uint32_t seg_off) {
@@ -119,12 +141,15 @@ static int run(const char *program) {
 }
 
 int main(int argc, char **argv) {
-    if (argc < 3 || argc - 3 > KEYS_MAX) {
-        fprintf(stderr, "usage: KEYSNAP DIR PROGRAM [KEY...] (up to 64 keys)\n");
+    if (argc < 3) {
+        fprintf(stderr, "usage: KEYSNAP DIR PROGRAM [KEY... | @FILE] (up to 64 keys)\n");
         return 2;
     }
     snap.folder = argv[1];
-    for (int i = 3; i < argc; i++) snap.keys[snap.key_count++] = (uint16_t)strtoul(argv[i], NULL, 0);
+    for (int i = 3; i < argc; i++) {
+        if (argv[i][0] != '@') add_key(strtoul(argv[i], NULL, 0));
+        else if (!add_keys_from(argv[i] + 1)) return 2;
+    }
     uint32_t previous = keyboard_vector();
     far_write_word(code_segment(), (uint16_t)(uintptr_t)&keysnap_previous, (uint16_t)previous);
     far_write_word(code_segment(), (uint16_t)(uintptr_t)&keysnap_previous + 2,

@@ -11,14 +11,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "dos_exec.h"
 #include "pc/pc.h"
 #include "pc/pc_names.h"
 
 enum {
     INT_KEYBOARD_VECTOR = 0x16,
-    DOS_EXEC = 0x4B00,
-    DOS_CHILD_CODE = 0x4D,
-    FCB_SIZE = 37,
     KEYS_MAX = 64,
     KEY_LINE_MAX = 128,
     SNAPSHOTS_MAX = 99,
@@ -103,43 +101,6 @@ static uint32_t keyboard_vector() {
            (uint32_t)far_read_word(0, INT_KEYBOARD_VECTOR * 4 + 2) << 16;
 }
 
-// The parameter block of exec: environment (0 = ours), then the command
-// tail and two FCBs as offset:segment pointers.
-struct dos_pointer {
-    uint16_t off, seg;
-};
-struct __attribute__((packed)) exec_block {
-    uint16_t environment;
-    dos_pointer tail, fcb1, fcb2;
-};
-
-static dos_pointer dos_pointer_to(const void *data) {
-    far_ptr p = far_address_of(data);
-    return dos_pointer{p.off, p.seg};
-}
-
-static char empty_tail[2] = {0, '\r'};
-static uint8_t blank_fcb[FCB_SIZE];
-static exec_block block;
-
-// Runs the program with an empty command tail; its exit code, or -1.
-static int run(const char *program) {
-    block.tail = dos_pointer_to(empty_tail);
-    block.fcb1 = dos_pointer_to(blank_fcb);
-    block.fcb2 = dos_pointer_to(blank_fcb);
-    cpu_regs r = {};
-    r.ax = DOS_EXEC;
-    r.dx = (uint16_t)(uintptr_t)program;
-    r.bx = (uint16_t)(uintptr_t)&block;
-    r.es = far_address_of(&block).seg;
-    call_interrupt(INT_DOS, &r);
-    if (r.flags & CPU_CARRY_FLAG) return -1;
-    r = cpu_regs{};
-    r.ah = DOS_CHILD_CODE;
-    call_interrupt(INT_DOS, &r);
-    return r.al;
-}
-
 int main(int argc, char **argv) {
     if (argc < 3) {
         fprintf(stderr, "usage: KEYSNAP DIR PROGRAM [KEY... | @FILE] (up to 64 keys)\n");
@@ -155,7 +116,8 @@ int main(int argc, char **argv) {
     far_write_word(code_segment(), (uint16_t)(uintptr_t)&keysnap_previous + 2,
                    (uint16_t)(previous >> 16));
     set_keyboard_vector((uint32_t)code_segment() << 16 | (uint16_t)(uintptr_t)keysnap_hook);
-    int code = run(argv[2]);
+    int error;
+    int code = run_program(argv[2], 0, argv, &error);
     set_keyboard_vector(previous);
     char path[PATH_MAX_LENGTH];
     snprintf(path, sizeof path, "%s\\EXIT.TXT", snap.folder);

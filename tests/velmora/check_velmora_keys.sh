@@ -72,15 +72,36 @@ for _ in $(seq 200); do
     sleep 0.1
 done
 [ -n "$window" ] || { echo "FAIL: no DOSBox window"; exit 1; }
-sleep 2  # the list, then the view of LONG.ANS
+shot() { import -window "$window" "$work/$1.png" 2>/dev/null; }
+same() { compare -metric AE "$work/$1.png" "$work/$2.png" null: >/dev/null 2>&1; }
+# Takes screenshots as NAME until the window shows something other than REF
+# (up to 10 s); false if it never does.
+wait_for_change() {
+    for _ in $(seq 50); do
+        shot "$1"
+        same "$1" "$2" || return 0
+        sleep 0.2
+    done
+    return 1
+}
+# Until the window holds still: the view of LONG.ANS once the browser has
+# taken the stuffed End and Enter.
+shot settled
+for _ in $(seq 50); do
+    sleep 0.3
+    shot now
+    same now settled && break
+    cp "$work/now.png" "$work/settled.png"
+done
 xdotool windowfocus --sync "$window" 2>/dev/null
-import -window "$window" "$work/before.png"
-xdotool keydown Down; sleep 1; xdotool keyup Down
+xdotool keydown Down
+wait_for_change scrolled settled || fail "holding Down did not scroll the view"
 sleep 0.5
-import -window "$window" "$work/after.png"
-compare -metric AE "$work/before.png" "$work/after.png" null: 2>/dev/null &&
-    fail "holding Down did not scroll the view"
-xdotool key Escape; sleep 1; xdotool key Escape
+xdotool keyup Down
+xdotool key Escape
+wait_for_change browser scrolled || fail "Escape did not end the view"
+sleep 0.3
+xdotool key Escape
 wait "$dosbox_pid"
 dosbox_pid=""
 [ -s "$work/c/AFTER.TXT" ] || fail "VELMORA did not end (no vector written after it)"

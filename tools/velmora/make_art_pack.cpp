@@ -149,7 +149,7 @@ picture moonrise() {
             int band = line * 8 / 22;
             uint8_t shade = line < 8 ? ' ' : line < 14 ? (int)LIGHT : line < 19 ? (int)MEDIUM : (int)DARK;
             p.put(line, column, shade, sky[band] == BLACK ? (uint8_t)BLUE : (uint8_t)LIGHT_BLUE, BLACK);
-            if (random_below(40) == 0) p.put(line, column, random_below(3) ? (int)DOT : '*', WHITE);
+            if (line < 8 && random_below(20) == 0) p.put(line, column, random_below(3) ? (int)DOT : '*', WHITE);
         }
     for (int line = 0; line < 14; line++)  // the moon, cells twice as high as wide
         for (int column = 0; column < COLUMNS; column++) {

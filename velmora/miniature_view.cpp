@@ -169,7 +169,7 @@ static void raise_line_count(int16_t least) {
 enum { FRAME_LINES = 99, FRAME_LEFT = 120 };
 
 // Screen row r shows line index view top + 24 + r: pixel rows 2r and 2r+1.
-static void build_frame(uint16_t frame, int16_t view_top) {
+void draw_frame_320x200(uint16_t frame, int16_t view_top) {
     uint8_t top[MINIATURE_COLUMNS], bottom[MINIATURE_COLUMNS];
     for (int r = 1; r <= FRAME_LINES; r++) {
         miniature_line((int16_t)(view_top + 24 + r), top, bottom);
@@ -191,7 +191,7 @@ void view_320x200() {
         do {
             if (view_top != last_drawn) {
                 last_drawn = view_top;
-                build_frame(frame, view_top);
+                draw_frame_320x200(frame, view_top);
                 wait_for_retrace();
                 far_copy(GRAPHICS_SEG, 0, frame, 0, FRAME_BYTES);
             }
@@ -217,7 +217,7 @@ static void put_planar_pixel(int x, int y, uint8_t colour) {
     far_write_byte(GRAPHICS_SEG, at, far_read_byte(GRAPHICS_SEG, at));
 }
 
-static void draw_planar(int16_t view_top) {
+void draw_screen_640x480(int16_t view_top) {
     uint8_t top[MINIATURE_COLUMNS], bottom[MINIATURE_COLUMNS];
     for (int r = 1; r <= PLANAR_LINES; r++) {
         miniature_line((int16_t)(view_top + 24 + r), top, bottom);
@@ -236,7 +236,7 @@ void view_640x480() {
     do {
         if (view_top != last_drawn) {
             last_drawn = view_top;
-            draw_planar(view_top);
+            draw_screen_640x480(view_top);
         }
         view_top = move_view(view_top, &STEPS_640X480);
     } while (!key_held(SCAN_ESC));

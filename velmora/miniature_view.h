@@ -32,6 +32,12 @@ void build_density_table(uint16_t threshold);
 // bottom[k] are the upper and lower pixel of column k (0..79).
 void miniature_line(int16_t index, uint8_t *top, uint8_t *bottom);
 
+// One redraw of each view: the 99 lines from view top on into the off-screen
+// frame at segment frame (320x200), or the 239 lines straight into the
+// planes of mode 12h (640x480).
+void draw_frame_320x200(uint16_t frame, int16_t view_top);
+void draw_screen_640x480(int16_t view_top);
+
 // The views: run until Escape is held and end in text mode 3. They read the
 // virtual screen and the key state table and raise the line count to 100
 // (320x200) or 240 (640x480).

@@ -3,6 +3,7 @@
 
 #include "pc/libc.h"
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 #include "runtime_error.h"
 #include "virtual_screen.h"
 
@@ -10,7 +11,6 @@ enum {
     ART_BLOCK_MAX = 10000,
     PROGRESS_EVERY = 500,
     PROGRESS_SIGNS = 4,
-    TEXT_SEGMENT = 0xB800,
     PROGRESS_OFFSET = (24 - 1) * VS_LINE_BYTES,  // column 1, row 24
     PROGRESS_ATTRIBUTE = 0x04,                   // red on black
 };

@@ -4,15 +4,11 @@
 #include "virtual_screen.h"
 
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 
 enum {
     PARAGRAPH_BYTES = 16,
     BANK_PARAGRAPHS = (VS_BANK_BYTES + PARAGRAPH_BYTES - 1) / PARAGRAPH_BYTES,
-    INPUT_STATUS_1 = 0x3DA,
-    VERTICAL_RETRACE = 0x08,
-    BIOS_DATA_SEG = 0x0040,
-    BIOS_TICKS_LOW = 0x006C,
-    BIOS_TICKS_HIGH = 0x006E,
     PAGE_REPEAT_TICKS = 3,
 };
 
@@ -75,18 +71,11 @@ void copy_screenful(int16_t f, uint16_t dst_seg, uint16_t dst_off) {
     far_copy(dst_seg, dst_off, line_bank(f), line_offset(f), VS_SCREENFUL_BYTES);
 }
 
-// Bit 3 of input status 1 is set during vertical retrace: wait for the one in
-// progress to end, then for the next to begin.
-void wait_for_retrace() {
-    while (port_in(INPUT_STATUS_1) & VERTICAL_RETRACE) {}
-    while (!(port_in(INPUT_STATUS_1) & VERTICAL_RETRACE)) {}
-}
-
 // The timer interrupt may update the count between the two word reads.
 uint32_t bios_ticks() {
     disable_interrupts();
-    uint32_t low = far_read_word(BIOS_DATA_SEG, BIOS_TICKS_LOW);
-    uint32_t high = far_read_word(BIOS_DATA_SEG, BIOS_TICKS_HIGH);
+    uint32_t low = far_read_word(BDA_SEG, BDA_TIMER_TICKS);
+    uint32_t high = far_read_word(BDA_SEG, BDA_TIMER_TICKS + 2);
     enable_interrupts();
     return high << 16 | low;
 }

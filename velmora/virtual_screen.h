@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "pc/pc_names.h"
+
 enum {
     VS_BANKS = 4,
     VS_LINES_PER_BANK = 250,
@@ -44,8 +46,6 @@ void prepare_overlap();
 // the overlap prepared.
 void copy_screenful(int16_t f, uint16_t dst_seg, uint16_t dst_off);
 
-// Returns at the start of the next vertical retrace.
-void wait_for_retrace();
 // BIOS tick count at 0040:006Ch.
 uint32_t bios_ticks();
 // A page key acted: set the guard and stamp it with the tick count.

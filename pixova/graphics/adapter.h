@@ -6,19 +6,14 @@
 #include <stdint.h>
 
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 
 // ---- VGA register ports -------------------------------------------------------
 enum {
-    SC_INDEX = 0x3C4,    // sequencer (SR n)
-    GC_INDEX = 0x3CE,    // graphics controller (GR n)
     CRTC_INDEX = 0x3D4,  // CRT controller, colour addressing (CR n)
     MISC_READ = 0x3CC,   // miscellaneous output, read side
     MISC_WRITE = 0x3C2,  // miscellaneous output, write side
     MISC_PAGE_BIT = 0x20,
-    VIDEO_SEGMENT = 0xA000,
-    TEXT_SEGMENT = 0xB800,
-    ROM_SEGMENT = 0xC000,
-    BIOS_DATA = 0x40,
 };
 
 // An indexed register: the index goes to port, the value is at port + 1.

@@ -2,20 +2,15 @@
 #include "graphics.h"
 
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 
 enum {
-    INPUT_STATUS_1 = 0x3DA,
-    VERTICAL_RETRACE = 0x08,
     SET_DAC_BLOCK = 0x1012,
 };
 
-// The load starts at the beginning of a vertical retrace: first let any
-// retrace in progress end, then wait for the next one to begin.
+// The load starts at the beginning of a vertical retrace.
 void set_palette_block(const uint8_t *table, int first, int count) {
-    while (port_in(INPUT_STATUS_1) & VERTICAL_RETRACE) {
-    }
-    while (!(port_in(INPUT_STATUS_1) & VERTICAL_RETRACE)) {
-    }
+    wait_for_retrace();
     far_ptr block = far_address_of(table);
     cpu_regs r = {};
     r.ax = SET_DAC_BLOCK;

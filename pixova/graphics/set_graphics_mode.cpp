@@ -21,8 +21,6 @@ enum {
     VESA_MODE_1280X1024 = 0x107,
     EVEREX_SET_MODE = 0x0070,
     VIDEO7_SET_MODE = 0x6F05,
-    BDA_LAST_ROW = 0x84,
-    BDA_CHAR_HEIGHT = 0x85,
     MODE3_TALL_HEIGHT = 550,
     FILL_CHUNK = 0x8000,  // far_fill counts stay below 64 KiB
 };
@@ -155,8 +153,8 @@ static void set_mode_svga(int16_t mode) {
     }
     if (!row) return;
     issue_mode_call(&row->calls[mode - 1]);
-    int16_t rows = far_read_byte(BIOS_DATA, BDA_LAST_ROW) + 1;
-    screen.height = (int16_t)(rows * far_read_byte(BIOS_DATA, BDA_CHAR_HEIGHT));
+    int16_t rows = far_read_byte(BDA_SEG, BDA_ROWS_MINUS_ONE) + 1;
+    screen.height = (int16_t)(rows * far_read_byte(BDA_SEG, BDA_CHAR_HEIGHT));
     if (mode == 3 && screen.height > MODE3_TALL_HEIGHT) screen.height = 600;
 }
 

@@ -3,13 +3,11 @@
 #include "graphics.h"
 
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 
 uint16_t saved_video_mode = TEXT_MODE_COLOUR;
 
 enum {
-    BIOS_DATA = 0x40,
-    EQUIPMENT_WORD = 0x10,   // bits 4-5: initial video mode
-    VIDEO_CONTROL = 0x87,    // bit 0: cursor emulation
     EQUIPMENT_VIDEO_BITS = 0x30,
     EQUIPMENT_MONO = 0x30,
     EQUIPMENT_COLOUR_80 = 0x20,
@@ -40,11 +38,11 @@ uint16_t get_text_mode() {
 // to match before the mode set; a tall mode gets the 8x8 font, the cursor
 // shape and print-screen routine that go with it.
 void set_text_mode(uint16_t mode) {
-    uint16_t equipment = far_read_word(BIOS_DATA, EQUIPMENT_WORD) & ~EQUIPMENT_VIDEO_BITS;
+    uint16_t equipment = far_read_word(BDA_SEG, BDA_EQUIPMENT) & ~EQUIPMENT_VIDEO_BITS;
     equipment |= mode == TEXT_MODE_MONO ? EQUIPMENT_MONO : EQUIPMENT_COLOUR_80;
-    far_write_word(BIOS_DATA, EQUIPMENT_WORD, equipment);
-    uint8_t control = far_read_byte(BIOS_DATA, VIDEO_CONTROL);
-    far_write_byte(BIOS_DATA, VIDEO_CONTROL, control & ~CURSOR_EMULATION);
+    far_write_word(BDA_SEG, BDA_EQUIPMENT, equipment);
+    uint8_t control = far_read_byte(BDA_SEG, BDA_VIDEO_CONTROL);
+    far_write_byte(BDA_SEG, BDA_VIDEO_CONTROL, control & ~CURSOR_EMULATION);
 
     cpu_regs r = {};
     r.al = (uint8_t)mode;  // AH = 0: set mode
@@ -55,8 +53,8 @@ void set_text_mode(uint16_t mode) {
     r.ax = 0x1112;  // load the 8x8 ROM font into block 0, BL = 0
     call_interrupt(INT_VIDEO, &r);
     if (get_text_rows() <= STANDARD_ROWS) return;
-    control = far_read_byte(BIOS_DATA, VIDEO_CONTROL);
-    far_write_byte(BIOS_DATA, VIDEO_CONTROL, control | CURSOR_EMULATION);
+    control = far_read_byte(BDA_SEG, BDA_VIDEO_CONTROL);
+    far_write_byte(BDA_SEG, BDA_VIDEO_CONTROL, control | CURSOR_EMULATION);
     r = cpu_regs{};
     r.ah = 0x01;
     r.cx = TALL_CURSOR;

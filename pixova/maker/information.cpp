@@ -2,11 +2,10 @@
 #include "information.h"
 
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 #include "pixova.h"
 
 enum {
-    BIOS_DATA = 0x40,
-    ROWS_MINUS_ONE = 0x84,
     LAST_COLUMN = 79,
     PLAIN_ATTRIBUTE = 0x07,
 };
@@ -24,7 +23,7 @@ static void clear_text_screen() {
     cpu_regs r = {};
     r.ax = 0x0600;
     r.bh = PLAIN_ATTRIBUTE;
-    r.dh = far_read_byte(BIOS_DATA, ROWS_MINUS_ONE);
+    r.dh = far_read_byte(BDA_SEG, BDA_ROWS_MINUS_ONE);
     r.dl = LAST_COLUMN;
     call_interrupt(INT_VIDEO, &r);
     r = cpu_regs{};

@@ -12,8 +12,6 @@
 bool key_held(uint8_t scan);
 
 enum {
-    SC_INDEX_PORT = 0x3C4,
-    GC_INDEX_PORT = 0x3CE,
     SC_MAP_MASK = 0x02,
     SC_MEMORY_MODE = 0x04,
     GC_SET_RESET = 0x00,
@@ -22,7 +20,6 @@ enum {
     GC_MODE = 0x05,
     GC_MISC = 0x06,
     GC_BIT_MASK = 0x08,
-    GRAPHICS_SEG = 0xA000,
     FONT_BYTES_PER_CHARACTER = 32,  // plane 2 keeps 32 bytes a character
 };
 
@@ -46,7 +43,11 @@ enum {
     FRAME_WIDTH = 320,
     FRAME_BYTES = 64000,
     FRAME_PARAGRAPHS = FRAME_BYTES / 16,
+    FRAME_LINES = 99,
+    FRAME_LEFT = 120,
     PLANAR_ROW_BYTES = 640 / 8,
+    PLANAR_LINES = 239,
+    PLANAR_LEFT = 280,
     VIEW_TOP_END = 1000,
 };
 
@@ -62,20 +63,20 @@ static void write_register(uint16_t index_port, uint8_t index, uint8_t value) {
 // Plane 2 readable at A000h: only plane 2 written, sequential addressing,
 // read map 2, write and read mode 0, planes at A000h.
 static void open_font_plane() {
-    write_register(SC_INDEX_PORT, SC_MAP_MASK, 0x04);
-    write_register(SC_INDEX_PORT, SC_MEMORY_MODE, 0x07);
-    write_register(GC_INDEX_PORT, GC_READ_MAP, 0x02);
-    write_register(GC_INDEX_PORT, GC_MODE, 0x00);
-    write_register(GC_INDEX_PORT, GC_MISC, 0x00);
+    write_register(SC_INDEX, SC_MAP_MASK, 0x04);
+    write_register(SC_INDEX, SC_MEMORY_MODE, 0x07);
+    write_register(GC_INDEX, GC_READ_MAP, 0x02);
+    write_register(GC_INDEX, GC_MODE, 0x00);
+    write_register(GC_INDEX, GC_MISC, 0x00);
 }
 
 // Text access again: planes 0 and 1, odd/even, text memory at B800h.
 static void close_font_plane() {
-    write_register(SC_INDEX_PORT, SC_MAP_MASK, 0x03);
-    write_register(SC_INDEX_PORT, SC_MEMORY_MODE, 0x03);
-    write_register(GC_INDEX_PORT, GC_READ_MAP, 0x00);
-    write_register(GC_INDEX_PORT, GC_MODE, 0x10);
-    write_register(GC_INDEX_PORT, GC_MISC, 0x0E);
+    write_register(SC_INDEX, SC_MAP_MASK, 0x03);
+    write_register(SC_INDEX, SC_MEMORY_MODE, 0x03);
+    write_register(GC_INDEX, GC_READ_MAP, 0x00);
+    write_register(GC_INDEX, GC_MODE, 0x10);
+    write_register(GC_INDEX, GC_MISC, 0x0E);
 }
 
 // Interrupts stay off only while one character is copied: nothing may touch
@@ -84,7 +85,7 @@ void capture_font() {
     for (int c = 0; c < 256; c++) {
         disable_interrupts();
         open_font_plane();
-        far_read(minifont.glyphs[c], GRAPHICS_SEG, (uint16_t)(c * FONT_BYTES_PER_CHARACTER),
+        far_read(minifont.glyphs[c], VIDEO_SEGMENT, (uint16_t)(c * FONT_BYTES_PER_CHARACTER),
                  GLYPH_HEIGHT);
         close_font_plane();
         enable_interrupts();
@@ -128,45 +129,7 @@ static void set_bios_mode(uint8_t mode) {
     call_interrupt(INT_VIDEO, &r);
 }
 
-// ---- Keys and limits, shared by both views ---------------------------------------------
-
-// What differs between the views: steps, and the largest view top, which is
-// line count - margin.
-struct view_steps {
-    int16_t line, page, margin;
-};
-static const view_steps STEPS_320X200 = {3, 25, 125};
-static const view_steps STEPS_640X480 = {10, 80, 265};
-
-// Keys in their order (End before Home, so both held go to the top; PgDn
-// before PgUp, so both held step down), then the limits and the guard.
-static int16_t move_view(int16_t view_top, const view_steps *steps) {
-    int top = view_top;
-    if (key_held(SCAN_UP)) top -= steps->line;
-    if (key_held(SCAN_DOWN)) top += steps->line;
-    if (key_held(SCAN_PGDN) && !vscreen.page_guard) {
-        top += steps->page;
-        set_page_guard();
-    }
-    if (key_held(SCAN_END)) top = VIEW_TOP_END;
-    if (key_held(SCAN_HOME)) top = VIEW_TOP_START;
-    if (key_held(SCAN_PGUP) && !vscreen.page_guard) {
-        top -= steps->page;
-        set_page_guard();
-    }
-    if (top < VIEW_TOP_START) top = VIEW_TOP_START;
-    if (top > vscreen.line_count - steps->margin) top = vscreen.line_count - steps->margin;
-    release_page_guard(key_held(SCAN_PGDN) || key_held(SCAN_PGUP));
-    return (int16_t)top;
-}
-
-static void raise_line_count(int16_t least) {
-    if (vscreen.line_count < least) vscreen.line_count = least;
-}
-
 // ---- 320x200: rows 1-99 built in an off-screen frame, shown in one copy -------------------
-
-enum { FRAME_LINES = 99, FRAME_LEFT = 120 };
 
 // Screen row r shows line index view top + 24 + r: pixel rows 2r and 2r+1.
 void draw_frame_320x200(uint16_t frame, int16_t view_top) {
@@ -179,42 +142,24 @@ void draw_frame_320x200(uint16_t frame, int16_t view_top) {
     }
 }
 
-// Without memory for the frame the view cannot show anything and ends at once.
-void view_320x200() {
-    set_bios_mode(MODE_320X200);
-    uint16_t frame = dos_alloc(FRAME_PARAGRAPHS);
-    if (frame != 0) {
-        far_fill(frame, 0, 0, FRAME_BYTES);
-        raise_line_count(100);
-        int16_t last_drawn = 0, view_top = VIEW_TOP_START;
-        vscreen.page_guard = false;
-        do {
-            if (view_top != last_drawn) {
-                last_drawn = view_top;
-                draw_frame_320x200(frame, view_top);
-                wait_for_retrace();
-                far_copy(GRAPHICS_SEG, 0, frame, 0, FRAME_BYTES);
-            }
-            view_top = move_view(view_top, &STEPS_320X200);
-        } while (!key_held(SCAN_ESC));
-        dos_free(frame);
-    }
-    set_bios_mode(MODE_TEXT);
+// Shown at the start of a retrace, so that the picture does not tear.
+static void redraw_320x200(const miniature_view *view) {
+    draw_frame_320x200(view->frame, view->view_top);
+    wait_for_retrace();
+    far_copy(VIDEO_SEGMENT, 0, view->frame, 0, FRAME_BYTES);
 }
 
 // ---- 640x480: rows 1-239 written pixel by pixel through the graphics controller --------
-
-enum { PLANAR_LINES = 239, PLANAR_LEFT = 280 };
 
 // Set/reset gives all four planes the colour, the bit mask picks the pixel,
 // and the read loads the latches, so the write keeps the byte's other seven
 // pixels.
 static void put_planar_pixel(int x, int y, uint8_t colour) {
-    write_register(GC_INDEX_PORT, GC_SET_RESET, colour);
-    write_register(GC_INDEX_PORT, GC_ENABLE_SET_RESET, 0x0F);
-    write_register(GC_INDEX_PORT, GC_BIT_MASK, (uint8_t)(0x80 >> (x % 8)));
+    write_register(GC_INDEX, GC_SET_RESET, colour);
+    write_register(GC_INDEX, GC_ENABLE_SET_RESET, 0x0F);
+    write_register(GC_INDEX, GC_BIT_MASK, (uint8_t)(0x80 >> (x % 8)));
     uint16_t at = (uint16_t)(y * PLANAR_ROW_BYTES + x / 8);
-    far_write_byte(GRAPHICS_SEG, at, far_read_byte(GRAPHICS_SEG, at));
+    far_write_byte(VIDEO_SEGMENT, at, far_read_byte(VIDEO_SEGMENT, at));
 }
 
 void draw_screen_640x480(int16_t view_top) {
@@ -228,17 +173,90 @@ void draw_screen_640x480(int16_t view_top) {
     }
 }
 
-void view_640x480() {
-    raise_line_count(240);
-    set_bios_mode(MODE_640X480);
-    int16_t last_drawn = 0, view_top = VIEW_TOP_START;
+static void redraw_640x480(const miniature_view *view) { draw_screen_640x480(view->view_top); }
+
+// ---- The views' loop ------------------------------------------------------------------
+
+// What differs between the views: the mode, the least line count, the steps
+// of Up/Down and PgUp/PgDn, the margin that limits the view top to line
+// count - margin (so the last line shown is the one before the last), and
+// how a redraw reaches the screen.
+struct view_kind {
+    uint8_t bios_mode;
+    int16_t least_lines;
+    int16_t line_step, page_step, margin;
+    bool frame;
+    void (*redraw)(const miniature_view *view);
+};
+static const view_kind VIEW_KINDS[] = {
+    {MODE_320X200, 100, 3, 25, 125, true, redraw_320x200},
+    {MODE_640X480, 240, 10, 80, 265, false, redraw_640x480},
+};
+static_assert(sizeof VIEW_KINDS / sizeof VIEW_KINDS[0] == MINIATURE_KINDS, "one row per view");
+
+bool open_miniature_view(miniature_view *view, int kind) {
+    const view_kind *k = &VIEW_KINDS[kind];
+    view->kind = kind;
+    view->frame = 0;
+    set_bios_mode(k->bios_mode);
+    if (k->frame) {
+        view->frame = dos_alloc(FRAME_PARAGRAPHS);
+        if (view->frame == 0) return false;
+        far_fill(view->frame, 0, 0, FRAME_BYTES);
+    }
+    if (vscreen.line_count < k->least_lines) vscreen.line_count = k->least_lines;
+    view->last_drawn = 0;
+    view->view_top = VIEW_TOP_START;
     vscreen.page_guard = false;
-    do {
-        if (view_top != last_drawn) {
-            last_drawn = view_top;
-            draw_screen_640x480(view_top);
-        }
-        view_top = move_view(view_top, &STEPS_640X480);
-    } while (!key_held(SCAN_ESC));
-    set_bios_mode(MODE_TEXT);
+    return true;
 }
+
+// Keys in their order (End before Home, so both held go to the top; PgDn
+// before PgUp, so both held step down), then the limits and the guard.
+static void move_view(miniature_view *view, const view_kind *k) {
+    int top = view->view_top;
+    if (key_held(SCAN_UP)) top -= k->line_step;
+    if (key_held(SCAN_DOWN)) top += k->line_step;
+    if (key_held(SCAN_PGDN) && !vscreen.page_guard) {
+        top += k->page_step;
+        set_page_guard();
+    }
+    if (key_held(SCAN_END)) top = VIEW_TOP_END;
+    if (key_held(SCAN_HOME)) top = VIEW_TOP_START;
+    if (key_held(SCAN_PGUP) && !vscreen.page_guard) {
+        top -= k->page_step;
+        set_page_guard();
+    }
+    if (top < VIEW_TOP_START) top = VIEW_TOP_START;
+    if (top > vscreen.line_count - k->margin) top = vscreen.line_count - k->margin;
+    view->view_top = (int16_t)top;
+    release_page_guard(key_held(SCAN_PGDN) || key_held(SCAN_PGUP));
+}
+
+// The redraw happens only when the view top moved: an idle view draws nothing.
+bool miniature_view_pass(miniature_view *view) {
+    const view_kind *k = &VIEW_KINDS[view->kind];
+    if (view->view_top != view->last_drawn) {
+        view->last_drawn = view->view_top;
+        k->redraw(view);
+    }
+    move_view(view, k);
+    return !key_held(SCAN_ESC);
+}
+
+void close_miniature_view(miniature_view *view) {
+    set_bios_mode(MODE_TEXT);
+    if (view->frame != 0) dos_free(view->frame);
+    view->frame = 0;
+}
+
+// Without memory for the 320x200 frame the view shows nothing and ends at once.
+static void run_view(int kind) {
+    miniature_view view;
+    if (open_miniature_view(&view, kind))
+        while (miniature_view_pass(&view)) {}
+    close_miniature_view(&view);
+}
+
+void view_320x200() { run_view(MINIATURE_320X200); }
+void view_640x480() { run_view(MINIATURE_640X480); }

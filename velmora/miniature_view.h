@@ -43,3 +43,19 @@ void draw_screen_640x480(int16_t view_top);
 // (320x200) or 240 (640x480).
 void view_320x200();
 void view_640x480();
+
+// A view's steps, which the two calls above run: open (mode set, frame,
+// line count, view top -25, guard clear; false when DOS has no memory for
+// the frame), passes until one returns false (Escape held), close (text
+// mode 3, frame freed). One pass redraws when the view top moved since the
+// last redraw, then moves it by the keys held.
+enum { MINIATURE_320X200, MINIATURE_640X480, MINIATURE_KINDS };
+struct miniature_view {
+    int kind;            // MINIATURE_*
+    uint16_t frame;      // 320x200: the off-screen frame's segment, else 0
+    int16_t view_top;    // the first line shown is view top + 25
+    int16_t last_drawn;  // view top of the last redraw (0 before the first)
+};
+bool open_miniature_view(miniature_view *view, int kind);
+bool miniature_view_pass(miniature_view *view);
+void close_miniature_view(miniature_view *view);

@@ -1,6 +1,6 @@
 // The miniature views on the board: the font captured from plane 2, the
 // density flags, the colours of a line, and both views scrolled by keys held
-// pass by pass (the screen is looked at as each pass begins to read keys).
+// pass by pass (the screen is looked at after each pass).
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -17,32 +17,12 @@ namespace {
 
 enum : uint8_t { ESC = 0x01, HOME = 0x47, UP = 0x48, PGUP = 0x49, END = 0x4F, DOWN = 0x50, PGDN = 0x51 };
 
-// Keys held in each pass of a view's loop; Escape once the passes run out.
-struct key_script {
-    std::vector<std::set<uint8_t>> passes;
-    size_t pass = 0;
-    bool looked = false;                     // the screen of this pass was kept
-    std::vector<std::vector<uint8_t>> screens;
-};
-key_script script;
+// The key state table the views read.
+uint8_t held_keys[128];
 
 }  // namespace
 
-// The key state table as the views read it: Up is the first key a pass reads
-// and Escape the last.
-bool key_held(uint8_t scan) {
-    if (scan == ESC) {
-        script.pass++;
-        script.looked = false;
-        return script.pass >= script.passes.size();
-    }
-    if (!script.looked) {
-        script.looked = true;
-        const uint8_t *memory = board_video_memory();
-        script.screens.emplace_back(memory, memory + 640 * 480 / 2);
-    }
-    return script.pass < script.passes.size() && script.passes[script.pass].count(scan) > 0;
-}
+bool key_held(uint8_t scan) { return held_keys[scan] != 0; }
 
 namespace {
 
@@ -55,7 +35,7 @@ class Miniature : public ::testing::Test {
         clear_virtual_screen();
         capture_font();
         build_density_table(DENSITY_THRESHOLD);
-        script = key_script();
+        memset(held_keys, 0, sizeof held_keys);
     }
     void TearDown() override { free_virtual_screen(); }
 };
@@ -92,6 +72,28 @@ int shown_640(const std::vector<uint8_t> &screen, int row) {
     for (int k = 0; k < 10; k++)
         n |= (planar_colour(screen, 280 + k, 2 * row) == 15) << k;
     return n;
+}
+
+// Opens a view, runs one pass for each set of keys held, keeping the screen
+// each pass leaves (a pass redraws what the keys of the pass before did),
+// and closes it with Escape.
+std::vector<std::vector<uint8_t>> run_passes(int kind, const std::vector<std::set<uint8_t>> &passes) {
+    std::vector<std::vector<uint8_t>> screens;
+    miniature_view view;
+    EXPECT_TRUE(open_miniature_view(&view, kind));
+    for (const auto &keys : passes) {
+        memset(held_keys, 0, sizeof held_keys);
+        for (uint8_t scan : keys)
+            held_keys[scan] = 1;
+        EXPECT_TRUE(miniature_view_pass(&view));
+        const uint8_t *memory = board_video_memory();
+        screens.emplace_back(memory, memory + 640 * 480 / 2);
+    }
+    memset(held_keys, 0, sizeof held_keys);
+    held_keys[ESC] = 1;
+    EXPECT_FALSE(miniature_view_pass(&view));
+    close_miniature_view(&view);
+    return screens;
 }
 
 TEST_F(Miniature, FontIsTheOneTheTextScreenIsDrawnWith) {
@@ -156,18 +158,16 @@ TEST_F(Miniature, ShortFileIn320x200IsPaddedAndDoesNotScroll) {
         for (int k = 1; k <= 80; k++)
             store_cell(219, (int16_t)n, (int16_t)k, 0x0A);
     vscreen.line_count = 30;
-    script.passes = {{}, {DOWN}, {PGDN}, {END}, {DOWN}};
-    view_320x200();
+    auto screens = run_passes(MINIATURE_320X200, {{}, {DOWN}, {PGDN}, {END}, {DOWN}});
     EXPECT_EQ(vscreen.line_count, 100);
     EXPECT_EQ(board_video_mode(), 3);
-    ASSERT_EQ(script.screens.size(), 5u);
-    const std::vector<uint8_t> &first = script.screens[0];
+    const std::vector<uint8_t> &first = screens[0];
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++) {
             bool art = y >= 2 && y < 62 && x >= 120 && x < 200;
             ASSERT_EQ(first[y * 320 + x], art ? 10 : 0) << x << "," << y;
         }
-    for (const auto &screen : script.screens)
+    for (const auto &screen : screens)
         EXPECT_EQ(memcmp(screen.data(), first.data(), 64000), 0);
 }
 
@@ -176,32 +176,29 @@ TEST_F(Miniature, ShortFileIn320x200IsPaddedAndDoesNotScroll) {
 // same pass) goes back to the first line.
 TEST_F(Miniature, KeysMoveThe320x200ViewByItsSteps) {
     store_numbered_lines(1000);
-    script.passes = {{END}, {UP}, {UP}, {END, HOME}, {DOWN}, {DOWN}, {PGDN}, {PGDN}, {}, {PGDN, PGUP}, {}};
-    view_320x200();
+    auto screens = run_passes(MINIATURE_320X200, {{END}, {UP}, {UP}, {END, HOME}, {DOWN}, {DOWN},
+                                                  {PGDN}, {PGDN}, {}, {PGDN, PGUP}, {}});
     const int first_shown[] = {0, 900, 897, 894, 0, 3, 6, 31, 31, 31, 56};
-    ASSERT_EQ(script.screens.size(), 11u);
     for (int i = 0; i < 11; i++)
-        EXPECT_EQ(shown_320(script.screens[i], 1), first_shown[i]) << "pass " << i;
-    EXPECT_EQ(shown_320(script.screens[1], 99), 998);
+        EXPECT_EQ(shown_320(screens[i], 1), first_shown[i]) << "pass " << i;
+    EXPECT_EQ(shown_320(screens[1], 99), 998);
 }
 
 TEST_F(Miniature, View640x480ShowsTheLinesThroughThePlanes) {
     store_numbered_lines(1000);
-    script.passes = {{DOWN}, {END}, {PGUP}, {}};
-    view_640x480();
-    ASSERT_EQ(script.screens.size(), 4u);
+    auto screens = run_passes(MINIATURE_640X480, {{DOWN}, {END}, {PGUP}, {}});
     const int first_shown[] = {0, 10, 760, 680};
     for (int i = 0; i < 4; i++)
-        EXPECT_EQ(shown_640(script.screens[i], 1), first_shown[i]) << "pass " << i;
-    EXPECT_EQ(shown_640(script.screens[2], 239), 998);
+        EXPECT_EQ(shown_640(screens[i], 1), first_shown[i]) << "pass " << i;
+    EXPECT_EQ(shown_640(screens[2], 239), 998);
     // The first screen pixel by pixel: lines 1-239 at rows 2-479, the rest black.
     uint8_t top[80], bottom[80];
     for (int r = 1; r <= 239; r++) {
         miniature_line((int16_t)(r - 1), top, bottom);
         for (int x = 0; x < 640; x++) {
             bool art = x >= 280 && x < 360;
-            ASSERT_EQ(planar_colour(script.screens[0], x, 2 * r), art ? top[x - 280] : 0) << x << "," << r;
-            ASSERT_EQ(planar_colour(script.screens[0], x, 2 * r + 1), art ? bottom[x - 280] : 0);
+            ASSERT_EQ(planar_colour(screens[0], x, 2 * r), art ? top[x - 280] : 0) << x << "," << r;
+            ASSERT_EQ(planar_colour(screens[0], x, 2 * r + 1), art ? bottom[x - 280] : 0);
         }
     }
     EXPECT_EQ(board_video_mode(), 3);
@@ -209,10 +206,33 @@ TEST_F(Miniature, View640x480ShowsTheLinesThroughThePlanes) {
 
 TEST_F(Miniature, ShortFileIn640x480CountsAs240Lines) {
     store_numbered_lines(30);
-    script.passes = {{END}, {}};
-    view_640x480();
+    auto screens = run_passes(MINIATURE_640X480, {{END}, {}});
     EXPECT_EQ(vscreen.line_count, 240);
-    EXPECT_EQ(shown_640(script.screens[1], 1), 0);
+    EXPECT_EQ(shown_640(screens[1], 1), 0);
+}
+
+// The view itself: Escape held ends it after its first pass, in text mode 3
+// with the frame given back; without memory for the frame it ends at once.
+TEST_F(Miniature, ViewsEndInTextModeWithTheFrameFreed) {
+    uint16_t free_before = dos_alloc(4000);
+    dos_free(free_before);
+    held_keys[ESC] = 1;
+    view_320x200();
+    EXPECT_EQ(board_video_mode(), 3);
+    uint16_t free_after = dos_alloc(4000);
+    EXPECT_EQ(free_after, free_before);
+    dos_free(free_after);
+    view_640x480();
+    EXPECT_EQ(board_video_mode(), 3);
+
+    std::vector<uint16_t> taken;
+    while (uint16_t seg = dos_alloc(1000))
+        taken.push_back(seg);
+    held_keys[ESC] = 0;  // would run forever if the view opened
+    view_320x200();
+    EXPECT_EQ(board_video_mode(), 3);
+    for (uint16_t seg : taken)
+        dos_free(seg);
 }
 
 }  // namespace

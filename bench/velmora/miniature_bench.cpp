@@ -1,8 +1,7 @@
 // MINIBNCH [PASSES]: times VELMORA's miniature views under DOS with the
 // PIT. A 1000-line picture of varied cells is put in the virtual screen;
-// each view then runs with Down held for PASSES passes (the keyboard handler
-// is replaced by a pass counter, so that runs repeat exactly) and stops with
-// Escape at the bottom. The PIT runs in mode 2 with the full divisor, so the
+// each view then runs PASSES passes with Down held (set in the key state
+// table, not typed, so that runs repeat exactly). The PIT runs in mode 2 with the full divisor, so the
 // BIOS tick stays 18.2 Hz and tick count and counter together give time in
 // PIT cycles (1193182 Hz). Prints the time of one redraw of each view (for
 // 320x200 the frame build and the 64000-byte copy, without the retrace
@@ -23,15 +22,11 @@ enum : uint16_t {
     PIT_LATCH_0 = 0x00,
     PIT_MODE_2 = 0x34,     // channel 0, low then high byte, rate generator
     PIT_MODE_3 = 0x36,     // the BIOS's square wave
-    PIC_COMMAND = 0x20,
     PIC_READ_IRR = 0x0A,
-    BIOS_SEG = 0x0040,
-    BIOS_TICKS = 0x006C,
     SCAN_ESC = 0x01,
     SCAN_DOWN = 0x50,
     DEFAULT_PASSES = 40,
     REDRAWS = 10,
-    GRAPHICS_SEG = 0xA000,
     FRAME_BYTES = 64000,
     FRAME_PARAGRAPHS = FRAME_BYTES / 16,
     MAX_PASSES = 200,
@@ -52,8 +47,8 @@ static uint32_t pit_now() {
     port_out(PIT_COMMAND, PIT_LATCH_0);
     uint8_t low = port_in(PIT_CHANNEL_0);
     uint16_t count = (uint16_t)(low | port_in(PIT_CHANNEL_0) << 8);
-    uint32_t ticks = (uint32_t)far_read_word(BIOS_SEG, BIOS_TICKS) |
-                     (uint32_t)far_read_word(BIOS_SEG, BIOS_TICKS + 2) << 16;
+    uint32_t ticks = (uint32_t)far_read_word(BDA_SEG, BDA_TIMER_TICKS) |
+                     (uint32_t)far_read_word(BDA_SEG, BDA_TIMER_TICKS + 2) << 16;
     port_out(PIC_COMMAND, PIC_READ_IRR);
     bool pending = port_in(PIC_COMMAND) & 1;
     enable_interrupts();
@@ -61,25 +56,8 @@ static uint32_t pit_now() {
     return ticks * 65536u + (uint16_t)(0u - count);
 }
 
-// The pass counter standing in for the key state table: Down held for the
-// set number of passes; the time of each pass is taken where the pass
-// begins to read keys (Escape is the last key a pass reads).
-static int pass, passes;
-static uint32_t pass_start[MAX_PASSES + 2];
-static bool pass_timed;
-
-bool key_held(uint8_t scan) {
-    if (scan == SCAN_ESC) {
-        pass++;
-        pass_timed = false;
-        return pass > passes;
-    }
-    if (!pass_timed) {
-        pass_timed = true;
-        pass_start[pass + 1] = pit_now();
-    }
-    return scan == SCAN_DOWN;
-}
+// The key state table the views read: Down held throughout.
+bool key_held(uint8_t scan) { return scan == SCAN_DOWN; }
 
 // Varied cells: every character and attribute, from a fixed seed.
 static void fill_picture() {
@@ -101,14 +79,18 @@ struct view_times {
     uint32_t first_us, per_pass_us;
 };
 
-static view_times time_view(void (*view)()) {
-    pass = 0;
-    pass_timed = false;
-    pass_start[0] = pit_now();
-    view();
-    uint32_t first = pass_start[1] - pass_start[0];
-    uint32_t rest = pass_start[passes + 1] - pass_start[1];
-    return view_times{micros(first), micros(rest) / (uint32_t)passes};
+// The first pass (mode set, first redraw, first step down), then passes
+// that each redraw once and step down again.
+static view_times time_view(int kind, int passes) {
+    miniature_view view;
+    uint32_t start = pit_now();
+    if (!open_miniature_view(&view, kind)) return view_times{0, 0};
+    miniature_view_pass(&view);
+    uint32_t first = pit_now();
+    for (int i = 0; i < passes; i++) miniature_view_pass(&view);
+    uint32_t end = pit_now();
+    close_miniature_view(&view);
+    return view_times{micros(first - start), micros(end - first) / (uint32_t)passes};
 }
 
 static void set_bios_mode(uint8_t mode) {
@@ -125,7 +107,7 @@ static uint32_t time_redraws_320x200() {
     uint32_t start = pit_now();
     for (int i = 0; i < REDRAWS; i++) {
         draw_frame_320x200(frame, (int16_t)(i * 10));
-        far_copy(GRAPHICS_SEG, 0, frame, 0, FRAME_BYTES);
+        far_copy(VIDEO_SEGMENT, 0, frame, 0, FRAME_BYTES);
     }
     uint32_t cycles = pit_now() - start;
     dos_free(frame);
@@ -147,7 +129,7 @@ static void report(const char *name, view_times t) {
 }
 
 int main(int argc, char **argv) {
-    passes = argc > 1 ? atoi(argv[1]) : DEFAULT_PASSES;
+    int passes = argc > 1 ? atoi(argv[1]) : DEFAULT_PASSES;
     if (passes < 1 || passes > MAX_PASSES) {
         printf("MINIBNCH [PASSES]: PASSES from 1 to %d\n", MAX_PASSES);
         return 2;
@@ -162,8 +144,8 @@ int main(int argc, char **argv) {
     pit_mode(PIT_MODE_2);
     uint32_t redraw_small = time_redraws_320x200();
     uint32_t redraw_large = time_redraws_640x480();
-    view_times small = time_view(view_320x200);
-    view_times large = time_view(view_640x480);
+    view_times small = time_view(MINIATURE_320X200, passes);
+    view_times large = time_view(MINIATURE_640X480, passes);
     pit_mode(PIT_MODE_3);
     free_virtual_screen();
     set_bios_mode(0x03);

@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Checks pictures of the miniature views against the rules, computed here
+from the loaded cells and the font on their own.
+
+Usage: miniature_check.py CELLS FONT LINES PICTURE.png...
+
+CELLS is the raw cells file of the loaded art (80 cells a line, character
+then attribute), FONT a font dump (4096 glyph bytes, then 256 flag bytes:
+bit 0 ink in the upper half, bit 1 in the lower), LINES the art's line
+count. Each picture is an 8-bit indexed PNG of 320x200 or 640x480 pixels;
+for each the view top that gives exactly that picture is searched, and the
+script prints "NAME WIDTHxHEIGHT TOP" (exit 0) or says which picture
+follows no view top (exit 1). Pixels are compared as 6-bit colours, so a
+DAC shown as (v << 2) | (v >> 4) and one shown as v << 2 both match.
+"""
+import struct
+import sys
+import zlib
+
+# The 16 text colours as the BIOS loads them for both modes (6-bit).
+TEXT_COLOURS = [
+    (0, 0, 0), (0, 0, 42), (0, 42, 0), (0, 42, 42), (42, 0, 0), (42, 0, 42), (42, 21, 0),
+    (42, 42, 42), (21, 21, 21), (21, 21, 63), (21, 63, 21), (21, 63, 63), (63, 21, 21),
+    (63, 21, 63), (63, 63, 21), (63, 63, 63),
+]
+
+# Per screen size: left column, lines shown, margin (view top <= count - margin),
+# least line count.
+VIEWS = {(320, 200): (120, 99, 125, 100), (640, 480): (280, 239, 265, 240)}
+
+
+def read_png(path):
+    """Width, height and rows of 6-bit RGB triples of an 8-bit indexed PNG."""
+    data = open(path, 'rb').read()
+    if data[:8] != b'\x89PNG\r\n\x1a\n':
+        raise ValueError(path + ': not a PNG')
+    pos, idat, palette = 8, b'', []
+    while pos < len(data):
+        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b'IHDR':
+            width, height, depth, colour_type = struct.unpack('>IIBB', body[:10])
+            if depth != 8 or colour_type != 3:
+                raise ValueError(path + ': not 8-bit indexed')
+        elif kind == b'PLTE':
+            palette = [tuple(v >> 2 for v in body[i:i + 3]) for i in range(0, len(body), 3)]
+        elif kind == b'IDAT':
+            idat += body
+    raw = zlib.decompress(idat)
+    rows, previous = [], bytes(width)
+    for y in range(height):
+        line = raw[y * (width + 1):(y + 1) * (width + 1)]
+        kind, line = line[0], bytearray(line[1:])
+        for x in range(width):
+            left = line[x - 1] if x else 0
+            up, corner = previous[x], previous[x - 1] if x else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 255
+            elif kind == 2:
+                line[x] = (line[x] + up) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                guess = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[x] = (line[x] + guess) & 255
+        previous = bytes(line)
+        rows.append([palette[i] for i in line])
+    return width, height, rows
+
+
+def density(glyphs):
+    """Ink flags (upper, lower) by byte sums over 400; character 0 none."""
+    flags = [(False, False)]
+    for c in range(1, 256):
+        glyph = glyphs[c * 16:c * 16 + 16]
+        flags.append((sum(glyph[:8]) > 400, sum(glyph[8:]) > 400))
+    return flags
+
+
+def line_colours(cells, flags, index):
+    """Upper and lower pixel colours of the 80 cells of line index."""
+    line = cells[index * 160:index * 160 + 160]
+    if len(line) < 160:
+        line = bytes(160)
+    top, bottom = [], []
+    for k in range(80):
+        ch, attribute = line[2 * k], line[2 * k + 1]
+        fore, back = attribute & 15, attribute >> 4
+        top.append(fore if flags[ch][0] else back)
+        bottom.append(fore if flags[ch][1] else back)
+    return top, bottom
+
+
+def matches(rows, width, cells, flags, view, view_top):
+    left, shown, _, _ = view
+    for r in range(1, shown + 1):
+        top, bottom = line_colours(cells, flags, view_top + 24 + r)
+        for y, colours in ((2 * r, top), (2 * r + 1, bottom)):
+            row = rows[y]
+            if any(row[left + k] != TEXT_COLOURS[colours[k]] for k in range(80)):
+                return False
+    return True
+
+
+def blank_outside(rows, width, height, view):
+    left = view[0]
+    black = TEXT_COLOURS[0]
+    for y in range(height):
+        row = rows[y]
+        if y < 2 and any(p != black for p in row):
+            return False
+        if any(p != black for p in row[:left]) or any(p != black for p in row[left + 80:]):
+            return False
+    return True
+
+
+def main(argv):
+    if len(argv) < 5:
+        print(__doc__.split('\n\n')[1], file=sys.stderr)
+        return 2
+    cells = open(argv[1], 'rb').read()
+    font = open(argv[2], 'rb').read()
+    lines = int(argv[3])
+    flags = density(font[:4096])
+    dumped = [(bool(b & 1), bool(b & 2)) for b in font[4096:4352]]
+    if dumped != flags:
+        differ = [c for c in range(256) if dumped[c] != flags[c]]
+        print('FAIL: the program\'s density table differs at characters', differ)
+        return 1
+    ok = True
+    for path in argv[4:]:
+        width, height, rows = read_png(path)
+        view = VIEWS.get((width, height))
+        if view is None:
+            print('FAIL: %s is %dx%d, no view' % (path, width, height))
+            ok = False
+            continue
+        count = max(min(lines, 1000), view[3])
+        found = None
+        if blank_outside(rows, width, height, view):
+            for view_top in range(-25, count - view[2] + 1):
+                if matches(rows, width, cells, flags, view, view_top):
+                    found = view_top
+                    break
+        if found is None:
+            print('FAIL: %s follows no view top of the art' % path)
+            ok = False
+        else:
+            print('%s %dx%d %d' % (path, width, height, found))
+    return 0 if ok else 1
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

@@ -24,9 +24,9 @@ enum {
 };
 
 enum {
-    MODE_TEXT = 0x03,
-    MODE_640X480 = 0x12,
-    MODE_320X200 = 0x13,
+    BIOS_MODE_TEXT = 0x03,
+    BIOS_MODE_640X480 = 0x12,
+    BIOS_MODE_320X200 = 0x13,
 };
 
 enum {
@@ -189,8 +189,8 @@ struct view_kind {
     void (*redraw)(const miniature_view *view);
 };
 static const view_kind VIEW_KINDS[] = {
-    {MODE_320X200, 100, 3, 25, 125, true, redraw_320x200},
-    {MODE_640X480, 240, 10, 80, 265, false, redraw_640x480},
+    {BIOS_MODE_320X200, 100, 3, 25, 125, true, redraw_320x200},
+    {BIOS_MODE_640X480, 240, 10, 80, 265, false, redraw_640x480},
 };
 static_assert(sizeof VIEW_KINDS / sizeof VIEW_KINDS[0] == MINIATURE_KINDS, "one row per view");
 
@@ -245,7 +245,7 @@ bool miniature_view_pass(miniature_view *view) {
 }
 
 void close_miniature_view(miniature_view *view) {
-    set_bios_mode(MODE_TEXT);
+    set_bios_mode(BIOS_MODE_TEXT);
     if (view->frame != 0) dos_free(view->frame);
     view->frame = 0;
 }

@@ -3,6 +3,8 @@
 from the loaded cells and the font on their own.
 
 Usage: miniature_check.py CELLS FONT LINES PICTURE.png...
+       miniature_check.py --same A.png B.png
+       miniature_check.py --art OUT.ANS LINES FONT...
 
 CELLS is the raw cells file of the loaded art (80 cells a line, character
 then attribute), FONT a font dump (4096 glyph bytes, then 256 flag bytes:
@@ -12,6 +14,11 @@ for each the view top that gives exactly that picture is searched, and the
 script prints "NAME WIDTHxHEIGHT TOP" (exit 0) or says which picture
 follows no view top (exit 1). Pixels are compared as 6-bit colours, so a
 DAC shown as (v << 2) | (v >> 4) and one shown as v << 2 both match.
+
+--same exits 0 when two pictures have the same size and colours. --art
+writes an ANSI file of LINES lines of 78 cells in all 16 x 16 colours, using
+only the characters whose ink flags all the given font dumps agree on, and
+prints how many characters they disagree on.
 """
 import struct
 import sys
@@ -117,7 +124,39 @@ def blank_outside(rows, width, height, view):
     return True
 
 
+def same(path_a, path_b):
+    a, b = read_png(path_a), read_png(path_b)
+    if a != b:
+        print('FAIL: %s and %s differ' % (path_a, path_b))
+        return 1
+    return 0
+
+
+def write_art(path, lines, font_paths):
+    tables = [open(f, 'rb').read()[4096:4352] for f in font_paths]
+    agreeing = [c for c in range(32, 256) if c != 127 and len({t[c] for t in tables}) == 1]
+    print('%d characters with ink flags the fonts disagree on' % (223 - len(agreeing)))
+    seed, out = 7, bytearray()
+    for _ in range(lines):
+        for _ in range(13):
+            seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+            fore, back = seed >> 8 & 7, seed >> 12 & 7
+            bold, blink = seed >> 16 & 1, seed >> 17 & 1
+            out += b'\x1b[0;%s%s3%d;4%dm' % (b'1;' if bold else b'', b'5;' if blink else b'',
+                                             fore, back)
+            for _ in range(6):
+                seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+                out.append(agreeing[(seed >> 8) % len(agreeing)])
+        out += b'\r\n'
+    open(path, 'wb').write(bytes(out))
+    return 0
+
+
 def main(argv):
+    if len(argv) == 4 and argv[1] == '--same':
+        return same(argv[2], argv[3])
+    if len(argv) >= 5 and argv[1] == '--art':
+        return write_art(argv[2], int(argv[3]), argv[4:])
     if len(argv) < 5:
         print(__doc__.split('\n\n')[1], file=sys.stderr)
         return 2

@@ -96,7 +96,9 @@ xvfb_pid=$!
 export DISPLAY=":$display_number"
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
-tap() { xdotool keydown "$1"; sleep 0.05; xdotool keyup "$1"; }
+# A key held long enough for a view's pass to see it (DOSBox may deliver a
+# quick press and release together) and shorter than the page repeat.
+tap() { xdotool keydown "$1"; sleep 0.1; xdotool keyup "$1"; }
 # The view's keys with time for the 640x480 redraws (a fifth of a second at
 # 20000 cycles); a screenshot where the host script has a snapshot.
 view_events() {
@@ -104,7 +106,7 @@ view_events() {
     xdotool key ctrl+F5; tap Next; sleep 1.5
     xdotool key ctrl+F5; xdotool keydown Down; sleep 0.3; xdotool keyup Down; sleep 1.5
     xdotool key ctrl+F5; tap End; sleep 1.5
-    xdotool key ctrl+F5; tap Escape; sleep 1
+    xdotool key ctrl+F5; xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 1
 }
 
 for machine in "${machines[@]}"; do
@@ -126,7 +128,7 @@ for machine in "${machines[@]}"; do
     view_events
     xdotool key plus End Return; sleep 2
     view_events
-    tap Escape
+    xdotool key Escape
     wait $session || fail "$machine: DOSBox did not end"
     mapfile -t dos_shots < <(view_pictures "$run")
     [ ${#dos_shots[@]} -gt 0 ] || fail "$machine: no screenshot of a view"

@@ -59,10 +59,12 @@ explain() {  # FONT PNG...
     python3 "$checker" "$work/cells.bin" "$font" $LINES_OF_ART "$@"
 }
 
-# The view pictures among a run's PNGs.
-view_pictures() {  # DIR
+# The PNGs of a run that show a graphics screen: the board's are indexed
+# (its text screens RGB); DOSBox is screenshot only in the views, and its
+# vgaonly machine gives RGB, 320x200 as 640x400.
+view_pictures() {  # DIR KIND
     for png in "$1"/*.png; do
-        file "$png" | grep -Eq '(320 x 200|640 x 480), 8-bit colormap' && echo "$png"
+        file "$png" | grep -Eq "(320 x 200|640 x 480|640 x 400), 8-bit$2" && echo "$png"
     done
 }
 
@@ -74,7 +76,7 @@ view_keys="~20 +pgdn ~2 -pgdn ~20 +pgdn ~2 -pgdn ~20 +down ~6 -down ~20 +end ~2 
 keys="+ end enter $view_keys ~5 + end enter $view_keys ~5 esc"
 (cd "$work/art" && PCBOARD="display=none keys=$keys snap=$work/host" "$host/velmora" >/dev/null) ||
     fail "host run"
-mapfile -t shots < <(view_pictures "$work/host")
+mapfile -t shots < <(view_pictures "$work/host" " colormap")
 [ ${#shots[@]} -gt 0 ] || fail "no snapshot of a view on the host"
 explain "$work/host.font" "${shots[@]}" > "$work/host.txt" || { cat "$work/host.txt"; fail "host"; }
 wanted=("320x200 -25" "320x200 25" "320x200 $((LINES_OF_ART - 125))"
@@ -82,7 +84,7 @@ wanted=("320x200 -25" "320x200 25" "320x200 $((LINES_OF_ART - 125))"
 for want in "${wanted[@]}"; do
     grep -q " $want\$" "$work/host.txt" || { cat "$work/host.txt"; fail "host: no $want"; }
 done
-echo "host: ${#shots[@]} view snapshots follow the rules"
+echo "host: $(grep -vc 'not a view' "$work/host.txt") view snapshots follow the rules"
 [ ${#machines[@]} -gt 0 ] || exit 0
 
 # ---- DOS: the same keys from xdotool, screenshots from DOSBox ---------------------------------
@@ -124,13 +126,13 @@ for machine in "${machines[@]}"; do
     [ -n "$window" ] || fail "$machine: no DOSBox window"
     xdotool windowfocus --sync "$window"
     sleep 2
-    xdotool key plus End Return; sleep 2
+    xdotool key plus End Return; sleep 3
     view_events
-    xdotool key plus End Return; sleep 2
+    xdotool key plus End Return; sleep 3
     view_events
     xdotool key Escape
     wait $session || fail "$machine: DOSBox did not end"
-    mapfile -t dos_shots < <(view_pictures "$run")
+    mapfile -t dos_shots < <(view_pictures "$run" "")
     [ ${#dos_shots[@]} -gt 0 ] || fail "$machine: no screenshot of a view"
     explain "$work/$machine.font" "${dos_shots[@]}" > "$run.txt" || { cat "$run.txt"; fail "$machine"; }
     # Each screenshot equals the host snapshot of the same view and view top;
@@ -145,5 +147,6 @@ for machine in "${machines[@]}"; do
     for want in "${wanted[@]}"; do
         grep -q " $want\$" "$run.txt" || { cat "$run.txt"; fail "$machine: no $want"; }
     done
-    echo "$machine: ${#dos_shots[@]} screenshots follow the rules, $matched equal the host's"
+    echo "$machine: $(grep -vc 'not a view' "$run.txt") screenshots of views follow the rules," \
+         "$matched equal the host's"
 done

@@ -9,11 +9,15 @@ Usage: miniature_check.py CELLS FONT LINES PICTURE.png...
 CELLS is the raw cells file of the loaded art (80 cells a line, character
 then attribute), FONT a font dump (4096 glyph bytes, then 256 flag bytes:
 bit 0 ink in the upper half, bit 1 in the lower), LINES the art's line
-count. Each picture is an 8-bit indexed PNG of 320x200 or 640x480 pixels;
+count. Each picture is a PNG of 320x200 or 640x480 pixels (8-bit indexed
+or RGB; 640x400 with doubled pixels counts as 320x200);
 for each the view top that gives exactly that picture is searched, and the
-script prints "NAME WIDTHxHEIGHT TOP" (exit 0) or says which picture
-follows no view top (exit 1). Pixels are compared as 6-bit colours, so a
-DAC shown as (v << 2) | (v >> 4) and one shown as v << 2 both match.
+script prints "NAME WIDTHxHEIGHT TOP" ("not a view" for a picture of
+another size, such as a text screen) and exits 0, or says which picture
+follows no view top (exit 1). Pixels are compared as 6-bit colours, each
+taken as the text colour it is within one step of: displays round a DAC
+value to 8 bits in slightly different ways (DOSBox's vgaonly machine gives
+43 for 42, 20 for 21).
 
 --same exits 0 when two pictures have the same size and colours. --art
 writes an ANSI file of LINES lines of 78 cells in all 16 x 16 colours, using
@@ -36,8 +40,18 @@ TEXT_COLOURS = [
 VIEWS = {(320, 200): (120, 99, 125, 100), (640, 480): (280, 239, 265, 240)}
 
 
+def snap(colour):
+    """The text colour within one step of each component, else the colour."""
+    for text in TEXT_COLOURS:
+        if all(abs(a - b) <= 1 for a, b in zip(colour, text)):
+            return text
+    return colour
+
+
 def read_png(path):
-    """Width, height and rows of 6-bit RGB triples of an 8-bit indexed PNG."""
+    """Width, height and rows of 6-bit RGB triples of an 8-bit indexed or RGB
+    PNG. A 640x400 picture of doubled pixels is a 320x200 screen (DOSBox's
+    vgaonly machine draws mode 13h so) and comes back halved."""
     data = open(path, 'rb').read()
     if data[:8] != b'\x89PNG\r\n\x1a\n':
         raise ValueError(path + ': not a PNG')
@@ -47,21 +61,23 @@ def read_png(path):
         body = data[pos + 8:pos + 8 + length]
         pos += 12 + length
         if kind == b'IHDR':
-            width, height, depth, colour_type = struct.unpack('>IIBB', body[:10])
-            if depth != 8 or colour_type != 3:
-                raise ValueError(path + ': not 8-bit indexed')
+            width, height, depth, colour_type, _, _, interlace = struct.unpack('>IIBBBBB', body)
+            if depth != 8 or colour_type not in (2, 3) or interlace:
+                raise ValueError(path + ': neither 8-bit indexed nor RGB')
         elif kind == b'PLTE':
             palette = [tuple(v >> 2 for v in body[i:i + 3]) for i in range(0, len(body), 3)]
         elif kind == b'IDAT':
             idat += body
     raw = zlib.decompress(idat)
-    rows, previous = [], bytes(width)
+    step = 3 if colour_type == 2 else 1
+    stride = width * step
+    rows, previous = [], bytes(stride)
     for y in range(height):
-        line = raw[y * (width + 1):(y + 1) * (width + 1)]
+        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
         kind, line = line[0], bytearray(line[1:])
-        for x in range(width):
-            left = line[x - 1] if x else 0
-            up, corner = previous[x], previous[x - 1] if x else 0
+        for x in range(stride):
+            left = line[x - step] if x >= step else 0
+            up, corner = previous[x], previous[x - step] if x >= step else 0
             if kind == 1:
                 line[x] = (line[x] + left) & 255
             elif kind == 2:
@@ -74,7 +90,14 @@ def read_png(path):
                 guess = left if pa <= pb and pa <= pc else up if pb <= pc else corner
                 line[x] = (line[x] + guess) & 255
         previous = bytes(line)
-        rows.append([palette[i] for i in line])
+        if step == 3:
+            rows.append([snap(tuple(v >> 2 for v in line[i:i + 3])) for i in range(0, stride, 3)])
+        else:
+            rows.append([snap(palette[i]) for i in line])
+    if (width, height) == (640, 400):
+        halved = [row[::2] for row in rows[::2]]
+        if all(rows[y][x] == halved[y // 2][x // 2] for y in range(400) for x in range(640)):
+            width, height, rows = 320, 200, halved
     return width, height, rows
 
 
@@ -174,8 +197,7 @@ def main(argv):
         width, height, rows = read_png(path)
         view = VIEWS.get((width, height))
         if view is None:
-            print('FAIL: %s is %dx%d, no view' % (path, width, height))
-            ok = False
+            print('%s %dx%d not a view' % (path, width, height))
             continue
         count = max(min(lines, 1000), view[3])
         found = None

@@ -11,4 +11,5 @@ cmake --build "$build" -j"$(nproc)" >/dev/null
 bash "$here/maker/run.sh" "$build" "$seconds"
 sh "$here/gif/run_fuzz.sh" "$build" $((seconds * 3))
 bash "$here/velmora/run.sh" "$build" "$seconds"
+bash "$here/board/run.sh" "$build" "$seconds"
 echo "fuzz: every target ran ${seconds}s or more without a finding"

@@ -120,6 +120,28 @@ bool dos_drive_exists(char letter);
 // fully qualified forms; a name that does not exist names no file yet).
 bool dos_same_file(const char *a, const char *b);
 
+// ---- Writing a file in place -------------------------------------------------
+// What stands at a name (found as fopen finds it): nothing yet, a file, or
+// something no program may write over (a folder, a device, a pipe).
+enum {
+    DOS_NAME_FREE,
+    DOS_NAME_FILE,
+    DOS_NAME_OTHER,
+};
+int dos_name_kind(const char *name);
+
+// Puts the complete, closed file `from` in place of `to` in the same folder,
+// replacing a file named `to`; returns a DOS error number. DOS cannot rename
+// over a file, so there the old one is deleted just before the rename. The
+// last part of `to` is taken as written: on the host a file whose name
+// differs from it only in case is another file and stays.
+int dos_replace_file(const char *from, const char *to);
+
+// Names a file the program is still writing (0 forgets it): when the user
+// breaks the program off (Ctrl-C; on the host also SIGINT, SIGTERM and
+// SIGHUP), the file is closed and deleted before the program ends.
+void delete_on_break(const char *name);
+
 // ---- The running program ----------------------------------------------------
 // The full path of the running program's file, from the first command-line
 // word as the system passes it.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test: builds both machines, runs CTest (unit, host end-to-end and
-# DOS under DOSBox), gives every fuzz target a bounded run, then runs the unit
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Runs every test: builds both machines (with the DOS pack build/dist/PIXOVA.ZIP)
+# and the Debian package, runs CTest (unit, host end-to-end and DOS under
+# DOSBox), gives every fuzz target a bounded run, then runs the unit tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -9,6 +10,7 @@ jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
+(cd build && cpack -G DEB > /dev/null)
 (cd build && ctest -j"$jobs" --output-on-failure)
 
 bash fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-30}"

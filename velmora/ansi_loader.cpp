@@ -41,7 +41,16 @@ static void reset_ansi_state() {
     ansi.sequence.length = 0;
 }
 
-static bool is_terminator(uint8_t b) { return b != 0 && strchr(terminators, b) != NULL; }
+// Every byte of a sequence is tested: a bit per character, from the set above.
+static bool is_terminator(uint8_t b) {
+    static uint8_t bits[32];
+    static bool built;
+    if (!built) {
+        for (const char *t = terminators; *t; t++) bits[(uint8_t)*t >> 3] |= (uint8_t)(1 << (*t & 7));
+        built = true;
+    }
+    return bits[b >> 3] & (1 << (b & 7));
+}
 
 // Value of a digit in base 10 or 16, -1 for any other character.
 static int digit_value(char c, int base) {

@@ -107,7 +107,7 @@ int main(int argc, char **argv) {
     // The board's clock runs free of the wall clock, so that a colour table
     // load does not wait for the next simulated retrace in real time.
     board_set_clock_step_ns(1000000);
-    gif.first_image_done = 1;
+    gifd.first_image_done = 1;
 
     if (only)
         printf("%-28s %6s %7s ms\n", "picture", "mode", only);

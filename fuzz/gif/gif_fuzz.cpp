@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!file) return 0;
     fwrite(data, 1, size, file);
     fclose(file);
-    gif.first_image_done = 0;
+    gifd.first_image_done = 0;
     int16_t result = gif_decode(input_path.c_str(), -1, -1, 0, (int16_t)(size & 1));
     if (result != GIF_OK && result != GIF_ERR_DATA && result != GIF_ERR_NOT_GIF) __builtin_trap();
     return 0;

@@ -18,7 +18,7 @@ enum { MAX_WORDS = 9, WORD_BYTES = 300 };
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     freopen("/dev/null", "w", stdout);
     char folder[64];
-    snprintf(folder, sizeof folder, "/tmp/command_line_fuzz_%d", (int)getpid());
+    snprintf(folder, sizeof folder, "%s/command_line_fuzz_%d", scratch_root(), (int)getpid());
     mkdir(folder, 0700);
     if (chdir(folder) != 0) abort();
     FILE *f = ::fopen("LIST", "wb");

@@ -1,8 +1,11 @@
-// exit(), fopen() and fclose() for the fuzz targets (linked with
-// -Wl,--wrap=exit,--wrap=fopen,--wrap=fclose).
+// exit(), the board's fopen and fclose for the fuzz targets (each linked
+// with -Wl,--wrap). The streams tracked are the ones the program holds: a
+// text stream is the board's own stream over an inner file, and closing it
+// closes both.
 #include "fuzz_exit.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 jmp_buf fuzz_return;
 volatile bool fuzz_guarded;
@@ -11,7 +14,9 @@ enum { TRACKED_FILES = 64 };
 static FILE *open_files[TRACKED_FILES];
 
 extern "C" [[noreturn]] void __real_exit(int code);
-extern "C" FILE *__real_fopen(const char *name, const char *mode);
+// board_fopen is a C++ name: the linker wraps its mangled form.
+FILE *real_board_fopen(const char *name, const char *mode) asm("__real__Z11board_fopenPKcS0_");
+FILE *wrap_board_fopen(const char *name, const char *mode) asm("__wrap__Z11board_fopenPKcS0_");
 extern "C" int __real_fclose(FILE *file);
 
 extern "C" [[noreturn]] void __wrap_exit(int code) {
@@ -21,8 +26,8 @@ extern "C" [[noreturn]] void __wrap_exit(int code) {
 }
 
 // Only files opened by the guarded statement are tracked.
-extern "C" FILE *__wrap_fopen(const char *name, const char *mode) {
-    FILE *file = __real_fopen(name, mode);
+FILE *wrap_board_fopen(const char *name, const char *mode) {
+    FILE *file = real_board_fopen(name, mode);
     for (FILE *&slot : open_files)
         if (file && fuzz_guarded && !slot) {
             slot = file;
@@ -43,4 +48,9 @@ void fuzz_close_files() {
             __real_fclose(slot);
             slot = nullptr;
         }
+}
+
+const char *scratch_root() {
+    const char *root = getenv("TMPDIR");
+    return root && root[0] ? root : "/tmp";
 }

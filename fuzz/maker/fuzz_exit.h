@@ -11,6 +11,10 @@ extern volatile bool fuzz_guarded;
 
 void fuzz_close_files();
 
+// Where the targets make their folders: $TMPDIR (a memory file system there
+// spares the disk a file written on every run), else /tmp.
+const char *scratch_root();
+
 #define FUZZ_GUARDED(statement)            \
     do {                                   \
         if (setjmp(fuzz_return) == 0) {    \

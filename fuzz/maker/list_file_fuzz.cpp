@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     freopen("/dev/null", "w", stdout);
     // A folder of its own: names are looked up among the folder's entries.
     char folder[48];
-    snprintf(folder, sizeof folder, "/tmp/list_fuzz_%d", (int)getpid());
+    snprintf(folder, sizeof folder, "%s/list_fuzz_%d", scratch_root(), (int)getpid());
     mkdir(folder, 0700);
     snprintf(list_path, sizeof list_path, "%s/SHOW.LST", folder);
     return 0;

@@ -1,5 +1,6 @@
 // The hardware contract in real mode: ports, interrupts, far memory, DOS
 // memory blocks, interrupt vectors, directory search, drives and the own path.
+#include <stdio.h>
 #include <string.h>
 
 #include "runtime.h"
@@ -353,4 +354,51 @@ bool argument_names_path(const char *)
 // DOS starts any file named .EXE; nothing to mark.
 void mark_executable(const char *)
 {
+}
+
+// ---- Writing a file in place --------------------------------------------------
+
+enum {
+    IOCTL_DEVICE_INFO = 0x00,
+    DEVICE_BIT = 0x80,
+};
+
+// A name that opens is a device when IOCTL says so (NUL, CON, ...), else a
+// file; one that does not open but has attributes is a folder or a file
+// DOS keeps from us; one without either is free.
+int dos_name_kind(const char *name)
+{
+    cpu_regs r = {};
+    r.ax = DOS_OPEN << 8;
+    r.dx = (uint16_t)(uintptr_t)name;
+    int handle = dos_call(&r);
+    if (handle >= 0) {
+        cpu_regs info = {};
+        info.ax = DOS_IOCTL << 8 | IOCTL_DEVICE_INFO;
+        info.bx = (uint16_t)handle;
+        bool device = dos_call(&info) >= 0 && (info.dx & DEVICE_BIT);
+        cpu_regs close = {};
+        close.ah = DOS_CLOSE;
+        close.bx = (uint16_t)handle;
+        dos_call(&close);
+        return device ? DOS_NAME_OTHER : DOS_NAME_FILE;
+    }
+    cpu_regs attributes = {};
+    attributes.ax = DOS_ATTRIBUTES << 8;
+    attributes.dx = (uint16_t)(uintptr_t)name;
+    if (dos_call(&attributes) < 0)
+        return DOS_NAME_FREE;
+    return DOS_NAME_OTHER;
+}
+
+// Rename (AH=56h) refuses an existing target: the old file goes first.
+int dos_replace_file(const char *from, const char *to)
+{
+    remove(to);
+    cpu_regs r = {};
+    r.ah = DOS_RENAME;
+    r.dx = (uint16_t)(uintptr_t)from;
+    r.di = (uint16_t)(uintptr_t)to;
+    r.es = data_segment();
+    return dos_call(&r) < 0 ? r.ax : (int)DOS_OK;
 }

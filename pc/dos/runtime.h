@@ -14,6 +14,9 @@ enum {
     DOS_WRITE = 0x40,
     DOS_DELETE = 0x41,
     DOS_SEEK = 0x42,
+    DOS_ATTRIBUTES = 0x43,
+    DOS_IOCTL = 0x44,
+    DOS_RENAME = 0x56,
     DOS_EXIT = 0x4C,
 };
 
@@ -39,3 +42,5 @@ void restore_vectors();
 
 // Writes every buffered stream out (at exit).
 void flush_all_streams();
+// Closes every stream the program opened (standard streams stay).
+void close_file_streams();

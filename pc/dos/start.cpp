@@ -1,5 +1,6 @@
 // Program start and end: command line, constructors, main, atexit, exit,
 // and the Ctrl-C path.
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -115,8 +116,24 @@ void abort()
     exit(EXIT_FAILURE);
 }
 
-// Ctrl-C or Ctrl-Break seen by DOS: end as a failure through exit.
+// The file the program is still writing, deleted on a break.
+static char unfinished_file[PATH_SIZE];
+
+void delete_on_break(const char *name)
+{
+    unfinished_file[0] = 0;
+    if (name && strlen(name) < PATH_SIZE)
+        strcpy(unfinished_file, name);
+}
+
+// Ctrl-C or Ctrl-Break seen by DOS: end as a failure through exit. An
+// unfinished file is closed first (DOS must not write back the directory
+// entry of a deleted file at exit), then deleted.
 extern "C" void __pc_ctrl_c()
 {
+    if (unfinished_file[0]) {
+        close_file_streams();
+        remove(unfinished_file);
+    }
     exit(CTRL_C_EXIT_CODE);
 }

@@ -147,6 +147,14 @@ void flush_all_streams()
     }
 }
 
+void close_file_streams()
+{
+    for (int i = STD_STREAMS; i < STD_STREAMS + FOPEN_MAX; ++i) {
+        if (streams[i].flags)
+            fclose(&streams[i]);
+    }
+}
+
 // Refills the buffer of a reading stream; false at the end or on an error.
 static bool fill(FILE *f)
 {

@@ -1,12 +1,14 @@
 // The board as a whole: its state record, start-up from the PCBOARD
-// variable before main runs, the software interrupt dispatch with its call
-// log, and the test API of board.h.
+// variable before main runs, the places where the program looks outside the
+// board (display polling and time), the software interrupt dispatch with its
+// call log, and the test API of board.h.
 #include "pc/host/board.h"
 
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
@@ -26,17 +28,21 @@ void board_stop(int exit_code, const char *format, ...) {
 }
 
 // Rebuilds every unit; the display picks itself (display=auto) only for a
-// program starting, so that tests resetting the board stay headless.
+// program starting, so that tests resetting the board stay headless. At
+// power-on the record is still all zero (static storage): clearing its
+// megabytes again would only cost a program's start-up time.
 static void reset(const char *settings, bool program_start) {
     char error[160];
     files_reset();
-    memset(&board, 0, sizeof board);
+    if (!program_start)
+        memset(&board, 0, sizeof board);
     if (!settings_parse(settings ? settings : "", &board.settings, error, sizeof error))
         board_stop(EXIT_BOARD_ERROR, "%s", error);
     timer_reset();
     memory_reset();
     vga_reset();
     chipset_reset();
+    interrupts_reset();
     keyboard_reset();
     video_bios_reset();
     snapshots_reset();
@@ -48,7 +54,56 @@ void board_reset(const char *settings) { reset(settings, false); }
 // Runs before the programs' own constructors and main: the board exists
 // from the first instruction on, as a PC does.
 __attribute__((constructor(101))) static void board_power_on() {
+    madvise(board.video.memory, sizeof board.video.memory, MADV_HUGEPAGE);
     reset(getenv("PCBOARD"), true);
+}
+
+// ---- Where the program looks outside the board -----------------------------------
+
+// The display polls; once it is open the board's time is real time.
+static void poll_display() {
+    display_poll();
+    if (display_interactive())
+        timer_follow_real_time();
+}
+
+void board_poll_input() { poll_display(); }
+
+void board_wait_input() { display_wait(); }
+
+void board_idle_input(uint32_t empty_checks) { display_idle(empty_checks); }
+
+bool board_user_keys() { return !board.settings.has_script && display_interactive(); }
+
+uint64_t board_time_poll(bool retrace) {
+    poll_display();
+    uint64_t now = timer_now_ns();
+    keyboard_frame(now / FRAME_NS);
+    board.timer.retrace_polled |= retrace;
+    return now;
+}
+
+uint64_t board_time_spin(uint64_t until_ns) {
+    uint64_t now = timer_now_ns();
+    if (until_ns > now && board.timer.clock == CLOCK_REAL)
+        display_rest(until_ns - now);
+    timer_advance_to(until_ns);
+    return board_time_poll(false);
+}
+
+uint32_t board_read_ticks(bool poll) {
+    timer_unit *t = &board.timer;
+    if (!poll)
+        return timer_ticks_at(timer_now_ns());
+    uint64_t now = board_time_poll(false);
+    uint32_t ticks = timer_ticks_at(now);
+    bool again = ticks == t->ticks_seen && !t->retrace_polled;
+    t->ticks_repeats = again ? t->ticks_repeats + 1 : 0;
+    if (t->ticks_repeats > REPEATS_BEFORE_SPIN)
+        ticks = timer_ticks_at(board_time_spin((now / FRAME_NS + 1) * FRAME_NS));
+    t->ticks_seen = ticks;
+    t->retrace_polled = false;
+    return ticks;
 }
 
 // ---- Software interrupts --------------------------------------------------------
@@ -114,17 +169,19 @@ int board_queued_keys() {
     return ((tail - head + size) % size) / 2;
 }
 
-uint32_t board_end_of_interrupts() { return board.keyboard.end_of_interrupts; }
+void board_keyboard_event(uint8_t code) { keyboard_event(code); }
+
+uint32_t board_end_of_interrupts() { return board.interrupts.end_of_interrupts; }
 
 void board_set_clock_ns(uint64_t ns) {
-    board.timer.manual = true;
-    board.timer.manual_ns = ns;
+    board.timer.clock = CLOCK_MANUAL;
+    board.timer.board_ns = ns;
     board.timer.manual_step_ns = 0;
 }
 
 void board_set_clock_step_ns(uint64_t step) {
-    board.timer.manual_ns = timer_now_ns();
-    board.timer.manual = true;
+    board.timer.board_ns = timer_now_ns();
+    board.timer.clock = CLOCK_MANUAL;
     board.timer.manual_step_ns = step;
 }
 

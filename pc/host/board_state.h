@@ -3,6 +3,7 @@
 // programs see the board through pc/pc.h, the tests through board.h.
 #pragma once
 
+#include <limits.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -52,13 +53,32 @@ enum {
     BDA_VGA_FLAGS = 0x89,
 };
 
+// ---- Display timing ---------------------------------------------------------------
+// 70 frames a second (the 400-line modes); the vertical retrace is held for
+// the last tenth of each frame.
+enum : uint64_t { FRAME_NS = 1000000000 / 70, RETRACE_NS = FRAME_NS / 10 };
+// A program may read the clock again and see the same; reading it the same
+// more often than this in a row is a wait loop spinning (board_time_spin).
+enum { REPEATS_BEFORE_SPIN = 1 };
+
 // ---- Settings -------------------------------------------------------------------
 enum { DISPLAY_NONE, DISPLAY_SDL, DISPLAY_TERM, DISPLAY_AUTO };  // AUTO: display= not given
 enum { ADAPTER_VGA, ADAPTER_VESA };
 enum { SCRIPT_KEYS_MAX = 4096, SNAP_DIR_MAX = 512 };
+enum { DRIVE_COUNT = 26, DRIVE_C = 2 };  // drives A: to Z:, numbered from 0
 
 struct board_key {
     uint8_t ascii, scan;
+};
+
+// One token of a key script (the keys= setting): a key typed, pressed or
+// released, a pause of some frames, or a raw code for port 60h.
+enum { TOKEN_TYPE, TOKEN_PRESS, TOKEN_RELEASE, TOKEN_PAUSE, TOKEN_CODE };
+
+struct script_token {
+    uint8_t kind;                     // TOKEN_*
+    board_key key;                    // TYPE, PRESS, RELEASE
+    uint32_t value;                   // PAUSE: frames; CODE: the byte
 };
 
 struct board_settings {
@@ -71,8 +91,9 @@ struct board_settings {
     int start_mode;        // BIOS mode at start: 3 or 7
     bool has_script;       // keys= was given
     int script_length;
-    board_key script[SCRIPT_KEYS_MAX];
+    script_token script[SCRIPT_KEYS_MAX];
     char snap_dir[SNAP_DIR_MAX];  // empty: no snapshots
+    char drive_roots[DRIVE_COUNT][PATH_MAX];  // drive= folders, absolute; empty: none
 };
 
 // ---- Units ------------------------------------------------------------------------
@@ -105,7 +126,7 @@ struct register_pair {
 struct video_mode_info;
 
 struct video_unit {
-    uint8_t memory[VIDEO_MEMORY_MAX];
+    alignas(VIDEO_MEMORY_MAX) uint8_t memory[VIDEO_MEMORY_MAX];  // aligned: one huge page
     uint32_t memory_size;
     uint32_t window_base;             // video memory offset seen at A000:0000
     uint8_t dac[256][3];              // 6-bit red, green, blue
@@ -116,20 +137,31 @@ struct video_unit {
     register_pair sequencer, graphics, crtc;
     uint8_t latches[4];               // one byte per plane, loaded by every planar read
     uint8_t attribute_palette[16];    // 16-colour modes: pixel value to DAC index
+    bool retrace_seen;                // input status 1 last showed the retrace
+    uint32_t retrace_repeats;         // reads in a row that showed it again
     const video_mode_info *mode;      // the BIOS mode in force
     uint16_t scan_lines;              // text: 400 (VGA) or 350 (43 rows)
     bool alt_print_screen;
 };
 
+// The CPU's interrupt flag, interrupt 9's vector and the interrupt
+// controller (8259A) as far as IRQ 1 needs them.
+struct interrupt_unit {
+    void (*keyboard_handler)();       // a program's IRQ 1 handler, or none (the BIOS's)
+    bool enabled;                     // the CPU's interrupt flag
+    bool keyboard_pending;            // IRQ 1 raised while interrupts were off
+    uint32_t end_of_interrupts;       // EOIs written to port 20h
+    uint8_t mask;                     // port 21h
+};
+
 struct keyboard_unit {
-    void (*handler)();                // installed IRQ 1 handler, or none
-    bool interrupts_enabled;
-    bool event_pending;               // a code waits for interrupts on
     uint8_t data;                     // port 60h
     uint8_t control;                  // port 61h
-    uint32_t end_of_interrupts;       // EOIs written to port 20h
-    uint8_t pic_mask;                 // port 21h
-    int script_next;                  // next scripted key to feed
+    int script_next;                  // next script token to feed
+    uint64_t fed_frame;               // frame of the last token fed to a handler
+    uint64_t next_frame;              // no token before this frame (a pause)
+    uint8_t typed_break;              // break code due a frame after a typed key, or 0
+    uint32_t idle_frames;             // frames a handler waited since the script ran out
     bool waiting;                     // the program waits with no key queued
     uint32_t idle_checks;             // key checks since the script ran out
     bool dos_scan_pending;            // DOS input: 0 was returned, scan next
@@ -137,11 +169,18 @@ struct keyboard_unit {
     uint8_t bios_shift;               // BIOS IRQ 1: Shift and Ctrl held (KEY_SHIFT_*)
 };
 
+// The board's clock runs on its own (headless: it moves only where the
+// program waits), with real time (a display is open), or as tests set it.
+enum { CLOCK_BOARD, CLOCK_REAL, CLOCK_MANUAL };
+
 struct timer_unit {
-    uint64_t start_ns;                // monotonic clock at board start
-    bool manual;                      // tests drive the clock
-    uint64_t manual_ns;
+    int clock;                        // CLOCK_*
+    uint64_t board_ns;                // CLOCK_BOARD and CLOCK_MANUAL: the time
+    uint64_t start_ns;                // CLOCK_REAL: monotonic clock at board time 0
     uint64_t manual_step_ns;          // added to the manual clock at every read
+    uint32_t ticks_seen;              // the tick count the program saw last
+    uint32_t ticks_repeats;           // reads in a row that saw it again
+    bool retrace_polled;              // the retrace bit was read since then
 };
 
 enum { SEARCH_SLOTS = 8 };
@@ -157,6 +196,10 @@ struct search_slot {
 struct dos_unit {
     search_slot searches[SEARCH_SLOTS];
     uint32_t next_search_id;
+    int chosen_drive;                 // 1 + the drive last made current; 0: C:
+    // Current directory of each drive= drive, below its root ("" at the
+    // root); C:'s is the process's own.
+    char directories[DRIVE_COUNT][PATH_MAX];
 };
 
 enum { INT_LOG_SIZE = 1024 };
@@ -179,6 +222,7 @@ struct board_state {
     board_settings settings;
     memory_unit memory;
     video_unit video;
+    interrupt_unit interrupts;
     keyboard_unit keyboard;
     timer_unit timer;
     dos_unit dos;
@@ -198,6 +242,32 @@ enum { EXIT_BOARD_ERROR = 2, EXIT_NO_MORE_KEYS = 124 };
 bool settings_parse(const char *text, board_settings *settings, char *error,
                     size_t error_size);
 
+// Where the program looks outside the board, the one place where the board
+// polls its display and advances time. The units call these; only here do
+// they reach the display.
+// A key check or read: the display presents and takes its input events.
+void board_poll_input();
+// A blocking key read found none: wait up to a frame for the user's keys.
+void board_wait_input();
+// A key check found none, empty_checks in a row: a spinning program rests.
+void board_idle_input(uint32_t empty_checks);
+// Whether keys come from a user at a display (no key script).
+bool board_user_keys();
+// The program reads the clock (retrace: the retrace bit, else the tick
+// count): the display polls as on a key check, and a keyboard handler gets
+// the next script token in a new frame. Returns the board's time in ns.
+uint64_t board_time_poll(bool retrace);
+// The program spins on the clock, seeing what it saw last: time moves on
+// to until_ns. The board's own clock jumps there; with a display the host
+// sleeps until then, taking input events; a test's clock stays. Then polls
+// as board_time_poll does and returns the time.
+uint64_t board_time_spin(uint64_t until_ns);
+// The BIOS tick count for a read of 0040:006Ch; poll: the read takes its
+// low byte, as a program looking at the count does. A program that keeps
+// reading the same count without waiting for the retrace in between spins
+// on it: time moves on to the next frame.
+uint32_t board_read_ticks(bool poll);
+
 // ---- Unit operations ------------------------------------------------------------
 void memory_reset();
 uint8_t *memory_linear(uint32_t address);  // RAM bytes, for BIOS code
@@ -208,7 +278,11 @@ void bda_write_word(uint16_t offset, uint16_t value);
 
 void timer_reset();
 uint64_t timer_now_ns();
-uint32_t timer_ticks();
+uint32_t timer_ticks_at(uint64_t ns);
+// Real time from now on, going on from the board's own clock.
+void timer_follow_real_time();
+// Moves the board's own clock on to ns (never back); other clocks move by themselves.
+void timer_advance_to(uint64_t ns);
 
 void vga_reset();
 void vga_window_read(uint32_t offset, uint8_t *dst, uint32_t count);
@@ -233,16 +307,33 @@ void video_bios_call(cpu_regs *r);
 void video_set_mode(uint8_t mode, bool clear);
 void video_enter_mode(const struct video_mode_info *mode, bool clear);
 
+void interrupts_reset();
+bool interrupts_port_in(uint16_t port, uint8_t *value);
+bool interrupts_port_out(uint16_t port, uint8_t value);
+// Raises IRQ 1: runs a program's handler now, or once interrupts are on.
+// False when no program handler is installed (the BIOS's own takes it).
+bool interrupts_raise_keyboard();
+bool interrupts_keyboard_handler_installed();
+
 void keyboard_reset();
 bool keyboard_port_in(uint16_t port, uint8_t *value);
 bool keyboard_port_out(uint16_t port, uint8_t value);
 void keyboard_bios_call(cpu_regs *r);
+// A make or break code from the keyboard: through port 60h to a program's
+// handler, or to the BIOS, which buffers the keys of make codes.
+void keyboard_event(uint8_t code);
+// Whether DOS or BIOS input has a key waiting.
+bool keyboard_input_pending();
 // Key input for DOS and BIOS: check (no wait) and read (waits).
 bool keyboard_key_available(board_key *key);
 board_key keyboard_read_key();
 void keyboard_flush();
 bool keyboard_push(board_key key);
 bool keyboard_named_key(const char *token, board_key *key);
+bool keyboard_script_token(const char *text, script_token *token);
+// The program looked at the clock in this frame: with a handler installed,
+// the next script token goes to it (at most one a frame).
+void keyboard_frame(uint64_t frame);
 
 void dos_call(cpu_regs *r);
 void files_reset();
@@ -251,6 +342,7 @@ void snapshots_reset();
 void snapshot_on_wait();
 bool snapshot_write(const char *png_path, const char *cells_path);
 
+// ---- The visible screen (video unit) -------------------------------------------------
 // The visible screen as snapshots and displays draw it: a graphics mode's
 // palette indices (pitch bytes a row), or a text mode's cells (character,
 // attribute) with the character height; width and height in pixels.
@@ -262,9 +354,9 @@ struct screen_view {
     const uint8_t *cells;
     int columns, rows, cell_height;
 };
-void snapshot_view(screen_view *view);
+void video_screen_view(screen_view *view);
 // The DAC as 8-bit RGB: a 6-bit value v shows as (v << 2) | (v >> 4).
-void snapshot_palette(uint8_t (*palette)[3]);
+void video_palette_rgb(uint8_t (*palette)[3]);
 
 // ---- Video modes -------------------------------------------------------------------
 struct video_mode_info {

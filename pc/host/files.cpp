@@ -1,27 +1,28 @@
-// Files with DOS semantics on Linux. Drive C: is the Linux root and its
-// current directory the process's; no other drive exists. A DOS name may use
-// "\" or "/" and any letter case: each component is matched against the
-// folder's entries without regard to case. Directory search lists the
-// entries whose names fit 8.3, in upper case, matched as DOS matches
-// wildcards (an 11-character name/extension template).
+// Files with DOS semantics on Linux, on the drives of drives.cpp: opening
+// and removing by DOS name, and directory search. A search lists each entry
+// of a folder by its short name (short_names.h), matched as DOS matches
+// wildcards (an 11-character name/extension template), in upper case, with
+// "." and ".." below a drive's root. Only regular files open for reading.
 #include <ctype.h>
-#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "pc/host/board_state.h"
+#include "pc/host/drives.h"
+#include "pc/host/short_names.h"
 #include "pc/libc.h"
 
 #undef fopen
 #undef remove
 
 enum {
-    DRIVE_C = 2,            // dos_get_drive numbering: 0 = A:
     FCB_NAME = 8,
     FCB_EXTENSION = 3,
     TEMPLATE_SIZE = FCB_NAME + FCB_EXTENSION,
@@ -30,10 +31,8 @@ enum {
     DOS_EPOCH_YEAR = 1980,
 };
 
-static const char NAME_CHARS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()-@^_`{}~";
-
 struct search_entry {
-    char name[13];
+    char name[SHORT_NAME_SIZE];
     uint8_t attributes;
     uint16_t time, date;
     uint32_t size;
@@ -41,106 +40,95 @@ struct search_entry {
 
 static bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-// The entry of folder that is name without regard to case; false when none.
-// A name that exists as written needs no scan of the folder.
-static bool find_entry(const char *folder, const char *name, char *found, size_t size) {
-    char exact[PATH_MAX];
-    struct stat info;
-    if (snprintf(exact, sizeof exact, "%s%s%s", folder, folder[0] ? "/" : "", name) < (int)sizeof exact &&
-        lstat(exact, &info) == 0 && strlen(name) < size) {
-        strcpy(found, name);
-        return true;
-    }
-    DIR *dir = opendir(folder[0] ? folder : ".");
-    if (dir == nullptr)
-        return false;
-    bool match = false;
-    while (dirent *entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, name) == 0 && strlen(entry->d_name) < size) {
-            strcpy(found, entry->d_name);
-            match = true;
-            if (strcmp(entry->d_name, name) == 0)
-                break;
-        }
-    }
-    closedir(dir);
-    return match;
+// The Linux path of a DOS name; false when its drive or path is invalid.
+static bool resolve(const char *name, char *path, size_t size) {
+    resolved_name resolved;
+    return drive_resolve(name, &resolved) == DOS_OK &&
+           snprintf(path, size, "%s", resolved.path) < (int)size;
 }
 
-// Turns a DOS name into a Linux path, component by component; a component
-// that does not exist stays as written (a new file is created as named).
-static int resolve(const char *name, char *path, size_t size) {
-    if (name[0] != '\0' && name[1] == ':') {
-        if (!dos_drive_exists(name[0]))
-            return DOS_ERR_INVALID_DRIVE;
-        name += 2;
-    }
-    size_t length = 0;
-    path[0] = '\0';
-    if (is_separator(*name))
-        path[length++] = '/', path[length] = '\0';
-    while (*name) {
-        while (is_separator(*name))
-            name++;
-        size_t n = 0;
-        while (name[n] && !is_separator(name[n]))
-            n++;
-        if (n == 0)
-            break;
-        char component[NAME_MAX + 1], found[NAME_MAX + 1];
-        if (n > NAME_MAX || length + n + 2 >= size)
-            return DOS_ERR_PATH_NOT_FOUND;
-        memcpy(component, name, n);
-        component[n] = '\0';
-        name += n;
-        if (!find_entry(path, component, found, sizeof found))
-            strcpy(found, component);
-        if (length > 0 && path[length - 1] != '/')
-            path[length++] = '/';
-        strcpy(path + length, found);
-        length += strlen(found);
-    }
-    if (length == 0)
-        strcpy(path, ".");
-    return DOS_OK;
-}
-
-// ---- Text-mode reading ------------------------------------------------------------
+// ---- Opening files ----------------------------------------------------------------
 
 enum { DOS_END_OF_FILE = 0x1A };
 
 // A file opened for reading in text mode reads as DOS reads it: carriage
-// returns are dropped and a Ctrl-Z ends the file. Only a rewind seeks.
+// returns are dropped and a Ctrl-Z ends the file for good. Only a rewind
+// seeks (and reads from the start again).
+struct text_file {
+    FILE *file;
+    bool ended;  // a Ctrl-Z was read
+};
+
 static ssize_t text_read(void *cookie, char *buffer, size_t size) {
-    FILE *file = (FILE *)cookie;
+    text_file *text = (text_file *)cookie;
     size_t n = 0;
-    while (n < size) {
-        int c = fgetc(file);
-        if (c == EOF || c == DOS_END_OF_FILE)
+    while (n < size && !text->ended) {
+        int c = fgetc(text->file);
+        if (c == EOF)
             break;
-        if (c != '\r')
+        text->ended = c == DOS_END_OF_FILE;
+        if (c != '\r' && !text->ended)
             buffer[n++] = (char)c;
     }
     return (ssize_t)n;
 }
 
 static int text_seek(void *cookie, off64_t *offset, int whence) {
+    text_file *text = (text_file *)cookie;
     if (whence != SEEK_SET || *offset != 0)
         return -1;
-    return fseek((FILE *)cookie, 0, SEEK_SET);
+    text->ended = false;
+    return fseek(text->file, 0, SEEK_SET);
 }
 
-static int text_close(void *cookie) { return fclose((FILE *)cookie); }
+static int text_close(void *cookie) {
+    text_file *text = (text_file *)cookie;
+    int result = fclose(text->file);
+    free(text);
+    return result;
+}
 
-static FILE *open_text_for_reading(const char *path) {
-    FILE *file = fopen(path, "rb");
-    if (!file)
-        return nullptr;
+static FILE *text_stream(FILE *file) {
+    text_file *text = (text_file *)calloc(1, sizeof(text_file));
     cookie_io_functions_t io = {text_read, nullptr, text_seek, text_close};
-    FILE *text = fopencookie(file, "r", io);
-    if (!text)
+    FILE *stream = text ? fopencookie(text, "r", io) : nullptr;
+    if (stream == nullptr) {
+        free(text);
         fclose(file);
-    return text;
+        return nullptr;
+    }
+    text->file = file;
+    return stream;
+}
+
+// Opens an existing file for reading ("r", "rb", "rt", "r+b") when it is a
+// regular file, through symbolic links too. A folder, FIFO or device is
+// refused (EACCES), as DOS refuses a folder, and is not even opened when it
+// is one already; the opened file is checked again, opened without waiting,
+// so that one put in its place meanwhile cannot block nor slip through.
+static FILE *open_for_reading(const char *path, const char *mode) {
+    bool update = strchr(mode, '+') != nullptr;
+    struct stat info;
+    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
+        errno = EACCES;
+        return nullptr;
+    }
+    int fd = open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(fd);
+        errno = EACCES;
+        return nullptr;
+    }
+    FILE *file = fdopen(fd, update ? "r+b" : "rb");
+    if (file == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    bool text = !update && strchr(mode, 'b') == nullptr;
+    return text ? text_stream(file) : file;
 }
 
 // DOS refuses to open a folder as a file (access denied); Linux would open it
@@ -148,12 +136,16 @@ static FILE *open_text_for_reading(const char *path) {
 FILE *board_fopen(const char *name, const char *mode) {
     char path[PATH_MAX];
     struct stat info;
-    if (resolve(name, path, sizeof path) != DOS_OK)
+    if (!resolve(name, path, sizeof path)) {
+        errno = ENOENT;
         return nullptr;
-    if (stat(path, &info) == 0 && S_ISDIR(info.st_mode))
+    }
+    if (mode[0] == 'r')
+        return open_for_reading(path, mode);
+    if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
+        errno = EACCES;
         return nullptr;
-    if (mode[0] == 'r' && !strchr(mode, 'b') && !strchr(mode, '+'))
-        return open_text_for_reading(path);
+    }
     return fopen(path, mode);
 }
 
@@ -161,40 +153,21 @@ FILE *board_fopen(const char *name, const char *mode) {
 bool dos_same_file(const char *a, const char *b) {
     char first[PATH_MAX], second[PATH_MAX];
     struct stat one, two;
-    return resolve(a, first, sizeof first) == DOS_OK && resolve(b, second, sizeof second) == DOS_OK &&
+    return resolve(a, first, sizeof first) && resolve(b, second, sizeof second) &&
            stat(first, &one) == 0 && stat(second, &two) == 0 && one.st_dev == two.st_dev &&
            one.st_ino == two.st_ino;
 }
 
 int board_remove(const char *name) {
     char path[PATH_MAX];
-    if (resolve(name, path, sizeof path) != DOS_OK)
+    if (!resolve(name, path, sizeof path)) {
+        errno = ENOENT;
         return -1;
+    }
     return remove(path);
 }
 
 // ---- Directory search -------------------------------------------------------------
-
-// The upper-case 8.3 form of a Linux name, or false when it has none.
-static bool dos_name(const char *name, char *out) {
-    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) {
-        strcpy(out, name);
-        return true;
-    }
-    const char *dot = strchr(name, '.');
-    size_t base = dot ? (size_t)(dot - name) : strlen(name);
-    size_t extension = dot ? strlen(dot + 1) : 0;
-    if (base == 0 || base > FCB_NAME || (dot && (extension == 0 || extension > FCB_EXTENSION)))
-        return false;
-    for (size_t i = 0; name[i]; i++) {
-        char c = (char)toupper((unsigned char)name[i]);
-        if (i != base && !strchr(NAME_CHARS, c))
-            return false;
-        out[i] = c;
-    }
-    out[strlen(name)] = '\0';
-    return true;
-}
 
 // Spreads "NAME.EXT" over 8 + 3 blank-padded characters; in a pattern "*"
 // fills the rest of its field with "?". "." and ".." are names of their own.
@@ -237,15 +210,17 @@ static void dos_date_time(time_t when, uint16_t *date, uint16_t *time_of_day) {
     *time_of_day = (uint16_t)(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
 }
 
-// Describes a folder entry as DOS would; false when it is neither file nor folder.
-static bool describe(const char *folder, const char *name, search_entry *entry) {
-    char path[PATH_MAX + NAME_MAX + 2];
+// Describes a Linux file or folder as DOS would; false when it is neither.
+// A folder the user may list and enter is a plain directory (16); one that
+// cannot be entered is hidden as well, so that a list of directories leaves
+// it out. A file is archived, and read-only when it may not be written.
+static bool describe(const char *path, search_entry *entry) {
     struct stat info;
-    snprintf(path, sizeof path, "%s/%s", folder, name);
     if (stat(path, &info) != 0 || !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
         return false;
     if (S_ISDIR(info.st_mode)) {
-        entry->attributes = DOS_ATTR_DIRECTORY;
+        bool enterable = access(path, R_OK | X_OK) == 0;
+        entry->attributes = DOS_ATTR_DIRECTORY | (enterable ? 0 : DOS_ATTR_HIDDEN);
         entry->size = 0;
     } else {
         entry->attributes = FILE_ATTRIBUTES | (access(path, W_OK) != 0 ? DOS_ATTR_READ_ONLY : 0);
@@ -264,31 +239,45 @@ static int entry_order(const void *a, const void *b) {
     return strcmp(x, y);
 }
 
-// Lists the matching entries of folder into slot.
-static int collect(search_slot *slot, const char *folder, const char *pattern, uint8_t attributes) {
-    char resolved[PATH_MAX], pattern_template[TEMPLATE_SIZE], name_template[TEMPLATE_SIZE];
-    DIR *dir = opendir(folder);
-    if (dir == nullptr)
+// Adds the entry named dos_name, at Linux path, to slot when the pattern and
+// the attribute mask select it.
+static void consider(search_slot *slot, int *capacity, const char *pattern_template,
+                     uint8_t attributes, const char *dos_name, const char *path) {
+    char name_template[TEMPLATE_SIZE];
+    search_entry entry;
+    fcb_template(dos_name, name_template);
+    if (!template_match(pattern_template, name_template) || !describe(path, &entry) ||
+        (entry.attributes & SELECTABLE & ~attributes) != 0)
+        return;
+    strcpy(entry.name, dos_name);
+    if (slot->count == *capacity) {
+        *capacity = *capacity ? *capacity * 2 : 32;
+        slot->entries = (search_entry *)realloc(slot->entries, *capacity * sizeof(search_entry));
+    }
+    slot->entries[slot->count++] = entry;
+}
+
+// Lists the matching entries of a folder into slot; "." and ".." only below
+// the drive's root.
+static int collect(search_slot *slot, const resolved_name *folder, const char *pattern,
+                   uint8_t attributes) {
+    char pattern_template[TEMPLATE_SIZE], path[PATH_MAX + NAME_MAX + 4];
+    const folder_listing *listing = folder_read(folder->path);
+    if (listing == nullptr)
         return DOS_ERR_PATH_NOT_FOUND;
-    bool root = realpath(folder, resolved) && strcmp(resolved, "/") == 0;
     fcb_template(pattern, pattern_template);
     int capacity = 0;
-    while (dirent *d = readdir(dir)) {
-        search_entry entry;
-        if (!dos_name(d->d_name, entry.name) || (root && entry.name[0] == '.'))
-            continue;
-        fcb_template(entry.name, name_template);
-        if (!template_match(pattern_template, name_template) || !describe(folder, d->d_name, &entry))
-            continue;
-        if ((entry.attributes & SELECTABLE & ~attributes) != 0)
-            continue;
-        if (slot->count == capacity) {
-            capacity = capacity ? capacity * 2 : 32;
-            slot->entries = (search_entry *)realloc(slot->entries, capacity * sizeof(search_entry));
-        }
-        slot->entries[slot->count++] = entry;
+    if (folder->depth > 0) {
+        consider(slot, &capacity, pattern_template, attributes, ".", folder->path);
+        snprintf(path, sizeof path, "%s/..", folder->path);
+        consider(slot, &capacity, pattern_template, attributes, "..", path);
     }
-    closedir(dir);
+    for (int i = 0; i < listing->count; i++) {
+        const folder_entry &entry = listing->entries[i];
+        snprintf(path, sizeof path, "%s/%s", folder->path, entry.name);
+        if (entry.short_name[0] != '\0')
+            consider(slot, &capacity, pattern_template, attributes, entry.short_name, path);
+    }
     if (slot->count > 0)
         qsort(slot->entries, slot->count, sizeof(search_entry), entry_order);
     return DOS_OK;
@@ -331,7 +320,8 @@ int dos_find_next(dos_find *found) {
 
 // Splits the pattern into its folder (resolved) and its last component.
 int dos_find_first(const char *pattern, uint8_t attributes, dos_find *found) {
-    char folder_name[PATH_MAX], folder[PATH_MAX];
+    char folder_name[PATH_MAX];
+    resolved_name folder;
     const char *name = pattern;
     for (const char *p = pattern; *p; p++)
         if (is_separator(*p) || (p == pattern + 1 && *p == ':'))
@@ -341,7 +331,7 @@ int dos_find_first(const char *pattern, uint8_t attributes, dos_find *found) {
         return DOS_ERR_PATH_NOT_FOUND;
     memcpy(folder_name, pattern, length);
     folder_name[length] = '\0';
-    int error = resolve(folder_name, folder, sizeof folder);
+    int error = drive_resolve(folder_name, &folder);
     if (error != DOS_OK)
         return error;
     search_slot *slot = new_slot();
@@ -349,7 +339,7 @@ int dos_find_first(const char *pattern, uint8_t attributes, dos_find *found) {
     memcpy(found->reserved, &slot->id, 4);
     if (attributes == DOS_ATTR_VOLUME)
         return DOS_ERR_NO_MORE_FILES;
-    error = collect(slot, folder, name, attributes);
+    error = collect(slot, &folder, name, attributes);
     return error != DOS_OK ? error : dos_find_next(found);
 }
 
@@ -358,39 +348,6 @@ void files_reset() {
         free(slot.entries);
         slot = search_slot{0, nullptr, 0};
     }
-}
-
-// ---- Drives and directories ---------------------------------------------------------
-
-int dos_get_drive() { return DRIVE_C; }
-
-void dos_set_drive(int) {}
-
-bool dos_drive_exists(char letter) { return toupper((unsigned char)letter) == 'C'; }
-
-// The current directory as DOS gives it: no drive, no leading "\", upper case.
-int dos_get_directory(int drive, char *buffer, int size) {
-    char cwd[PATH_MAX];
-    if (drive != 0 && drive != DRIVE_C + 1)
-        return DOS_ERR_INVALID_DRIVE;
-    if (getcwd(cwd, sizeof cwd) == nullptr || (int)strlen(cwd) > size) {
-        if (size > 0)
-            buffer[0] = '\0';
-        return DOS_ERR_PATH_NOT_FOUND;
-    }
-    int i = 0;
-    for (const char *p = cwd + 1; *p; p++)
-        buffer[i++] = *p == '/' ? '\\' : (char)toupper((unsigned char)*p);
-    buffer[i] = '\0';
-    return DOS_OK;
-}
-
-int dos_change_directory(const char *path) {
-    char linux_path[PATH_MAX];
-    int error = resolve(path, linux_path, sizeof linux_path);
-    if (error != DOS_OK)
-        return error;
-    return chdir(linux_path) == 0 ? DOS_OK : DOS_ERR_PATH_NOT_FOUND;
 }
 
 // ---- The running program ------------------------------------------------------------
@@ -422,7 +379,7 @@ static void relative_path(const char *from, const char *to, char *out, size_t si
 }
 
 // The executable as /proc/self/exe names it: the shorter of its absolute path
-// and its path from the current directory.
+// and its path from the current directory, either up to the system's length.
 const char *program_path(const char *argv0) {
     static char absolute[PATH_MAX], relative[PATH_MAX];
     char cwd[PATH_MAX];
@@ -445,15 +402,102 @@ bool argument_names_path(const char *word) {
         return true;
     char path[PATH_MAX];
     struct stat info;
-    return resolve(word, path, sizeof path) == DOS_OK && stat(path, &info) == 0;
+    return resolve(word, path, sizeof path) && stat(path, &info) == 0;
 }
 
 // A written program runs as it is: execute bits wherever read bits are set.
 void mark_executable(const char *name) {
     char path[PATH_MAX];
     struct stat info;
-    if (resolve(name, path, sizeof path) != DOS_OK || stat(path, &info) != 0)
+    if (!resolve(name, path, sizeof path) || stat(path, &info) != 0)
         return;
     mode_t readable = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
     chmod(path, info.st_mode | (readable >> 2));
+}
+
+// ---- Writing a file in place --------------------------------------------------------
+
+int dos_name_kind(const char *name) {
+    char path[PATH_MAX];
+    struct stat info;
+    if (resolve(name, path, sizeof path) != DOS_OK || stat(path, &info) != 0)
+        return DOS_NAME_FREE;
+    return S_ISREG(info.st_mode) ? DOS_NAME_FILE : DOS_NAME_OTHER;
+}
+
+// The folder part is found as DOS finds it; the last part stays as written.
+static int resolve_new_name(const char *name, char *path, size_t size) {
+    const char *last = name;
+    for (const char *p = name; *p; p++)
+        if (is_separator(*p) || (p == name + 1 && *p == ':'))
+            last = p + 1;
+    char folder[PATH_MAX];
+    size_t length = (size_t)(last - name);
+    if (length >= sizeof folder || *last == '\0')
+        return DOS_ERR_PATH_NOT_FOUND;
+    memcpy(folder, name, length);
+    folder[length] = '\0';
+    int error = length ? resolve(folder, path, size) : DOS_OK;
+    if (error != DOS_OK)
+        return error;
+    if (length == 0)
+        path[0] = '\0';
+    size_t used = strlen(path);
+    bool slash = used > 0 && path[used - 1] != '/';
+    if (used + slash + strlen(last) >= size)
+        return DOS_ERR_PATH_NOT_FOUND;
+    strcpy(path + used, slash ? "/" : "");
+    strcat(path, last);
+    return DOS_OK;
+}
+
+// rename(2) replaces the target in one step.
+int dos_replace_file(const char *from, const char *to) {
+    char source[PATH_MAX], target[PATH_MAX];
+    int error = resolve(from, source, sizeof source);
+    if (error == DOS_OK)
+        error = resolve_new_name(to, target, sizeof target);
+    if (error != DOS_OK)
+        return error;
+    return rename(source, target) == 0 ? DOS_OK : DOS_ERR_ACCESS_DENIED;
+}
+
+// The Linux path of the unfinished file, and the actions the break signals
+// had before; the handler deletes the file and passes the signal on. A signal
+// the program was started to ignore stays ignored.
+enum { BREAK_SIGNAL_COUNT = 3 };
+static const int BREAK_SIGNALS[BREAK_SIGNAL_COUNT] = {SIGINT, SIGTERM, SIGHUP};
+static struct sigaction previous_actions[BREAK_SIGNAL_COUNT];
+static char unfinished_path[PATH_MAX];
+static volatile sig_atomic_t unfinished_armed;
+
+static void delete_unfinished(int signal_number) {
+    if (unfinished_armed)
+        unlink(unfinished_path);
+    for (int i = 0; i < BREAK_SIGNAL_COUNT; i++)
+        if (BREAK_SIGNALS[i] == signal_number)
+            sigaction(signal_number, &previous_actions[i], nullptr);
+    raise(signal_number);
+}
+
+static void hook_break_signals() {
+    struct sigaction action = {};
+    action.sa_handler = delete_unfinished;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < BREAK_SIGNAL_COUNT; i++) {
+        sigaction(BREAK_SIGNALS[i], nullptr, &previous_actions[i]);
+        if (previous_actions[i].sa_handler != SIG_IGN)
+            sigaction(BREAK_SIGNALS[i], &action, nullptr);
+    }
+}
+
+void delete_on_break(const char *name) {
+    static bool hooked = false;
+    unfinished_armed = 0;
+    if (name == nullptr || resolve(name, unfinished_path, sizeof unfinished_path) != DOS_OK)
+        return;
+    if (!hooked)
+        hook_break_signals();
+    hooked = true;
+    unfinished_armed = 1;
 }

@@ -1,25 +1,26 @@
 // The keyboard: the BIOS type-ahead buffer in the BIOS data area (the queue
-// DOS and BIOS input read), the scripted keys fed into it one at a time, the
-// BIOS keyboard service (INT 16h), and IRQ 1 delivery of make/break codes to
-// an installed handler through port 60h.
+// DOS and BIOS input read), the key script (typed keys fed into the buffer
+// when the program waits for one; presses and releases fed to a keyboard
+// handler a frame at a time), the BIOS keyboard service (INT 16h), and
+// make/break codes through port 60h to a program's IRQ 1 handler or to the
+// BIOS's own.
 #include <ctype.h>
+#include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 
 #include <initializer_list>
 
 #include "pc/host/board_state.h"
-#include "pc/host/display/display.h"
 
 enum {
     KEYBOARD_DATA = 0x60,
     KEYBOARD_CONTROL = 0x61,
-    PIC_COMMAND = 0x20,
-    PIC_MASK = 0x21,
-    PIC_END_OF_INTERRUPT = 0x20,
     BREAK_BIT = 0x80,
     EXTENDED_PREFIX = 0xE0,
     IDLE_CHECKS_MAX = 100000,  // key checks after the script ran out
+    IDLE_FRAMES_MAX = 140,     // frames a handler waits after the script ran out
+    PAUSE_FRAMES_MAX = 100000,
     LEFT_SHIFT_SCAN = 0x2A,
     RIGHT_SHIFT_SCAN = 0x36,
     CTRL_SCAN = 0x1D,
@@ -86,6 +87,37 @@ bool keyboard_named_key(const char *token, board_key *key) {
     return false;
 }
 
+static bool parse_unsigned(const char *text, int base, uint32_t max, uint32_t *value) {
+    char *end;
+    if (!isxdigit((unsigned char)text[0]))
+        return false;
+    unsigned long n = strtoul(text, &end, base);
+    *value = (uint32_t)n;
+    return *end == '\0' && n <= max;
+}
+
+// A script token: a key typed ("a", "enter"), "+key" pressed and held,
+// "-key" released, "~N" N frames without a token, "#HH" a raw code for port
+// 60h. A lone "+", "-", "~" or "#" is the character itself.
+bool keyboard_script_token(const char *text, script_token *token) {
+    static const struct { char mark; uint8_t kind; } MARKS[] = {
+        {'+', TOKEN_PRESS}, {'-', TOKEN_RELEASE}, {'~', TOKEN_PAUSE}, {'#', TOKEN_CODE},
+    };
+    memset(token, 0, sizeof *token);
+    token->kind = TOKEN_TYPE;
+    if (text[0] != '\0' && text[1] != '\0')
+        for (const auto &mark : MARKS)
+            if (text[0] == mark.mark)
+                token->kind = mark.kind;
+    switch (token->kind) {
+    case TOKEN_PAUSE: return isdigit((unsigned char)text[1]) &&
+                             parse_unsigned(text + 1, 10, PAUSE_FRAMES_MAX, &token->value);
+    case TOKEN_CODE: return strlen(text) == 3 && parse_unsigned(text + 1, 16, 0xFF, &token->value);
+    case TOKEN_TYPE: return keyboard_named_key(text, &token->key);
+    default: return keyboard_named_key(text + 1, &token->key);
+    }
+}
+
 // The key the BIOS makes of a make code with or without Shift, or false for none.
 static bool key_of_scan(uint8_t scan, bool shifted, board_key *key) {
     for (const named_key &named : NAMED_KEYS)
@@ -138,29 +170,110 @@ static board_key pop() {
 
 void keyboard_flush() { bda_write_word(BDA_KEY_TAIL, bda_read_word(BDA_KEY_HEAD)); }
 
+// ---- The key script ---------------------------------------------------------------------
+
+static bool script_left() { return board.keyboard.script_next < board.settings.script_length; }
+
+static const script_token &next_token() { return board.settings.script[board.keyboard.script_next++]; }
+
+// For a program waiting for a typed key (no handler installed): tokens up to
+// the first that gives a key. Typed and pressed keys go into the buffer,
+// codes to the BIOS; releases and pauses pass. False when none gave a key.
+static bool feed_typed_key() {
+    board_key key;
+    board.keyboard.typed_break = 0;
+    while (script_left() && !peek(&key)) {
+        const script_token &token = next_token();
+        if (token.kind == TOKEN_TYPE || token.kind == TOKEN_PRESS)
+            keyboard_push(token.key);
+        else if (token.kind == TOKEN_CODE)
+            keyboard_event((uint8_t)token.value);
+    }
+    return peek(&key);
+}
+
+// A key token for a handler: a press sends the make code, a release the
+// break code, a typed key its make code now and its break code a frame later.
+static void send_to_handler(const script_token &token) {
+    switch (token.kind) {
+    case TOKEN_CODE: keyboard_event((uint8_t)token.value); break;
+    case TOKEN_RELEASE: keyboard_event(token.key.scan | BREAK_BIT); break;
+    case TOKEN_TYPE:
+        board.keyboard.typed_break = token.key.scan | BREAK_BIT;
+        keyboard_event(token.key.scan);
+        break;
+    default: keyboard_event(token.key.scan); break;
+    }
+}
+
+// The tokens of one frame: raw codes go with the key token after them, a
+// snapshot before the first; a pause of N frames keeps the next N frames
+// empty. False when the script is used up.
+static bool feed_frame(uint64_t frame) {
+    bool snapped = false;
+    while (script_left()) {
+        const script_token &token = next_token();
+        if (token.kind == TOKEN_PAUSE) {
+            board.keyboard.next_frame = frame + token.value;
+            if (token.value > 0)
+                return true;
+            continue;
+        }
+        if (!snapped)
+            snapshot_on_wait();
+        snapped = true;
+        send_to_handler(token);
+        if (token.kind != TOKEN_CODE)
+            return true;
+    }
+    return snapped;
+}
+
+// One frame of a program with a handler installed, that looks at the clock:
+// a typed key's break code, else the next tokens. With the script used up
+// (or none, headless) the run ends after IDLE_FRAMES_MAX frames.
+void keyboard_frame(uint64_t frame) {
+    keyboard_unit *k = &board.keyboard;
+    if (!interrupts_keyboard_handler_installed() || frame == k->fed_frame)
+        return;
+    k->fed_frame = frame;
+    if (k->typed_break != 0) {
+        keyboard_event(k->typed_break);
+        k->typed_break = 0;
+        return;
+    }
+    if (frame < k->next_frame)
+        return;
+    if (feed_frame(frame))
+        k->idle_frames = 0;
+    else if (!board_user_keys() && ++k->idle_frames >= IDLE_FRAMES_MAX)
+        board_stop(EXIT_NO_MORE_KEYS, "no more keys");
+}
+
+// ---- Waiting for a key ----------------------------------------------------------------
+
 // The program checks for or waits on a key. With none queued this starts a
-// wait (one snapshot), then feeds the next scripted key. With the script used
-// up a blocking read ends the run; checks end it after a long idle spell.
-// Without a script an interactive display supplies real keys instead: a
-// read waits for them, and checks never run out.
+// wait (one snapshot), then feeds the script up to the next key. With the
+// script used up a blocking read ends the run; checks end it after a long
+// idle spell. Without a script an interactive display supplies real keys
+// instead: a read waits for them, and checks never run out. While a handler
+// is installed the BIOS gets no keys: the script goes to the handler.
 static bool key_ready(bool blocking, board_key *key) {
     keyboard_unit *k = &board.keyboard;
-    display_poll();
+    board_poll_input();
     if (peek(key))
         return true;
     if (!k->waiting) {
         k->waiting = true;
         snapshot_on_wait();
     }
-    if (k->script_next < board.settings.script_length) {
-        keyboard_push(board.settings.script[k->script_next++]);
+    if (!interrupts_keyboard_handler_installed() && feed_typed_key())
         return peek(key);
-    }
-    if (!board.settings.has_script && display_interactive()) {
+    if (board_user_keys()) {
         while (blocking && !peek(key))
-            display_wait();
+            board_wait_input();
         if (!blocking)
-            display_idle(++k->idle_checks);
+            board_idle_input(++k->idle_checks);
         return peek(key);
     }
     if (blocking || ++k->idle_checks >= IDLE_CHECKS_MAX)
@@ -210,17 +323,7 @@ void keyboard_bios_call(cpu_regs *r) {
     }
 }
 
-// ---- IRQ 1: make/break codes through port 60h ----------------------------------------
-
-// Runs the installed handler the way the CPU enters an interrupt: with
-// interrupts off until it returns.
-static void raise_irq1() {
-    keyboard_unit *k = &board.keyboard;
-    k->event_pending = false;
-    k->interrupts_enabled = false;
-    k->handler();
-    k->interrupts_enabled = true;
-}
+// ---- Make/break codes through port 60h ------------------------------------------------
 
 // The BIOS's own IRQ 1 handler: tracks Shift and Ctrl and turns make codes
 // into buffered keys (Ctrl with a letter gives its control code).
@@ -246,41 +349,23 @@ static void bios_keyboard_interrupt(uint8_t code) {
     keyboard_push(key);
 }
 
-// Without a handler the BIOS turns make codes into buffered keys.
-void board_keyboard_event(uint8_t code) {
-    keyboard_unit *k = &board.keyboard;
-    k->data = code;
-    if (k->handler == nullptr) {
+// A program's handler reads the code from port 60h; without one the BIOS
+// turns make codes into buffered keys.
+void keyboard_event(uint8_t code) {
+    board.keyboard.data = code;
+    if (!interrupts_raise_keyboard())
         bios_keyboard_interrupt(code);
-        return;
-    }
-    k->event_pending = true;
-    if (k->interrupts_enabled)
-        raise_irq1();
 }
 
-void install_keyboard_handler(void (*handler)()) { board.keyboard.handler = handler; }
-
-void remove_keyboard_handler() {
-    board.keyboard.handler = nullptr;
-    board.keyboard.event_pending = false;
-}
-
-void disable_interrupts() { board.keyboard.interrupts_enabled = false; }
-
-void enable_interrupts() {
-    keyboard_unit *k = &board.keyboard;
-    k->interrupts_enabled = true;
-    if (k->event_pending && k->handler != nullptr)
-        raise_irq1();
+bool keyboard_input_pending() {
+    board_key key;
+    return peek(&key) || board.keyboard.dos_scan_pending;
 }
 
 bool keyboard_port_in(uint16_t port, uint8_t *value) {
     switch (port) {
     case KEYBOARD_DATA: *value = board.keyboard.data; return true;
     case KEYBOARD_CONTROL: *value = board.keyboard.control; return true;
-    case PIC_COMMAND: *value = 0; return true;
-    case PIC_MASK: *value = board.keyboard.pic_mask; return true;
     default: return false;
     }
 }
@@ -288,11 +373,6 @@ bool keyboard_port_in(uint16_t port, uint8_t *value) {
 bool keyboard_port_out(uint16_t port, uint8_t value) {
     switch (port) {
     case KEYBOARD_CONTROL: board.keyboard.control = value; return true;
-    case PIC_COMMAND:
-        if (value == PIC_END_OF_INTERRUPT)
-            board.keyboard.end_of_interrupts++;
-        return true;
-    case PIC_MASK: board.keyboard.pic_mask = value; return true;
     default: return false;
     }
 }
@@ -302,5 +382,5 @@ void keyboard_reset() {
     bda_write_word(BDA_KEY_TAIL, BDA_KEY_BUFFER);
     bda_write_word(BDA_KEY_BUFFER_START_PTR, BDA_KEY_BUFFER);
     bda_write_word(BDA_KEY_BUFFER_END_PTR, BDA_KEY_BUFFER_END);
-    board.keyboard.interrupts_enabled = true;
+    board.keyboard.fed_frame = UINT64_MAX;
 }

@@ -6,7 +6,6 @@
 
 #include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
-#include "pc/host/display/display.h"
 
 enum {
     SEGMENT_SIZE = 0x10000,
@@ -23,13 +22,12 @@ struct memory_region {
 };
 
 // RAM reads refresh the tick count first: the BIOS timer keeps counting
-// whether or not anyone looks. A program reading it polls, so the display
-// presents and takes its input events here too.
+// whether or not anyone looks. A read of its low byte is a program polling
+// the clock (see board_read_ticks).
 static void ram_read(uint32_t address, uint8_t *dst, uint32_t count) {
     uint32_t ticks_at = (BDA_SEG << 4) + BDA_TIMER_TICKS;
     if (address < ticks_at + 4 && address + count > ticks_at) {
-        display_poll();
-        uint32_t ticks = timer_ticks();
+        uint32_t ticks = board_read_ticks(address <= ticks_at);
         memcpy(&board.memory.ram[ticks_at], &ticks, 4);
     }
     memcpy(dst, &board.memory.ram[address], count);
@@ -259,7 +257,6 @@ static void build_rom() {
 
 void memory_reset() {
     memory_unit *m = &board.memory;
-    memset(m->ram, 0, sizeof m->ram);
     build_rom();
     m->block_count = 0;
     insert_block(0, ARENA_FIRST_SEG, ARENA_END_SEG - ARENA_FIRST_SEG, false);

@@ -14,6 +14,7 @@ static const port_unit PORT_UNITS[] = {
     {chipset_port_in, chipset_port_out},
     {vga_port_in, vga_port_out},
     {keyboard_port_in, keyboard_port_out},
+    {interrupts_port_in, interrupts_port_out},
 };
 
 uint8_t port_in(uint16_t port) {

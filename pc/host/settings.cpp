@@ -2,9 +2,11 @@
 // variable. keys= takes every following token up to the next setting, so a
 // script reads naturally: "keys=a b enter snap=out".
 #include <ctype.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
@@ -77,15 +79,15 @@ static bool parse_start_mode(const char *value, board_settings *s) {
     return true;
 }
 
-// Appends one key of the script; an empty token (from "keys=" alone) adds none.
+// Appends one token of the script; an empty token (from "keys=" alone) adds none.
 static bool parse_key(const char *token, board_settings *s) {
     s->has_script = true;
     if (token[0] == '\0')
         return true;
-    board_key key;
-    if (!keyboard_named_key(token, &key) || s->script_length == SCRIPT_KEYS_MAX)
+    script_token parsed;
+    if (!keyboard_script_token(token, &parsed) || s->script_length == SCRIPT_KEYS_MAX)
         return false;
-    s->script[s->script_length++] = key;
+    s->script[s->script_length++] = parsed;
     return true;
 }
 
@@ -93,6 +95,20 @@ static bool parse_snap(const char *value, board_settings *s) {
     if (value[0] == '\0' || strlen(value) >= SNAP_DIR_MAX - 16)
         return false;
     strcpy(s->snap_dir, value);
+    return true;
+}
+
+// "D:FOLDER" maps drive D: to a folder that exists, like an emulator's mount;
+// each letter once, and never C:, which is the Linux root.
+static bool parse_drive(const char *value, board_settings *s) {
+    char root[PATH_MAX];
+    struct stat info;
+    int drive = toupper((unsigned char)value[0]) - 'A';
+    if (!isalpha((unsigned char)value[0]) || value[1] != ':' || drive == DRIVE_C ||
+        s->drive_roots[drive][0] != '\0' || realpath(value + 2, root) == nullptr ||
+        stat(root, &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    strcpy(s->drive_roots[drive], root);
     return true;
 }
 
@@ -109,8 +125,9 @@ static const setting SETTINGS[] = {
     {"display", parse_display, "none, sdl, term or auto"},
     {"rows", parse_rows, "25, 43 or 50"},
     {"startmode", parse_start_mode, "3 or 7"},
-    {"keys", parse_key, "a character or a named key"},
+    {"keys", parse_key, "a character, a named key, +key, -key, ~FRAMES or #HEX"},
     {"snap", parse_snap, "a folder"},
+    {"drive", parse_drive, "a letter other than C, \":\" and a folder that exists, each letter once"},
 };
 
 // A token names a setting when two or more letters come before its "=";

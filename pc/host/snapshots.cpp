@@ -12,61 +12,11 @@
 #include "pc/host/image/png_file.h"
 #include "pc/host/image/text_picture.h"
 
-enum {
-    TEXT_CELLS_MAX = 0x8000 / 2,
-    PLANAR_PIXELS_MAX = 640 * 480,
-    SNAP_PATH_MAX = SNAP_DIR_MAX + 32,
-};
-
-// A 6-bit DAC value v shows as (v << 2) | (v >> 4): 0 to 0, 63 to 255.
-static void dac_palette(uint8_t (*palette)[3]) {
-    for (int i = 0; i < 256; i++)
-        for (int c = 0; c < 3; c++) {
-            uint8_t v = board.video.dac[i][c];
-            palette[i][c] = (uint8_t)(v << 2 | v >> 4);
-        }
-}
-
-// The visible screen: a graphics mode's pixels from the start of video
-// memory with the mode's pitch (a planar mode's converted to DAC indices, a
-// byte each), or a text mode's cells with the rows and character height the
-// BIOS keeps.
-void snapshot_view(screen_view *view) {
-    static uint8_t planar_pixels[PLANAR_PIXELS_MAX];
-    const video_mode_info *mode = board.video.mode;
-    memset(view, 0, sizeof *view);
-    view->graphics = mode->graphics;
-    if (mode->graphics) {
-        view->width = mode->width;
-        view->height = mode->height;
-        view->pixels = board.video.memory;
-        view->pitch = mode->pitch;
-        if (vga_planar() && mode->width * mode->height <= PLANAR_PIXELS_MAX) {
-            vga_planar_pixels(mode, planar_pixels);
-            view->pixels = planar_pixels;
-            view->pitch = mode->width;
-        }
-        return;
-    }
-    int columns = bda_read_word(BDA_COLUMNS), rows = bda_read_byte(BDA_ROWS_MINUS_ONE) + 1;
-    int cell_height = bda_read_byte(BDA_CHAR_HEIGHT);
-    if (columns * rows > TEXT_CELLS_MAX)
-        rows = TEXT_CELLS_MAX / columns;
-    if (cell_height < 1 || cell_height > 32)
-        cell_height = CP437_GLYPH_HEIGHT;
-    view->cells = memory_linear((uint32_t)mode->segment << 4);
-    view->columns = columns;
-    view->rows = rows;
-    view->cell_height = cell_height;
-    view->width = columns * TEXT_CELL_WIDTH;
-    view->height = rows * cell_height;
-}
-
-void snapshot_palette(uint8_t (*palette)[3]) { dac_palette(palette); }
+enum { SNAP_PATH_MAX = SNAP_DIR_MAX + 32 };
 
 static bool write_graphics(const char *png_path, const screen_view *view) {
     uint8_t palette[256][3];
-    dac_palette(palette);
+    video_palette_rgb(palette);
     return png_write_indexed(png_path, view->width, view->height, view->pixels, view->pitch,
                              palette, 256);
 }
@@ -93,7 +43,7 @@ static bool write_text(const char *png_path, const char *cells_path, const scree
 
 bool snapshot_write(const char *png_path, const char *cells_path) {
     screen_view view;
-    snapshot_view(&view);
+    video_screen_view(&view);
     if (view.graphics)
         return write_graphics(png_path, &view);
     return write_text(png_path, cells_path, &view);

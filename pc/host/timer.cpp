@@ -1,7 +1,9 @@
-// The board's clock: nanoseconds since board start, from the monotonic
-// clock (or set by tests), and the BIOS tick count derived from it. The PIT
-// runs at 1193182 Hz and the BIOS counts one tick per 65536 of its cycles,
-// about 18.2065 ticks per second.
+// The board's clock: nanoseconds of board time, and the BIOS tick count
+// derived from it. Headless the board keeps its own time, which moves only
+// where the program waits (so a run costs no waiting); with a display it
+// follows the monotonic clock; tests may set it. The PIT runs at 1193182 Hz
+// and the BIOS counts one tick per 65536 of its cycles, about 18.2065 ticks
+// per second.
 #include <time.h>
 
 #include "pc/host/board_state.h"
@@ -20,22 +22,38 @@ static uint64_t monotonic_ns() {
 }
 
 void timer_reset() {
-    board.timer.start_ns = monotonic_ns();
-    board.timer.manual = false;
-    board.timer.manual_step_ns = 0;
+    timer_unit *t = &board.timer;
+    t->clock = CLOCK_BOARD;
+    t->board_ns = 0;
+    t->manual_step_ns = 0;
 }
 
 uint64_t timer_now_ns() {
-    if (board.timer.manual) {
-        uint64_t now = board.timer.manual_ns;
-        board.timer.manual_ns += board.timer.manual_step_ns;
-        return now;
-    }
-    return monotonic_ns() - board.timer.start_ns;
+    timer_unit *t = &board.timer;
+    if (t->clock == CLOCK_REAL)
+        return monotonic_ns() - t->start_ns;
+    uint64_t now = t->board_ns;
+    if (t->clock == CLOCK_MANUAL)
+        t->board_ns += t->manual_step_ns;
+    return now;
 }
 
-uint32_t timer_ticks() {
-    unsigned __int128 cycles = (unsigned __int128)timer_now_ns() * PIT_HZ;
+void timer_follow_real_time() {
+    timer_unit *t = &board.timer;
+    if (t->clock != CLOCK_BOARD)
+        return;
+    t->start_ns = monotonic_ns() - t->board_ns;
+    t->clock = CLOCK_REAL;
+}
+
+void timer_advance_to(uint64_t ns) {
+    timer_unit *t = &board.timer;
+    if (t->clock == CLOCK_BOARD && ns > t->board_ns)
+        t->board_ns = ns;
+}
+
+uint32_t timer_ticks_at(uint64_t ns) {
+    unsigned __int128 cycles = (unsigned __int128)ns * PIT_HZ;
     uint64_t ticks = (uint64_t)(cycles / ((unsigned __int128)NS_PER_SECOND * PIT_CYCLES_PER_TICK));
     return (uint32_t)(ticks % TICKS_PER_DAY);
 }

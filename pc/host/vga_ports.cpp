@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include "pc/host/board_state.h"
-#include "pc/host/display/display.h"
 
 enum {
     MISC_OUTPUT_WRITE = 0x3C2,
@@ -31,23 +30,39 @@ enum {
     MISC_OUTPUT_COLOUR = 0x67,
 };
 
-// Display timing of the 400-line modes: 70 frames and 31469 lines per second.
-// The retrace bit is held for the blanking interval (a tenth of the frame),
-// so that a polling program cannot miss it.
+// Display timing of the 400-line modes: 70 frames (FRAME_NS) and 31469 lines
+// per second. The retrace bit is held for the blanking interval (a tenth of
+// the frame), so that a polling program cannot miss it.
 enum : uint64_t {
-    FRAME_NS = 1000000000 / 70,
-    RETRACE_NS = FRAME_NS / 10,
     LINE_NS = 1000000000 / 31469,
     HORIZONTAL_BLANK_NS = LINE_NS / 5,
 };
 
-// Programs poll this register every frame: the display presents and takes
-// its input events here too.
+static bool in_retrace(uint64_t ns) { return ns % FRAME_NS >= FRAME_NS - RETRACE_NS; }
+
+// The next time the retrace bit changes: the retrace's start or its end.
+static uint64_t next_retrace_edge(uint64_t ns) {
+    uint64_t frame_start = ns - ns % FRAME_NS;
+    return in_retrace(ns) ? frame_start + FRAME_NS : frame_start + FRAME_NS - RETRACE_NS;
+}
+
+// Programs poll this register to wait for the retrace: a look at the clock.
+// Reads that keep showing the retrace bit as it was (more than
+// REPEATS_BEFORE_SPIN in a row) are a wait loop spinning, so time moves on
+// to the bit's next change. Waiting for the retrace's start ("while set;
+// until set") then takes a few reads a frame.
 static uint8_t input_status() {
-    display_poll();
-    uint64_t now = timer_now_ns();
+    video_unit *v = &board.video;
+    uint64_t now = board_time_poll(true);
+    bool again = in_retrace(now) == v->retrace_seen;
+    v->retrace_repeats = again ? v->retrace_repeats + 1 : 0;
+    if (v->retrace_repeats > REPEATS_BEFORE_SPIN) {
+        now = board_time_spin(next_retrace_edge(now));
+        v->retrace_repeats = 0;
+    }
+    v->retrace_seen = in_retrace(now);
     uint8_t status = 0;
-    if (now % FRAME_NS >= FRAME_NS - RETRACE_NS)
+    if (v->retrace_seen)
         status |= STATUS_RETRACE | STATUS_DISPLAY_OFF;
     if (now % LINE_NS >= LINE_NS - HORIZONTAL_BLANK_NS)
         status |= STATUS_DISPLAY_OFF;
@@ -204,6 +219,7 @@ void vga_reset() {
     v->window_base = 0;
     v->pixel_mask = 0xFF;
     v->misc_output = MISC_OUTPUT_COLOUR;
+    v->retrace_seen = true;  // a first wait for the retrace's start waits for one, not two
     v->sequencer.count = SEQUENCER_REGISTERS;
     v->graphics.count = GRAPHICS_REGISTERS;
     v->crtc.count = CRTC_REGISTERS;

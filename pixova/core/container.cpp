@@ -7,6 +7,7 @@
 
 container_tail tail;
 picture_record *picture_table;
+char picture_files[MAX_PICTURES][NAME_SIZE];
 
 static int32_t file_size;
 

@@ -14,6 +14,8 @@ enum {
     MAKER_CONTAINER_SIZE = LOGO_LENGTH + RECORD_SIZE + TAIL_SIZE,
     MODE_BY_HEIGHT = -1,     // record mode: choose from the picture's height
     ESCAPE_KEY = 27,
+    HIGHEST_KEY_CODE = 255,  // stop keys are compared with codes 0 to 255
+    CYCLE_ORDERS = 4,        // tail cycle values 0 to 3
 };
 
 #define MAKER_RECORD_NAME "TORVELUN.MKR"
@@ -57,6 +59,10 @@ static_assert(sizeof(container_tail) == TAIL_SIZE, "tail layout");
 // record nearest the end of the file).
 extern container_tail tail;
 extern picture_record *picture_table;
+// The maker's inputs: the file each record's picture is read from, named as
+// the user typed it with its default extension (the record holds the upper
+// case form, as DOS would see the name).
+extern char picture_files[MAX_PICTURES][NAME_SIZE];
 
 void read_tail();
 void read_records();

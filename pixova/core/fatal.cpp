@@ -3,7 +3,7 @@
 
 #include "graphics.h"
 
-char own_path[PATH_SIZE];
+const char *own_path = "";
 FILE *self_file;
 int16_t role;
 int16_t graphics_active;

@@ -6,6 +6,9 @@
 #include "pc/pc.h"
 #include "pixova.h"
 #include "viewer.h"
+#ifndef PC_DOS
+#include "host_options.h"
+#endif
 
 // The maker is the program whose last record is its own logo.
 static bool is_maker_record(const picture_record *record) {
@@ -13,8 +16,7 @@ static bool is_maker_record(const picture_record *record) {
 }
 
 static void start_up(const char *argv0) {
-    strncpy(own_path, program_path(argv0), PATH_SIZE - 1);
-    own_path[PATH_SIZE - 1] = 0;
+    own_path = program_path(argv0);
     saved_video_mode = get_text_mode();
     self_file = fopen(own_path, "rb");
     if (!self_file) fatal_error(MSG_NO_SELF);
@@ -38,6 +40,9 @@ static int run_produced(int argc, char **argv) {
 static int run_maker(int argc, char **argv) {
     role = ROLE_MAKER;
     reset_records();
+#ifndef PC_DOS
+    take_host_options(argc, argv);
+#endif
     if (argc == 1) {
         picture_table[0].mode = 0;
         show_picture(0);

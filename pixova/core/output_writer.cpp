@@ -1,5 +1,8 @@
 // Writing a produced program: the maker's own stub, then each picture's bytes
-// followed by its record, then the tail, with a report of what went in.
+// followed by its record, then the tail, with a report of what went in. The
+// program is written to a temporary file beside the output and put in place
+// only when it is complete, so a failure or a break leaves any earlier file
+// of the output's name as it was.
 #include "container.h"
 #include "maker.h"
 #include "pc/pc.h"
@@ -9,19 +12,34 @@ enum {
     COPY_BLOCK = 1024,
     MIN_PICTURE_LENGTH = 10,
     MESSAGE_SIZE = 160,  // the longest message holds a 99-character name
+    TEMPORARY_NAMES = 100,
 };
 
 #define MSG_NO_SELF_WRITER "Can't open myself!?  Using DOS 3.x ?"
 
 static uint8_t copy_buffer[COPY_BLOCK];
 static char message[MESSAGE_SIZE];
+static char temporary_name[PATH_SIZE + TEMPORARY_NAME_SIZE];
+
+// The first free name PIXOVA00.TMP to PIXOVA99.TMP in the output's folder
+// (everything up to its last "\", "/" or drive colon), created for writing.
+FILE *create_temporary_output(const char *output, char *name) {
+    size_t folder = 0;
+    for (size_t i = 0; output[i]; i++)
+        if (output[i] == '\\' || output[i] == '/' || (i == 1 && output[i] == ':')) folder = i + 1;
+    for (int n = 0; n < TEMPORARY_NAMES; n++) {
+        snprintf(name, PATH_SIZE + TEMPORARY_NAME_SIZE, "%.*sPIXOVA%02d.TMP", (int)folder, output, n);
+        if (dos_name_kind(name) == DOS_NAME_FREE) return fopen(name, "wb");
+    }
+    return 0;
+}
 
 // Every failure once writing has begun removes the unfinished program.
-[[noreturn]] static void abandon_output(FILE *out, const char *name, const char *format,
-                                        const char *subject) {
+[[noreturn]] static void abandon_output(FILE *out, const char *format, const char *subject) {
     snprintf(message, sizeof message, format, subject);
-    fclose(out);
-    remove(name);
+    if (out) fclose(out);
+    remove(temporary_name);
+    delete_on_break(0);
     fatal_error_plain(message);
 }
 
@@ -49,29 +67,30 @@ static void report_picture(int index, const picture_record *r) {
     if (r->password) printf("Option: password\n");
 }
 
-// The size of an input file, which must hold at least a GIF header.
-static void measure_picture(FILE *out, const char *name, picture_record *r) {
-    FILE *in = fopen(r->name, "rb");
-    if (!in) abandon_output(out, name, "Can't open input file %s", r->name);
+// The size of an input file, which must hold at least a GIF header. Files
+// are opened by the name the user typed; messages give the record's name.
+static void measure_picture(FILE *out, const char *file, picture_record *r) {
+    FILE *in = fopen(file, "rb");
+    if (!in) abandon_output(out, "Can't open input file %s", r->name);
     fseek(in, 0, SEEK_END);
     r->length = ftell(in);
     fclose(in);
-    if (r->length < MIN_PICTURE_LENGTH) abandon_output(out, name, "Damaged input file %s?", r->name);
+    if (r->length < MIN_PICTURE_LENGTH) abandon_output(out, "Damaged input file %s?", r->name);
 }
 
 // Copies a picture in 1024-byte blocks; its length becomes the bytes copied.
 // An input that cannot be opened a second time is reported as on the first
 // opening, and the unfinished program removed.
-static void copy_picture(FILE *out, const char *name, picture_record *r) {
-    FILE *in = fopen(r->name, "rb");
-    if (!in) abandon_output(out, name, "Can't open input file %s", r->name);
+static void copy_picture(FILE *out, const char *file, const char *output, picture_record *r) {
+    FILE *in = fopen(file, "rb");
+    if (!in) abandon_output(out, "Can't open input file %s", r->name);
     size_t got;
     while ((got = fread(copy_buffer, 1, COPY_BLOCK, in)) == COPY_BLOCK) {
         if (fwrite(copy_buffer, 1, COPY_BLOCK, out) != COPY_BLOCK)
-            abandon_output(out, name, "Error writing to file %s", name);
+            abandon_output(out, "Error writing to file %s", output);
     }
     if (fwrite(copy_buffer, 1, got, out) != got)
-        abandon_output(out, name, "Error writing to file %s", name);
+        abandon_output(out, "Error writing to file %s", output);
     r->length = ftell(in);
     fclose(in);
 }
@@ -79,19 +98,20 @@ static void copy_picture(FILE *out, const char *name, picture_record *r) {
 void write_output_program(const char *name) {
     FILE *self = fopen(own_path, "rb");
     if (!self) fatal_error(MSG_NO_SELF_WRITER);
-    FILE *out = fopen(name, "wb");
+    FILE *out = create_temporary_output(name, temporary_name);
     if (!out) {
         snprintf(message, sizeof message, "Can't open output file %s", name);
         fatal_error(message);
     }
+    delete_on_break(temporary_name);
     int32_t total = copy_stub(self, out);
     printf("%s", banner);
     if (tail.count > MAX_PICTURES) tail.count = MAX_PICTURES;
     for (int i = 0; i < tail.count; i++) {
         picture_record *r = &picture_table[i];
-        measure_picture(out, name, r);
+        measure_picture(out, picture_files[i], r);
         report_picture(i, r);
-        copy_picture(out, name, r);
+        copy_picture(out, picture_files[i], name, r);
         total += r->length;
         fwrite(r, RECORD_SIZE, 1, out);
         total += RECORD_SIZE;
@@ -100,8 +120,11 @@ void write_output_program(const char *name) {
     total += TAIL_SIZE;
     // A write that failed anywhere (stub, records, tail, the last flush) must
     // not be reported as a finished program.
-    if (fflush(out) != 0 || ferror(out)) abandon_output(out, name, "Error writing to file %s", name);
+    if (fflush(out) != 0 || ferror(out) || fclose(out) != 0)
+        abandon_output(0, "Error writing to file %s", name);
+    mark_executable(temporary_name);
+    if (dos_replace_file(temporary_name, name) != DOS_OK)
+        abandon_output(0, "Error writing to file %s", name);
+    delete_on_break(0);
     printf("\nOutput: %s, length %ld\n", name, (long)total);
-    fclose(out);
-    mark_executable(name);
 }

@@ -11,7 +11,9 @@ enum {
     EXIT_FAILURE_CODE = 1,
 };
 
-extern char own_path[PATH_SIZE];
+// The program's own path, where the system keeps it (of any length the
+// system allows).
+extern const char *own_path;
 extern FILE *self_file;
 extern int16_t role;
 extern int16_t graphics_active;

@@ -1,12 +1,11 @@
 // The GIF stream and its LZW image data: header and block loop, data
-// sub-blocks, least-significant-bit-first codes, the string table, and rows
-// handed to the screen as soon as they are complete. No image is kept.
+// sub-blocks, least-significant-bit-first codes and the string table. The
+// pixels go to the row builder (gif_rows.cpp) as they are decoded, the colour
+// tables and placement to the screen side (gif_screen.cpp). No image is kept.
 #include "gif.h"
 
 #include "gif_state.h"
 #include "graphics.h"
-
-gif_decoder gif;
 
 enum {
     BLOCK_IMAGE = 0x2C,      // ','
@@ -17,9 +16,7 @@ enum {
     FLAG_TABLE_BITS = 0x07,
     MIN_CODE_SIZE_LOW = 2,
     MIN_CODE_SIZE_HIGH = 11,
-    DATA_ERROR = -1,  // internal failure, reported as GIF_ERR_DATA
     PAST_END_BYTE = 0xFF,
-    SHORT_RUN = 16,
     WALK_STEPS = 4,   // string pixels taken without a branch: one 32-bit word
 };
 
@@ -38,35 +35,52 @@ static const int PROBE_HEADER_SIZE = 10;  // signature, version, width, height
 
 // Refills the stream buffer from the file; false at the end of the file.
 static bool refill_stream() {
-    gif.stream_fill = (uint16_t)fread(gif.stream_buffer, 1, STREAM_BUFFER_SIZE, gif.file);
-    gif.stream_pos = 0;
-    return gif.stream_fill > 0;
+    gifd.stream_fill = (uint16_t)fread(gifd.stream_buffer, 1, GIFD_STREAM_BUFFER_SIZE, gifd.file);
+    gifd.stream_pos = 0;
+    return gifd.stream_fill > 0;
 }
 
 // Next byte of the file, from the stream buffer; the file is read only to
 // refill the buffer once it is used up. -1 at the end of the file.
-int gif_stream_byte() {
-    if (gif.stream_pos == gif.stream_fill && !refill_stream()) return -1;
-    return gif.stream_buffer[gif.stream_pos++];
+static int stream_byte() {
+    if (gifd.stream_pos == gifd.stream_fill && !refill_stream()) return -1;
+    return gifd.stream_buffer[gifd.stream_pos++];
 }
 
 // A 16-bit little-endian number, or -1 at the end of the file.
 static int32_t stream_word() {
-    int low = gif_stream_byte();
-    int high = gif_stream_byte();
+    int low = stream_byte();
+    int high = stream_byte();
     if (low < 0 || high < 0) return -1;
     return low | (high << 8);
 }
 
-// Skips count bytes; false at the end of the file.
-static bool skip_bytes(uint16_t count) {
+// Takes count bytes into out, or skips them when out is null; false at the
+// end of the file.
+static bool stream_take(uint8_t *out, uint16_t count) {
     while (count > 0) {
-        if (gif.stream_pos == gif.stream_fill && !refill_stream()) return false;
-        uint16_t available = (uint16_t)(gif.stream_fill - gif.stream_pos);
+        if (gifd.stream_pos == gifd.stream_fill && !refill_stream()) return false;
+        uint16_t available = (uint16_t)(gifd.stream_fill - gifd.stream_pos);
         uint16_t step = count < available ? count : available;
-        gif.stream_pos = (uint16_t)(gif.stream_pos + step);
+        if (out) {
+            memcpy(out, gifd.stream_buffer + gifd.stream_pos, step);
+            out += step;
+        }
+        gifd.stream_pos = (uint16_t)(gifd.stream_pos + step);
         count = (uint16_t)(count - step);
     }
+    return true;
+}
+
+static bool skip_bytes(uint16_t count) { return stream_take(NULL, count); }
+
+// A colour table of 2^bits entries, bits from a packed flags byte, loaded
+// into the DAC; false when the file ends inside it (nothing is loaded then).
+static bool read_colour_table(int flags) {
+    uint16_t bits = (uint16_t)((flags & FLAG_TABLE_BITS) + 1);
+    uint8_t components[GIFD_PALETTE_SIZE];
+    if (!stream_take(components, (uint16_t)(3u << bits))) return false;
+    gifd_load_colour_table(components, bits, gifd.colour_resolution);
     return true;
 }
 
@@ -76,13 +90,13 @@ static bool skip_bytes(uint16_t count) {
 // file where a sub-block length is due). Inside a sub-block cut short by the
 // end of the file, the missing bytes read as 0xFF.
 static int next_data_byte() {
-    if (gif.block_left == 0) {
-        int length = gif_stream_byte();
+    if (gifd.block_left == 0) {
+        int length = stream_byte();
         if (length <= 0) return -1;
-        gif.block_left = (uint16_t)length;
+        gifd.block_left = (uint16_t)length;
     }
-    gif.block_left--;
-    int byte = gif_stream_byte();
+    gifd.block_left--;
+    int byte = stream_byte();
     return byte < 0 ? PAST_END_BYTE : byte;
 }
 
@@ -90,144 +104,48 @@ static int next_data_byte() {
 // bytes loaded one at a time as bits are needed; -1 when the data ends before
 // the code's last bit.
 static int read_code() {
-    size_t bits = gif.bit_buffer;
-    unsigned count = gif.bit_count, width = gif.code_width;
+    size_t bits = gifd.bit_buffer;
+    unsigned count = gifd.bit_count, width = gifd.code_width;
     while (count < width) {
         int byte = next_data_byte();
         if (byte < 0) return -1;
         bits |= (size_t)byte << count;
         count += 8;
     }
-    gif.bit_buffer = bits >> width;
-    gif.bit_count = (uint16_t)(count - width);
+    gifd.bit_buffer = bits >> width;
+    gifd.bit_count = (uint16_t)(count - width);
     return (int)(bits & ((1u << width) - 1));
 }
 
 // Skips the rest of the image data up to its terminator; -1 at end of file.
 static int16_t skip_data_blocks() {
-    if (!skip_bytes(gif.block_left)) return -1;
-    gif.block_left = 0;
+    if (!skip_bytes(gifd.block_left)) return -1;
+    gifd.block_left = 0;
     for (;;) {
-        int length = gif_stream_byte();
+        int length = stream_byte();
         if (length < 0) return -1;
         if (length == 0) return 0;
         if (!skip_bytes((uint16_t)length)) return -1;
     }
 }
 
-// ---- Rows -------------------------------------------------------------------
-
-// Writes count pixels to screen row y from x on, cut to the screen.
-void put_clipped_row(const uint8_t *pixels, int32_t count, int32_t x, int32_t y) {
-    if (y < 0 || y >= gif.screen_height) return;
-    if (x < 0) {
-        pixels -= x;
-        count += x;
-        x = 0;
-    }
-    if (count > gif.screen_width - x) count = gif.screen_width - x;
-    if (count <= 0) return;
-    put_row((uint16_t)x, (uint16_t)y, (uint16_t)count, pixels);
-}
-
-// Starts the row assembly of a new image. A row wider than the row buffer
-// after scaling keeps its part from the screen's left edge on, which covers
-// every visible pixel (no screen is wider than the buffer).
-static void start_rows() {
-    int32_t row_width = (int32_t)gif.image_width * gif.scale;
-    gif.row_skip = 0;
-    if (row_width > ROW_BUFFER_SIZE && gif.image_left < 0) gif.row_skip = -gif.image_left;
-    gif.row_direct = gif.scale == 1 && row_width <= ROW_BUFFER_SIZE;
-    gif.row_fill = 0;
-    gif.pixels_missing = gif.image_width;
-    gif.image_row = 0;
-    gif.pass = 0;
-}
-
-// Appends pixels to the row buffer as they are (scale 1, the row fits). Most
-// strings are a few pixels long: those are copied without a library call.
-static inline void append_direct(const uint8_t *pixels, uint16_t count) {
-    uint8_t *out = gif.row_buffer + gif.row_fill;
-    gif.row_fill += count;
-    if (count > SHORT_RUN) {
-        memcpy(out, pixels, count);
-        return;
-    }
-    while (count-- > 0) *out++ = *pixels++;
-}
-
-// Appends pixels to the row buffer, each written scale times; whatever falls
-// outside the buffer's part of the row is dropped.
-static void append_scaled(const uint8_t *pixels, uint16_t count) {
-    for (uint16_t i = 0; i < count; i++) {
-        int32_t from = gif.row_fill - gif.row_skip;
-        int32_t to = from + gif.scale;
-        gif.row_fill += gif.scale;
-        if (from < 0) from = 0;
-        if (to > ROW_BUFFER_SIZE) to = ROW_BUFFER_SIZE;
-        if (from < to) memset(gif.row_buffer + from, pixels[i], (size_t)(to - from));
-    }
-}
-
-// Writes the completed row as often as its repeat count says, one screen row
-// below the other, then moves on to the next image row.
-static void finish_row() {
-    int32_t length = gif.row_fill - gif.row_skip;
-    if (length > ROW_BUFFER_SIZE) length = ROW_BUFFER_SIZE;
-    int32_t x = gif.image_left + gif.row_skip;
-    int32_t y = gif.image_top + gif.image_row * gif.scale;
-    int32_t copies = row_repeat_count();
-    int32_t k = y < 0 ? -y : 0;
-    int32_t below_screen = gif.screen_height - y;
-    if (copies > below_screen) copies = below_screen;
-    for (; k < copies; k++) put_clipped_row(gif.row_buffer, length, x, y + k);
-
-    gif.row_fill = 0;
-    gif.pixels_missing = gif.image_width;
-    advance_image_row();
-}
-
-// The row builder: takes a run of pixels in image order and splits it at
-// every row end, however many rows it spans.
-static void assemble_pixels(const uint8_t *pixels, uint16_t count) {
-    if (gif.row_direct && count < gif.pixels_missing) {
-        append_direct(pixels, count);
-        gif.pixels_missing = (uint16_t)(gif.pixels_missing - count);
-        return;
-    }
-    if (gif.image_width == 0) return;
-    while (count > 0) {
-        uint16_t taken = count < gif.pixels_missing ? count : gif.pixels_missing;
-        if (gif.row_direct) {
-            append_direct(pixels, taken);
-        } else {
-            append_scaled(pixels, taken);
-        }
-        pixels += taken;
-        count = (uint16_t)(count - taken);
-        gif.pixels_missing = (uint16_t)(gif.pixels_missing - taken);
-        if (gif.pixels_missing == 0) finish_row();
-    }
-}
-
 // ---- LZW --------------------------------------------------------------------
-
-// Empties the string table: roots for the codes below the clear code, every
-// code from the clear code on undefined; the code width starts over.
-static void lzw_reset_table() {
-    gif.next_free = (uint16_t)(gif.clear_code + 2);
-    gif.width_limit = (uint16_t)(2 * gif.clear_code);
-    gif.code_width = (uint16_t)(gif.min_code_size + 1);
-    gif.previous_code = -1;
-    int16_t *prefix = gif.prefix;
-    uint8_t *suffix = gif.suffix, *first = gif.first;
-    int clear_code = gif.clear_code;
-    for (int code = 0; code < clear_code; code++) {
-        first[code] = suffix[code] = (uint8_t)code;
-        prefix[code] = LZW_ROOT;
-    }
-    for (int code = clear_code; code < LZW_TABLE_SIZE; code++) prefix[code] = LZW_UNDEFINED;
-}
+//
+// While an image decodes, the loop works on a copy of its state in an
+// lzw_registers record, and these fields of gifd are stale:
+//   bit_buffer, bit_count, code_width     live in r.bits, r.count, r.width
+//   stream_pos, block_left                r.in (bytes taken from the sub-block)
+//   next_free, width_limit, previous_code r.next_free, r.mask + 1, r.previous
+//                                         (after a reset in the form below)
+//   row_fill, pixels_missing              r.out, r.missing (scale-1 rows only)
+// lzw_flush writes them back and lzw_load reads them again around the only
+// calls out of the loop: read_code, for a code that reaches past the buffered
+// part of its sub-block (lzw_next_code); the row builder, handed a string
+// that completes a row or is too long for the quick path (lzw_emit_code); and
+// skip_data_blocks at the end code. The row builder writes row_fill and
+// pixels_missing itself, so a string reaches it only after a flush.
+// tests/gif/decoder_test.cpp works an example through, code by code: the
+// first case of code_cases, whose strings cross row ends.
 
 // The hot loop's copy of the state it uses on every code, held in locals of
 // the machine's word size so that it stays in registers; written back to the
@@ -253,43 +171,69 @@ struct lzw_registers {
 };
 
 static inline void lzw_load(lzw_registers &r) {
-    r.bits = gif.bit_buffer;
-    r.count = gif.bit_count;
-    r.width = gif.code_width;
+    r.bits = gifd.bit_buffer;
+    r.count = gifd.bit_count;
+    r.width = gifd.code_width;
     r.mask = (uint16_t)((1u << r.width) - 1);
-    unsigned buffered = (unsigned)(gif.stream_fill - gif.stream_pos);
-    r.in = gif.stream_buffer + gif.stream_pos;
-    r.in_end = r.in + (gif.block_left < buffered ? gif.block_left : buffered);
-    r.next_free = gif.next_free;
-    r.previous = gif.previous_code;
+    unsigned buffered = (unsigned)(gifd.stream_fill - gifd.stream_pos);
+    r.in = gifd.stream_buffer + gifd.stream_pos;
+    r.in_end = r.in + (gifd.block_left < buffered ? gifd.block_left : buffered);
+    r.next_free = gifd.next_free;
+    r.previous = gifd.previous_code;
     if (r.previous < 0) {
         r.previous = 0;
         r.next_free--;
     }
-    r.out = gif.row_buffer + (gif.row_direct ? gif.row_fill : 0);
-    r.missing = gif.row_direct ? gif.pixels_missing : 0;
-    r.prefix = gif.prefix;
-    r.suffix = gif.suffix;
-    r.first = gif.first;
+    r.out = gifd.row_buffer + (gifd.row_direct ? gifd.row_fill : 0);
+    r.missing = gifd.row_direct ? gifd.pixels_missing : 0;
+    r.prefix = gifd.prefix;
+    r.suffix = gifd.suffix;
+    r.first = gifd.first;
 }
 
 static inline void lzw_flush(const lzw_registers &r) {
-    gif.bit_buffer = r.bits;
-    gif.bit_count = (uint16_t)r.count;
-    gif.code_width = (uint16_t)r.width;
-    uint16_t used = (uint16_t)(r.in - (gif.stream_buffer + gif.stream_pos));
-    gif.stream_pos = (uint16_t)(gif.stream_pos + used);
-    gif.block_left = (uint16_t)(gif.block_left - used);
-    gif.next_free = (uint16_t)r.next_free;
-    gif.width_limit = (uint16_t)(r.mask + 1);
-    gif.previous_code = (int16_t)r.previous;
-    if (r.next_free == gif.end_code) {
-        gif.next_free++;
-        gif.previous_code = -1;
+    gifd.bit_buffer = r.bits;
+    gifd.bit_count = (uint16_t)r.count;
+    gifd.code_width = (uint16_t)r.width;
+    uint16_t used = (uint16_t)(r.in - (gifd.stream_buffer + gifd.stream_pos));
+    gifd.stream_pos = (uint16_t)(gifd.stream_pos + used);
+    gifd.block_left = (uint16_t)(gifd.block_left - used);
+    gifd.next_free = (uint16_t)r.next_free;
+    gifd.width_limit = (uint16_t)(r.mask + 1);
+    gifd.previous_code = (int16_t)r.previous;
+    if (r.next_free == gifd.end_code) {
+        gifd.next_free++;
+        gifd.previous_code = -1;
     }
-    if (!gif.row_direct) return;
-    gif.row_fill = (int32_t)(r.out - gif.row_buffer);
-    gif.pixels_missing = (uint16_t)r.missing;
+    if (!gifd.row_direct) return;
+    gifd.row_fill = (int32_t)(r.out - gifd.row_buffer);
+    gifd.pixels_missing = (uint16_t)r.missing;
+}
+
+// Empties the string table: the entries the last table wrote (from the clear
+// code up to its next free code) become undefined again, and the code width
+// starts over; the registers then hold the state right after a reset (see
+// lzw_registers). Roots are never written, so a flood of clear codes costs a
+// few steps each.
+static inline void lzw_reset_table(lzw_registers &r, int clear_code) {
+    for (unsigned code = (unsigned)clear_code; code < r.next_free; code++) r.prefix[code] = GIFD_LZW_UNDEFINED;
+    r.next_free = (unsigned)clear_code + 1;
+    r.previous = 0;
+    r.width = gifd.min_code_size + 1u;
+    r.mask = (uint16_t)(2 * clear_code - 1);
+}
+
+// The registers and table of a new image: roots for the codes below the clear
+// code, and a reset that finds every entry from the clear code on in use.
+static void lzw_start_table(lzw_registers &r, int clear_code) {
+    for (int code = 0; code < clear_code; code++) {
+        gifd.first[code] = gifd.suffix[code] = (uint8_t)code;
+        gifd.prefix[code] = GIFD_LZW_ROOT;
+    }
+    gifd.next_free = GIFD_LZW_TABLE_SIZE;
+    gifd.previous_code = 0;
+    lzw_load(r);
+    lzw_reset_table(r, clear_code);
 }
 
 // Next code. While a word's bytes of the sub-block wait in the buffer, the
@@ -329,12 +273,12 @@ static inline int lzw_next_code(lzw_registers &r) {
 // free code reaches the width limit, 2^width. A full table takes no more
 // entries: codes keep coming at 12 bits until a clear code.
 static inline void lzw_add_entry(lzw_registers &r, int code) {
-    if (r.next_free >= LZW_TABLE_SIZE) return;
+    if (r.next_free >= GIFD_LZW_TABLE_SIZE) return;
     r.first[r.next_free] = r.first[r.previous];
     r.prefix[r.next_free] = (int16_t)r.previous;
     r.suffix[r.next_free] = r.first[code];
     r.next_free++;
-    if (r.next_free > r.mask && r.width < LZW_MAX_WIDTH) {
+    if (r.next_free > r.mask && r.width < GIFD_LZW_MAX_WIDTH) {
         r.width++;
         r.mask = (uint16_t)(r.mask * 2 + 1);
     }
@@ -350,8 +294,11 @@ static inline void lzw_add_entry(lzw_registers &r, int code) {
 // walk ends at a root within the stack). While the row goes on after the
 // string, it is copied to the row buffer; otherwise the row builder takes it
 // from the stack in one call, and it stays there as the previous string.
+// Once the image takes no more pixels (every later code comes here then),
+// nothing is walked: the rest of the data costs a few steps per code.
 static void lzw_emit_code(lzw_registers &r, int code) {
-    uint8_t *end = gif.decode_stack + DECODE_STACK_SIZE;
+    if (gifd.pixels_missing == 0) return;
+    uint8_t *end = gifd.decode_stack + GIFD_DECODE_STACK_SIZE;
     const uint8_t *string;
     unsigned length;
     if (r.prefix[code] == r.previous) {
@@ -378,7 +325,7 @@ static void lzw_emit_code(lzw_registers &r, int code) {
         return;
     }
     lzw_flush(r);
-    assemble_pixels(string, (uint16_t)length);
+    gifd_assemble_pixels(string, (uint16_t)length);
     lzw_load(r);
     r.last = string;
 }
@@ -451,26 +398,26 @@ static inline void lzw_draw_code(lzw_registers &r, int code, int clear_code) {
 // the 12-bit tables and is a data error too.
 static int16_t lzw_decode_image(int min_code_size) {
     if (min_code_size < MIN_CODE_SIZE_LOW || min_code_size > MIN_CODE_SIZE_HIGH) return -1;
-    gif.min_code_size = (uint8_t)min_code_size;
-    int clear_code = gif.clear_code = (uint16_t)(1 << min_code_size);
-    gif.end_code = (uint16_t)(clear_code + 1);
-    gif.bit_buffer = 0;
-    gif.bit_count = 0;
-    lzw_reset_table();
-    start_rows();
+    gifd.min_code_size = (uint8_t)min_code_size;
+    int clear_code = gifd.clear_code = (uint16_t)(1 << min_code_size);
+    gifd.end_code = (uint16_t)(clear_code + 1);
+    gifd.bit_buffer = 0;
+    gifd.bit_count = 0;
+    gifd_start_rows();
     lzw_registers r;
-    lzw_load(r);
-    r.last = gif.row_buffer;
+    lzw_start_table(r, clear_code);
+    r.last = gifd.row_buffer;
     r.last_length = 0;
     for (;;) {
         int code = lzw_next_code(r);
         if (code < 0) return -1;
-        if ((unsigned)(code - clear_code) < 2) {
-            lzw_flush(r);
-            if (code != clear_code) return skip_data_blocks();
-            lzw_reset_table();
-            lzw_load(r);
+        if (code == clear_code) {
+            lzw_reset_table(r, clear_code);
             continue;
+        }
+        if (code == clear_code + 1) {
+            lzw_flush(r);
+            return skip_data_blocks();
         }
         if ((unsigned)code > r.next_free) return -1;
         lzw_add_entry(r, code);
@@ -486,19 +433,17 @@ static int16_t lzw_decode_image(int min_code_size) {
 static int16_t decode_image() {
     int32_t left = stream_word(), top = stream_word();
     int32_t width = stream_word(), height = stream_word();
-    int flags = gif_stream_byte();
+    int flags = stream_byte();
     if (left < 0 || top < 0 || width < 0 || height < 0 || flags < 0) return -1;
-    place_image((uint16_t)left, (uint16_t)top);
-    gif.image_width = (uint16_t)width;
-    gif.image_height = (uint16_t)height;
-    gif.interlaced = (flags & FLAG_INTERLACED) != 0;
-    if ((flags & FLAG_TABLE_PRESENT) &&
-        load_colour_table((uint16_t)((flags & FLAG_TABLE_BITS) + 1), gif.colour_resolution) == 0)
-        return -1;
-    int min_code_size = gif_stream_byte();
-    gif.block_left = 0;
+    gifd_place_image((uint16_t)left, (uint16_t)top);
+    gifd.image_width = (uint16_t)width;
+    gifd.image_height = (uint16_t)height;
+    gifd.interlaced = (flags & FLAG_INTERLACED) != 0;
+    if ((flags & FLAG_TABLE_PRESENT) && !read_colour_table(flags)) return -1;
+    int min_code_size = stream_byte();
+    gifd.block_left = 0;
     if (lzw_decode_image(min_code_size) < 0) return -1;
-    gif.first_image_done = 1;
+    gifd.first_image_done = 1;
     return 0;
 }
 
@@ -507,11 +452,11 @@ static int16_t decode_image() {
 // error, with what was drawn kept.
 static int16_t run_block_loop() {
     for (;;) {
-        int introducer = gif_stream_byte();
+        int introducer = stream_byte();
         if (introducer < 0 || introducer == BLOCK_TRAILER) return GIF_OK;
         if (introducer == BLOCK_EXTENSION) {
-            gif.block_left = 0;
-            if (gif_stream_byte() < 0 || skip_data_blocks() < 0) return GIF_ERR_DATA;
+            gifd.block_left = 0;
+            if (stream_byte() < 0 || skip_data_blocks() < 0) return GIF_ERR_DATA;
         } else if (introducer != BLOCK_IMAGE || decode_image() < 0) {
             return GIF_ERR_DATA;
         }
@@ -523,19 +468,17 @@ static int16_t run_block_loop() {
 static int16_t decode_picture(int16_t x, int16_t y, int16_t autoscale) {
     if (!skip_bytes(VERSION_SIZE)) return GIF_ERR_DATA;
     int32_t width = stream_word(), height = stream_word();
-    int flags = gif_stream_byte();
-    int background = gif_stream_byte();
-    int aspect = gif_stream_byte();
+    int flags = stream_byte();
+    int background = stream_byte();
+    int aspect = stream_byte();
     if (width < 0 || height < 0 || flags < 0 || background < 0 || aspect < 0) return GIF_ERR_DATA;
-    gif.logical_width = (uint16_t)width;
-    gif.logical_height = (uint16_t)height;
-    compute_placement(gif.screen_width, gif.screen_height, gif.logical_width,
-                      gif.logical_height, x, y, autoscale);
-    gif.colour_resolution = (uint8_t)((flags >> 4) & 7);
-    if ((flags & FLAG_TABLE_PRESENT) &&
-        load_colour_table((uint16_t)((flags & FLAG_TABLE_BITS) + 1), gif.colour_resolution) == 0)
-        return GIF_ERR_DATA;
-    fill_background(gif.logical_width, gif.logical_height, (uint8_t)background);
+    gifd.logical_width = (uint16_t)width;
+    gifd.logical_height = (uint16_t)height;
+    gifd_compute_placement(gifd.screen_width, gifd.screen_height, gifd.logical_width,
+                      gifd.logical_height, x, y, autoscale);
+    gifd.colour_resolution = (uint8_t)((flags >> 4) & 7);
+    if ((flags & FLAG_TABLE_PRESENT) && !read_colour_table(flags)) return GIF_ERR_DATA;
+    gifd_fill_background(gifd.logical_width, gifd.logical_height, (uint8_t)background);
     return run_block_loop();
 }
 
@@ -545,49 +488,49 @@ static int16_t decode_picture(int16_t x, int16_t y, int16_t autoscale) {
 // and the signature check. The stream buffer is the decoder's own, so the
 // file itself runs unbuffered and every read lands straight in it.
 static int16_t open_stream(int32_t offset) {
-    gif.stream_buffer = (uint8_t *)malloc(STREAM_BUFFER_SIZE);
-    if (!gif.stream_buffer || setvbuf(gif.file, NULL, _IONBF, 0) != 0) return GIF_ERR_MEMORY;
-    gif.stream_pos = gif.stream_fill = 0;
-    if (offset != 0 && fseek(gif.file, offset, SEEK_SET) != 0) return GIF_ERR_NOT_GIF;
+    gifd.stream_buffer = (uint8_t *)malloc(GIFD_STREAM_BUFFER_SIZE);
+    if (!gifd.stream_buffer || setvbuf(gifd.file, NULL, _IONBF, 0) != 0) return GIF_ERR_MEMORY;
+    gifd.stream_pos = gifd.stream_fill = 0;
+    if (offset != 0 && fseek(gifd.file, offset, SEEK_SET) != 0) return GIF_ERR_NOT_GIF;
     for (int i = 0; i < SIGNATURE_SIZE; i++)
-        if (gif_stream_byte() != SIGNATURE[i]) return GIF_ERR_NOT_GIF;
+        if (stream_byte() != SIGNATURE[i]) return GIF_ERR_NOT_GIF;
     return GIF_OK;
 }
 
 // The three string-table arrays, zero-filled, in the order first, suffix,
 // prefix.
 static int16_t allocate_tables() {
-    gif.first = (uint8_t *)calloc(LZW_TABLE_SIZE, 1);
-    if (gif.first) gif.suffix = (uint8_t *)calloc(LZW_TABLE_SIZE, 1);
-    if (gif.suffix) gif.prefix = (int16_t *)calloc(LZW_TABLE_SIZE, sizeof(int16_t));
-    return gif.prefix ? GIF_OK : GIF_ERR_MEMORY;
+    gifd.first = (uint8_t *)calloc(GIFD_LZW_TABLE_SIZE, 1);
+    if (gifd.first) gifd.suffix = (uint8_t *)calloc(GIFD_LZW_TABLE_SIZE, 1);
+    if (gifd.suffix) gifd.prefix = (int16_t *)calloc(GIFD_LZW_TABLE_SIZE, sizeof(int16_t));
+    return gifd.prefix ? GIF_OK : GIF_ERR_MEMORY;
 }
 
 static void free_tables() {
-    free(gif.prefix);
-    free(gif.suffix);
-    free(gif.first);
-    gif.prefix = NULL;
-    gif.suffix = NULL;
-    gif.first = NULL;
+    free(gifd.prefix);
+    free(gifd.suffix);
+    free(gifd.first);
+    gifd.prefix = NULL;
+    gifd.suffix = NULL;
+    gifd.first = NULL;
 }
 
 int16_t gif_decode(const char *path, int16_t x, int16_t y, int32_t offset,
                    int16_t autoscale) {
-    gif.screen_width = (int16_t)(get_max_x() + 1);
-    gif.screen_height = (int16_t)(get_max_y() + 1);
-    gif.file = fopen(path, "rb");
-    if (!gif.file) return GIF_ERR_OPEN;
+    gifd.screen_width = (int16_t)(get_max_x() + 1);
+    gifd.screen_height = (int16_t)(get_max_y() + 1);
+    gifd.file = fopen(path, "rb");
+    if (!gifd.file) return GIF_ERR_OPEN;
     int16_t result = open_stream(offset);
     if (result == GIF_OK) {
         result = allocate_tables();
         if (result == GIF_OK) result = decode_picture(x, y, autoscale);
         free_tables();
     }
-    fclose(gif.file);
-    free(gif.stream_buffer);
-    gif.file = NULL;
-    gif.stream_buffer = NULL;
+    fclose(gifd.file);
+    free(gifd.stream_buffer);
+    gifd.file = NULL;
+    gifd.stream_buffer = NULL;
     return result;
 }
 

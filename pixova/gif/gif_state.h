@@ -1,23 +1,27 @@
-// The decoder's module state, shared by the stream and LZW side
-// (gif_decode.cpp) and the screen side: placement, colour tables, background
-// and interlace (gif_screen.cpp). One decoder, one decode at a time.
+// The decoder's module state and its inner operations. Data flows one way:
+// the stream and LZW side (gif_decode.cpp) feeds the screen side, which
+// places the picture and loads its colours (gif_screen.cpp) and builds and
+// writes its rows (gif_rows.cpp); nothing on the screen side calls back.
+// Names shared between these files begin with gifd_ (GIFD_ for constants):
+// they are the decoder's own, not for its callers (gif.h). One decoder, one
+// decode at a time.
 #pragma once
 
 #include "pc/libc.h"
 
 enum {
-    STREAM_BUFFER_SIZE = 10240,
-    LZW_TABLE_SIZE = 4096,    // codes 0..4095: the 12-bit maximum
-    LZW_MAX_WIDTH = 12,
-    DECODE_STACK_SIZE = 4096,
-    ROW_BUFFER_SIZE = 2048,
-    PALETTE_SIZE = 768,       // 256 red, green, blue triples
-    LZW_ROOT = -1,            // prefix of a one-pixel string
-    LZW_UNDEFINED = -2,       // prefix of an entry not yet defined
-    INTERLACE_PASSES = 4,
+    GIFD_STREAM_BUFFER_SIZE = 10240,
+    GIFD_LZW_TABLE_SIZE = 4096,    // codes 0..4095: the 12-bit maximum
+    GIFD_LZW_MAX_WIDTH = 12,
+    GIFD_DECODE_STACK_SIZE = 4096,
+    GIFD_ROW_BUFFER_SIZE = 2048,
+    GIFD_PALETTE_SIZE = 768,       // 256 red, green, blue triples
+    GIFD_LZW_ROOT = -1,            // prefix of a one-pixel string
+    GIFD_LZW_UNDEFINED = -2,       // prefix of an entry not yet defined
+    GIFD_INTERLACE_PASSES = 4,
 };
 
-struct gif_decoder {
+struct gifd_state {
     // Input: the file and its 10240-byte buffer, taken byte by byte.
     FILE *file;
     uint8_t *stream_buffer;
@@ -40,7 +44,8 @@ struct gif_decoder {
     int32_t image_left, image_top;
     uint16_t image_width, image_height;
     bool interlaced;
-    uint16_t pixels_missing;
+    uint16_t pixels_missing;  // 0 once the image takes no more pixels
+    uint16_t rows_left;       // image rows not yet completed
     int32_t row_fill;     // screen pixels of the current row assembled so far
     int32_t row_skip;     // leading screen pixels of a row kept out of the buffer
     bool row_direct;      // scale 1 and the row fits: pixels are block-copied
@@ -56,9 +61,9 @@ struct gif_decoder {
     uint8_t *suffix;
     uint8_t *first;
 
-    uint8_t decode_stack[DECODE_STACK_SIZE];
-    uint8_t row_buffer[ROW_BUFFER_SIZE];
-    uint8_t palette[PALETTE_SIZE];
+    uint8_t decode_stack[GIFD_DECODE_STACK_SIZE];
+    uint8_t row_buffer[GIFD_ROW_BUFFER_SIZE];
+    uint8_t palette[GIFD_PALETTE_SIZE];
 
     // The first-image flag, kept inverted so that the record starts zeroed
     // (and stays out of the program file): set after the first image of the
@@ -67,21 +72,27 @@ struct gif_decoder {
     int16_t first_image_done;
 };
 
-extern gif_decoder gif;
+extern gifd_state gifd;
 
-// Next byte of the input stream, or -1 at its end (gif_decode.cpp).
-int gif_stream_byte();
+// ---- The screen side (gif_screen.cpp) ---------------------------------------
+
+void gifd_compute_placement(int16_t screen_w, int16_t screen_h, uint16_t logical_w,
+                            uint16_t logical_h, int16_t x, int16_t y, int16_t autoscale);
+// Converts a table of 2^bits entries, given as its red, green and blue bytes,
+// and loads it into DAC registers 0 to 2^bits - 1.
+void gifd_load_colour_table(const uint8_t *components, uint16_t bits, uint8_t resolution);
+void gifd_fill_background(uint16_t logical_w, uint16_t logical_h, uint8_t index);
+// Screen position of an image from its descriptor's left and top.
+void gifd_place_image(uint16_t left, uint16_t top);
+
+// ---- Rows (gif_rows.cpp) ----------------------------------------------------
 
 // Writes count pixels to screen row y from x on, cut to the screen.
-void put_clipped_row(const uint8_t *pixels, int32_t count, int32_t x, int32_t y);
-
-// The screen side (gif_screen.cpp).
-void compute_placement(int16_t screen_w, int16_t screen_h, uint16_t logical_w,
-                       uint16_t logical_h, int16_t x, int16_t y, int16_t autoscale);
-// Reads and converts a table of 2^bits entries and loads it into the DAC;
-// returns the number of entries, or 0 when the stream ends inside it.
-int16_t load_colour_table(uint16_t bits, uint8_t resolution);
-void fill_background(uint16_t logical_w, uint16_t logical_h, uint8_t index);
-void place_image(uint16_t left, uint16_t top);
-int32_t row_repeat_count();
-void advance_image_row();
+void gifd_put_clipped_row(const uint8_t *pixels, int32_t count, int32_t x, int32_t y);
+// Starts the rows of the image just described (placed, with its size and
+// interlace flag set).
+void gifd_start_rows();
+// Takes a run of pixels in image order; complete rows go to the screen.
+void gifd_assemble_pixels(const uint8_t *pixels, uint16_t count);
+// Moves the current image row (and pass) to the row decoded next.
+void gifd_advance_image_row();

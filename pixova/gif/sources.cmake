@@ -1,5 +1,7 @@
 # GIF decoder sources added to PIXOVA_PART_SOURCES.
 list(APPEND PIXOVA_PART_SOURCES
     pixova/gif/gif_decode.cpp
+    pixova/gif/gif_rows.cpp
     pixova/gif/gif_screen.cpp
+    pixova/gif/gif_state.cpp
 )

@@ -16,6 +16,28 @@ enum {
     MISC_PAGE_BIT = 0x20,
 };
 
+// ---- Chipset registers and the keys that unlock them ----------------------------
+// Named once: detection tests these registers, the window routines move the
+// window with them.
+enum {
+    TSENG_SEGMENT_SELECT = 0x3CD,
+    TSENG_HERCULES_COMPAT = 0x3BF,  // ET4000 key port 1
+    TSENG_MODE_CONTROL = 0x3D8,     // ET4000 key port 2
+    TSENG_KEY_1 = 0x03,
+    TSENG_KEY_2 = 0xA0,
+    CT_SETUP = 0x46E8,
+    CT_GLOBAL_ENABLE = 0x103,
+    CT_INDEX = 0x3D6,
+    AHEAD_INDEX = 0x3CF,
+    OAK_INDEX = 0x3DE,
+    PARADISE_LOCK_REGISTER = 0x0F,  // GR 0Fh, also Compaq's and Ahead's
+    PARADISE_UNLOCK = 0x05,
+    AHEAD_UNLOCK = 0x20,
+    CIRRUS_LOCK_REGISTER = 0x06,    // SR 06h, also Video7's
+    CIRRUS_UNLOCK = 0x12,
+    VIDEO7_UNLOCK = 0xEA,
+};
+
 // An indexed register: the index goes to port, the value is at port + 1.
 inline uint8_t read_register(uint16_t port, uint8_t index) {
     port_out(port, index);
@@ -51,6 +73,7 @@ enum : uint32_t {
 };
 
 // The window routines, one per chipset; WINDOW_NONE touches no hardware.
+// WINDOW_ROUTINES counts them (the routine table is checked against it).
 enum window_routine : uint8_t {
     WINDOW_NONE,
     WINDOW_ET3000,
@@ -91,6 +114,10 @@ extern adapter_record adapter;
 
 // Window granularity (KiB) of the last VESA mode set; 0 before the first.
 extern uint16_t vesa_granularity_kib;
+
+// Returns the adapter record, the screen state and the VESA granularity to
+// what they are when the program starts (tests start every run this way).
+void reset_graphics_state();
 
 // Moves the window to position (in units of the routine's granularity) with
 // the given chipset's routine; select_window uses the adapter's own.

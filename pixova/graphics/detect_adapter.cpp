@@ -6,8 +6,6 @@
 #include "graphics.h"
 #include "pc/libc.h"
 
-adapter_record adapter;
-
 enum {
     VESA_INFO = 0x4F00,
     VESA_OK = 0x004F,
@@ -23,10 +21,6 @@ enum {
     VIDEO7_MEMORY = 0x6F07,
     VIDEO7_SIGNATURE = 0x5637,
     CHIPS_TECH_INFO = 0x5F00,
-    TSENG_SEGMENT_SELECT = 0x3CD,
-    TSENG_HERCULES_COMPAT = 0x3BF,
-    TSENG_MODE_CONTROL = 0x3D8,
-    OAK_INDEX = 0x3DE,
     MEMORY_512 = 512,
     MEMORY_1024 = 1024,
     MEMORY_2048 = 2048,
@@ -223,7 +217,7 @@ static bool test_sequencer_lock() {
 
 static bool test_paradise() {
     if (read_register(GC_INDEX, 0x09) != 0x00) return false;
-    write_register(GC_INDEX, 0x0F, 0x05);
+    write_register(GC_INDEX, PARADISE_LOCK_REGISTER, PARADISE_UNLOCK);
     if (!bank_test(WINDOW_PARADISE)) return false;
     recognise(CHIP_PARADISE, WINDOW_PARADISE, 4);
     if (read_register(GC_INDEX, 0x0B) & 0x80) adapter.memory_kib = MEMORY_512;
@@ -243,8 +237,8 @@ static bool test_chips_tech() {
 static bool test_tseng() {
     bool et4000 = indexed_bits_test(CRTC_INDEX, 0x33, 0x0F);
     if (et4000) {
-        port_out(TSENG_HERCULES_COMPAT, 0x03);
-        port_out(TSENG_MODE_CONTROL, 0xA0);
+        port_out(TSENG_HERCULES_COMPAT, TSENG_KEY_1);
+        port_out(TSENG_MODE_CONTROL, TSENG_KEY_2);
         if (!plain_bits_test(TSENG_SEGMENT_SELECT, 0xFF)) return false;
     } else {
         if (!indexed_bits_test(CRTC_INDEX, 0x25, 0x1F)) return false;
@@ -265,7 +259,7 @@ static bool test_tseng() {
 }
 
 static bool test_ahead() {
-    port_out_word(GC_INDEX, 0x200F);
+    port_out_word(GC_INDEX, AHEAD_UNLOCK << 8 | PARADISE_LOCK_REGISTER);
     uint8_t id = port_in(GC_INDEX + 1);
     if (id == 0x21) {
         recognise(CHIP_AHEAD_B, WINDOW_AHEAD_B, WINDOW_KIB);
@@ -280,10 +274,10 @@ static bool test_ahead() {
 
 // SR 09h and SR 0Ah are writable only after SR 06h unlocks the chip.
 static bool test_cirrus() {
-    write_register(SC_INDEX, 0x06, 0x00);
+    write_register(SC_INDEX, CIRRUS_LOCK_REGISTER, 0x00);
     if (indexed_bits_test(SC_INDEX, 0x09, 0xFF)) return false;
     if (indexed_bits_test(SC_INDEX, 0x0A, 0xFF)) return false;
-    write_register(SC_INDEX, 0x06, 0x12);
+    write_register(SC_INDEX, CIRRUS_LOCK_REGISTER, CIRRUS_UNLOCK);
     if (!indexed_bits_test(SC_INDEX, 0x09, 0xFF)) return false;
     if (!indexed_bits_test(SC_INDEX, 0x0A, 0xFF)) return false;
     if (!bank_test(WINDOW_CIRRUS)) return false;

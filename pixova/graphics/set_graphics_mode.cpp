@@ -4,8 +4,6 @@
 #include "graphics.h"
 #include "pc/libc.h"
 
-screen_state screen;
-
 enum {
     MODE_320X200 = 0,
     MODE_1280X1024 = 5,
@@ -59,7 +57,7 @@ static const chipset_modes mode_table[] = {
     {CHIP_VESA, {{CALL_VESA, 0x100, 0, 0}, {CALL_VESA, 0x101, 0, 0},
                  {CALL_VESA, 0x103, 0, 0}, {CALL_VESA, 0x105, 0, 0}}},
     {CHIP_COMPAQ, {BIOS_PITCH(0x2E, 1024), BIOS_PITCH(0x2E, 1024),
-                   BIOS_WIDTH(0x2E, 640), BIOS_WIDTH(0x2E, 640)}},
+                   {CALL_BIOS, 0x2E, 640, 1024}, {CALL_BIOS, 0x2E, 640, 1024}}},
     {CHIP_GENOA, {BIOS(0x7E), BIOS(0x5C), BIOS(0x5E), BIOS_WIDTH(0x5E, 800)}},
     {CHIP_NCR, {BIOS(0x5E), BIOS(0x5F), BIOS(0x5C), BIOS_WIDTH(0x5C, 800)}},
     {CHIP_OAK, {BIOS(0x53), BIOS(0x53), BIOS(0x54), BIOS_WIDTH(0x54, 800)}},

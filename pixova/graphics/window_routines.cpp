@@ -3,25 +3,7 @@
 // reopening the chipset's extended registers on every call.
 #include "adapter.h"
 
-uint16_t vesa_granularity_kib = 0;
-
-enum {
-    TSENG_SEGMENT_SELECT = 0x3CD,
-    TSENG_HERCULES_COMPAT = 0x3BF,
-    TSENG_MODE_CONTROL = 0x3D8,
-    TSENG_KEY_1 = 0x03,
-    TSENG_KEY_2 = 0xA0,
-    CT_SETUP = 0x46E8,
-    CT_GLOBAL_ENABLE = 0x103,
-    CT_INDEX = 0x3D6,
-    AHEAD_INDEX = 0x3CF,
-    OAK_INDEX = 0x3DE,
-    PARADISE_UNLOCK = 0x05,
-    CIRRUS_UNLOCK = 0x12,
-    VIDEO7_UNLOCK = 0xEA,
-    AHEAD_UNLOCK = 0x20,
-    VESA_WINDOW_CONTROL = 0x4F05,
-};
+enum { VESA_WINDOW_CONTROL = 0x4F05 };
 
 // Sets or clears the page bit of the miscellaneous output register.
 static void set_misc_page_bit(bool set) {
@@ -58,7 +40,7 @@ static void window_trident(uint16_t p) {
 }
 
 static void window_video7(uint16_t p) {
-    write_register(SC_INDEX, 0x06, VIDEO7_UNLOCK);
+    write_register(SC_INDEX, CIRRUS_LOCK_REGISTER, VIDEO7_UNLOCK);
     write_register(SC_INDEX, 0xF9, p & 0x01);
     uint8_t high = p & 0x0C;
     merge_register(SC_INDEX, 0xF6, 0xF0, high | (high >> 2));
@@ -66,12 +48,12 @@ static void window_video7(uint16_t p) {
 }
 
 static void window_paradise(uint16_t p) {
-    write_register(GC_INDEX, 0x0F, PARADISE_UNLOCK);
+    write_register(GC_INDEX, PARADISE_LOCK_REGISTER, PARADISE_UNLOCK);
     write_register(GC_INDEX, 0x09, (uint8_t)p);
 }
 
 static void window_cirrus(uint16_t p) {
-    write_register(SC_INDEX, 0x06, CIRRUS_UNLOCK);
+    write_register(SC_INDEX, CIRRUS_LOCK_REGISTER, CIRRUS_UNLOCK);
     write_register(GC_INDEX, 0x09, (uint8_t)p);
 }
 
@@ -93,7 +75,7 @@ static void window_everex(uint16_t p) {
 }
 
 static void window_ahead_a(uint16_t p) {
-    write_register(GC_INDEX, 0x0F, AHEAD_UNLOCK);
+    write_register(GC_INDEX, PARADISE_LOCK_REGISTER, AHEAD_UNLOCK);
     set_misc_page_bit(p & 0x01);
     port_out(AHEAD_INDEX, 0x00);
     uint8_t old = port_in(AHEAD_INDEX + 1);
@@ -101,7 +83,7 @@ static void window_ahead_a(uint16_t p) {
 }
 
 static void window_ahead_b(uint16_t p) {
-    write_register(GC_INDEX, 0x0F, AHEAD_UNLOCK);
+    write_register(GC_INDEX, PARADISE_LOCK_REGISTER, AHEAD_UNLOCK);
     write_register(GC_INDEX, 0x0D, (uint8_t)p | (uint8_t)(p << 4));
 }
 
@@ -120,7 +102,7 @@ static void window_ncr(uint16_t p) {
 }
 
 static void window_compaq(uint16_t p) {
-    write_register(GC_INDEX, 0x0F, PARADISE_UNLOCK);
+    write_register(GC_INDEX, PARADISE_LOCK_REGISTER, PARADISE_UNLOCK);
     write_register(GC_INDEX, 0x45, (uint8_t)p);
 }
 
@@ -136,13 +118,16 @@ static void window_vesa(uint16_t p) {
     call_interrupt(INT_VIDEO, &r);
 }
 
-static void (*const window_routines[WINDOW_ROUTINES])(uint16_t) = {
+// Indexed by window_routine.
+static void (*const window_routines[])(uint16_t) = {
     window_none,     window_et3000,  window_et4000,     window_trident,
     window_video7,   window_paradise, window_cirrus,    window_chips_tech,
     window_ati,      window_everex,  window_ahead_a,    window_ahead_b,
     window_oak,      window_genoa,   window_ncr,        window_compaq,
     window_vesa,
 };
+static_assert(sizeof window_routines / sizeof window_routines[0] == WINDOW_ROUTINES,
+              "one window routine per window_routine value");
 
 void run_window_routine(window_routine routine, uint16_t position) {
     if (routine == WINDOW_NONE || routine >= WINDOW_ROUTINES) return;

@@ -16,6 +16,7 @@ enum {
 #define MSG_OPTIONS_ONE "Options:  [?] /mode=m /autoscale"
 #define MSG_PRODUCED_BY "\nProduced by:\n"
 #define MSG_UNABLE_OUTPUT "Unable to open output file "
+#define MSG_NOT_A_FILE ": it is not a file"
 #define DEFAULT_OUTPUT "PIXOVA.EXE"
 
 static char list_name[PATH_SIZE];  // the list file read, if any
@@ -32,22 +33,32 @@ static const char *role_message() {
 }
 
 static void set_output_name(const char *name) {
-    if (strlen(name) >= PATH_SIZE) fatal_error(MSG_USAGE);
+    if (strlen(name) >= PATH_SIZE) refuse_long_name("Output name", PATH_SIZE - 1, name);
     strcpy(output_name, name);
 }
 
-// Options of the single-picture form, in the order they are compared.
-static void apply_option(char *word) {
-    strcpy(word, upper_copy(word));
-    if (option_is(word, "/MODE=")) {
-        picture_table[0].mode = mode_option_value(word);
-    } else if (option_is(word, "/STOPKEY=")) {
+// The slideshow options of both forms; false for any other word. The maker
+// refuses a cycle that the programs it writes would refuse.
+static bool apply_show_option(const char *word) {
+    if (option_is(word, "/STOPKEY=")) {
         tail.stopkey = (uint16_t)option_value(word, "/STOPKEY=");
     } else if (option_is(word, "/CYCLE=")) {
         tail.cycle = (uint16_t)option_value(word, "/CYCLE=");
+        if (role == ROLE_MAKER && tail.cycle >= CYCLE_ORDERS) fatal_error(MSG_USAGE);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Options of the single-picture form (no keyword is a prefix of another).
+static void apply_option(char *word) {
+    upper_copy(word, word);
+    if (option_is(word, "/MODE=")) {
+        picture_table[0].mode = mode_option_value(word);
     } else if (option_is(word, "/AUTOSCALE")) {
         picture_table[0].autoscale = 1;
-    } else {
+    } else if (!apply_show_option(word)) {
         fatal_error(role_message());
     }
 }
@@ -56,26 +67,24 @@ static void apply_option(char *word) {
 // name (the last one given counts).
 static void parse_list_form(int argc, char **argv) {
     read_list_file(argv[1] + 1);  // refuses a name too long for output_name
-    strcpy(list_name, upper_copy(argv[1] + 1));
+    char name[TEXT_SIZE];
+    strcpy(list_name, upper_copy(name, argv[1] + 1));
     for (int i = 2; i < argc; i++) {
         char *word = argv[i];
         if (!is_option_word(word)) {
             set_output_name(word);
             continue;
         }
-        strcpy(word, upper_copy(word));
-        if (option_is(word, "/STOPKEY="))
-            tail.stopkey = (uint16_t)option_value(word, "/STOPKEY=");
-        else if (option_is(word, "/CYCLE="))
-            tail.cycle = (uint16_t)option_value(word, "/CYCLE=");
-        else
-            fatal_error(MSG_USAGE);
+        upper_copy(word, word);
+        if (!apply_show_option(word)) fatal_error(MSG_USAGE);
     }
 }
 
 // One picture (and every produced program): options, "?", and up to two
-// file names, the input and the output.
-static void parse_single_form(int argc, char **argv) {
+// file names, the input and the output. Returns the input name as typed
+// (0 when none was given).
+static const char *parse_single_form(int argc, char **argv) {
+    const char *input = 0;
     int names = 0;
     for (int i = 1; i < argc; i++) {
         char *word = argv[i];
@@ -84,78 +93,91 @@ static void parse_single_form(int argc, char **argv) {
         } else if (strcmp(word, "?") == 0) {
             if (role == ROLE_MAKER) show_information();
             show_producer();
+        } else if (role == ROLE_PRODUCED) {
+            if (argc > 2) fatal_error(role_message());
+            show_producer();
+        } else if (++names == 1) {
+            if (strlen(word) >= NAME_SIZE) refuse_long_name("Picture name", NAME_SIZE - 1, word);
+            input = word;
+            set_output_name(word);
+        } else if (names == 2) {
+            set_output_name(word);
         } else {
-            if (role == ROLE_PRODUCED && argc > 2) fatal_error(role_message());
-            names++;
-            if (names == 1) {
-                strncpy(picture_table[0].name, word, NAME_SIZE - 1);
-                picture_table[0].name[NAME_SIZE - 1] = 0;
-                strcpy(output_name, picture_table[0].name);
-            } else if (names == 2) {
-                set_output_name(word);
-            } else {
-                fatal_error(MSG_USAGE);
-            }
+            fatal_error(MSG_USAGE);
         }
     }
     if (role == ROLE_MAKER && names == 0) fatal_error(MSG_USAGE);
+    return input;
 }
 
-// Whether writing to the output would replace the list file, a picture or
-// the maker's own file.
-static bool output_replaces_input() {
-    if (strcmp(output_name, list_name) == 0) return true;
-    if (list_name[0] && dos_same_file(output_name, list_name)) return true;
-    if (dos_same_file(output_name, own_path)) return true;
+// The file that writing the output would replace: the list file, a picture
+// or the maker's own file, with what it is; 0 when none.
+static const char *replaced_file(const char **what) {
+    *what = "the list file";
+    if (list_name[0] && (strcmp(output_name, list_name) == 0 || dos_same_file(output_name, list_name)))
+        return list_name;
+    *what = "the maker";
+    if (dos_same_file(output_name, own_path)) return own_path;
+    *what = "the picture";
     for (int i = 0; i < tail.count; i++) {
         const char *picture = picture_table[i].name;
-        if (strcmp(output_name, picture) == 0 || dos_same_file(output_name, picture)) return true;
+        if (strcmp(output_name, picture) == 0 || dos_same_file(output_name, picture_files[i]))
+            return picture;
     }
-    return false;
+    return 0;
 }
 
 // Upper case and default extensions; an output that would replace an input
-// is forced to ".EXE", then to the fixed default name.
-static void make_final_names() {
-    picture_record *first = &picture_table[0];
-    char *name = apply_default_extension(upper_copy(first->name), ".GIF", NO_FORCE);
-    strncpy(first->name, name, NAME_SIZE - 1);
-    first->name[NAME_SIZE - 1] = 0;
-    set_output_name(apply_default_extension(upper_copy(output_name), ".EXE", NO_FORCE));
-    if (output_replaces_input())
-        set_output_name(apply_default_extension(upper_copy(output_name), ".EXE", FORCE));
-    if (output_replaces_input()) set_output_name(DEFAULT_OUTPUT);
-    if (output_replaces_input()) fatal_error(MSG_USAGE);
+// is forced to ".EXE", then to the fixed default name, and then refused.
+static void make_final_names(const char *input) {
+    if (input) set_picture_name(0, input);
+    char name[TEXT_SIZE];
+    set_output_name(apply_default_extension(upper_copy(name, output_name), ".EXE", NO_FORCE));
+    const char *what;
+    if (replaced_file(&what))
+        set_output_name(apply_default_extension(upper_copy(name, output_name), ".EXE", FORCE));
+    if (replaced_file(&what)) set_output_name(DEFAULT_OUTPUT);
+    const char *replaced = replaced_file(&what);
+    if (!replaced) return;
+    static char message[sizeof MSG_USAGE + TEXT_SIZE];
+    snprintf(message, sizeof message, "%s\nThe output %s would replace %s %s", MSG_USAGE, output_name,
+             what, replaced);
+    fatal_error(message);
 }
 
 // The output must be writable before anything is written: an existing file
-// must open for update, or a new one must be creatable (and is removed).
+// must open for update, and where none exists a file must be creatable
+// beside it (a temporary one, removed again: the output's own name may be a
+// link whose target must not appear). A folder, device or pipe is refused.
 static void check_output() {
-    FILE *f = fopen(output_name, "r+b");
+    static char message[sizeof MSG_UNABLE_OUTPUT + PATH_SIZE + sizeof MSG_NOT_A_FILE];
+    char probe[PATH_SIZE + TEMPORARY_NAME_SIZE];
+    int kind = dos_name_kind(output_name);
+    FILE *f = 0;
+    if (kind == DOS_NAME_FILE) f = fopen(output_name, "r+b");
+    if (kind == DOS_NAME_FREE && (f = create_temporary_output(output_name, probe)) != 0)
+        delete_on_break(probe);
     if (!f) {
-        f = fopen(output_name, "wb");
-        if (f) {
-            fclose(f);
-            remove(output_name);
-            return;
-        }
-        char message[sizeof MSG_UNABLE_OUTPUT + PATH_SIZE];
-        snprintf(message, sizeof message, "%s%s", MSG_UNABLE_OUTPUT, output_name);
+        snprintf(message, sizeof message, "%s%s%s", MSG_UNABLE_OUTPUT, output_name,
+                 kind == DOS_NAME_OTHER ? MSG_NOT_A_FILE : "");
         fatal_error(message);
     }
     fclose(f);
+    if (kind != DOS_NAME_FREE) return;
+    remove(probe);
+    delete_on_break(0);
 }
 
 void parse_command_line(int argc, char **argv) {
+    list_name[0] = 0;
+    memset(picture_files, 0, sizeof picture_files);
     if (argc < 1 || argc > MAX_ARGUMENTS) fatal_error(role_message());
+    const char *input = 0;
     if (role == ROLE_MAKER && argc > 1 && argv[1][0] == '@')
         parse_list_form(argc, argv);
     else
-        parse_single_form(argc, argv);
-    if (role == ROLE_PRODUCED) {
-        if (output_name[0]) show_producer();
-        return;
-    }
-    make_final_names();
+        input = parse_single_form(argc, argv);
+    if (role == ROLE_PRODUCED) return;
+    make_final_names(input);
     check_output();
 }

@@ -34,9 +34,11 @@ static void check_word_lengths(const char *line) {
     }
 }
 
-static void apply_list_word(picture_record *record, const char *word) {
+static void apply_list_word(int index, const char *word) {
+    picture_record *record = &picture_table[index];
     if (is_option_word(word)) {
-        const char *option = upper_copy(word);
+        char option[TEXT_SIZE];
+        upper_copy(option, word);
         if (option_is(option, "/MODE=")) {
             record->mode = mode_option_value(option);
         } else if (option_is(option, "/AUTOSCALE")) {
@@ -46,9 +48,7 @@ static void apply_list_word(picture_record *record, const char *word) {
         }
         return;
     }
-    char *name = apply_default_extension(upper_copy(word), ".GIF", NO_FORCE);
-    strncpy(record->name, name, NAME_SIZE - 1);
-    record->name[NAME_SIZE - 1] = 0;
+    set_picture_name(index, word);
 }
 
 // Second pass: line i describes record i.
@@ -60,12 +60,12 @@ static void read_pictures(FILE *list) {
         check_word_lengths(line);
         int found = sscanf(line, "%79s %79s %79s %79s %79s %79s %79s %79s", words[0], words[1],
                            words[2], words[3], words[4], words[5], words[6], words[7]);
-        for (int w = 0; w < found; w++) apply_list_word(&picture_table[i], words[w]);
+        for (int w = 0; w < found; w++) apply_list_word(i, words[w]);
     }
 }
 
 void read_list_file(const char *name) {
-    if (strlen(name) >= PATH_SIZE) fatal_error(MSG_USAGE);
+    if (strlen(name) >= PATH_SIZE) refuse_long_name("List file name", PATH_SIZE - 1, name);
     FILE *list = fopen(name, "rt");
     if (!list) fatal_error(MSG_USAGE);
     tail.stopkey = ESCAPE_KEY;
@@ -78,6 +78,7 @@ void read_list_file(const char *name) {
     picture_table = tail.count > 0 ? (picture_record *)calloc(tail.count, RECORD_SIZE) : 0;
     if (!picture_table) fatal_error(MSG_NO_MEMORY);
     reset_records();
+    memset(picture_files, 0, sizeof picture_files);
 
     fseek(list, 0, SEEK_SET);
     read_pictures(list);

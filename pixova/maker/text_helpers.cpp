@@ -1,35 +1,33 @@
 // Text helpers and option words.
 #include "text_helpers.h"
 
+#include "container.h"
 #include "pc/libc.h"
 #include "pc/pc.h"
+#include "pixova.h"
 
 enum { MAX_MODE_NUMBER = 5 };
 
-static char upper_buffer[TEXT_SIZE];
-static char substring_buffer[TEXT_SIZE];
-
 static const char *const option_keywords[] = {"/MODE=", "/STOPKEY=", "/CYCLE=", "/AUTOSCALE"};
 
-char *upper_copy(const char *text) {
+char *upper_copy(char *out, const char *text) {
     int i = 0;
     for (; text[i] && i < TEXT_SIZE - 1; i++) {
         char c = text[i];
-        upper_buffer[i] = (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
+        out[i] = (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
     }
-    upper_buffer[i] = 0;
-    return upper_buffer;
+    out[i] = 0;
+    return out;
 }
 
-char *substring(const char *text, int start, int length) {
+char *substring(char *out, const char *text, int start, int length) {
     int size = (int)strlen(text);
     int i = 0;
     if (start >= 1) {
-        for (; i < length && start - 1 + i < size && i < TEXT_SIZE - 1; i++)
-            substring_buffer[i] = text[start - 1 + i];
+        for (; i < length && start - 1 + i < size && i < TEXT_SIZE - 1; i++) out[i] = text[start - 1 + i];
     }
-    substring_buffer[i] = 0;
-    return substring_buffer;
+    out[i] = 0;
+    return out;
 }
 
 // No dot: append. Several dots or force: append after a lone "..", else
@@ -49,8 +47,7 @@ char *apply_default_extension(char *name, const char *extension, int force) {
 }
 
 bool option_is(const char *word, const char *keyword) {
-    int length = (int)strlen(keyword);
-    return strcmp(substring(word, 1, length), keyword) == 0;
+    return strncmp(word, keyword, strlen(keyword)) == 0;
 }
 
 // Leading white space, an optional sign, digits up to the first other
@@ -72,8 +69,26 @@ int16_t mode_option_value(const char *word) {
 
 bool is_option_word(const char *word) {
     if (word[0] != '/') return false;
-    const char *upper = upper_copy(word);
+    char upper[TEXT_SIZE];
+    upper_copy(upper, word);
     for (const char *keyword : option_keywords)
-        if (strncmp(upper, keyword, strlen(keyword)) == 0) return true;
+        if (option_is(upper, keyword)) return true;
     return !argument_names_path(word);
+}
+
+void refuse_long_name(const char *what, int limit, const char *name) {
+    static char message[TEXT_SIZE];
+    snprintf(message, sizeof message, "%s longer than %d characters: %s", what, limit, name);
+    fatal_error(message);
+}
+
+void set_picture_name(int index, const char *typed) {
+    char file[TEXT_SIZE];
+    if (strlen(typed) >= NAME_SIZE) refuse_long_name("Picture name", NAME_SIZE - 1, typed);
+    strcpy(file, typed);
+    apply_default_extension(file, ".GIF", NO_FORCE);
+    if (strlen(file) >= NAME_SIZE) refuse_long_name("Picture name", NAME_SIZE - 1, file);
+    strcpy(picture_files[index], file);
+    memset(picture_table[index].name, 0, NAME_SIZE);  // unused name bytes are zero in files
+    strcpy(picture_table[index].name, upper_copy(file, file));
 }

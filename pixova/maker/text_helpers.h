@@ -5,17 +5,17 @@
 #include <stdint.h>
 
 enum {
-    TEXT_SIZE = 512,  // upper_copy and substring hold up to 511 characters
+    TEXT_SIZE = 512,  // upper_copy and substring give up to 511 characters
     NO_FORCE = 0,
     FORCE = 1,
 };
 
-// A copy with a-z turned into A-Z (in a buffer of its own, valid until the
-// next call).
-char *upper_copy(const char *text);
-// length characters from position start (counted from 1), fewer when the
-// text ends first (in a buffer of its own, valid until the next call).
-char *substring(const char *text, int start, int length);
+// Writes a copy of text with a-z turned into A-Z into out (TEXT_SIZE bytes;
+// out may be text itself) and returns out.
+char *upper_copy(char *out, const char *text);
+// Writes the length characters of text from position start (counted from
+// 1), fewer when the text ends first, into out (TEXT_SIZE bytes); returns out.
+char *substring(char *out, const char *text, int start, int length);
 // Gives name the extension (with its dot) unless it has one; edits in place:
 // name must have room for the extension.
 char *apply_default_extension(char *name, const char *extension, int force);
@@ -29,3 +29,10 @@ int16_t mode_option_value(const char *word);
 // A word that begins with "/" is an option, unless it is no option keyword
 // and names a path on a system whose paths begin with "/".
 bool is_option_word(const char *word);
+
+// Stops the maker with one line that names the name too long and its limit.
+[[noreturn]] void refuse_long_name(const char *what, int limit, const char *name);
+// Picture index's names from the name the user typed: ".GIF" added by the
+// default-extension rule gives the file read (picture_files), its upper case
+// the record's name. A name longer than a record holds is refused.
+void set_picture_name(int index, const char *typed);

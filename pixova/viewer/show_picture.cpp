@@ -56,11 +56,14 @@ static uint16_t read_key() {
 }
 
 // Any key ends a picture whose stop key is 0; otherwise only its own stop key
-// or the slideshow's.
+// or the slideshow's. When neither is a key code (above 255), nothing could
+// end the picture: Escape ends it then.
 static uint16_t wait_for_stop_key(const picture_record *record) {
+    uint16_t own = record->stopkey;
+    if (own > HIGHEST_KEY_CODE && tail.stopkey > HIGHEST_KEY_CODE) own = ESCAPE_KEY;
     for (;;) {
         uint16_t key = read_key();
-        if (record->stopkey == 0 || key == record->stopkey || key == tail.stopkey) return key;
+        if (own == 0 || key == own || key == tail.stopkey) return key;
     }
 }
 

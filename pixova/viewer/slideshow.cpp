@@ -6,8 +6,6 @@
 
 #define MSG_BAD_CYCLE "Invalid cycle value!"
 
-enum { HIGHEST_KEY_CODE = 255 };
-
 // Start, step and wrap of each cycle order (indices count from the end of
 // the file: the first picture of a list has the highest index).
 static const struct {
@@ -20,16 +18,15 @@ static const struct {
     {false, +1, true},   // 2: repeated, last to first
     {false, +1, false},  // 3: once, last to first
 };
-
-// A stop key no key code can equal would leave a repeating show without an
-// end: Escape ends it then.
-static uint16_t stop_key() {
-    return tail.stopkey > HIGHEST_KEY_CODE ? (uint16_t)ESCAPE_KEY : tail.stopkey;
-}
+static_assert(sizeof cycle_orders / sizeof cycle_orders[0] == CYCLE_ORDERS, "one order per cycle");
 
 void run_slideshow() {
-    if (tail.cycle >= sizeof cycle_orders / sizeof cycle_orders[0]) fatal_error(MSG_BAD_CYCLE);
+    if (tail.cycle >= CYCLE_ORDERS) fatal_error(MSG_BAD_CYCLE);
     const auto &order = cycle_orders[tail.cycle];
+    // A stop key no key code can equal would leave a repeating show without
+    // an end: Escape ends it then, for this run. A show that ends by itself
+    // keeps its stop key and goes through all its pictures.
+    if (order.wraps && tail.stopkey > HIGHEST_KEY_CODE) tail.stopkey = ESCAPE_KEY;
     int16_t last = (int16_t)(tail.count - 1);
     int16_t index = order.start_at_last ? last : 0;
     for (;;) {
@@ -37,7 +34,7 @@ void run_slideshow() {
         index = (int16_t)(index + order.step);
         if (order.wraps && index < 0) index = last;
         if (order.wraps && index > last) index = 0;
-        if (key == stop_key()) return;
+        if (key == tail.stopkey) return;
         if (index < 0 || index > last) return;
     }
 }

@@ -1,5 +1,7 @@
-// Files with DOS semantics: names without regard to case, "\" separators,
-// directory search with wildcards, drives and directories, the own path.
+// Files with DOS semantics: names without regard to case, short aliases of
+// long names, "\" separators, directory search with wildcards, drives and
+// directories, text-mode reading, special files refused, the own path.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -10,7 +12,9 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/host/board.h"
@@ -19,18 +23,30 @@
 
 namespace {
 
-void make_file(const char *name, const char *content) {
-    int fd = open(name, O_CREAT | O_WRONLY | O_TRUNC, 0644);
+void make_file(const std::string &name, const std::string &content) {
+    int fd = open(name.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     ASSERT_GE(fd, 0) << name;
-    ASSERT_EQ(write(fd, content, strlen(content)), (ssize_t)strlen(content));
+    ASSERT_EQ(write(fd, content.data(), content.size()), (ssize_t)content.size());
     close(fd);
+}
+
+// The whole content of a file read through the board, or "(refused)".
+std::string read_all(const std::string &name, const char *mode = "rb") {
+    FILE *f = fopen(name.c_str(), mode);
+    if (f == nullptr)
+        return "(refused)";
+    std::string content;
+    for (int c; (c = fgetc(f)) != EOF;)
+        content += (char)c;
+    fclose(f);
+    return content;
 }
 
 // A folder of files with mixed-case and non-8.3 names, made current.
 class Files : public ::testing::Test {
   protected:
     char old_cwd[PATH_MAX];
-    char dir[64] = "/tmp/boardfilesXXXXXX";
+    char dir[64] = "/tmp/bfXXXXXX";  // fits 8.3, so the path keeps its names
 
     void SetUp() override {
         board_reset("");
@@ -97,9 +113,13 @@ TEST_F(Files, NewFilesAreMadeAsNamedAndRemovedByAnyCase) {
 
 TEST_F(Files, SearchMatchesDosWildcards) {
     const struct { const char *pattern; uint8_t attributes; const char *names; } cases[] = {
-        {"*.*", 0x00, "ART.ANS LOWER.ASC NOEXT README.TXT"},
-        {"*.*", 0x10, ". .. ART.ANS LOWER.ASC NOEXT PICS.ANS README.TXT SUB"},
-        {"*.ans", 0x3F, "ART.ANS PICS.ANS"},
+        {"*.*", 0x00, "ART.ANS LONGFI~1.ANS LOWER.ASC NOEXT README.TXT TWODOT~1.ANS WITHSP~1.ANS"},
+        {"*.*", 0x10,
+         ". .. ART.ANS LONGFI~1.ANS LOWER.ASC NOEXT PICS.ANS README.TXT SUB TWODOT~1.ANS WITHSP~1.ANS"},
+        {"*.ans", 0x3F, "ART.ANS LONGFI~1.ANS PICS.ANS TWODOT~1.ANS WITHSP~1.ANS"},
+        {"LONG*.*", 0x00, "LONGFI~1.ANS"},
+        {"??????~1.*", 0x00, "LONGFI~1.ANS TWODOT~1.ANS WITHSP~1.ANS"},
+        {"*~1.*", 0x00, "ART.ANS LONGFI~1.ANS LOWER.ASC NOEXT README.TXT TWODOT~1.ANS WITHSP~1.ANS"},
         {"*", 0x00, "NOEXT"},
         {"?RT.*", 0x00, "ART.ANS"},
         {"*.a?c", 0x00, "LOWER.ASC"},
@@ -163,8 +183,108 @@ TEST_F(Files, SearchesRunSideBySide) {
     ASSERT_EQ(dos_find_first("*.*", 0, &outer), DOS_OK);
     ASSERT_EQ(dos_find_first("sub\\*.*", 0, &inner), DOS_OK);
     ASSERT_EQ(dos_find_next(&outer), DOS_OK);
-    EXPECT_STREQ(outer.name, "LOWER.ASC");
+    EXPECT_STREQ(outer.name, "LONGFI~1.ANS");
     EXPECT_EQ(dos_find_next(&inner), DOS_ERR_NO_MORE_FILES);
+}
+
+// Each Linux name and the short name the search gives it, in one folder.
+std::vector<std::pair<std::string, std::string>> alias_cases() {
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"LongFileName.ans", "LONGFI~1.ANS"},   // base cut to 6, "~1"
+        {"LongFileNameToo.ans", "LONGFI~2.ANS"},
+        {"longfile.ans", "LONGFILE.ANS"},       // fits 8.3: its own name
+        {"PIC.GIF", "PIC.GIF"},                 // same name in other case:
+        {"Pic.Gif", "PIC~1.GIF"},               // aliases in byte order
+        {"pic.gif", "PIC~2.GIF"},
+        {"alongn~1.txt", "ALONGN~1.TXT"},       // an 8.3 name keeps its number,
+        {"Alongname.txt", "ALONGN~2.TXT"},      // though it sorts after
+        {"a+b.txt", "A_B~1.TXT"},               // other characters become "_"
+        {"Block Text", "BLOCKT~1"},             // spaces dropped
+        {".profile", "PROFIL~1"},               // leading dot dropped
+        {"x.jpeg", "X~1.JPE"},                  // extension cut to 3
+        {"r\xc3\xa9sum\xc3\xa9.txt", "R__SUM~1.TXT"},  // UTF-8 bytes
+        {"two.dots.ans", "TWODOT~1.ANS"},       // only the last dot counts
+    };
+    for (int i = 0; i < 10; i++)  // the tenth gives way one more character
+        cases.push_back({"numbered-" + std::to_string(i) + ".txt",
+                         i < 9 ? "NUMBER~" + std::to_string(i + 1) + ".TXT" : "NUMBE~10.TXT"});
+    return cases;
+}
+
+// The same names give the same aliases whatever order they were made in, and
+// each alias opens its own file (which holds its Linux name).
+TEST_F(Files, LongNamesGetStableAliases) {
+    auto cases = alias_cases();
+    std::vector<std::string> aliases;
+    for (const auto &c : cases)
+        aliases.push_back(c.second);
+    std::sort(aliases.begin(), aliases.end());
+    std::string listing;
+    for (const auto &alias : aliases)
+        listing += (listing.empty() ? "" : " ") + alias;
+    for (const char *folder : {"made_forward", "made_backward"}) {
+        mkdir(folder, 0777);
+        for (size_t i = 0; i < cases.size(); i++) {
+            const auto &c = cases[folder[5] == 'f' ? i : cases.size() - 1 - i];
+            make_file(std::string(folder) + "/" + c.first, c.first);
+        }
+        EXPECT_EQ(find_all((std::string(folder) + "\\*.*").c_str(), 0), listing) << folder;
+        for (const auto &c : cases)
+            EXPECT_EQ(read_all(std::string(folder) + "\\" + c.second), c.first) << c.second;
+    }
+    // A name given exactly is that file, even where another differs only in case.
+    EXPECT_EQ(read_all("made_forward/pic.gif"), "pic.gif");
+    EXPECT_EQ(read_all("made_forward/Pic.gif"), "PIC.GIF");
+    EXPECT_EQ(read_all("made_forward/LONGFILENAMETOO.ANS"), "LongFileNameToo.ans");
+}
+
+TEST_F(Files, EveryServiceTakesAnAlias) {
+    mkdir("Long Folder Name", 0777);
+    make_file("Long Folder Name/Some Long Picture.gif", "GIF89a");
+    dos_find found;
+    ASSERT_EQ(dos_find_first("LONGFO~1", 0x10, &found), DOS_OK);
+    EXPECT_EQ(found.attributes, DOS_ATTR_DIRECTORY);
+    EXPECT_EQ(find_all("longfo~1\\*.gif", 0), "SOMELO~1.GIF");
+    EXPECT_EQ(read_all("LONGFO~1\\SOMELO~1.GIF"), "GIF89a");
+    EXPECT_TRUE(dos_same_file("Long Folder Name/Some Long Picture.gif", "longfo~1\\somelo~1.gif"));
+    ASSERT_EQ(dos_change_directory("LONGFO~1"), DOS_OK);
+    char path[128];
+    ASSERT_EQ(dos_get_directory(0, path, sizeof path), DOS_OK);
+    EXPECT_EQ(std::string(path).substr(std::string(path).rfind('\\')), "\\LONGFO~1");
+    EXPECT_EQ(read_all("SOMELO~1.GIF"), "GIF89a");
+    EXPECT_EQ(dos_change_directory(".."), DOS_OK);
+    EXPECT_EQ(remove("LONGFO~1\\SOMELO~1.GIF"), 0);
+    EXPECT_EQ(access("Long Folder Name/Some Long Picture.gif", F_OK), -1);
+}
+
+// A folder that has not changed for a while is listed once for many look-ups;
+// a change to it is still seen at once.
+TEST_F(Files, ASettledFolderStillShowsChanges) {
+    mkdir("settled", 0777);
+    make_file("settled/First Long Name.txt", "1");
+    sleep(4);
+    EXPECT_EQ(find_all("SETTLED\\*.*", 0), "FIRSTL~1.TXT");
+    EXPECT_EQ(read_all("SETTLED\\FIRSTL~1.TXT"), "1");
+    make_file("settled/First Long Name A.txt", "2");  // sorts first: takes ~1
+    EXPECT_EQ(find_all("SETTLED\\*.*", 0), "FIRSTL~1.TXT FIRSTL~2.TXT");
+    EXPECT_EQ(read_all("SETTLED\\FIRSTL~1.TXT"), "2");
+    EXPECT_EQ(read_all("SETTLED\\FIRSTL~2.TXT"), "1");
+}
+
+// Root may enter any folder, so the check runs as an ordinary user.
+TEST_F(Files, FoldersThatCannotBeEnteredAreHidden) {
+    ASSERT_EQ(mkdir("Locked", 0), 0);
+    ASSERT_EQ(chmod(dir, 0755), 0);
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && setuid(65534) != 0)
+                exit(3);
+            dos_find found;
+            bool hidden = dos_find_first("LOCKED", 0x12, &found) == DOS_OK && found.attributes == 0x12;
+            bool listed = find_all("*.*", 0x10).find("LOCKED") != std::string::npos;
+            exit(hidden && !listed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Files, CurrentDirectoryAndDrives) {
@@ -191,10 +311,12 @@ TEST_F(Files, CurrentDirectoryAndDrives) {
 
 // Parse file name as the drive test uses it: DS:SI at "X:", ES:DI at an FCB.
 TEST_F(Files, ParseFileNameTestsDrives) {
+    board_reset(("drive=D:" + std::string(dir) + "/Sub").c_str());
     const struct { const char *text; uint8_t al, drive; const char *fcb_name; } cases[] = {
         {"C:", 0x00, 3, "           "},
         {"c:art.ans", 0x00, 3, "ART     ANS"},
-        {"D:", 0xFF, 4, "           "},
+        {"d:", 0x00, 4, "           "},
+        {"E:", 0xFF, 5, "           "},
         {"*.ANS", 0x01, 0, "????????ANS"},
     };
     for (const auto &c : cases) {
@@ -215,6 +337,100 @@ TEST_F(Files, ParseFileNameTestsDrives) {
     }
 }
 
+// drive= maps letters to folders; each drive keeps its own current directory,
+// which starts at its root, where there are no "." and "..".
+TEST_F(Files, DriveSettingMapsLettersToFolders) {
+    mkdir("Sub/Deep Folder", 0777);
+    make_file("Sub/Deep Folder/x.ans", "deep");
+    board_reset(("drive=D:" + std::string(dir) + "/Sub drive=z:" + dir + "/pics.ans").c_str());
+    std::string letters;
+    for (char c = 'A'; c <= 'Z'; c++)
+        if (dos_drive_exists(c))
+            letters += c;
+    EXPECT_EQ(letters, "CDZ");
+    char c_path[128], path[128];
+    ASSERT_EQ(dos_get_directory(0, c_path, sizeof c_path), DOS_OK);
+    EXPECT_EQ(find_all("D:*.*", 0x10), "DEEPFO~1 INNER.TXT");
+    EXPECT_EQ(find_all("d:\\deepfo~1\\*.*", 0x10), ". .. X.ANS");
+    EXPECT_EQ(find_all("Z:\\*.*", 0x10), "");
+    ASSERT_EQ(dos_change_directory("D:DEEPFO~1"), DOS_OK);
+    EXPECT_EQ(dos_get_drive(), 2);
+    ASSERT_EQ(dos_get_directory(4, path, sizeof path), DOS_OK);
+    EXPECT_STREQ(path, "DEEPFO~1");
+    dos_set_drive(3);
+    EXPECT_EQ(dos_get_drive(), 3);
+    EXPECT_EQ(find_all("*.*", 0), "X.ANS");
+    EXPECT_EQ(read_all("X.ANS"), "deep");
+    EXPECT_EQ(read_all("\\inner.txt"), "inner");
+    EXPECT_EQ(read_all("..\\inner.txt"), "inner");
+    ASSERT_EQ(dos_get_directory(3, path, sizeof path), DOS_OK);
+    EXPECT_STREQ(path, c_path);
+    EXPECT_EQ(dos_change_directory(".."), DOS_OK);
+    ASSERT_EQ(dos_get_directory(0, path, sizeof path), DOS_OK);
+    EXPECT_STREQ(path, "");
+    for (const char *above : {"..", "\\..", "D:..\\SUB"})
+        EXPECT_EQ(dos_change_directory(above), DOS_ERR_PATH_NOT_FOUND) << above;
+    EXPECT_EQ(read_all("..\\art.ans"), "(refused)");
+    dos_set_drive(4);  // E: does not exist: D: stays current
+    EXPECT_EQ(dos_get_drive(), 3);
+    dos_set_drive(2);
+    EXPECT_EQ(read_all("art.ans"), "x");
+    ASSERT_EQ(dos_get_directory(0, path, sizeof path), DOS_OK);
+    EXPECT_STREQ(path, c_path);
+}
+
+// Text mode drops carriage returns and ends at a Ctrl-Z for the rest of the
+// file, until a rewind; binary mode reads every byte.
+TEST_F(Files, TextModeEndsAtCtrlZ) {
+    const struct { const char *mode; std::string content, read; } cases[] = {
+        {"r", "a\r\nb\r\n", "a\nb\n"},
+        {"rt", std::string("a\r\nb\x1a") + "c\r\n" + std::string(5000, 'x'), "a\nb"},
+        {"r", std::string("\x1a") + "rest", ""},
+        {"rb", std::string("a\r\n\x1a") + "b", std::string("a\r\n\x1a") + "b"},
+    };
+    for (const auto &c : cases) {
+        make_file("text.lst", c.content);
+        EXPECT_EQ(read_all("TEXT.LST", c.mode), c.read) << c.mode << " " << c.content.substr(0, 8);
+    }
+    FILE *f = fopen("text.lst", "r");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(fgetc(f), 'a');
+    while (fgetc(f) != EOF) {
+    }
+    clearerr(f);
+    EXPECT_EQ(fgetc(f), EOF);
+    rewind(f);
+    EXPECT_EQ(fgetc(f), 'a');
+    fclose(f);
+}
+
+// A FIFO, a device or a folder is refused at once (a FIFO would block until a
+// writer comes, /dev/zero never ends); a link to a regular file opens.
+TEST_F(Files, OnlyRegularFilesOpenForReading) {
+    ASSERT_EQ(mkfifo("pipe.ans", 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", "zero.ans"), 0);
+    ASSERT_EQ(symlink("Readme.TXT", "link.txt"), 0);
+    const struct { const char *name, *mode; bool opens; } cases[] = {
+        {"pipe.ans", "rb", false}, {"PIPE.ANS", "r", false},  {"zero.ans", "rb", false},
+        {"ZERO.ANS", "r+b", false}, {"SUB", "rb", false},     {"link.txt", "rb", true},
+        {"LINK.TXT", "r", true},
+    };
+    for (const auto &c : cases) {
+        errno = 0;
+        FILE *f = fopen(c.name, c.mode);
+        EXPECT_EQ(f != nullptr, c.opens) << c.name << " " << c.mode;
+        if (f) {
+            fclose(f);
+        } else {
+            EXPECT_EQ(errno, EACCES) << c.name;
+        }
+    }
+    std::string listed = find_all("*.*", 0x3F);
+    EXPECT_EQ(listed.find("PIPE"), std::string::npos);
+    EXPECT_EQ(listed.find("ZERO"), std::string::npos);
+    EXPECT_NE(listed.find("LINK.TXT"), std::string::npos);
+}
+
 TEST_F(Files, ProgramPathNamesTheRunningExecutable) {
     char expected[PATH_MAX], got[PATH_MAX];
     ASSERT_NE(realpath("/proc/self/exe", expected), nullptr);
@@ -225,6 +441,22 @@ TEST_F(Files, ProgramPathNamesTheRunningExecutable) {
         EXPECT_EQ(std::string(got), expected) << from << " " << path;
         EXPECT_LE(strlen(path), strlen(expected)) << from;
     }
+}
+
+// The same check from a copy of this program at a path longer than any DOS
+// path (a hard link where it can be, else a copy).
+TEST_F(Files, ProgramPathKeepsALongPath) {
+    char self[PATH_MAX];
+    ASSERT_NE(realpath("/proc/self/exe", self), nullptr);
+    std::string folder = std::string(dir) + "/" + std::string(60, 'a') + "/" + std::string(60, 'b');
+    ASSERT_EQ(system(("mkdir -p " + folder).c_str()), 0);
+    std::string copy = folder + "/board_tests";
+    if (link(self, copy.c_str()) != 0) {
+        ASSERT_EQ(system(("cp '" + std::string(self) + "' " + copy).c_str()), 0);
+    }
+    ASSERT_GT(copy.size(), 99u);
+    std::string run = copy + " --gtest_filter=Files.ProgramPathNamesTheRunningExecutable >/dev/null";
+    EXPECT_EQ(system(run.c_str()), 0);
 }
 
 }  // namespace

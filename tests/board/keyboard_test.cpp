@@ -1,7 +1,11 @@
 // The keyboard: the BIOS buffer, BIOS and DOS input, scripted keys and the
 // IRQ 1 handler.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+
+#include <string>
 
 #include "pc/host/board.h"
 #include "pc/pc.h"
@@ -87,6 +91,14 @@ TEST_F(Keyboard, ScriptedKeysArriveOnlyWhenTheProgramAsks) {
     }
 }
 
+// Without a handler, presses type their key, releases and pauses pass, and
+// a raw code reaches the BIOS; a lone + or - is the character.
+TEST_F(Keyboard, ScriptTokensWithoutAHandlerTypeKeys) {
+    board_reset("keys=-down ~3 +x #1E + - enter");
+    for (uint16_t key : {0x2D78, 0x1E61, 0x0D2B, 0x0C2D, 0x1C0D})
+        EXPECT_EQ(call(INT_KEYBOARD, 0x0000).ax, key);
+}
+
 TEST_F(Keyboard, BlockingReadAfterTheScriptEndsTheRun) {
     board_reset("keys=a");
     call(INT_KEYBOARD, 0x0000);
@@ -151,6 +163,96 @@ TEST_F(Keyboard, HandlerWaitsWhileInterruptsAreOff) {
     board_keyboard_event(0x1E);  // back to the BIOS: a key in the buffer
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(call(INT_KEYBOARD, 0x0000).ax, 0x1E61);
+}
+
+const uint64_t FRAME = 1000000000 / 70;
+
+struct frame_codes {
+    uint8_t codes[4];
+    int count;
+};
+
+// Looks at the clock once in each of frames 0..count-1 and keeps the codes
+// the handler got in each.
+void run_frames(frame_codes *frames, int count) {
+    for (int f = 0; f < count; f++) {
+        int before = calls;
+        board_set_clock_ns(f * FRAME + FRAME / 2);
+        port_in(0x3DA);
+        frames[f].count = calls - before;
+    }
+}
+
+uint8_t codes[64];
+
+void recording_handler() {
+    if (calls < 64)
+        codes[calls] = port_in(0x60);
+    port_out(0x20, 0x20);
+    calls++;
+}
+
+// One token a frame: +key its make code, -key its break code, ~N N empty
+// frames, a typed key its make then its break a frame later, #HH with the
+// token after it; a snapshot before each key token, none before a pause or
+// a typed key's break.
+TEST_F(Keyboard, HandlerGetsScriptTokensOneAFrame) {
+    char dir[] = "/tmp/boardkeysXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    board_reset((std::string("keys=+down ~2 -down a #e0 +up esc snap=") + dir).c_str());
+    calls = 0;
+    install_keyboard_handler(recording_handler);
+    frame_codes frames[12];
+    run_frames(frames, 12);
+    const int per_frame[12] = {1, 0, 0, 1, 1, 1, 2, 1, 1, 0, 0, 0};
+    for (int f = 0; f < 12; f++)
+        EXPECT_EQ(frames[f].count, per_frame[f]) << "frame " << f;
+    const uint8_t expected[] = {0x50, 0xD0, 0x1E, 0x9E, 0xE0, 0x48, 0x01, 0x81};
+    ASSERT_EQ(calls, 8);
+    EXPECT_EQ(memcmp(codes, expected, sizeof expected), 0);
+    int snapshots = 0;
+    for (const char *name : {"0001.png", "0002.png", "0003.png", "0004.png", "0005.png", "0006.png"}) {
+        struct stat info;
+        snapshots += stat((std::string(dir) + "/" + name).c_str(), &info) == 0;
+    }
+    EXPECT_EQ(snapshots, 5);  // +down, -down, a, #e0 +up, esc
+    EXPECT_EQ(system((std::string("rm -rf ") + dir).c_str()), 0);
+}
+
+// A view that moves a line a frame: "+down ~5 -down" holds Down for six
+// waits for the retrace, on the board's own clock.
+TEST_F(Keyboard, PausesCountRetraceWaits) {
+    board_reset("keys=+down ~5 -down");
+    memset(held, 0, sizeof held);
+    install_keyboard_handler(handler);
+    int moved = 0;
+    for (int pass = 0; pass < 20; pass++) {
+        moved += held[0x50];
+        while (port_in(0x3DA) & 0x08) {
+        }
+        while (!(port_in(0x3DA) & 0x08)) {
+        }
+    }
+    EXPECT_EQ(moved, 6);
+}
+
+// A program that keeps looking at the clock with a handler installed ends
+// 140 frames after the script ran out; as long as a frame repeats, nothing.
+TEST_F(Keyboard, HandlerWaitingPastTheScriptEndsTheRun) {
+    board_reset("keys=+esc");
+    calls = 0;
+    install_keyboard_handler(recording_handler);
+    frame_codes frames[140];
+    run_frames(frames, 140);
+    for (int i = 0; i < 1000; i++)
+        port_in(0x3DA);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EXIT(
+        {
+            board_set_clock_ns(140 * FRAME);
+            port_in(0x3DA);
+        },
+        ::testing::ExitedWithCode(124), "^board: no more keys\n$");
 }
 
 }  // namespace

@@ -83,6 +83,32 @@ TEST_F(Ports, RetraceComesSeventyTimesASecond) {
     }
 }
 
+void wait_for_retrace() {
+    while (port_in(0x3DA) & 0x08) {
+    }
+    while (!(port_in(0x3DA) & 0x08)) {
+    }
+}
+
+uint32_t ticks() { return far_read_word(0x0040, 0x006C) | (uint32_t)far_read_word(0x0040, 0x006E) << 16; }
+
+// Headless, the board's clock moves only where the program waits: each wait
+// for the retrace's start is one frame, a few reads each, and a loop waiting
+// for the tick count to change moves a frame at a time; a single look at
+// the retrace bit or the count changes nothing.
+TEST_F(Ports, HeadlessWaitsRunOnTheBoardsOwnClock) {
+    int reads_before = 0;
+    for (int frame = 0; frame < 140; frame++)
+        wait_for_retrace();
+    EXPECT_TRUE(port_in(0x3DA) & 0x08);
+    EXPECT_EQ(ticks(), 36u);  // 139.9 frames: 1.9986 s
+    EXPECT_EQ(ticks(), 36u);
+    for (uint32_t start = ticks(); ticks() == start; reads_before++) {
+    }
+    EXPECT_EQ(ticks(), 37u);
+    EXPECT_LE(reads_before, 12);
+}
+
 TEST_F(Ports, RealClockRetraceIsSeenWithinAFrame) {
     int edges = 0;
     bool last = port_in(0x3DA) & 0x08;

@@ -41,8 +41,18 @@ TEST(Settings, BadSettingsStopTheBoard) {
         {"adapter=vesa:4096", "board: bad value 'vesa:4096' for adapter"},
         {"adapter=ega", "board: bad value 'ega' for adapter"},
         {"keys=a bogus", "board: bad value 'bogus' for keys"},
+        {"keys=+bogus", "board: bad value '\\+bogus' for keys"},
+        {"keys=~x", "board: bad value '~x' for keys"},
+        {"keys=~100001", "board: bad value '~100001' for keys"},
+        {"keys=#e", "board: bad value '#e' for keys"},
+        {"keys=#1G", "board: bad value '#1G' for keys"},
         {"display=x11", "board: bad value 'x11' for display"},
         {"vga", "board: unknown setting 'vga'"},
+        {"drive=D:/no/such/folder", "board: bad value 'D:/no/such/folder' for drive"},
+        {"drive=D:/etc/passwd", "board: bad value 'D:/etc/passwd' for drive"},
+        {"drive=C:/tmp", "board: bad value 'C:/tmp' for drive"},
+        {"drive=/tmp", "board: bad value '/tmp' for drive"},
+        {"drive=D:/tmp drive=d:/", "board: bad value 'd:/' for drive"},
     };
     for (const auto &c : cases)
         EXPECT_EXIT(board_reset(c.settings), ::testing::ExitedWithCode(2), c.message) << c.settings;

@@ -6,6 +6,7 @@
 //   text      mode 3: coloured text with code page 437 characters; one key
 //   handler   mode 13h with the bars and its own keyboard handler, polling
 //             the retrace; prints the make and break codes up to Escape's break
+//   ticks     the same, polling the BIOS tick count instead of the retrace
 #include <string.h>
 
 #include "pc/libc.h"
@@ -94,10 +95,14 @@ static bool escape_released() {
     return false;
 }
 
-static void run_handler() {
+static void run_handler(bool by_ticks) {
     draw_graphics();
     install_keyboard_handler(keyboard_handler);
     while (!escape_released() && code_count < CODES_MAX) {
+        if (by_ticks) {
+            far_read_word(0x0040, 0x006C);
+            continue;
+        }
         while (port_in(INPUT_STATUS) & RETRACE) {
         }
         while (!(port_in(INPUT_STATUS) & RETRACE)) {
@@ -113,8 +118,8 @@ static void run_handler() {
 
 int main(int argc, char **argv) {
     const char *what = argc > 1 ? argv[1] : "graphics";
-    if (strcmp(what, "handler") == 0) {
-        run_handler();
+    if (strcmp(what, "handler") == 0 || strcmp(what, "ticks") == 0) {
+        run_handler(strcmp(what, "ticks") == 0);
         return 0;
     }
     if (strcmp(what, "text") == 0)

@@ -59,6 +59,41 @@ TEST(TermKeys, IncompleteSequencesWaitUntilTheTimeout) {
     }
 }
 
+// The keyboard protocol's keys: Unicode code, modifiers and event type;
+// the terminal's answers make no key.
+TEST(TermKeys, ProtocolKeysCarryTheirEventType) {
+    const struct {
+        const char *bytes;
+        int used;
+        uint8_t ascii, scan;
+        int event;
+    } cases[] = {
+        {"\x1b[97u", 5, 'a', 0x1E, TERM_KEY_PRESS},
+        {"\x1b[97;2u", 7, 'A', 0x1E, TERM_KEY_PRESS},
+        {"\x1b[49;2:2u", 9, '!', 0x02, TERM_KEY_REPEAT},
+        {"\x1b[97;1:3u", 9, 'a', 0x1E, TERM_KEY_RELEASE},
+        {"\x1b[99;5u", 7, 0x03, 0x2E, TERM_KEY_PRESS},
+        {"\x1b[27;1:3u", 9, 0x1B, 0x01, TERM_KEY_RELEASE},
+        {"\x1b[13u", 5, 0x0D, 0x1C, TERM_KEY_PRESS},
+        {"\x1b[1;1:3B", 8, 0, 0x50, TERM_KEY_RELEASE},
+        {"\x1b[6;1:2~", 8, 0, 0x51, TERM_KEY_REPEAT},
+        {"\x1b[57420u", 8, 0, 0x50, TERM_KEY_PRESS},   // keypad Down
+        {"\x1b[57441;2u", 10, 0, 0, TERM_KEY_PRESS},   // Shift alone
+        {"\x1b[?11u", 6, 0, 0, TERM_KEY_PRESS},        // answers
+        {"\x1b[?62;22c", 9, 0, 0, TERM_KEY_PRESS},
+    };
+    for (const auto &c : cases) {
+        board_key key = {0xEE, 0xEE};
+        int event = 0;
+        int used = term_key_decode((const uint8_t *)c.bytes, (int)strlen(c.bytes), false, &key,
+                                   &event);
+        EXPECT_EQ(used, c.used) << c.bytes + 1;
+        EXPECT_EQ(key.ascii, c.ascii) << c.bytes + 1;
+        EXPECT_EQ(key.scan, c.scan) << c.bytes + 1;
+        EXPECT_EQ(event, c.event) << c.bytes + 1;
+    }
+}
+
 TEST(TermColour, PicksTheNearestCubeOrGreyEntry) {
     const struct { uint8_t rgb[3]; uint8_t index; } cases[] = {
         {{0, 0, 0}, 16},       {{255, 255, 255}, 231}, {{255, 0, 0}, 196},

@@ -39,8 +39,8 @@ int main(int argc, char **argv) {
                 memory[y * WIDTH + x] = (uint8_t)(x / 4 + y / 3 + frame * 7);
         screen_view view;
         rgb_palette palette;
-        snapshot_view(&view);
-        snapshot_palette(palette);
+        video_screen_view(&view);
+        video_palette_rgb(palette);
         uint64_t start = display_clock_ns();
         backend->present(&view, palette);
         uint64_t took = display_clock_ns() - start;

@@ -2,7 +2,8 @@
 # The window display on a private Xvfb server: the picture at a whole-number
 # scale with its exact colours (a screenshot of the window), key presses and
 # releases reaching the BIOS and a keyboard handler (xdotool), and closing
-# the window ending the program with exit code 0 and its exit snapshot.
+# the window (or another client destroying it) ending the program with exit
+# code 0 and its exit snapshot.
 # Usage: sdl_test.sh DISPLAY_PROBE CLOSE_WINDOW. Exit 77 (skip) when Xvfb,
 # xdotool or ImageMagick's import is missing.
 set -uo pipefail
@@ -96,6 +97,15 @@ start graphics
 wait_for_output "key 01 1B"
 wait_for_output "status 0"
 [ -f "$work/snap/exit.png" ] || fail "no exit snapshot after the window closed"
+
+# Destroyed by another X client: the same, instead of Xlib's "BadWindow" exit.
+start graphics
+rm -f "$work/snap/exit.png"
+xdotool windowclose "$window" 2>/dev/null
+wait_for_output "key 01 1B"
+wait_for_output "status 0"
+grep -q "BadWindow" "$work/out" && fail "an X error was reported: $(cat "$work/out")"
+[ -f "$work/snap/exit.png" ] || fail "no exit snapshot after the window was destroyed"
 
 [ "$failures" -eq 0 ] && echo "window display: all checks passed"
 exit $((failures > 0))

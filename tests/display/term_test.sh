@@ -97,13 +97,16 @@ pane send-keys Enter
 wait_for_text "key 1C 0D" || fail "text: Enter not reported"
 expect_restored "text exit"
 
-# A keyboard handler gets make codes and the synthesized break codes.
-start truecolor handler
-pane send-keys a
-sleep 0.4
-pane send-keys Escape
-wait_for_text "codes 1E 9E 01 81" || fail "handler: codes $(pane capture-pane -p | grep codes)"
-expect_restored "handler exit"
+# A keyboard handler gets make codes and the synthesized break codes, in a
+# program waiting for the retrace and in one polling the tick count.
+for mode in handler ticks; do
+    start truecolor $mode
+    pane send-keys a
+    sleep 0.4
+    pane send-keys Escape
+    wait_for_text "codes 1E 9E 01 81" || fail "$mode: codes $(pane capture-pane -p | grep codes)"
+    expect_restored "$mode exit"
+done
 
 # SIGTERM: the terminal is restored and the program ends by the signal.
 start truecolor graphics

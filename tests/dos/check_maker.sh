@@ -27,12 +27,15 @@ host_stub=$(($(stat -c %s "$host") - 4976))
 # The container of a written program: everything after its stub.
 container() { tail -c +$(($2 + 1)) "$1"; }
 
-# compare NAME OUTPUT SKIP_OFFSET ARGS...
+printf 'an earlier program' > old.bin
+
+# compare NAME OUTPUT SKIP_OFFSET ARGS...   (DOS replaces an earlier OUTPUT)
 compare() {
     local name=$1 output=$2 skip=$3
     shift 3
     "$here/run_dos.sh" -o "dos_$name" -T "$dos" -f pic.gif=PIC.GIF -f a.gif=A.GIF -f b.gif=B.GIF \
-        -f c.gif=C.GIF -f show.lst=SHOW.LST "$dos/PIXOVA.EXE" "$@" || { fail "$name: DOS run"; return; }
+        -f c.gif=C.GIF -f show.lst=SHOW.LST -f old.bin="$output" "$dos/PIXOVA.EXE" "$@" ||
+        { fail "$name: DOS run"; return; }
     mkdir -p "host_$name" && cp pic.gif a.gif b.gif c.gif show.lst "host_$name/"
     (cd "host_$name" && "$host" "$@" > stdout.txt)
     [ "$(cat "dos_$name/exitcode")" = 0 ] || fail "$name: DOS exit code $(cat "dos_$name/exitcode")"
@@ -61,4 +64,10 @@ compare list SHOW.EXE -10 @SHOW.LST
 [ "$(cat self/exitcode 2>/dev/null)" = 1 ] || fail "self: exit code $(cat self/exitcode 2>/dev/null)"
 grep -q "^Usage:  PIXOVA" self/stdout.txt || fail "self: no usage text"
 cmp -s self/drive/PIXOVA.EXE "$dos/PIXOVA.EXE" || fail "self: the maker was changed"
+# A run that fails leaves the earlier program as it was and no file of its own.
+"$here/run_dos.sh" -o kept -T "$dos" -f pic.gif=PIC.GIF -f old.bin=OLD.EXE "$dos/PIXOVA.EXE" NOPE.GIF OLD.EXE ||
+    fail "kept: DOS run"
+[ "$(cat kept/exitcode 2>/dev/null)" = 1 ] || fail "kept: exit code $(cat kept/exitcode 2>/dev/null)"
+cmp -s kept/drive/OLD.EXE old.bin || fail "kept: the earlier program was changed"
+! ls kept/drive | grep -q '\.TMP$' || fail "kept: left $(ls kept/drive | grep '\.TMP$')"
 exit $status

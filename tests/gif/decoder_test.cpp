@@ -7,7 +7,9 @@
 #include "gif.h"
 #include "gif_board.h"
 #include "gif_fixtures.h"
+#include "gif_oracle.h"
 #include "gif_state.h"
+#include "pc/host/board.h"
 
 namespace {
 
@@ -51,6 +53,17 @@ bytes roots(int clear, int count) {
 }
 
 // Code size 2: roots 0-3, clear 4, end 5, first free code 6.
+// The first case, worked through (rows of 4 pixels; width 3 bits at first):
+//   4  clear: width 3, next free 6
+//   1  a root: pixels 1; the decoder's registers add a dummy entry at 5
+//   6  equal to the next free code: 1 and its own first pixel, entry 6 = 1 1
+//   7  equal again: entry 7 = 1 1 1; next free 8 reaches 2^3, width 4. The
+//      string ends row 0 (1 1 1 1) and starts row 1 (1 1)
+//   2  entry 8 = 1 1 1 2; pixels 2
+//   0  entry 9 = 2 0; pixels 0: row 1 is 1 1 2 0
+//   0  entry 10 = 0 0; then 3: entry 11 = 0 3
+//   9  in the table: 2 0; entry 12 = 3 2. Row 2 is 0 3 2 0
+//   5  end.
 const code_case code_cases[] = {
     {"code_equal_to_next_free_repeats_previous_string_and_its_first_pixel", 2, 4, 3,
      {4, 1, 6, 7, 2, 0, 0, 3, 9, 5}, GIF_OK, {1, 1, 1, 1, 1, 1, 2, 0, 0, 3, 2, 0}},
@@ -220,6 +233,57 @@ TEST(Extensions, SkippedWholeAcrossAStreamBufferRefill) {
     }
 }
 
+// ---- Work bounded by the file and the screen ----------------------------------
+
+// Rows handed to the screen since the board started: on the VESA adapter each
+// moves the window once (BIOS function 4F05h; the board logs 1024 calls).
+int rows_handed_over() {
+    int rows = 0;
+    for (int i = 0; i < board_interrupt_count(); i++) {
+        board_interrupt call = board_interrupt_at(i);
+        if (call.vector == 0x10 && call.in.ax == 0x4F05) rows++;
+    }
+    return rows;
+}
+
+// A 1x1 image whose data goes on for millions of pixels: only its pixel is
+// drawn (as giflib shows it), once per screen row it covers, and the rest of
+// the data is read to its end. Interlaced, later rows would land below it.
+TEST(BoundedWork, PixelsPastTheImageAreNotDrawn) {
+    const struct {
+        int extra_codes;  // 0: 5.7 KB, 8 million pixels; 700000: 1 MB, 2.9 billion
+        bool interlaced;
+        int16_t autoscale;
+        int rows;
+    } cases[] = {{0, false, 1, 200}, {700000, false, 1, 200}, {0, true, 0, 1}, {700000, true, 1, 200}};
+    for (const auto &c : cases) {
+        gif_spec spec = overlong_pixel_picture(c.extra_codes);
+        spec.images[0].interlaced = c.interlaced;
+        bytes data = encode_gif(spec);
+        start_board(MODE_320x200);
+        board_screen before = read_screen();
+        expected_screen expected = giflib_screen(data, before.width, before.height, -1, -1, c.autoscale, before.dac);
+        ASSERT_TRUE(expected.decoded) << expected.error;
+        board_interrupt_clear();
+        EXPECT_EQ(decode_bytes(data, -1, -1, c.autoscale), GIF_OK) << c.extra_codes << " more codes";
+        EXPECT_EQ(rows_handed_over(), c.rows) << c.extra_codes << " more codes";
+        EXPECT_EQ(read_screen().pixels, expected.pixels) << c.extra_codes << " more codes";
+    }
+}
+
+// A megabyte of clear codes before the picture's own codes changes nothing.
+TEST(BoundedWork, ClearCodeFloodBeforeThePicture) {
+    for (int bits : {2, 8}) {
+        int clears = 8 * 1024 * 1024 / (bits + 1);
+        start_board(MODE_320x200);
+        ASSERT_EQ(decode_bytes(encode_gif(clear_flood_picture(0, bits))), GIF_OK);
+        bytes expected = read_screen().pixels;
+        start_board(MODE_320x200);
+        EXPECT_EQ(decode_bytes(encode_gif(clear_flood_picture(clears, bits))), GIF_OK) << bits << " bits";
+        EXPECT_EQ(read_screen().pixels, expected) << bits << " bits";
+    }
+}
+
 // ---- Files, offsets and the probe ---------------------------------------------
 
 TEST(Files, MissingFileAndMissingSignature) {
@@ -304,7 +368,7 @@ TEST(Progressive, FirstImageFillsBandsLaterImagesOnlyTheirRows) {
     };
     for (const auto &c : cases) {
         start_board(MODE_320x200);
-        gif.first_image_done = c.first_image_done;
+        gifd.first_image_done = c.first_image_done;
         EXPECT_EQ(decode_bytes(interlaced_rows_cut_after_three(), 0, 0), GIF_ERR_DATA);
         board_screen screen = read_screen();
         for (int row = 0; row < 20; row++)
@@ -315,11 +379,11 @@ TEST(Progressive, FirstImageFillsBandsLaterImagesOnlyTheirRows) {
 
 TEST(Progressive, OnlyAnImageDecodedWithoutErrorEndsTheFirstImage) {
     start_board(MODE_320x200);
-    gif.first_image_done = 0;
+    gifd.first_image_done = 0;
     decode_bytes(interlaced_rows_cut_after_three(), 0, 0);
-    EXPECT_EQ(gif.first_image_done, 0);
+    EXPECT_EQ(gifd.first_image_done, 0);
     decode_bytes(small_picture());
-    EXPECT_EQ(gif.first_image_done, 1);
+    EXPECT_EQ(gifd.first_image_done, 1);
 }
 
 }  // namespace

@@ -20,6 +20,25 @@ gif_spec noise_picture(int width, int height, int bits, uint32_t seed) {
     return spec;
 }
 
+gif_spec overlong_pixel_picture(int extra_codes) {
+    gif_spec spec = noise_picture(1, 1, 2, 1);
+    std::vector<int> &codes = spec.images[0].codes;
+    codes = {4, 1};  // code size 2: clear 4, end 5, first free code 6
+    for (int code = 6; code < 4096; code++) codes.push_back(code);
+    codes.insert(codes.end(), (size_t)extra_codes, 4095);
+    codes.push_back(5);
+    return spec;
+}
+
+gif_spec clear_flood_picture(int clears, int bits) {
+    gif_spec spec = noise_picture(37, 23, bits, 5);
+    gif_image_spec &image = spec.images[0];
+    image.codes.assign((size_t)clears, 1 << image.min_code_size);
+    std::vector<int> picture = lzw_codes(image.pixels, image.min_code_size, table_full::clear);
+    image.codes.insert(image.codes.end(), picture.begin(), picture.end());
+    return spec;
+}
+
 namespace {
 
 // Rows of few colours in long runs: long strings and repeated codes.
@@ -165,6 +184,10 @@ std::vector<oracle_case> own_fixtures() {
                          spec.background = 5;
                          return encode_gif(spec);
                      }, MODE_800x600, -1, -1, 1});
+    cases.push_back({"pixels_past_a_one_pixel_image_autoscaled",
+                     [] { return encode_gif(overlong_pixel_picture(2)); }, MODE_320x200, -1, -1, 1});
+    cases.push_back({"clear_code_flood_before_the_pixels",
+                     [] { return encode_gif(clear_flood_picture(40000, 2)); }});
     return cases;
 }
 

@@ -28,6 +28,15 @@ struct oracle_case {
 // A one-image picture of noise in 2^bits colours.
 gif_spec noise_picture(int width, int height, int bits, uint32_t seed);
 
+// A 1x1 picture whose image data goes on long after its one pixel: each code
+// from the first free one up to 4095 repeats the previous string followed by
+// its first pixel, then code 4095 comes again extra_codes times. From 5.7 KB
+// it decodes to about 8 million pixels (each further code adds 4094).
+gif_spec overlong_pixel_picture(int extra_codes);
+
+// A picture of noise whose image data starts with clears clear codes.
+gif_spec clear_flood_picture(int clears, int bits);
+
 // Test names print as the case's name.
 inline void PrintTo(const oracle_case &c, std::ostream *out) { *out << c.name; }
 

@@ -33,10 +33,10 @@ TEST(Placement, ScaleAndOrigin) {
         {320, 200, 65535, 65535, -1, -1, 1, 1, -32607, -32667},
     };
     for (const auto &c : cases) {
-        compute_placement(c.screen_w, c.screen_h, c.logical_w, c.logical_h, c.x, c.y, c.autoscale);
-        EXPECT_EQ(gif.scale, c.scale) << c.logical_w << "x" << c.logical_h << " on " << c.screen_w;
-        EXPECT_EQ(gif.origin_x, c.origin_x) << c.logical_w << "x" << c.logical_h << " on " << c.screen_w;
-        EXPECT_EQ(gif.origin_y, c.origin_y) << c.logical_w << "x" << c.logical_h << " on " << c.screen_w;
+        gifd_compute_placement(c.screen_w, c.screen_h, c.logical_w, c.logical_h, c.x, c.y, c.autoscale);
+        EXPECT_EQ(gifd.scale, c.scale) << c.logical_w << "x" << c.logical_h << " on " << c.screen_w;
+        EXPECT_EQ(gifd.origin_x, c.origin_x) << c.logical_w << "x" << c.logical_h << " on " << c.screen_w;
+        EXPECT_EQ(gifd.origin_y, c.origin_y) << c.logical_w << "x" << c.logical_h << " on " << c.screen_w;
     }
 }
 
@@ -130,14 +130,14 @@ TEST(Background, ZeroSizedLogicalScreenWithAutoscale) {
 
 // The image rows an interlaced image of the given height is decoded into.
 std::vector<int> interlaced_order(uint16_t height) {
-    gif.interlaced = true;
-    gif.image_height = height;
-    gif.image_row = 0;
-    gif.pass = 0;
+    gifd.interlaced = true;
+    gifd.image_height = height;
+    gifd.image_row = 0;
+    gifd.pass = 0;
     std::vector<int> rows;
     for (int i = 0; i < height; i++) {
-        rows.push_back(gif.image_row);
-        advance_image_row();
+        rows.push_back(gifd.image_row);
+        gifd_advance_image_row();
     }
     return rows;
 }
@@ -158,10 +158,10 @@ TEST(Interlace, RowOrder) {
 
 TEST(Interlace, RowsPastTheLastPassKeepGrowingByTwo) {
     interlaced_order(3);
-    EXPECT_EQ(gif.image_row, 3);
-    advance_image_row();
-    EXPECT_EQ(gif.image_row, 5);
-    EXPECT_EQ(gif.pass, 3);
+    EXPECT_EQ(gifd.image_row, 3);
+    gifd_advance_image_row();
+    EXPECT_EQ(gifd.image_row, 5);
+    EXPECT_EQ(gifd.pass, 3);
 }
 
 }  // namespace

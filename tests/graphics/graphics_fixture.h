@@ -15,9 +15,7 @@
 // learnt, as a new run of the program would.
 inline void start_board(const std::string &settings) {
     board_reset(settings.c_str());
-    adapter = adapter_record{};
-    screen = screen_state{};
-    vesa_granularity_kib = 0;
+    reset_graphics_state();
 }
 
 // The last mode set the program asked the BIOS for, in the form the mode

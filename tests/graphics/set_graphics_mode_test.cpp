@@ -37,11 +37,12 @@ const mode_case mode_cases[] = {
     {"everex+trident8900:1024", {3}, 3, 800, 600, 800, "Everex 31h"},
     {"everex+trident8900:1024", {4, 5}, 4, 800, 480, 800, "Everex 31h"},
 
-    // Compaq: pitch 1024 in modes 1 and 2, its 640-wide mode for 3.
+    // Compaq: one 640-wide mode whose rows lie 1024 bytes apart, for every
+    // request from 1 on.
     MODE0("compaq:512", 0),
     {"compaq:512", {1}, 1, 640, 400, 1024, "2Eh"},
     {"compaq:512", {2}, 2, 640, 480, 1024, "2Eh"},
-    {"compaq:512", {3, 4, 5}, 3, 640, 480, 640, "2Eh"},
+    {"compaq:512", {3, 4, 5}, 3, 640, 480, 1024, "2Eh"},
 
     {"ncr:512", {1}, 1, 640, 400, 640, "5Eh"},
     {"ncr:512", {2}, 2, 640, 480, 640, "5Fh"},

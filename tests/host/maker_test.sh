@@ -95,6 +95,86 @@ refused "unwritable output" X "Unable to open output file /NO/SUCH/DIR/X.EXE" pi
 got=$("$maker" @broken.lst; true)
 check "missing list picture: first report printed" same_text "$(printf '%s' "$got" | sed -n 4p)" " Input: A.GIF, length 2345"
 
+# Every file of the folder, its kind and its checksum: a failed run must
+# leave this as it was, with no file of its own.
+state() {
+    find . -mindepth 1 -printf '%y %p %l\n' | sort
+    find . -type f -exec md5sum {} + | sort
+}
+untouched() {  # untouched NAME EXPECTED-LAST-LINE ARGS...
+    local name=$1 wanted=$2
+    shift 2
+    local before got
+    before=$(state)
+    got=$(timeout 10 "$maker" "$@"; echo "=$?")
+    check "$name: exit 1" [ "${got##*=}" = 1 ]
+    check "$name: message" same_text "$(printf '%s' "${got%=*}" | tail -n 1)" "$wanted"
+    check "$name: files untouched" same_text "$(state)" "$before"
+}
+printf 'an earlier program' > OLD.EXE
+untouched "missing picture, earlier output" "Can't open input file NOPE.GIF" nope.gif old.exe
+untouched "damaged picture, earlier output" "Damaged input file SMALL.GIF?" small.gif old.exe
+untouched "missing list picture, earlier output" "Can't open input file MISSING.GIF" @broken.lst old.exe
+mkfifo pipe.exe
+mkdir folder.exe
+ln -s /dev/null device.exe
+for output in pipe folder device; do
+    untouched "output is a $output" "Unable to open output file ${output^^}.EXE: it is not a file" \
+        pic.gif $output.exe
+done
+rm -rf pipe.exe folder.exe device.exe
+
+# Interrupted while writing: the earlier program stays, the unfinished one
+# goes (caught with the temporary file begun, then signalled).
+truncate -s 150M big.gif
+for signal in INT TERM; do
+    printf 'an earlier program' > BIG.EXE
+    before=$(state)
+    env --default-signal=INT "$maker" big.gif > /dev/null &  # a script's jobs ignore INT
+    pid=$!
+    for _ in $(seq 500); do [ -s PIXOVA00.TMP ] && break; sleep 0.01; done
+    kill -STOP $pid
+    check "$signal: caught while writing" [ -s PIXOVA00.TMP ]
+    kill -$signal $pid
+    kill -CONT $pid
+    wait $pid
+    check "$signal: ended by it" [ $? = $((128 + $(kill -l $signal))) ]
+    check "$signal: files untouched" same_text "$(state)" "$before"
+done
+rm big.gif BIG.EXE
+
+# The output takes the place of a link to nothing; nothing appears where
+# the link pointed.
+ln -s target.bin LINK.EXE
+"$maker" pic.gif link.exe > /dev/null
+check "link: replaced by the program" [ -f LINK.EXE ]
+check "link: no longer a link" [ ! -L LINK.EXE ]
+check "link: nothing at its target" [ ! -e target.bin ]
+
+# Names that differ only in case: the picture named is the one read, and the
+# output is created as named, next to a file whose name differs in case.
+mkdir cases
+head -c 1111 /dev/urandom > cases/pic.gif
+head -c 2222 /dev/urandom > cases/PIC.GIF
+printf 'lower case' > cases/pic.exe
+(cd cases && "$maker" pic.gif > /dev/null)
+check "case: the picture named is read" [ "$(stat -c %s cases/PIC.EXE)" = $((stub_size + 1111 + 266)) ]
+check "case: the other output stays" [ "$(cat cases/pic.exe)" = "lower case" ]
+(cd cases && "$maker" PIC.GIF > /dev/null)
+check "case: the other picture named is read" [ "$(stat -c %s cases/PIC.EXE)" = $((stub_size + 2222 + 266)) ]
+
+# A maker whose path is longer than 99 characters, started by its relative
+# and by its absolute path, finds its own file.
+deep=$(printf 'folder%03d/' $(seq 1 15))
+mkdir -p "$deep"
+cp "$maker" "$deep/pixova"
+got=$("./$deep/pixova" pic.gif deep1; echo "=$?")
+check "long relative own path" [ "${got##*=}" = 0 ]
+got=$("$work/$deep/pixova" pic.gif deep2; echo "=$?")
+check "long absolute own path" [ "${got##*=}" = 0 ]
+check "long own path: written" [ "$(stat -c %s DEEP2.EXE)" = $((stub_size + 1500 + 266)) ]
+rm -rf folder001 DEEP1.EXE DEEP2.EXE
+
 # The information screen.
 got=$("$maker" '?' /whatever; echo "=$?")
 check "information: exit 0" [ "${got##*=}" = 0 ]

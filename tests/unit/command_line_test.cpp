@@ -111,15 +111,38 @@ TEST_F(CommandLineTest, SixArgumentsAreAcceptedAndSevenRefused) {
 }
 
 TEST_F(CommandLineTest, MakerRefusals) {
-    const std::vector<std::string> refused[] = {
-        {"a", "b", "c"},                   // a third file name
-        {"/mode=2"},                       // options without a picture
-        {"pic", std::string(120, 'o')},    // an output name longer than 99
+    const std::string long_name = std::string(66, 'p');  // 70 characters with ".GIF"
+    write_text("fine", "PIC\n");
+    struct {
+        std::vector<std::string> words;
+        std::string message;
+    } cases[] = {
+        {{"a", "b", "c"}, "Usage:  PIXOVA"},  // a third file name
+        {{"/mode=2"}, "Usage:  PIXOVA"},      // options without a picture
+        // Cycles a produced program refuses, in both forms.
+        {{"pic", "/cycle=4"}, "Usage:  PIXOVA"},
+        {{"pic", "/cycle=-1"}, "Usage:  PIXOVA"},
+        {{"pic", "/CYCLE=99999"}, "Usage:  PIXOVA"},
+        {{"@fine", "/cycle=65535"}, "Usage:  PIXOVA"},
+        // Names too long for their fields are named, with the limit, alone.
+        {{"pic", std::string(120, 'o')},
+         "\n\nOutput name longer than 99 characters: " + std::string(120, 'o') + "\n$"},
+        {{"pic", std::string(96, 'o')},
+         "\n\nOutput name longer than 99 characters: " + std::string(96, 'O') + ".EXE\n$"},
+        {{long_name + "xyz.gif"}, "\n\nPicture name longer than 69 characters: " + long_name + "xyz.gif\n$"},
+        {{long_name}, "\n\nPicture name longer than 69 characters: " + long_name + ".GIF\n$"},
+        {{"@" + std::string(100, 'l')},
+         "\n\nList file name longer than 99 characters: " + std::string(100, 'l') + "\n$"},
     };
-    for (const auto &words : refused) {
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.words[0]);
         start(ROLE_MAKER, 1);
-        EXPECT_EXIT((messages_to_stderr(), parse(words)), ::testing::ExitedWithCode(1), "Usage:  PIXOVA");
+        EXPECT_EXIT((messages_to_stderr(), parse(c.words)), ::testing::ExitedWithCode(1), c.message);
     }
+    start(ROLE_MAKER, 1);
+    parse({std::string(65, 'p'), "/cycle=3"});  // 69 characters with ".GIF"
+    EXPECT_EQ(strlen(picture_table[0].name), 69u);
+    EXPECT_EQ(tail.cycle, 3);
 }
 
 TEST_F(CommandLineTest, QuestionMarkShowsTheInformationScreenAndStops) {
@@ -207,15 +230,20 @@ TEST_F(CommandLineTest, ListFileReadsAsDosText) {
 
 TEST_F(CommandLineTest, OutputNeverReplacesTheMakerItself) {
     write_text("SELF.EXE", "the maker");
-    strcpy(own_path, "SELF.EXE");
+    own_path = "SELF.EXE";
     parse({"pic.gif", "self.exe"});
     EXPECT_STREQ(output_name, "PIXOVA.EXE");
 
+    // Refused with the usage text and the file it would replace.
     start(ROLE_MAKER, 1);
     write_text("PIXOVA.EXE", "the maker");
-    strcpy(own_path, "PIXOVA.EXE");
-    EXPECT_EXIT((messages_to_stderr(), parse({"pic.exe"})), ::testing::ExitedWithCode(1), "Usage:  PIXOVA");
-    own_path[0] = 0;
+    own_path = "PIXOVA.EXE";
+    EXPECT_EXIT((messages_to_stderr(), parse({"pic.exe"})), ::testing::ExitedWithCode(1),
+                "Usage:  PIXOVA.*/stopkey=k\nThe output PIXOVA.EXE would replace the maker PIXOVA.EXE\n$");
+    own_path = "";
+    start(ROLE_MAKER, 1);
+    EXPECT_EXIT((messages_to_stderr(), parse({"pixova.exe"})), ::testing::ExitedWithCode(1),
+                "/stopkey=k\nThe output PIXOVA.EXE would replace the picture PIXOVA.EXE\n$");
 }
 
 TEST_F(CommandLineTest, ListFileRefusals) {
@@ -223,10 +251,12 @@ TEST_F(CommandLineTest, ListFileRefusals) {
     write_text("stopkey", "PIC /STOPKEY=32\n");
     write_text("longword", ("PIC " + std::string(85, 'W') + "\n").c_str());
     write_text("fine", "PIC\n");
+    write_text("longname", "PIC\n" + std::string(68, 'n') + "\n");
     struct {
         std::vector<std::string> words;
         const char *message;
     } cases[] = {
+        {{"@longname"}, "Picture name longer than 69 characters: n+\\.GIF\n$"},
         {{"@empty"}, "Out of memory!"},
         {{"@stopkey"}, "Usage:  PIXOVA"},
         {{"@longword"}, "Usage:  PIXOVA"},

@@ -27,13 +27,16 @@ TEST(TextHelpers, DefaultExtensionFollowsTheDotRule) {
 }
 
 TEST(TextHelpers, UpperCopyAndSubstring) {
-    EXPECT_STREQ(upper_copy("c:\\art\\pic3.gif"), "C:\\ART\\PIC3.GIF");
-    EXPECT_STREQ(upper_copy("\xe4z"), "\xe4Z");
-    EXPECT_STREQ(substring("/STOPKEY=27", 1, 9), "/STOPKEY=");
-    EXPECT_STREQ(substring("/STOPKEY=27", 10, 5), "27");
-    EXPECT_STREQ(substring("ABC", 5, 2), "");
+    char out[TEXT_SIZE];
+    EXPECT_STREQ(upper_copy(out, "c:\\art\\pic3.gif"), "C:\\ART\\PIC3.GIF");
+    EXPECT_STREQ(upper_copy(out, "\xe4z"), "\xe4Z");
+    char word[] = "/mode=2";
+    EXPECT_STREQ(upper_copy(word, word), "/MODE=2");  // in place
+    EXPECT_STREQ(substring(out, "/STOPKEY=27", 1, 9), "/STOPKEY=");
+    EXPECT_STREQ(substring(out, "/STOPKEY=27", 10, 5), "27");
+    EXPECT_STREQ(substring(out, "ABC", 5, 2), "");
     std::string long_text(600, 'a');
-    EXPECT_EQ(strlen(upper_copy(long_text.c_str())), (size_t)TEXT_SIZE - 1);
+    EXPECT_EQ(strlen(upper_copy(out, long_text.c_str())), (size_t)TEXT_SIZE - 1);
 }
 
 TEST(TextHelpers, OptionKeywordsArePrefixesAndValuesSixteenBitSigned) {

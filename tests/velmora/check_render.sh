@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # velmora-render end to end: the loader its extension picks, the picture's
-# size (25 to 1000 lines of 16 pixels, 640 wide), the cells file and the exit
-# codes.
+# size (25 to 1000 lines of 16 pixels, 640 wide), the cells file, the exit
+# codes, and outputs that replace nothing unless they are complete.
 # Usage: check_render.sh VELMORA_RENDER
 set -u
-render=$1
+render=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/render.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -40,13 +40,45 @@ for case in "A.ANS 25" "MID.ANS 30" "FAR.ANS 1000"; do
 done
 [ "$("$render" "$work/FAR.ANS" "$work/out.png" --lines)" = "lines 1200" ] || fail "unclipped line count"
 
-"$render" "$work/A.ANS" > /dev/null 2>&1
-[ $? = 1 ] || fail "usage: exit code"
-"$render" "$work/A.ANS" "$work/no/such/folder/out.png" > /dev/null 2>&1
+"$render" "$work/A.ANS" > /dev/null 2> "$work/err"
+[ $? = 2 ] && grep -q '^usage: velmora-render' "$work/err" || fail "usage: exit code or message"
+"$render" --help | grep -q '^usage: velmora-render' || fail "--help"
+"$render" --version | grep -Eqx 'velmora-render [0-9]+\.[0-9]+' || fail "--version"
+"$render" "$work/A.ANS" "$work/no/such/folder/out.png" > /dev/null 2> "$work/err"
 [ $? = 29 ] || fail "unwritable output: exit code"
-report=$("$render" "$work/none.ans" "$work/out.png")
+grep -q "no/such/folder/out.png" "$work/err" || fail "unwritable output: message names the file"
+report=$("$render" "$work/none.ans" "$work/out.png" 2> "$work/err")
 [ $? = 2 ] || fail "missing file: exit code"
 echo "$report" | grep -Eq '^Runtime error 002 at 0000:[0-9A-F]{4}\.$' || fail "missing file: report"
+grep -q "none.ans" "$work/err" || fail "missing file: message names the file"
+
+# Failures replace nothing and leave no temporary file behind: an output
+# that is the input (also in another letter case), a cells file that cannot
+# be written, a disk that fills up (a file size limit stands in for it), a
+# folder as output.
+mkdir -p "$work/keep" "$work/keep/dir.png"
+printf 'old picture' > "$work/keep/old.png"
+printf '\033[1;1HART' > "$work/keep/ART.ANS"
+sums() { (cd "$work/keep" && find . -type f -exec md5sum {} + | sort; ls -A | sort); }
+before=$(sums)
+for case in "same:ART.ANS" "case:art.ans" "cells:old.png --cells no/dir/x.bin" \
+            "big:old.png" "folder:dir.png" "twice:old.png --cells old.png"; do
+    name=${case%%:*} args=${case#*:}
+    set -- $args
+    if [ "$name" = big ]; then
+        (cd "$work/keep" && ulimit -f 2 && trap '' XFSZ && "$render" "$work/FAR.ANS" "$@") > /dev/null 2> "$work/err"
+    else
+        (cd "$work/keep" && "$render" ART.ANS "$@") > /dev/null 2> "$work/err"
+    fi
+    status=$?
+    [ $status != 0 ] || fail "$name: exit code 0"
+    [ -s "$work/err" ] || fail "$name: no message"
+    [ "$(sums)" = "$before" ] || fail "$name: files changed"
+done
+(cd "$work/keep" && "$render" ART.ANS old.png --cells old.bin) || fail "replacing an output: exit code"
+[ "$(png_size "$work/keep/old.png")" = 640x400 ] || fail "replacing an output: picture"
+[ "$(stat -c %a "$work/keep/old.bin")" = "$(printf '%o' $((0666 & ~0$(umask))))" ] ||
+    fail "cells file: mode of a new file"
 
 [ $failures -eq 0 ] && echo "velmora-render: all cases pass"
 exit $((failures > 0))

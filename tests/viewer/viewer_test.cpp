@@ -190,6 +190,8 @@ TEST_F(ViewerTest, StopKeysDecideWhichKeysEndAPicture) {
         {13, 27, "keys=a b enter", 3},     // the record's own stop key
         {13, 27, "keys=a esc", 2},         // or the slideshow's
         {13, 27, "keys=a up enter", 3},    // an extended key: 0, then its scan code at once
+        {300, 300, "keys=a esc", 2},       // no key is 300: Escape leaves the picture
+        {300, 27, "keys=a esc", 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.keys);
@@ -219,6 +221,9 @@ TEST_F(ViewerTest, CycleOrdersShowTheListInTheirOrder) {
         {"/cycle=2", "keys=x x x x esc", {c, b, a, c, b}},
         {"/cycle=3", "keys=x x x", {c, b, a}},
         {"/cycle=1 /stopkey=300", "keys=x x esc", {a, b, c}},  // no key is 300: Escape ends it
+        {"/cycle=2 /stopkey=300", "keys=x esc", {c, b}},
+        {"/cycle=0 /stopkey=300", "keys=x esc x", {a, b, c}},  // a single pass keeps its stop key
+        {"/cycle=3 /stopkey=300", "keys=esc x x", {c, b, a}},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(std::string(k.options) + " " + k.keys);

@@ -23,6 +23,12 @@ enum chip_space : uint8_t {
     SPACES,
 };
 
+enum { CHIP_REGISTERS_MAX = 256 };
+
+// The chipset's register file by space and index; the models read and write
+// it through the reference they are handed.
+typedef uint8_t chip_registers[SPACES][CHIP_REGISTERS_MAX];
+
 struct chip_register {
     chip_space space;
     uint8_t index;
@@ -32,28 +38,29 @@ struct chip_register {
 
 // A special rule for one register access (locks, identification reads);
 // returns true when it decided the access, with *value read or written.
-typedef bool (*chip_access)(chip_space space, uint8_t index, bool write, uint8_t *value);
+typedef bool (*chip_access)(chip_registers &regs, chip_space space, uint8_t index, bool write,
+                            uint8_t *value);
 
+// A chipset model, written as a row of named fields; what a model leaves
+// out is absent (no registers, modes, window or BIOS functions of its own).
 struct chipset_model {
-    const char *name;
-    const chip_register *registers;
-    int register_count;
-    const video_mode_info *modes;  // its own BIOS modes
-    int mode_count;
-    uint32_t (*window_base)();        // video memory offset the banks select
-    void (*configure)(uint32_t kib);  // registers and ROM bytes that tell the memory size
-    bool (*bios_call)(cpu_regs *r);   // its BIOS functions; true when answered
-    chip_access access;
-    bool banks_text;                  // its banks also move the text window
+    const char *name = nullptr;
+    const chip_register *registers = nullptr;
+    int register_count = 0;
+    const video_mode_info *modes = nullptr;  // its own BIOS modes
+    int mode_count = 0;
+    uint32_t (*window_base)(const chip_registers &regs) = nullptr;  // offset the banks select
+    void (*configure)(chip_registers &regs, uint32_t kib) = nullptr;  // what tells the memory size
+    bool (*bios_call)(cpu_regs *r) = nullptr;  // its BIOS functions; true when answered
+    chip_access access = nullptr;
+    bool banks_text = false;  // its banks also move the text window
 };
-
-enum { CHIP_REGISTERS_MAX = 256 };
 
 // The chipset unit: which model, its registers, its own index registers.
 struct chipset_unit {
     const chipset_model *model;       // null: plain VGA
     bool everex_bios;                 // an Everex BIOS on top of the chip
-    uint8_t regs[SPACES][CHIP_REGISTERS_MAX];
+    chip_registers regs;
     uint8_t writable[SPACES][CHIP_REGISTERS_MAX];
     bool present[SPACES][CHIP_REGISTERS_MAX];
     uint8_t index[SPACES];            // index of the chipset's own pairs
@@ -87,7 +94,3 @@ const video_mode_info *chipset_find_mode(uint8_t number);
 bool chipset_text_window(uint32_t address, uint32_t *video_offset);
 // Recomputes the A000h window base from the bank registers.
 void chipset_update_window();
-
-// Register helpers for the models.
-uint8_t chip_reg(chip_space space, uint8_t index);
-void chip_set(chip_space space, uint8_t index, uint8_t value);

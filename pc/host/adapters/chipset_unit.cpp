@@ -74,18 +74,16 @@ void chipset_reset() {
         chipset.regs[r.space][r.index] = r.value;
     }
     if (model->configure)
-        model->configure(board.settings.video_kib);
+        model->configure(chipset.regs, board.settings.video_kib);
     chipset_update_window();
 }
 
 // ---- Registers -----------------------------------------------------------------------
 
-uint8_t chip_reg(chip_space space, uint8_t index) { return chipset.regs[space][index]; }
-void chip_set(chip_space space, uint8_t index, uint8_t value) { chipset.regs[space][index] = value; }
 
 void chipset_update_window() {
     if (chipset.model && chipset.model->window_base)
-        board.video.window_base = chipset.model->window_base() % board.video.memory_size;
+        board.video.window_base = chipset.model->window_base(chipset.regs) % board.video.memory_size;
 }
 
 static bool space_used(chip_space space) {
@@ -152,7 +150,7 @@ bool chipset_port_in(uint16_t port, uint8_t *value) {
     }
     if (!locate(port, &space, &index))
         return false;
-    if (model->access && model->access(space, index, false, value))
+    if (model->access && model->access(chipset.regs, space, index, false, value))
         return true;
     if (!chipset.present[space][index])
         return false;
@@ -180,7 +178,7 @@ bool chipset_port_out(uint16_t port, uint8_t value) {
     }
     if (!locate(port, &space, &index))
         return false;
-    if (!(model->access && model->access(space, index, true, &value))) {
+    if (!(model->access && model->access(chipset.regs, space, index, true, &value))) {
         if (!chipset.present[space][index])
             return false;
         uint8_t keep = (uint8_t)~chipset.writable[space][index];

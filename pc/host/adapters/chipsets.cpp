@@ -24,20 +24,20 @@ struct memory_code {
 static uint8_t code_for(const memory_code *codes, int count, uint32_t kib) {
     uint8_t code = codes[0].code;
     for (int i = 0; i < count; i++)
-        if (kib >= codes[i].kib)
-            code = codes[i].code;
+        if (kib >= codes[i].kib) code = codes[i].code;
     return code;
 }
 
 #define COUNT(table) (int)(sizeof(table) / sizeof(table)[0])
-#define MODES(table) table, COUNT(table)
-#define REGISTERS(table) table, COUNT(table)
+// The designated fields of a model row that name a table and its length.
+#define MODES(table) .modes = table, .mode_count = COUNT(table)
+#define REGISTERS(table) .registers = table, .register_count = COUNT(table)
 
 // ---- Everex BIOS: identification (AX=7000h) and its own mode call -----------------
 
-static const video_mode_info EVEREX_MODES[] = {
-    CHIP_MODE(0x14, 640, 400, 640, 16), CHIP_MODE(0x30, 640, 480, 640, 16),
-    CHIP_MODE(0x31, 800, 600, 800, 16)};
+static const video_mode_info EVEREX_MODES[] = {CHIP_MODE(0x14, 640, 400, 640, 16),
+                                               CHIP_MODE(0x30, 640, 480, 640, 16),
+                                               CHIP_MODE(0x31, 800, 600, 800, 16)};
 
 bool everex_bios_call(cpu_regs *r) {
     if (r->ax == 0x7000) {
@@ -47,8 +47,7 @@ bool everex_bios_call(cpu_regs *r) {
     }
     if (r->ax == 0x0070) {
         for (const video_mode_info &mode : EVEREX_MODES)
-            if (mode.number == r->bl)
-                video_enter_mode(&mode, true);
+            if (mode.number == r->bl) video_enter_mode(&mode, true);
         return true;
     }
     return false;
@@ -58,8 +57,8 @@ bool everex_bios_call(cpu_regs *r) {
 
 static const chip_register EVEREX_REGISTERS[] = {{SPACE_SR, 0x08, 0xFF, 0x00}};
 
-static uint32_t everex_window() {
-    uint32_t bank = (chip_reg(SPACE_SR, 0x08) >> 7) | (uint32_t)(!misc_page_bit()) << 1;
+static uint32_t everex_window(const chip_registers &regs) {
+    uint32_t bank = (regs[SPACE_SR][0x08] >> 7) | (uint32_t)(!misc_page_bit()) << 1;
     return bank * BANK_64K;
 }
 
@@ -71,12 +70,14 @@ static const video_mode_info ATI_MODES[] = {
     CHIP_MODE(0x61, 640, 400, 640, 16), CHIP_MODE(0x62, 640, 480, 640, 16),
     CHIP_MODE(0x63, 800, 600, 800, 16), CHIP_MODE(0x64, 1024, 768, 1024, 16)};
 
-static uint32_t ati_window() { return ((chip_reg(SPACE_ATI, 0xB2) >> 1) & 0x0F) * BANK_64K; }
+static uint32_t ati_window(const chip_registers &regs) {
+    return ((regs[SPACE_ATI][0xB2] >> 1) & 0x0F) * BANK_64K;
+}
 
 // Revision "4": memory in B0h, bit 4 for 512 KiB and bit 3 for 1024 KiB.
-static void ati_configure(uint32_t kib) {
+static void ati_configure(chip_registers &regs, uint32_t kib) {
     static const memory_code codes[] = {{256, 0x00}, {512, 0x10}, {1024, 0x18}};
-    chip_set(SPACE_ATI, 0xB0, code_for(codes, COUNT(codes), kib));
+    regs[SPACE_ATI][0xB0] = code_for(codes, COUNT(codes), kib);
     uint8_t *rom = memory_linear(ROM_START);
     rom[0x10] = 0xCE;
     rom[0x11] = 0x01;
@@ -86,35 +87,34 @@ static void ati_configure(uint32_t kib) {
 
 // ---- Compaq: BIOS BF03h, unlock GR 0Fh, bank in GR 45h (4 KiB) ----------------------
 
-static const chip_register COMPAQ_REGISTERS[] = {
-    {SPACE_GR, 0x0F, 0xFF, 0x00}, {SPACE_GR, 0x45, 0xFF, 0x00}};
+static const chip_register COMPAQ_REGISTERS[] = {{SPACE_GR, 0x0F, 0xFF, 0x00},
+                                                 {SPACE_GR, 0x45, 0xFF, 0x00}};
 static const video_mode_info COMPAQ_MODES[] = {CHIP_MODE(0x2E, 640, 480, 1024, 16)};
 
-static uint32_t compaq_window() { return chip_reg(SPACE_GR, 0x45) * BANK_4K; }
+static uint32_t compaq_window(const chip_registers &regs) { return regs[SPACE_GR][0x45] * BANK_4K; }
 
 static bool compaq_bios(cpu_regs *r) {
-    if (r->ax != 0xBF03)
-        return false;
+    if (r->ax != 0xBF03) return false;
     r->cl = 0x40;
     return true;
 }
 
 // ---- NCR: SR 10h opens with SR 05h = 1; bank in SR 18h (16 KiB) ----------------------
 
-static const chip_register NCR_REGISTERS[] = {
-    {SPACE_SR, 0x05, 0xFF, 0x00}, {SPACE_SR, 0x10, 0xFF, 0x00},
-    {SPACE_SR, 0x18, 0xFF, 0x00}, {SPACE_SR, 0x19, 0xFF, 0x00}};
-static const video_mode_info NCR_MODES[] = {
-    CHIP_MODE(0x5E, 640, 400, 640, 16), CHIP_MODE(0x5F, 640, 480, 640, 16),
-    CHIP_MODE(0x5C, 800, 600, 800, 16)};
+static const chip_register NCR_REGISTERS[] = {{SPACE_SR, 0x05, 0xFF, 0x00},
+                                              {SPACE_SR, 0x10, 0xFF, 0x00},
+                                              {SPACE_SR, 0x18, 0xFF, 0x00},
+                                              {SPACE_SR, 0x19, 0xFF, 0x00}};
+static const video_mode_info NCR_MODES[] = {CHIP_MODE(0x5E, 640, 400, 640, 16),
+                                            CHIP_MODE(0x5F, 640, 480, 640, 16),
+                                            CHIP_MODE(0x5C, 800, 600, 800, 16)};
 
-static uint32_t ncr_window() { return chip_reg(SPACE_SR, 0x18) * BANK_16K; }
+static uint32_t ncr_window(const chip_registers &regs) { return regs[SPACE_SR][0x18] * BANK_16K; }
 
-static bool ncr_access(chip_space space, uint8_t index, bool write, uint8_t *value) {
-    if (space != SPACE_SR || index != 0x10 || chip_reg(SPACE_SR, 0x05) == 0x01)
-        return false;
-    if (!write)
-        *value = 0x00;
+static bool ncr_access(chip_registers &regs, chip_space space, uint8_t index, bool write,
+                       uint8_t *value) {
+    if (space != SPACE_SR || index != 0x10 || regs[SPACE_SR][0x05] == 0x01) return false;
+    if (!write) *value = 0x00;
     return true;
 }
 
@@ -124,18 +124,20 @@ static const chip_register TRIDENT_REGISTERS[] = {
     {SPACE_SR, 0x0B, 0x00, 0x02}, {SPACE_SR, 0x0E, 0xFF, 0x02}, {SPACE_CR, 0x1F, 0x00, 0x00}};
 static const chip_register TRIDENT_8900_REGISTERS[] = {
     {SPACE_SR, 0x0B, 0x00, 0x04}, {SPACE_SR, 0x0E, 0xFF, 0x02}, {SPACE_CR, 0x1F, 0x00, 0x00}};
-static const video_mode_info TRIDENT_MODES[] = {
-    CHIP_MODE(0x5C, 640, 400, 640, 16), CHIP_MODE(0x5D, 640, 480, 640, 16),
-    CHIP_MODE(0x5E, 800, 600, 800, 16)};
+static const video_mode_info TRIDENT_MODES[] = {CHIP_MODE(0x5C, 640, 400, 640, 16),
+                                                CHIP_MODE(0x5D, 640, 480, 640, 16),
+                                                CHIP_MODE(0x5E, 800, 600, 800, 16)};
 static const video_mode_info TRIDENT_8900_MODES[] = {
     CHIP_MODE(0x5C, 640, 400, 640, 16), CHIP_MODE(0x5D, 640, 480, 640, 16),
     CHIP_MODE(0x5E, 800, 600, 800, 16), CHIP_MODE(0x62, 1024, 768, 1024, 16)};
 
-static uint32_t trident_window() { return ((chip_reg(SPACE_SR, 0x0E) ^ 0x02) & 0x0F) * BANK_64K; }
+static uint32_t trident_window(const chip_registers &regs) {
+    return ((regs[SPACE_SR][0x0E] ^ 0x02) & 0x0F) * BANK_64K;
+}
 
-static void trident_8900_configure(uint32_t kib) {
+static void trident_8900_configure(chip_registers &regs, uint32_t kib) {
     static const memory_code codes[] = {{256, 0}, {512, 1}, {1024, 2}};
-    chip_set(SPACE_CR, 0x1F, code_for(codes, COUNT(codes), kib));
+    regs[SPACE_CR][0x1F] = code_for(codes, COUNT(codes), kib);
 }
 
 // ---- Video7: BIOS 6Fxxh, bank from SR F9h, the page bit and SR F6h ----------------------
@@ -146,9 +148,9 @@ static const video_mode_info VIDEO7_MODES[] = {
     CHIP_MODE(0x66, 640, 400, 640, 16), CHIP_MODE(0x67, 640, 480, 640, 16),
     CHIP_MODE(0x69, 800, 600, 800, 16), CHIP_MODE(0x6A, 1024, 768, 1024, 16)};
 
-static uint32_t video7_window() {
-    uint32_t bank = (chip_reg(SPACE_SR, 0xF9) & 1) | misc_page_bit() << 1 |
-                    (chip_reg(SPACE_SR, 0xF6) & 0x0C);
+static uint32_t video7_window(const chip_registers &regs) {
+    uint32_t bank =
+        (regs[SPACE_SR][0xF9] & 1) | misc_page_bit() << 1 | (regs[SPACE_SR][0xF6] & 0x0C);
     return bank * BANK_64K;
 }
 
@@ -164,66 +166,70 @@ static bool video7_bios(cpu_regs *r) {
 
 // ---- Genoa: CR 2Eh and SR 06h, bank in SR 06h bits 0-2 -----------------------------
 
-static const chip_register GENOA_REGISTERS[] = {
-    {SPACE_CR, 0x2E, 0x03, 0x00}, {SPACE_SR, 0x06, 0x7F, 0x40}};
-static const video_mode_info GENOA_MODES[] = {
-    CHIP_MODE(0x7E, 640, 400, 640, 16), CHIP_MODE(0x5C, 640, 480, 640, 16),
-    CHIP_MODE(0x5E, 800, 600, 800, 16)};
+static const chip_register GENOA_REGISTERS[] = {{SPACE_CR, 0x2E, 0x03, 0x00},
+                                                {SPACE_SR, 0x06, 0x7F, 0x40}};
+static const video_mode_info GENOA_MODES[] = {CHIP_MODE(0x7E, 640, 400, 640, 16),
+                                              CHIP_MODE(0x5C, 640, 480, 640, 16),
+                                              CHIP_MODE(0x5E, 800, 600, 800, 16)};
 
-static uint32_t genoa_window() { return (chip_reg(SPACE_SR, 0x06) & 0x07) * BANK_64K; }
+static uint32_t genoa_window(const chip_registers &regs) {
+    return (regs[SPACE_SR][0x06] & 0x07) * BANK_64K;
+}
 
 // ---- Sequencer-lock adapter: CR 1Fh gives the key, SR 06h locks and unlocks ------------
 
-static const chip_register SEQLOCK_REGISTERS[] = {
-    {SPACE_CR, 0x1F, 0x00, 0x00}, {SPACE_SR, 0x06, 0x00, 0x00}};
+static const chip_register SEQLOCK_REGISTERS[] = {{SPACE_CR, 0x1F, 0x00, 0x00},
+                                                  {SPACE_SR, 0x06, 0x00, 0x00}};
 
 enum { SEQLOCK_KEY = 0xEA, SEQLOCK_CRTC_START = 0x0C };
 
 // CR 1Fh reads the key mixed with the CRTC start address high byte; SR 06h
 // reads 1 after the key and 0 after the key with its halves exchanged.
-static bool seqlock_access(chip_space space, uint8_t index, bool write, uint8_t *value) {
+static bool seqlock_access(chip_registers &regs, chip_space space, uint8_t index, bool write,
+                           uint8_t *value) {
     if (space == SPACE_CR && index == 0x1F && !write) {
         *value = SEQLOCK_KEY ^ board.video.crtc.regs[SEQLOCK_CRTC_START];
         return true;
     }
-    if (space != SPACE_SR || index != 0x06)
-        return false;
+    if (space != SPACE_SR || index != 0x06) return false;
     if (!write)
-        *value = chip_reg(SPACE_SR, 0x06);
+        *value = regs[SPACE_SR][0x06];
     else if (*value == SEQLOCK_KEY)
-        chip_set(SPACE_SR, 0x06, 1);
+        regs[SPACE_SR][0x06] = 1;
     else if (*value == (uint8_t)(SEQLOCK_KEY << 4 | SEQLOCK_KEY >> 4))
-        chip_set(SPACE_SR, 0x06, 0);
+        regs[SPACE_SR][0x06] = 0;
     return true;
 }
 
 // ---- Paradise: GR 0Fh unlock, bank in GR 09h (4 KiB), memory in GR 0Bh bit 7 ------------
 
-static const chip_register PARADISE_REGISTERS[] = {
-    {SPACE_GR, 0x09, 0xFF, 0x00}, {SPACE_GR, 0x0A, 0xFF, 0x00},
-    {SPACE_GR, 0x0B, 0x00, 0x00}, {SPACE_GR, 0x0F, 0x07, 0x05}};
-static const video_mode_info PARADISE_MODES[] = {
-    CHIP_MODE(0x5E, 640, 400, 640, 16), CHIP_MODE(0x5F, 640, 480, 640, 16)};
+static const chip_register PARADISE_REGISTERS[] = {{SPACE_GR, 0x09, 0xFF, 0x00},
+                                                   {SPACE_GR, 0x0A, 0xFF, 0x00},
+                                                   {SPACE_GR, 0x0B, 0x00, 0x00},
+                                                   {SPACE_GR, 0x0F, 0x07, 0x05}};
+static const video_mode_info PARADISE_MODES[] = {CHIP_MODE(0x5E, 640, 400, 640, 16),
+                                                 CHIP_MODE(0x5F, 640, 480, 640, 16)};
 
-static uint32_t paradise_window() { return chip_reg(SPACE_GR, 0x09) * BANK_4K; }
+static uint32_t paradise_window(const chip_registers &regs) {
+    return regs[SPACE_GR][0x09] * BANK_4K;
+}
 
-static void paradise_configure(uint32_t kib) {
-    chip_set(SPACE_GR, 0x0B, kib >= 512 ? 0x80 : 0x00);
+static void paradise_configure(chip_registers &regs, uint32_t kib) {
+    regs[SPACE_GR][0x0B] = kib >= 512 ? 0x80 : 0x00;
 }
 
 // ---- Chips & Technologies: BIOS 5F00h, bank in register 10h of 3D6h (16 KiB) ------------
 
 static const chip_register CHIPS_REGISTERS[] = {{SPACE_CT, 0x10, 0xFF, 0x00}};
-static const video_mode_info CHIPS_MODES[] = {
-    CHIP_MODE(0x78, 640, 400, 640, 16), CHIP_MODE(0x79, 640, 480, 640, 16),
-    CHIP_MODE(0x7B, 800, 600, 800, 16)};
+static const video_mode_info CHIPS_MODES[] = {CHIP_MODE(0x78, 640, 400, 640, 16),
+                                              CHIP_MODE(0x79, 640, 480, 640, 16),
+                                              CHIP_MODE(0x7B, 800, 600, 800, 16)};
 
-static uint32_t chips_window() { return chip_reg(SPACE_CT, 0x10) * BANK_16K; }
+static uint32_t chips_window(const chip_registers &regs) { return regs[SPACE_CT][0x10] * BANK_16K; }
 
 static bool chips_bios(cpu_regs *r) {
     static const memory_code codes[] = {{256, 0}, {512, 1}, {1024, 2}};
-    if (r->ax != 0x5F00)
-        return false;
+    if (r->ax != 0x5F00) return false;
     r->al = 0x5F;
     r->bh = code_for(codes, COUNT(codes), board.settings.video_kib);
     return true;
@@ -231,86 +237,96 @@ static bool chips_bios(cpu_regs *r) {
 
 // ---- Tseng: segment select at 3CDh; ET3000 CR 25h, ET4000 CR 33h and CR 37h ------------
 
-static const chip_register ET3000_REGISTERS[] = {
-    {SPACE_CR, 0x25, 0x1F, 0x00}, {SPACE_PORT, 0xCD, 0xFF, 0x40}};
-static const chip_register ET4000_REGISTERS[] = {
-    {SPACE_CR, 0x33, 0x0F, 0x00}, {SPACE_CR, 0x37, 0x00, 0x0F}, {SPACE_PORT, 0xCD, 0xFF, 0x00},
-    {SPACE_PORT, 0xBF, 0xFF, 0x03}, {SPACE_PORT, 0xD8, 0xFF, 0xA0}};
-static const video_mode_info ET3000_MODES[] = {
-    CHIP_MODE(0x2D, 640, 350, 640, 14), CHIP_MODE(0x2E, 640, 480, 640, 16),
-    CHIP_MODE(0x30, 800, 600, 800, 16)};
+static const chip_register ET3000_REGISTERS[] = {{SPACE_CR, 0x25, 0x1F, 0x00},
+                                                 {SPACE_PORT, 0xCD, 0xFF, 0x40}};
+static const chip_register ET4000_REGISTERS[] = {{SPACE_CR, 0x33, 0x0F, 0x00},
+                                                 {SPACE_CR, 0x37, 0x00, 0x0F},
+                                                 {SPACE_PORT, 0xCD, 0xFF, 0x00},
+                                                 {SPACE_PORT, 0xBF, 0xFF, 0x03},
+                                                 {SPACE_PORT, 0xD8, 0xFF, 0xA0}};
+static const video_mode_info ET3000_MODES[] = {CHIP_MODE(0x2D, 640, 350, 640, 14),
+                                               CHIP_MODE(0x2E, 640, 480, 640, 16),
+                                               CHIP_MODE(0x30, 800, 600, 800, 16)};
 static const video_mode_info ET4000_MODES[] = {
     CHIP_MODE(0x2D, 640, 350, 640, 14), CHIP_MODE(0x2E, 640, 480, 640, 16),
     CHIP_MODE(0x2F, 640, 400, 640, 16), CHIP_MODE(0x30, 800, 600, 800, 16),
     CHIP_MODE(0x38, 1024, 768, 1024, 16)};
 
-static uint32_t et3000_window() { return (chip_reg(SPACE_PORT, 0xCD) & 0x07) * BANK_64K; }
-static uint32_t et4000_window() { return (chip_reg(SPACE_PORT, 0xCD) & 0x0F) * BANK_64K; }
+static uint32_t et3000_window(const chip_registers &regs) {
+    return (regs[SPACE_PORT][0xCD] & 0x07) * BANK_64K;
+}
+static uint32_t et4000_window(const chip_registers &regs) {
+    return (regs[SPACE_PORT][0xCD] & 0x0F) * BANK_64K;
+}
 
 // CR 37h: bit 3 with bits 0-1 giving 512 (2) or 1024 KiB (3); 256 KiB leaves bit 3 clear.
-static void et4000_configure(uint32_t kib) {
+static void et4000_configure(chip_registers &regs, uint32_t kib) {
     static const memory_code codes[] = {{256, 0x03}, {512, 0x0A}, {1024, 0x0F}};
-    chip_set(SPACE_CR, 0x37, code_for(codes, COUNT(codes), kib));
+    regs[SPACE_CR][0x37] = code_for(codes, COUNT(codes), kib);
 }
 
 // ---- Ahead: GR 0Fh reads the revision; A pages with the page bit and 3D0h, B with GR 0Dh --
 
-static const chip_register AHEAD_A_REGISTERS[] = {
-    {SPACE_GR, 0x0F, 0xF0, 0x20}, {SPACE_PORT, 0xD0, 0xFF, 0x00}};
-static const chip_register AHEAD_B_REGISTERS[] = {
-    {SPACE_GR, 0x0F, 0xF0, 0x21}, {SPACE_GR, 0x0D, 0xFF, 0x00}};
-static const video_mode_info AHEAD_MODES[] = {
-    CHIP_MODE(0x60, 640, 400, 640, 16), CHIP_MODE(0x61, 640, 480, 640, 16),
-    CHIP_MODE(0x62, 800, 600, 800, 16)};
+static const chip_register AHEAD_A_REGISTERS[] = {{SPACE_GR, 0x0F, 0xF0, 0x20},
+                                                  {SPACE_PORT, 0xD0, 0xFF, 0x00}};
+static const chip_register AHEAD_B_REGISTERS[] = {{SPACE_GR, 0x0F, 0xF0, 0x21},
+                                                  {SPACE_GR, 0x0D, 0xFF, 0x00}};
+static const video_mode_info AHEAD_MODES[] = {CHIP_MODE(0x60, 640, 400, 640, 16),
+                                              CHIP_MODE(0x61, 640, 480, 640, 16),
+                                              CHIP_MODE(0x62, 800, 600, 800, 16)};
 
-static uint32_t ahead_a_window() {
-    return (misc_page_bit() | (chip_reg(SPACE_PORT, 0xD0) & 0x07) << 1) * BANK_64K;
+static uint32_t ahead_a_window(const chip_registers &regs) {
+    return (misc_page_bit() | (regs[SPACE_PORT][0xD0] & 0x07) << 1) * BANK_64K;
 }
-static uint32_t ahead_b_window() { return (chip_reg(SPACE_GR, 0x0D) & 0x0F) * BANK_64K; }
+static uint32_t ahead_b_window(const chip_registers &regs) {
+    return (regs[SPACE_GR][0x0D] & 0x0F) * BANK_64K;
+}
 
 // ---- Cirrus Logic: SR 06h = 12h unlocks SR 09h, SR 0Ah and GR 09h (4 KiB bank) ----------
 
-static const chip_register CIRRUS_REGISTERS[] = {
-    {SPACE_SR, 0x06, 0x00, 0x0F}, {SPACE_SR, 0x09, 0xFF, 0x00}, {SPACE_SR, 0x0A, 0xFF, 0x00},
-    {SPACE_GR, 0x09, 0xFF, 0x00}};
+static const chip_register CIRRUS_REGISTERS[] = {{SPACE_SR, 0x06, 0x00, 0x0F},
+                                                 {SPACE_SR, 0x09, 0xFF, 0x00},
+                                                 {SPACE_SR, 0x0A, 0xFF, 0x00},
+                                                 {SPACE_GR, 0x09, 0xFF, 0x00}};
 
 enum { CIRRUS_UNLOCK = 0x12, CIRRUS_LOCKED = 0x0F };
 
-static uint32_t cirrus_window() { return chip_reg(SPACE_GR, 0x09) * BANK_4K; }
+static uint32_t cirrus_window(const chip_registers &regs) { return regs[SPACE_GR][0x09] * BANK_4K; }
 
-static void cirrus_configure(uint32_t kib) {
+static void cirrus_configure(chip_registers &regs, uint32_t kib) {
     static const memory_code codes[] = {{256, 0}, {512, 1}, {1024, 2}, {2048, 3}};
-    chip_set(SPACE_SR, 0x0A, code_for(codes, COUNT(codes), kib));
+    regs[SPACE_SR][0x0A] = code_for(codes, COUNT(codes), kib);
 }
 
 // While locked the extended registers are not decoded (they read FFh).
-static bool cirrus_access(chip_space space, uint8_t index, bool write, uint8_t *value) {
+static bool cirrus_access(chip_registers &regs, chip_space space, uint8_t index, bool write,
+                          uint8_t *value) {
     if (space == SPACE_SR && index == 0x06) {
         if (write)
-            chip_set(SPACE_SR, 0x06, *value == CIRRUS_UNLOCK ? CIRRUS_UNLOCK : CIRRUS_LOCKED);
+            regs[SPACE_SR][0x06] = *value == CIRRUS_UNLOCK ? CIRRUS_UNLOCK : CIRRUS_LOCKED;
         else
-            *value = chip_reg(SPACE_SR, 0x06);
+            *value = regs[SPACE_SR][0x06];
         return true;
     }
-    if (chip_reg(SPACE_SR, 0x06) == CIRRUS_UNLOCK)
-        return false;
-    if (!write)
-        *value = 0xFF;
+    if (regs[SPACE_SR][0x06] == CIRRUS_UNLOCK) return false;
+    if (!write) *value = 0xFF;
     return true;
 }
 
 // ---- Oak: registers at 3DEh/3DFh, bank in 11h, memory in 0Dh --------------------------
 
-static const chip_register OAK_REGISTERS[] = {
-    {SPACE_OAK, 0x0D, 0x00, 0x00}, {SPACE_OAK, 0x11, 0xFF, 0x00}};
-static const video_mode_info OAK_MODES[] = {
-    CHIP_MODE(0x53, 640, 480, 640, 16), CHIP_MODE(0x54, 800, 600, 800, 16)};
+static const chip_register OAK_REGISTERS[] = {{SPACE_OAK, 0x0D, 0x00, 0x00},
+                                              {SPACE_OAK, 0x11, 0xFF, 0x00}};
+static const video_mode_info OAK_MODES[] = {CHIP_MODE(0x53, 640, 480, 640, 16),
+                                            CHIP_MODE(0x54, 800, 600, 800, 16)};
 
-static uint32_t oak_window() { return (chip_reg(SPACE_OAK, 0x11) & 0x0F) * BANK_64K; }
+static uint32_t oak_window(const chip_registers &regs) {
+    return (regs[SPACE_OAK][0x11] & 0x0F) * BANK_64K;
+}
 
-static void oak_configure(uint32_t kib) {
+static void oak_configure(chip_registers &regs, uint32_t kib) {
     static const memory_code codes[] = {{256, 0x00}, {512, 0x80}, {1024, 0x40}};
-    chip_set(SPACE_OAK, 0x0D, code_for(codes, COUNT(codes), kib));
+    regs[SPACE_OAK][0x0D] = code_for(codes, COUNT(codes), kib);
 }
 
 // ---- "novga": a BIOS without the display combination call ---------------------
@@ -320,41 +336,78 @@ static bool no_vga_bios(cpu_regs *r) { return r->ah == 0x1A; }
 // ---- The table --------------------------------------------------------------------------
 
 static const chipset_model MODELS[] = {
-    {"ati", REGISTERS(ATI_REGISTERS), MODES(ATI_MODES), ati_window, ati_configure, nullptr,
-     nullptr, false},
-    {"everex", REGISTERS(EVEREX_REGISTERS), nullptr, 0, everex_window, nullptr, nullptr, nullptr,
-     false},
-    {"compaq", REGISTERS(COMPAQ_REGISTERS), MODES(COMPAQ_MODES), compaq_window, nullptr,
-     compaq_bios, nullptr, false},
-    {"ncr", REGISTERS(NCR_REGISTERS), MODES(NCR_MODES), ncr_window, nullptr, nullptr, ncr_access,
-     false},
-    {"trident", REGISTERS(TRIDENT_REGISTERS), MODES(TRIDENT_MODES), trident_window, nullptr,
-     nullptr, nullptr, false},
-    {"trident8900", REGISTERS(TRIDENT_8900_REGISTERS), MODES(TRIDENT_8900_MODES), trident_window,
-     trident_8900_configure, nullptr, nullptr, false},
-    {"video7", REGISTERS(VIDEO7_REGISTERS), MODES(VIDEO7_MODES), video7_window, nullptr,
-     video7_bios, nullptr, false},
-    {"genoa", REGISTERS(GENOA_REGISTERS), MODES(GENOA_MODES), genoa_window, nullptr, nullptr,
-     nullptr, false},
-    {"seqlock", REGISTERS(SEQLOCK_REGISTERS), nullptr, 0, nullptr, nullptr, nullptr,
-     seqlock_access, false},
-    {"paradise", REGISTERS(PARADISE_REGISTERS), MODES(PARADISE_MODES), paradise_window,
-     paradise_configure, nullptr, nullptr, true},
-    {"chips", REGISTERS(CHIPS_REGISTERS), MODES(CHIPS_MODES), chips_window, nullptr, chips_bios,
-     nullptr, false},
-    {"et3000", REGISTERS(ET3000_REGISTERS), MODES(ET3000_MODES), et3000_window, nullptr, nullptr,
-     nullptr, false},
-    {"et4000", REGISTERS(ET4000_REGISTERS), MODES(ET4000_MODES), et4000_window, et4000_configure,
-     nullptr, nullptr, false},
-    {"aheada", REGISTERS(AHEAD_A_REGISTERS), MODES(AHEAD_MODES), ahead_a_window, nullptr, nullptr,
-     nullptr, false},
-    {"aheadb", REGISTERS(AHEAD_B_REGISTERS), MODES(AHEAD_MODES), ahead_b_window, nullptr, nullptr,
-     nullptr, false},
-    {"cirrus", REGISTERS(CIRRUS_REGISTERS), nullptr, 0, cirrus_window, cirrus_configure, nullptr,
-     cirrus_access, true},
-    {"oak", REGISTERS(OAK_REGISTERS), MODES(OAK_MODES), oak_window, oak_configure, nullptr,
-     nullptr, false},
-    {"novga", nullptr, 0, nullptr, 0, nullptr, nullptr, no_vga_bios, nullptr, false},
+    {.name = "ati",
+     REGISTERS(ATI_REGISTERS),
+     MODES(ATI_MODES),
+     .window_base = ati_window,
+     .configure = ati_configure},
+    {.name = "everex", REGISTERS(EVEREX_REGISTERS), .window_base = everex_window},
+    {.name = "compaq",
+     REGISTERS(COMPAQ_REGISTERS),
+     MODES(COMPAQ_MODES),
+     .window_base = compaq_window,
+     .bios_call = compaq_bios},
+    {.name = "ncr",
+     REGISTERS(NCR_REGISTERS),
+     MODES(NCR_MODES),
+     .window_base = ncr_window,
+     .access = ncr_access},
+    {.name = "trident",
+     REGISTERS(TRIDENT_REGISTERS),
+     MODES(TRIDENT_MODES),
+     .window_base = trident_window},
+    {.name = "trident8900",
+     REGISTERS(TRIDENT_8900_REGISTERS),
+     MODES(TRIDENT_8900_MODES),
+     .window_base = trident_window,
+     .configure = trident_8900_configure},
+    {.name = "video7",
+     REGISTERS(VIDEO7_REGISTERS),
+     MODES(VIDEO7_MODES),
+     .window_base = video7_window,
+     .bios_call = video7_bios},
+    {.name = "genoa", REGISTERS(GENOA_REGISTERS), MODES(GENOA_MODES), .window_base = genoa_window},
+    {.name = "seqlock", REGISTERS(SEQLOCK_REGISTERS), .access = seqlock_access},
+    {.name = "paradise",
+     REGISTERS(PARADISE_REGISTERS),
+     MODES(PARADISE_MODES),
+     .window_base = paradise_window,
+     .configure = paradise_configure,
+     .banks_text = true},
+    {.name = "chips",
+     REGISTERS(CHIPS_REGISTERS),
+     MODES(CHIPS_MODES),
+     .window_base = chips_window,
+     .bios_call = chips_bios},
+    {.name = "et3000",
+     REGISTERS(ET3000_REGISTERS),
+     MODES(ET3000_MODES),
+     .window_base = et3000_window},
+    {.name = "et4000",
+     REGISTERS(ET4000_REGISTERS),
+     MODES(ET4000_MODES),
+     .window_base = et4000_window,
+     .configure = et4000_configure},
+    {.name = "aheada",
+     REGISTERS(AHEAD_A_REGISTERS),
+     MODES(AHEAD_MODES),
+     .window_base = ahead_a_window},
+    {.name = "aheadb",
+     REGISTERS(AHEAD_B_REGISTERS),
+     MODES(AHEAD_MODES),
+     .window_base = ahead_b_window},
+    {.name = "cirrus",
+     REGISTERS(CIRRUS_REGISTERS),
+     .window_base = cirrus_window,
+     .configure = cirrus_configure,
+     .access = cirrus_access,
+     .banks_text = true},
+    {.name = "oak",
+     REGISTERS(OAK_REGISTERS),
+     MODES(OAK_MODES),
+     .window_base = oak_window,
+     .configure = oak_configure},
+    {.name = "novga", .bios_call = no_vga_bios},
 };
 
 const chipset_model *chipset_model_named(const char *name, int length) {

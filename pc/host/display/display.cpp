@@ -16,12 +16,11 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "pc/host/board.h"
 #include "pc/host/display/display_backend.h"
 
 enum : uint64_t {
     MS = 1000000,
-    FRAME_NS = 1000000000 / 60,   // presents at most 60 times a second
+    PRESENT_NS = 1000000000 / 60,   // presents at most 60 times a second
     PUMP_NS = 1 * MS,             // input events at most every millisecond
     KEY_HOLD_NS = 120 * MS,       // a terminal key is held this long after its last repeat
     CLOSE_GRACE_NS = 2000 * MS,   // the program's time to end after the window closed
@@ -155,8 +154,8 @@ static void present() {
     screen_view view;
     rgb_palette palette;
     size_t size;
-    snapshot_view(&view);
-    snapshot_palette(palette);
+    video_screen_view(&view);
+    video_palette_rgb(palette);
     const uint8_t *bytes = view_bytes(&view, &size);
     bool changed = d->redraw || !same_view(&view, &d->shown) || size != d->shown_size ||
                    memcmp(bytes, d->shown_bytes, size) != 0 ||
@@ -177,14 +176,14 @@ void display_redraw() { display.redraw = true; }
 
 void display_key_make(uint8_t scan, bool extended) {
     if (extended)
-        board_keyboard_event(EXTENDED_PREFIX);
-    board_keyboard_event(scan);
+        keyboard_event(EXTENDED_PREFIX);
+    keyboard_event(scan);
 }
 
 void display_key_break(uint8_t scan, bool extended) {
     if (extended)
-        board_keyboard_event(EXTENDED_PREFIX);
-    board_keyboard_event((uint8_t)(scan | BREAK_BIT));
+        keyboard_event(EXTENDED_PREFIX);
+    keyboard_event((uint8_t)(scan | BREAK_BIT));
 }
 
 // The grey cursor and editing keys send their codes after E0h.
@@ -214,12 +213,24 @@ static void hold_key(uint8_t scan, bool extended) {
 }
 
 void display_key_typed(board_key key) {
-    if (board.keyboard.handler == nullptr) {
+    if (!interrupts_keyboard_handler_installed()) {
         keyboard_push(key);
         return;
     }
     if (key.scan != 0)
         hold_key(key.scan, extended_key(key));
+}
+
+void display_key_down(board_key key) {
+    if (!interrupts_keyboard_handler_installed())
+        keyboard_push(key);
+    else if (key.scan != 0)
+        display_key_make(key.scan, extended_key(key));
+}
+
+void display_key_up(board_key key) {
+    if (interrupts_keyboard_handler_installed() && key.scan != 0)
+        display_key_break(key.scan, extended_key(key));
 }
 
 static void release_due_keys(uint64_t now) {
@@ -248,9 +259,9 @@ static void ask_to_end(uint64_t now) {
     static const board_key ESCAPE = {0x1B, ESCAPE_SCAN};
     if (now - display.closed_ns >= CLOSE_GRACE_NS)
         board_stop(0, "window closed");
-    if (board.keyboard.handler != nullptr)
+    if (interrupts_keyboard_handler_installed())
         display_key_make(ESCAPE_SCAN, false);
-    else if (board_queued_keys() == 0 && !board.keyboard.dos_scan_pending)
+    else if (!keyboard_input_pending())
         keyboard_push(ESCAPE);
 }
 
@@ -278,7 +289,7 @@ void display_poll() {
         uint64_t now = display_clock_ns();
         if (now - d->last_pump_ns >= PUMP_NS)
             pump(0);
-        if (!d->closing && now - d->last_present_ns >= FRAME_NS) {
+        if (!d->closing && now - d->last_present_ns >= PRESENT_NS) {
             d->last_present_ns = now;
             present();
         }
@@ -292,10 +303,23 @@ void display_wait() {
     if (d->backend == nullptr || d->in_poll)
         return;
     uint64_t since = display_clock_ns() - d->last_present_ns;
-    int wait_ms = since >= FRAME_NS ? 0 : (int)((FRAME_NS - since) / MS) + 1;
+    int wait_ms = since >= PRESENT_NS ? 0 : (int)((PRESENT_NS - since) / MS) + 1;
     d->in_poll = true;
     pump(wait_ms < WAIT_SLICE_MS ? wait_ms : WAIT_SLICE_MS);
     d->in_poll = false;
+}
+
+void display_rest(uint64_t ns) {
+    display_unit *d = &display;
+    if (d->backend == nullptr || d->in_poll)
+        return;
+    uint64_t end = display_clock_ns() + ns;
+    for (uint64_t now = display_clock_ns(); now < end; now = display_clock_ns()) {
+        uint64_t wait_ms = (end - now + MS - 1) / MS;
+        d->in_poll = true;
+        pump(wait_ms < WAIT_SLICE_MS ? (int)wait_ms : WAIT_SLICE_MS);
+        d->in_poll = false;
+    }
 }
 
 void display_idle(uint32_t empty_checks) {

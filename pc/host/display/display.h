@@ -1,7 +1,8 @@
 // The board's displays: an SDL2 window, the terminal, or none (headless).
-// The board calls them where a program waits or polls, as a PC's screen
-// and keyboard would be seen then: key checks and reads, the input status
-// register and the BIOS tick count. A display opens at its first poll.
+// The board's hub (board.cpp) calls them where a program waits or polls,
+// as a PC's screen and keyboard would be seen then: key checks and reads,
+// the input status register and the BIOS tick count. A display opens at its
+// first poll.
 #pragma once
 
 #include <stdint.h>
@@ -16,6 +17,10 @@ void display_poll();
 
 // The program waits for a key with none queued: wait up to a frame for input.
 void display_wait();
+
+// The program waits for the clock ns ahead: the host sleeps that long,
+// taking input events and presenting meanwhile.
+void display_rest(uint64_t ns);
 
 // The program checks for a key and found none (empty_checks in a row): a
 // program spinning on key checks lets the host rest a little.

@@ -32,6 +32,12 @@ void display_key_break(uint8_t scan, bool extended);
 // code a short time after the last repeat.
 void display_key_typed(board_key key);
 
+// A key from a terminal that reports releases: pressed (or repeated: a
+// character for DOS and BIOS input, or a make code for a keyboard handler)
+// and released (a break code for a keyboard handler).
+void display_key_down(board_key key);
+void display_key_up(board_key key);
+
 // The user closed the window: the program is asked to end (see display.cpp).
 void display_window_closed();
 

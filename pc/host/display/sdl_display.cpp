@@ -2,11 +2,17 @@
 // that fits the desktop, kept sharp and square when the window is resized
 // or full screen (F11 or Alt+Enter). Key presses and releases become the
 // PC keyboard's make and break codes (scan code set 1).
+//
+// The SDL2 library is loaded when the window opens, so that headless and
+// terminal runs load nothing of it (and start faster): its functions are
+// looked up by name into the table below.
+#include <dlfcn.h>
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include "pc/host/display/display_backend.h"
 #include "pc/host/image/text_picture.h"
@@ -27,6 +33,91 @@ struct sdl_display {
 };
 
 static sdl_display sdl;
+
+// ---- The library, loaded on first use ---------------------------------------------------
+
+static const char SDL_LIBRARY[] = "libSDL2-2.0.so.0";
+
+#define SDL_FUNCTIONS(F)                                                                       \
+    F(Init) F(Quit) F(SetHint) F(GetCurrentVideoDriver) F(CreateWindow) F(DestroyWindow)      \
+    F(ShowWindow) F(HideWindow) F(RaiseWindow) F(SetWindowSize) F(SetWindowPosition)          \
+    F(SetWindowFullscreen) F(GetWindowDisplayIndex) F(GetDisplayUsableBounds)                 \
+    F(CreateRenderer) F(DestroyRenderer) F(RenderSetLogicalSize) F(RenderSetIntegerScale)     \
+    F(SetRenderDrawColor) F(RenderClear) F(RenderCopy) F(RenderPresent) F(CreateTexture)      \
+    F(DestroyTexture) F(LockTexture) F(UnlockTexture) F(PollEvent) F(WaitEventTimeout)        \
+    F(GetWindowWMInfo)
+
+struct sdl_library {
+#define SDL_POINTER(name) decltype(&SDL_##name) name;
+    SDL_FUNCTIONS(SDL_POINTER)
+#undef SDL_POINTER
+};
+
+static sdl_library sdl2;
+
+// Loads the library and every function of the table; false when any is missing.
+static bool load_library() {
+    static void *library;
+    if (library == nullptr)
+        library = dlopen(SDL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return false;
+    bool complete = true;
+#define SDL_LOOKUP(name)                                                                       \
+    sdl2.name = (decltype(sdl2.name))dlsym(library, "SDL_" #name);                             \
+    complete = complete && sdl2.name != nullptr;
+    SDL_FUNCTIONS(SDL_LOOKUP)
+#undef SDL_LOOKUP
+    return complete;
+}
+
+// ---- The window destroyed by another X client ---------------------------------------------
+
+// Xlib's default error handler ends the program (exit 1) on the errors that
+// requests for a destroyed window bring. While the window is open on X11,
+// an error about it means another client destroyed it: the display takes
+// that as the window closing, and from then on every error is about it.
+typedef int (*x_error_handler)(Display *, XErrorEvent *);
+
+struct x_watch {
+    x_error_handler (*set_handler)(x_error_handler);  // Xlib's XSetErrorHandler
+    x_error_handler previous;
+    unsigned long window;                           // the window's X id
+    bool lost, reported;
+};
+
+static x_watch xwatch;
+
+static int on_x_error(Display *display, XErrorEvent *error) {
+    bool about_window = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (about_window && error->resourceid == xwatch.window)
+        xwatch.lost = true;
+    if (xwatch.lost || xwatch.previous == nullptr)
+        return 0;
+    return xwatch.previous(display, error);
+}
+
+// Xlib is loaded already when SDL runs on X11; the handler comes from it.
+static void watch_x_window() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdl2.GetWindowWMInfo(sdl.window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    void *xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (xlib == nullptr)
+        return;
+    xwatch.set_handler = (decltype(xwatch.set_handler))dlsym(xlib, "XSetErrorHandler");
+    if (xwatch.set_handler == nullptr)
+        return;
+    xwatch.window = info.info.x11.window;
+    xwatch.previous = xwatch.set_handler(on_x_error);
+}
+
+static void unwatch_x_window() {
+    if (xwatch.set_handler != nullptr)
+        xwatch.set_handler(xwatch.previous);
+    memset(&xwatch, 0, sizeof xwatch);
+}
 
 // ---- Keys: SDL scancodes to set 1 make codes --------------------------------------------
 
@@ -83,7 +174,7 @@ static bool fullscreen_key(const SDL_KeyboardEvent *key) {
 
 static void toggle_fullscreen() {
     sdl.fullscreen = !sdl.fullscreen;
-    SDL_SetWindowFullscreen(sdl.window, sdl.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    sdl2.SetWindowFullscreen(sdl.window, sdl.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     display_redraw();
 }
 
@@ -104,11 +195,11 @@ static void key_event(const SDL_KeyboardEvent *key) {
 
 static void sdl_pump(int wait_ms) {
     SDL_Event event;
-    bool have = wait_ms > 0 ? SDL_WaitEventTimeout(&event, wait_ms) : SDL_PollEvent(&event);
-    for (; have; have = SDL_PollEvent(&event)) {
+    bool have = wait_ms > 0 ? sdl2.WaitEventTimeout(&event, wait_ms) : sdl2.PollEvent(&event);
+    for (; have; have = sdl2.PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
-            SDL_HideWindow(sdl.window);
+            sdl2.HideWindow(sdl.window);
             display_window_closed();
             break;
         case SDL_KEYDOWN:
@@ -117,36 +208,50 @@ static void sdl_pump(int wait_ms) {
         default: break;
         }
     }
+    if (xwatch.lost && !xwatch.reported) {
+        xwatch.reported = true;
+        display_window_closed();
+    }
 }
 
 // ---- Window and picture ------------------------------------------------------------------
 
 static bool sdl_open() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    if (!load_library())
+        return false;
+    sdl2.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl2.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (sdl2.Init(SDL_INIT_VIDEO) != 0)
         return false;
     memset(&sdl, 0, sizeof sdl);
-    sdl.window = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
+    sdl.window = sdl2.CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, 640, 400,
                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (sdl.window != nullptr)
-        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+        sdl.renderer = sdl2.CreateRenderer(sdl.window, -1, 0);
     if (sdl.renderer == nullptr) {
         if (sdl.window != nullptr)
-            SDL_DestroyWindow(sdl.window);
-        SDL_Quit();
+            sdl2.DestroyWindow(sdl.window);
+        sdl2.Quit();
         return false;
     }
+    watch_x_window();
     return true;
 }
 
+// A window another client destroyed is left as it is: every request for it
+// (and SDL's own error handling around them) would only report it gone.
 static void sdl_close() {
+    if (xwatch.lost) {
+        unwatch_x_window();
+        return;
+    }
     if (sdl.texture != nullptr)
-        SDL_DestroyTexture(sdl.texture);
-    SDL_DestroyRenderer(sdl.renderer);
-    SDL_DestroyWindow(sdl.window);
-    SDL_Quit();
+        sdl2.DestroyTexture(sdl.texture);
+    sdl2.DestroyRenderer(sdl.renderer);
+    sdl2.DestroyWindow(sdl.window);
+    sdl2.Quit();
+    unwatch_x_window();
     free(sdl.rgb);
     memset(&sdl, 0, sizeof sdl);
 }
@@ -154,8 +259,8 @@ static void sdl_close() {
 // The largest whole-number scale at which the screen fits the desktop.
 static int fitting_scale(int width, int height) {
     SDL_Rect desktop;
-    int display_index = SDL_GetWindowDisplayIndex(sdl.window);
-    if (SDL_GetDisplayUsableBounds(display_index < 0 ? 0 : display_index, &desktop) != 0)
+    int display_index = sdl2.GetWindowDisplayIndex(sdl.window);
+    if (sdl2.GetDisplayUsableBounds(display_index < 0 ? 0 : display_index, &desktop) != 0)
         return 1;
     int by_width = desktop.w * DESKTOP_SHARE_PERCENT / 100 / width;
     int by_height = desktop.h * DESKTOP_SHARE_PERCENT / 100 / height;
@@ -166,19 +271,19 @@ static int fitting_scale(int width, int height) {
 // A new screen size: a new texture, and the window sized to fit it.
 static bool resize(int width, int height) {
     if (sdl.texture != nullptr)
-        SDL_DestroyTexture(sdl.texture);
-    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
+        sdl2.DestroyTexture(sdl.texture);
+    sdl.texture = sdl2.CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
                                     SDL_TEXTUREACCESS_STREAMING, width, height);
     if (sdl.texture == nullptr)
         return false;
     sdl.width = width;
     sdl.height = height;
-    SDL_RenderSetLogicalSize(sdl.renderer, width, height);
-    SDL_RenderSetIntegerScale(sdl.renderer, SDL_TRUE);
+    sdl2.RenderSetLogicalSize(sdl.renderer, width, height);
+    sdl2.RenderSetIntegerScale(sdl.renderer, SDL_TRUE);
     if (!sdl.fullscreen) {
         int scale = fitting_scale(width, height);
-        SDL_SetWindowSize(sdl.window, width * scale, height * scale);
-        SDL_SetWindowPosition(sdl.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        sdl2.SetWindowSize(sdl.window, width * scale, height * scale);
+        sdl2.SetWindowPosition(sdl.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     return true;
 }
@@ -226,18 +331,18 @@ static void sdl_present(const screen_view *view, const rgb_palette palette) {
         return;
     void *pixels;
     int stride;
-    if (SDL_LockTexture(sdl.texture, nullptr, &pixels, &stride) != 0)
+    if (sdl2.LockTexture(sdl.texture, nullptr, &pixels, &stride) != 0)
         return;
     fill_texture(view, palette, (uint8_t *)pixels, stride);
-    SDL_UnlockTexture(sdl.texture);
-    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(sdl.renderer);
-    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
-    SDL_RenderPresent(sdl.renderer);
+    sdl2.UnlockTexture(sdl.texture);
+    sdl2.SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+    sdl2.RenderClear(sdl.renderer);
+    sdl2.RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+    sdl2.RenderPresent(sdl.renderer);
     if (!sdl.shown) {
         sdl.shown = true;
-        SDL_ShowWindow(sdl.window);
-        SDL_RaiseWindow(sdl.window);
+        sdl2.ShowWindow(sdl.window);
+        sdl2.RaiseWindow(sdl.window);
     }
 }
 

@@ -9,11 +9,18 @@
 #include "pc/host/board_state.h"
 
 // ---- Keys (term_keys.cpp) ----------------------------------------------------------
+// What happened to a key. Terminals report releases (and tell repeats from
+// presses) only under the progressive-enhancement keyboard protocol, as the
+// event type after the modifiers: CSI 97;1:3u is "a" released.
+enum { TERM_KEY_PRESS = 1, TERM_KEY_REPEAT = 2, TERM_KEY_RELEASE = 3 };
+
 // Decodes the key at the start of bytes and returns how many bytes it took;
 // 0 when an escape sequence may still be incomplete and timed_out is false
 // (after the timeout a lone ESC is the Escape key). A key of {0, 0} stands
-// for bytes that make no PC key.
-int term_key_decode(const uint8_t *bytes, int length, bool timed_out, board_key *key);
+// for bytes that make no PC key (the terminal's answers to queries among
+// them). event, when given, receives a TERM_KEY_* value.
+int term_key_decode(const uint8_t *bytes, int length, bool timed_out, board_key *key,
+                    int *event = nullptr);
 
 // ---- Cells (term_picture.cpp) -------------------------------------------------------
 struct term_cell {

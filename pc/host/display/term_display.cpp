@@ -5,6 +5,11 @@
 // and crashes (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL). Ctrl-C still
 // interrupts; Ctrl-Z is switched off while the screen is ours.
 //
+// Where the terminal offers the progressive-enhancement keyboard protocol,
+// the display asks it for key releases (all keys as escape codes, with
+// event types) and takes that back on the way out; elsewhere the display
+// core synthesizes releases.
+//
 // While the display is open the program's own standard output and error
 // (when they go to the terminal) are kept aside and written out after the
 // terminal is restored, so messages are not lost on the alternate screen.
@@ -23,13 +28,24 @@
 #include "pc/host/display/display_backend.h"
 #include "pc/host/display/term.h"
 
-enum : uint64_t { ESCAPE_TIMEOUT_NS = 50 * 1000000 };  // a lone ESC is the Escape key
-enum { INPUT_MAX = 64, SGR_MAX = 48 };
+enum : uint64_t {
+    ESCAPE_TIMEOUT_NS = 50 * 1000000,  // a lone ESC is the Escape key
+    ANSWER_TIMEOUT_NS = 300 * 1000000, // the terminal's answer to the keyboard question
+};
+enum { INPUT_MAX = 64, SGR_MAX = 48, CTRL_C = 0x03 };
 static const int DEFAULT_COLUMNS = 80, DEFAULT_ROWS = 24;  // when the terminal does not say
 
 // Alternate screen, cursor hidden, no automatic wrap, plain attributes; and back.
 static const char ENTER_SCREEN[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 static const char LEAVE_SCREEN[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+// The keyboard protocol: which flags are active (answered by CSI ? flags u),
+// then the device attributes every terminal answers (CSI ? ... c), so the
+// first answer tells. Pushed: disambiguate (1), event types (2), all keys as
+// escape codes (8, for releases of plain keys). Popped on the same screen.
+static const char ASK_KEY_PROTOCOL[] = "\x1b[?u\x1b[c";
+static const char PUSH_KEY_RELEASES[] = "\x1b[>11u";
+static const char POP_KEY_RELEASES[] = "\x1b[<u";
 
 static const int RESTORING_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                         SIGABRT, SIGBUS,  SIGFPE, SIGILL};
@@ -49,6 +65,7 @@ struct term_display {
     captured_stream streams[2];
     struct sigaction saved_actions[SIGNAL_COUNT];
     bool truecolor;
+    volatile sig_atomic_t key_releases;  // the keyboard protocol is pushed
     int columns, rows;
     term_cell *cells, *shown;         // shown: what the terminal holds
     bool shown_valid;
@@ -95,6 +112,9 @@ static void restore_terminal() {
     if (!term.active)
         return;
     term.active = 0;
+    if (term.key_releases)
+        write_all(term.out, POP_KEY_RELEASES, sizeof POP_KEY_RELEASES - 1);
+    term.key_releases = 0;
     write_all(term.out, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
     if (term.modes_saved)
         tcsetattr(term.in, TCSANOW, &term.saved_modes);
@@ -155,6 +175,45 @@ static void hook_signals() {
         sigaction(RESTORING_SIGNALS[i], &action, &term.saved_actions[i]);
 }
 
+// Whether the input read so far holds the terminal's answer ESC [ ? ... final.
+static bool has_answer(char final) {
+    for (int i = 0; i + 3 < term.input_length; i++) {
+        if (term.input[i] != 0x1B || term.input[i + 1] != '[' || term.input[i + 2] != '?')
+            continue;
+        int j = i + 3;
+        while (j < term.input_length && ((term.input[j] >= '0' && term.input[j] <= '9') ||
+                                         term.input[j] == ';'))
+            j++;
+        if (j < term.input_length && term.input[j] == final)
+            return true;
+    }
+    return false;
+}
+
+// Asks the terminal about the keyboard protocol and pushes key releases
+// where it offers them. Keys typed meanwhile stay in the input; the answers
+// decode to no key.
+static void ask_for_key_releases() {
+    write_all(term.out, ASK_KEY_PROTOCOL, sizeof ASK_KEY_PROTOCOL - 1);
+    uint64_t deadline = display_clock_ns() + ANSWER_TIMEOUT_NS;
+    for (uint64_t now = display_clock_ns(); now < deadline && !has_answer('c');
+         now = display_clock_ns()) {
+        pollfd ready = {term.in, POLLIN, 0};
+        if (poll(&ready, 1, (int)((deadline - now) / 1000000) + 1) <= 0 ||
+            term.input_length == INPUT_MAX)
+            break;
+        ssize_t n = read(term.in, term.input + term.input_length,
+                         (size_t)(INPUT_MAX - term.input_length));
+        if (n <= 0)
+            break;
+        term.input_length += (int)n;
+    }
+    if (!has_answer('u'))
+        return;
+    write_all(term.out, PUSH_KEY_RELEASES, sizeof PUSH_KEY_RELEASES - 1);
+    term.key_releases = 1;
+}
+
 static bool term_open() {
     if (!isatty(STDOUT_FILENO))
         return false;
@@ -174,6 +233,7 @@ static bool term_open() {
     capture_stream(&term.streams[0], STDOUT_FILENO);
     capture_stream(&term.streams[1], STDERR_FILENO);
     write_all(term.out, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
+    ask_for_key_releases();
     return true;
 }
 
@@ -302,17 +362,33 @@ static void term_present(const screen_view *view, const rgb_palette palette) {
 
 // ---- Keys ------------------------------------------------------------------------------------
 
+// A decoded key to the display core: with the keyboard protocol pushed,
+// presses and releases as they come (Ctrl-C, now a key like any other,
+// still interrupts); otherwise a typed key whose release is synthesized.
+static void deliver_key(board_key key, int event) {
+    if (!term.key_releases) {
+        display_key_typed(key);
+    } else if (event == TERM_KEY_RELEASE) {
+        display_key_up(key);
+    } else {
+        if (key.ascii == CTRL_C)
+            raise(SIGINT);
+        display_key_down(key);
+    }
+}
+
 // Decodes the bytes read so far; an escape sequence left incomplete for
 // ESCAPE_TIMEOUT_NS was a lone Escape.
 static void decode_input(uint64_t now) {
     bool timed_out = now - term.input_since_ns >= ESCAPE_TIMEOUT_NS;
     while (term.input_length > 0) {
         board_key key;
-        int used = term_key_decode(term.input, term.input_length, timed_out, &key);
+        int event;
+        int used = term_key_decode(term.input, term.input_length, timed_out, &key, &event);
         if (used == 0)
             break;
         if (key.ascii != 0 || key.scan != 0)
-            display_key_typed(key);
+            deliver_key(key, event);
         term.input_length -= used;
         memmove(term.input, term.input + used, (size_t)term.input_length);
         term.input_since_ns = now;

@@ -1,6 +1,7 @@
 // Keys from a terminal: single bytes for characters and control keys, CSI
 // (ESC [) and SS3 (ESC O) sequences for the cursor, editing and function
-// keys, and UTF-8 characters that code page 437 has.
+// keys, UTF-8 characters that code page 437 has, and the CSI ... u keys of
+// the progressive-enhancement keyboard protocol with their event types.
 #include <string.h>
 
 #include "pc/host/display/term.h"
@@ -51,9 +52,98 @@ static board_key tilde_key(int number) {
     return NO_KEY;
 }
 
-// ESC [ params final: the first number chooses for "~", the final byte
-// otherwise (modifier numbers after ";" are ignored).
-static int decode_csi(const uint8_t *bytes, int length, bool timed_out, board_key *key) {
+// The parameters of a CSI sequence: ESC [ [private] key ; modifiers:event ... final.
+struct csi_params {
+    bool is_private;   // "<", "=", ">" or "?" first: an answer, never a key
+    int key;           // the first number
+    int modifiers;     // 1 + Shift 1, Alt 2, Ctrl 4; 1 when absent
+    int event;         // TERM_KEY_*
+};
+
+// Reads the parameters up to the final byte; returns the final byte's index,
+// or -1 when none came within the bytes.
+static int read_csi(const uint8_t *bytes, int length, csi_params *p) {
+    int field = 0, sub = 0;
+    *p = csi_params{false, 0, 0, 0};
+    for (int i = 2; i < length && i < SEQUENCE_MAX; i++) {
+        uint8_t c = bytes[i];
+        if (c >= '0' && c <= '9') {
+            int *number = field == 0 && sub == 0 ? &p->key
+                          : field == 1 && sub == 0 ? &p->modifiers
+                          : field == 1 && sub == 1 ? &p->event
+                                                   : nullptr;
+            if (number != nullptr && *number < 100000)
+                *number = *number * 10 + (c - '0');
+        } else if (c == ';') {
+            field++;
+            sub = 0;
+        } else if (c == ':') {
+            sub++;
+        } else if (c >= '<' && c <= '?') {
+            p->is_private = true;
+        } else if (c >= 0x40 && c <= 0x7E) {
+            p->modifiers = p->modifiers == 0 ? 1 : p->modifiers;
+            p->event = p->event == 0 ? TERM_KEY_PRESS : p->event;
+            return i;
+        }
+    }
+    return -1;
+}
+
+enum {
+    MOD_SHIFT = 1,
+    MOD_CTRL = 4,
+    CODE_ESCAPE = 27,
+    CODE_ENTER = 13,
+    CODE_TAB = 9,
+    CODE_BACKSPACE = 127,
+    CODE_KEYPAD_ENTER = 57414,
+    CODE_KEYPAD_LEFT = 57417,  // then right, up, down, page up and down, home, end, insert, delete
+};
+
+static const char *const KEYPAD_KEYS[] = {"left", "right", "up",  "down", "pgup",
+                                          "pgdn", "home",  "end", "ins",  "del"};
+
+// The US layout's characters with Shift, for the protocol's unshifted key codes.
+static const char PLAIN_CHARS[] = "`1234567890-=[]\\;',./";
+static const char SHIFTED_CHARS[] = "~!@#$%^&*()_+{}|:\"<>?";
+
+static char shifted(char c) {
+    const char *at = strchr(PLAIN_CHARS, c);
+    if (c >= 'a' && c <= 'z')
+        return (char)(c - 'a' + 'A');
+    return at != nullptr ? SHIFTED_CHARS[at - PLAIN_CHARS] : c;
+}
+
+// CSI code;modifiers u: the key by its Unicode code (unshifted), with Shift
+// and Ctrl applied as the BIOS would.
+static board_key unicode_key(int code, int modifiers) {
+    int held = modifiers - 1;
+    switch (code) {
+    case CODE_ESCAPE: return named("esc");
+    case CODE_ENTER:
+    case CODE_KEYPAD_ENTER: return named("enter");
+    case CODE_TAB: return named("tab");
+    case CODE_BACKSPACE: return named("bs");
+    default: break;
+    }
+    if (code >= CODE_KEYPAD_LEFT && code < CODE_KEYPAD_LEFT + 10)
+        return named(KEYPAD_KEYS[code - CODE_KEYPAD_LEFT]);
+    if (code < ' ' || code >= DEL)
+        return NO_KEY;
+    char text[2] = {(char)code, '\0'};
+    if (held & MOD_SHIFT)
+        text[0] = shifted(text[0]);
+    board_key key = named(text);
+    if ((held & MOD_CTRL) && code >= 'a' && code <= 'z')
+        key.ascii = (uint8_t)(code - 'a' + 1);
+    return key;
+}
+
+// ESC [ params final: the first number chooses for "~" and "u", the final
+// byte otherwise; the event type follows the modifiers.
+static int decode_csi(const uint8_t *bytes, int length, bool timed_out, board_key *key,
+                      int *event) {
     *key = NO_KEY;
     if (length >= 3 && bytes[2] == '[') {
         if (length < 4)
@@ -63,31 +153,29 @@ static int decode_csi(const uint8_t *bytes, int length, bool timed_out, board_ke
             *key = named(CONSOLE_F_KEYS[letter - 'A']);
         return 4;
     }
-    int number = 0;
-    bool first = true;
-    for (int i = 2; i < length && i < SEQUENCE_MAX; i++) {
-        uint8_t c = bytes[i];
-        if (c >= '0' && c <= '9' && first)
-            number = number * 10 + (c - '0');
-        else if (c == ';')
-            first = false;
-        else if (c >= 0x40 && c <= 0x7E) {
-            *key = c == '~' ? tilde_key(number) : final_key(c);
-            return i + 1;
-        }
+    csi_params p;
+    int end = read_csi(bytes, length, &p);
+    if (end < 0) {
+        if (length >= SEQUENCE_MAX || timed_out)
+            return length < SEQUENCE_MAX ? length : SEQUENCE_MAX;
+        return 0;
     }
-    if (length >= SEQUENCE_MAX || timed_out)
-        return length < SEQUENCE_MAX ? length : SEQUENCE_MAX;
-    return 0;
+    *event = p.event;
+    if (!p.is_private)
+        *key = bytes[end] == '~'   ? tilde_key(p.key)
+               : bytes[end] == 'u' ? unicode_key(p.key, p.modifiers)
+                                   : final_key(bytes[end]);
+    return end + 1;
 }
 
-static int decode_escape(const uint8_t *bytes, int length, bool timed_out, board_key *key) {
+static int decode_escape(const uint8_t *bytes, int length, bool timed_out, board_key *key,
+                         int *event) {
     if (length == 1 || (length == 2 && bytes[1] == 'O')) {
         *key = named("esc");
         return timed_out ? 1 : 0;
     }
     if (bytes[1] == '[')
-        return decode_csi(bytes, length, timed_out, key);
+        return decode_csi(bytes, length, timed_out, key, event);
     if (bytes[1] == 'O') {
         *key = final_key(bytes[2]);
         return 3;
@@ -131,12 +219,16 @@ static board_key control_key(uint8_t c) {
     return NO_KEY;
 }
 
-int term_key_decode(const uint8_t *bytes, int length, bool timed_out, board_key *key) {
+int term_key_decode(const uint8_t *bytes, int length, bool timed_out, board_key *key,
+                    int *event) {
+    int ignored;
+    event = event != nullptr ? event : &ignored;
+    *event = TERM_KEY_PRESS;
     if (length <= 0)
         return 0;
     uint8_t c = bytes[0];
     if (c == ESC)
-        return decode_escape(bytes, length, timed_out, key);
+        return decode_escape(bytes, length, timed_out, key, event);
     if (c >= 0xC2 && c <= 0xF4)
         return decode_utf8(bytes, length, timed_out, key);
     if (c >= ' ' && c < DEL) {

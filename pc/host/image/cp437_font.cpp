@@ -2,6 +2,8 @@
 // page 437 codes whose Unicode characters the font's table lists for them.
 #include "pc/host/image/cp437_font.h"
 
+#include <errno.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
@@ -168,8 +170,14 @@ const cp437_font *cp437_font_default() {
     if (!loaded) {
         loaded = true;
         cp437_font_clear(&font);
+        bool any = false;
         for (const char *path : FONT_FILES)
-            cp437_font_add(&font, path);
+            any = cp437_font_add(&font, path) || any;
+        if (!any) {
+            fprintf(stderr, "%s: cannot read the console font %s: install the Debian package %s\n",
+                    program_invocation_short_name, FONT_FILES[0], CP437_FONT_PACKAGE);
+            exit(2);
+        }
     }
     return &font;
 }

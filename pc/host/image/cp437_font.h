@@ -26,5 +26,10 @@ void cp437_font_clear(cp437_font *font);
 // one yet; false when the file cannot be read as a 16-line font.
 bool cp437_font_add(cp437_font *font, const char *path);
 
-// The console fonts of the usual places merged, loaded once.
+// The Debian package that installs the console fonts the board reads.
+#define CP437_FONT_PACKAGE "console-setup-linux"
+
+// The console fonts of the usual places merged, loaded once. When none of
+// them can be read, the program ends with a one-line message naming the
+// font and its package, and exit code 2 (as for a bad board setting).
 const cp437_font *cp437_font_default();

@@ -1,10 +1,16 @@
-// PNG writing through libpng. Snapshots favour speed over size: fast
-// compression and no filtering.
+// PNG writing: snapshots through libpng, favouring speed over size (fast
+// compression, no filtering); packed pictures chunk by chunk around their
+// own compression.
 #include "pc/host/image/png_file.h"
+
+#include <stdlib.h>
+#include <string.h>
 
 #include <png.h>
 #include <stdio.h>
 #include <zlib.h>
+
+#include "pc/host/image/picture_deflate.h"
 
 // Writes the image with rows taken from row(i); color_type as libpng's.
 template <typename Row>
@@ -47,4 +53,82 @@ bool png_write_indexed(const char *path, int width, int height, const uint8_t *p
 bool png_write_rgb(const char *path, int width, int height, const uint8_t *rgb) {
     return write_png(path, width, height, PNG_COLOR_TYPE_RGB, nullptr, 0,
                      [&](int y) { return (png_const_bytep)(rgb + (size_t)y * width * 3); });
+}
+
+// ---- Packed pictures, written chunk by chunk --------------------------------------
+
+static const uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+enum { PNG_FILTER_BYTES = 1, ROWS_ABOVE_HINTED = 4 };
+
+static void put_be32(uint8_t *at, uint32_t value) {
+    for (int i = 0; i < 4; i++)
+        at[i] = (uint8_t)(value >> (24 - 8 * i));
+}
+
+// A chunk: length, type, data, and the CRC of type and data.
+static void write_chunk(FILE *file, const char *type, const uint8_t *data, size_t size) {
+    uint8_t word[4];
+    put_be32(word, (uint32_t)size);
+    fwrite(word, 1, 4, file);
+    fwrite(type, 1, 4, file);
+    if (size > 0)
+        fwrite(data, 1, size, file);
+    uLong crc = crc32(crc32(0, (const Bytef *)type, 4), data, (uInt)size);
+    put_be32(word, (uint32_t)crc);
+    fwrite(word, 1, 4, file);
+}
+
+// The rows as PNG compresses them: each after a filter-type byte 0 (none).
+static uint8_t *filtered_rows(const png_packed_picture *p, size_t row_bytes) {
+    uint8_t *rows = (uint8_t *)malloc((row_bytes + PNG_FILTER_BYTES) * p->height);
+    for (int y = 0; rows != nullptr && y < p->height; y++) {
+        uint8_t *row = rows + (row_bytes + PNG_FILTER_BYTES) * y;
+        row[0] = 0;
+        memcpy(row + PNG_FILTER_BYTES, p->pixels + (size_t)y * p->pitch, row_bytes);
+    }
+    return rows;
+}
+
+// Where the rows repeat: a byte run, the cell to the left, the glyph rows
+// just above, the row of the cell above.
+static deflate_hints picture_hints(const png_packed_picture *p, size_t row_bytes) {
+    uint32_t row = (uint32_t)(row_bytes + PNG_FILTER_BYTES);
+    deflate_hints hints = {{1, (uint32_t)p->cell_bytes}, 2};
+    for (int k = 1; k <= ROWS_ABOVE_HINTED && k < p->cell_rows; k++)
+        hints.distances[hints.count++] = row * k;
+    hints.distances[hints.count++] = row * p->cell_rows;
+    int kept = 0;
+    for (int i = 0; i < hints.count; i++)
+        if (hints.distances[i] <= DEFLATE_WINDOW)
+            hints.distances[kept++] = hints.distances[i];
+    hints.count = kept;
+    return hints;
+}
+
+size_t png_row_bytes(int width, int bits) { return ((size_t)width * bits + 7) / 8; }
+
+bool png_write_packed(FILE *file, const png_packed_picture *p) {
+    size_t row_bytes = png_row_bytes(p->width, p->bits), compressed_size = 0;
+    uint8_t *copy = p->rows_filtered ? nullptr : filtered_rows(p, row_bytes), *compressed = nullptr;
+    const uint8_t *rows = p->rows_filtered ? p->pixels : copy;
+    if (rows != nullptr) {
+        deflate_hints hints = picture_hints(p, row_bytes);
+        compressed = picture_deflate(rows, (row_bytes + PNG_FILTER_BYTES) * p->height, &hints,
+                                     &compressed_size);
+    }
+    free(copy);
+    if (compressed == nullptr)
+        return false;
+    uint8_t header[13] = {};
+    put_be32(header, (uint32_t)p->width);
+    put_be32(header + 4, (uint32_t)p->height);
+    header[8] = (uint8_t)p->bits;
+    header[9] = PNG_COLOR_TYPE_PALETTE;  // compression, filter and interlace methods 0
+    fwrite(PNG_SIGNATURE, 1, sizeof PNG_SIGNATURE, file);
+    write_chunk(file, "IHDR", header, sizeof header);
+    write_chunk(file, "PLTE", p->palette[0], (size_t)p->colours * 3);
+    write_chunk(file, "IDAT", compressed, compressed_size);
+    write_chunk(file, "IEND", nullptr, 0);
+    free(compressed);
+    return fflush(file) == 0 && !ferror(file);
 }

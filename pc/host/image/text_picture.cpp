@@ -44,3 +44,47 @@ void text_picture(const uint8_t *cells, int columns, int rows, int cell_height,
             draw_cell(cell[0], cell[1], cell_height, font, at, stride);
         }
 }
+
+// A glyph row of 8 pixels as four bytes of two 4-bit pixels, each nibble
+// 0xF where the pixel is set: bit 7 (the leftmost pixel) gives the high
+// nibble of the first byte. Built once; the word is in memory order.
+static const uint32_t *nibble_masks() {
+    static uint32_t masks[256];
+    static bool built;
+    if (!built) {
+        for (int bits = 0; bits < 256; bits++) {
+            uint8_t bytes[4] = {};
+            for (int x = 0; x < TEXT_CELL_WIDTH; x++)
+                if (bits & (0x80 >> x))
+                    bytes[x / 2] |= x % 2 ? 0x0F : 0xF0;
+            memcpy(&masks[bits], bytes, sizeof bytes);
+        }
+        built = true;
+    }
+    return masks;
+}
+
+// One glyph row of a line of cells as 4-bit pixels: each cell picks
+// foreground or background for all eight pixels at once through the nibble
+// mask of its glyph row.
+static void draw_row_indexed(const uint8_t *cells, int columns, int y, int cell_height,
+                             const cp437_font *font, const uint32_t *masks, uint8_t *row) {
+    const uint32_t every_nibble = 0x11111111;
+    bool full_height = cell_height == CP437_GLYPH_HEIGHT;
+    for (int column = 0; column < columns; column++, cells += 2, row += sizeof(uint32_t)) {
+        const uint8_t *glyph = font->glyphs[cells[0]];
+        uint32_t mask = masks[full_height ? glyph[y] : glyph_line(glyph, y, cell_height)];
+        uint32_t fg = (cells[1] & 0x0F) * every_nibble, bg = (cells[1] >> 4) * every_nibble;
+        uint32_t word = (fg & mask) | (bg & ~mask);
+        memcpy(row, &word, sizeof word);
+    }
+}
+
+void text_picture_indexed(const uint8_t *cells, int columns, int rows, int cell_height,
+                          const cp437_font *font, uint8_t *pixels, size_t pitch) {
+    const uint32_t *masks = nibble_masks();
+    for (int row = 0; row < rows; row++)
+        for (int y = 0; y < cell_height; y++)
+            draw_row_indexed(cells + (size_t)row * columns * 2, columns, y, cell_height, font, masks,
+                             pixels + ((size_t)row * cell_height + y) * pitch);
+}

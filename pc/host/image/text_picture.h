@@ -1,8 +1,9 @@
 // Draws a PC text screen (character and attribute bytes per cell) as RGB
-// pixels with a code page 437 font and the 16 text colours; the blink bit
-// shows as a bright background.
+// pixels, or as 4-bit indices into the 16 text colours, with a code page 437
+// font; the blink bit shows as a bright background.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "pc/host/image/cp437_font.h"
@@ -16,3 +17,9 @@ extern const uint8_t TEXT_COLOURS[16][3];
 // Cells lower than the font's 16 lines merge the rows they cover.
 void text_picture(const uint8_t *cells, int columns, int rows, int cell_height,
                   const cp437_font *font, uint8_t *rgb);
+
+// Fills pixels with the same picture as 4-bit colour indices, two a byte,
+// the left pixel in the high half (as PNG packs them): rows of columns * 4
+// bytes, pitch bytes apart.
+void text_picture_indexed(const uint8_t *cells, int columns, int rows, int cell_height,
+                          const cp437_font *font, uint8_t *pixels, size_t pitch);

@@ -1,0 +1,55 @@
+// The video unit's view of the visible screen, as snapshots and displays
+// draw it: a graphics mode's pixels from the start of video memory (a planar
+// mode's converted to DAC indices, a byte each), or a text mode's cells, and
+// the DAC as 8-bit colours.
+#include <string.h>
+
+#include "pc/host/board_state.h"
+#include "pc/host/image/text_picture.h"
+
+enum {
+    TEXT_CELLS_MAX = 0x8000 / 2,
+    PLANAR_PIXELS_MAX = 640 * 480,
+};
+
+// A graphics mode's pixels with the mode's pitch, or a text mode's cells
+// with the rows and character height the BIOS keeps.
+void video_screen_view(screen_view *view) {
+    static uint8_t planar_pixels[PLANAR_PIXELS_MAX];
+    const video_mode_info *mode = board.video.mode;
+    memset(view, 0, sizeof *view);
+    view->graphics = mode->graphics;
+    if (mode->graphics) {
+        view->width = mode->width;
+        view->height = mode->height;
+        view->pixels = board.video.memory;
+        view->pitch = mode->pitch;
+        if (vga_planar() && mode->width * mode->height <= PLANAR_PIXELS_MAX) {
+            vga_planar_pixels(mode, planar_pixels);
+            view->pixels = planar_pixels;
+            view->pitch = mode->width;
+        }
+        return;
+    }
+    int columns = bda_read_word(BDA_COLUMNS), rows = bda_read_byte(BDA_ROWS_MINUS_ONE) + 1;
+    int cell_height = bda_read_byte(BDA_CHAR_HEIGHT);
+    if (columns * rows > TEXT_CELLS_MAX)
+        rows = TEXT_CELLS_MAX / columns;
+    if (cell_height < 1 || cell_height > 32)
+        cell_height = CP437_GLYPH_HEIGHT;
+    view->cells = memory_linear((uint32_t)mode->segment << 4);
+    view->columns = columns;
+    view->rows = rows;
+    view->cell_height = cell_height;
+    view->width = columns * TEXT_CELL_WIDTH;
+    view->height = rows * cell_height;
+}
+
+// A 6-bit DAC value v shows as (v << 2) | (v >> 4): 0 to 0, 63 to 255.
+void video_palette_rgb(uint8_t (*palette)[3]) {
+    for (int i = 0; i < 256; i++)
+        for (int c = 0; c < 3; c++) {
+            uint8_t v = board.video.dac[i][c];
+            palette[i][c] = (uint8_t)(v << 2 | v >> 4);
+        }
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# cmake --install into a fresh prefix, then the installed programs run from
+# another folder: --help and --version, the maker writes a program, the
+# program shows its picture headless, the renderer writes a PNG; the manual
+# pages render without warnings; the DOS programs sit beside their text.
+# Usage: check_install.sh BUILD_DIR PICTURE.GIF [with-dos]
+set -u
+build=$1 picture=$2 dos=${3:-}
+work=$(mktemp -d "${TMPDIR:-/tmp}/install.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" > "$work/install.log" || fail "cmake --install"
+mkdir "$work/elsewhere"
+cd "$work/elsewhere"
+export PCBOARD="display=none"
+
+for program in pixova velmora-render; do
+    [ -x "$prefix/bin/$program" ] || fail "$program not installed"
+    "$prefix/bin/$program" --version | grep -Eqx "$program [0-9]+\.[0-9]+" || fail "$program --version"
+    page=$prefix/share/man/man1/$program.1
+    warnings=$(groff -ww -man -Tutf8 "$page" 2>&1 > /dev/null)
+    [ -s "$page" ] && [ -z "$warnings" ] || fail "$program.1: missing or warns: $warnings"
+    MANWIDTH=80 man -l "$page" 2> /dev/null | grep -q "^NAME" || fail "man -l $program.1"
+done
+for option in --help -h; do
+    "$prefix/bin/pixova" $option > help.txt || fail "pixova $option: exit code"
+    grep -q "Usage:  PIXOVA" help.txt || fail "pixova $option: no information screen"
+done
+
+cp "$picture" pic.gif
+"$prefix/bin/pixova" pic.gif > maker.txt || fail "maker: exit code"
+PCBOARD="display=none keys=esc snap=shots" ./PIC.EXE > /dev/null || fail "produced program: exit code"
+[ -s shots/0001.png ] || fail "produced program: no picture shown"
+
+printf '\033[1;33;44mART\r\n' > ART.ANS
+"$prefix/bin/velmora-render" ART.ANS art.png || fail "renderer: exit code"
+[ "$(head -c 8 art.png | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "renderer: no PNG"
+
+if [ "$dos" = with-dos ]; then
+    for file in PIXOVA.EXE README.TXT FILE_ID.DIZ; do
+        [ -s "$prefix/share/pixova/dos/$file" ] || fail "share/pixova/dos/$file missing"
+    done
+fi
+
+[ $failures -eq 0 ] && echo "install: all cases pass"
+exit $((failures > 0))

@@ -1,0 +1,111 @@
+// Pending output files: mkstemp beside the final name, rename into place.
+// The temporary names are recorded so that Ctrl-C, a hang-up or a
+// termination request removes them before the program ends.
+#include "pending_file.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+enum { MAX_PENDING = 4 };
+
+static const char TEMP_SUFFIX[] = ".XXXXXX";
+static const int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The temporary names still on disk, for the signal handler.
+static char *volatile pending_names[MAX_PENDING];
+
+// Removes every pending temporary file, then ends as the signal would.
+static void remove_pending_and_die(int signal_number) {
+    for (char *volatile &name : pending_names)
+        if (name != nullptr) unlink(name);
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+static bool remember(char *temp) {
+    static bool handlers_installed;
+    if (!handlers_installed) {
+        handlers_installed = true;
+        for (int s : CLEANUP_SIGNALS) signal(s, remove_pending_and_die);
+    }
+    for (char *volatile &name : pending_names)
+        if (name == nullptr) {
+            name = temp;
+            return true;
+        }
+    return false;
+}
+
+static void forget(const char *temp) {
+    for (char *volatile &name : pending_names)
+        if (name == temp) name = nullptr;
+}
+
+// "dir/.base.XXXXXX" for "dir/base": hidden, and in the same folder, since
+// rename moves a file atomically only within one file system.
+static char *temp_name_for(const char *path) {
+    const char *slash = strrchr(path, '/');
+    size_t folder = slash ? (size_t)(slash - path) + 1 : 0;
+    size_t size = strlen(path) + 1 + sizeof TEMP_SUFFIX;
+    char *temp = (char *)malloc(size);
+    if (temp != nullptr) snprintf(temp, size, "%.*s.%s%s", (int)folder, path, path + folder, TEMP_SUFFIX);
+    return temp;
+}
+
+// mkstemp makes the file private; give it the mode a newly created file gets.
+static bool set_new_file_mode(int fd) {
+    mode_t mask = umask(0);
+    umask(mask);
+    return fchmod(fd, 0666 & ~mask) == 0;
+}
+
+static void release(pending_file *file) {
+    forget(file->temp);
+    free(file->path);
+    free(file->temp);
+    *file = pending_file{nullptr, nullptr, nullptr};
+}
+
+bool pending_open(pending_file *file, const char *path) {
+    *file = pending_file{strdup(path), temp_name_for(path), nullptr};
+    if (file->path == nullptr || file->temp == nullptr || !remember(file->temp)) {
+        release(file);
+        errno = ENOMEM;
+        return false;
+    }
+    int fd = mkstemp(file->temp);
+    if (fd >= 0 && set_new_file_mode(fd)) file->stream = fdopen(fd, "wb");
+    if (file->stream != nullptr) return true;
+    int error = errno;
+    if (fd >= 0) {
+        close(fd);
+        unlink(file->temp);
+    }
+    release(file);
+    errno = error;
+    return false;
+}
+
+bool pending_commit(pending_file *file) {
+    bool written = !ferror(file->stream);
+    written = fclose(file->stream) == 0 && written;
+    if (written && rename(file->temp, file->path) == 0) {
+        release(file);
+        return true;
+    }
+    int error = written ? errno : (errno ? errno : EIO);
+    unlink(file->temp);
+    release(file);
+    errno = error;
+    return false;
+}
+
+void pending_discard(pending_file *file) {
+    fclose(file->stream);
+    unlink(file->temp);
+    release(file);
+}

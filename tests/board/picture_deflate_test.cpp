@@ -26,7 +26,7 @@ std::vector<uint8_t> random_bytes(size_t size, uint32_t seed, int alphabet) {
 std::vector<uint8_t> banded(size_t row, size_t rows) {
     std::vector<uint8_t> data = random_bytes(row * rows, 7, 16);
     for (size_t i = row; i < data.size(); i++) {
-        size_t from = i / row % 16 || i < DEFLATE_WINDOW ? row : DEFLATE_WINDOW;
+        size_t window = DEFLATE_WINDOW, from = i / row % 16 || i < window ? row : window;
         if (i % 97 != 0) data[i] = data[i - from];
     }
     return data;

@@ -18,3 +18,5 @@ endfunction()
 
 add_parts_library(pixova_parts PIXOVA_PART_SOURCES PART_INCLUDE_DIRS)
 add_parts_library(velmora_parts VELMORA_PART_SOURCES VELMORA_INCLUDE_DIRS)
+velmora_title_source(velmora_title)
+target_sources(velmora_parts PRIVATE ${velmora_title})

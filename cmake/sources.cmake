@@ -7,7 +7,7 @@ set(PIXOVA_PART_SOURCES
     pixova/core/fatal.cpp
     pixova/graphics/palette.cpp
     pixova/graphics/text_mode.cpp
-    pixova/core/output_writer.cpp
+    pixova/maker/output_writer.cpp
     pixova/maker/command_line.cpp
     pixova/maker/information.cpp
     pixova/maker/list_file.cpp
@@ -20,11 +20,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/../pixova/gif/sources.cmake)
 
 # The program entry of PIXOVA.
 set(PIXOVA_MAIN_SOURCES
-    pixova/core/main.cpp
+    pixova/main.cpp
 )
 
 # Folders the Parts include from (the project root holds "pc/pc.h").
-set(PART_INCLUDE_DIRS . pixova/core pixova/graphics pixova/gif pixova/maker pixova/viewer)
+set(PART_INCLUDE_DIRS . pixova pixova/core pixova/graphics pixova/gif pixova/maker pixova/viewer)
 
 # VELMORA's Parts (VELMORA_PART_SOURCES) and, once it exists, its entry.
 include(${CMAKE_CURRENT_LIST_DIR}/../velmora/sources.cmake)

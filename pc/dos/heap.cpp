@@ -1,11 +1,10 @@
 // The heap between the end of bss and the stack: a chain of blocks, each led
 // by a 16-bit word holding its size in bytes (header included, even) and a
 // used bit. Allocation is first fit, joining free neighbours while it walks.
-// Also the C++ allocation operators and the ABI stubs.
 #include <stdlib.h>
 #include <string.h>
 
-#include "runtime.h"
+#include "runtime.h"  // the heap's bounds from the linker script
 
 typedef uint16_t block_word;
 
@@ -95,12 +94,3 @@ void *realloc(void *block, size_t size)
     }
     return moved;
 }
-
-void *operator new(size_t size) { return malloc(size); }
-void *operator new[](size_t size) { return malloc(size); }
-void operator delete(void *block) noexcept { free(block); }
-void operator delete[](void *block) noexcept { free(block); }
-void operator delete(void *block, size_t) noexcept { free(block); }
-void operator delete[](void *block, size_t) noexcept { free(block); }
-
-extern "C" void __cxa_pure_virtual() { abort(); }

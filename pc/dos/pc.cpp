@@ -107,21 +107,27 @@ void far_read(void *dst, uint16_t seg, uint16_t off, uint16_t count)
                  : "+S"(si), "+D"(di), "+c"(cx) : "r"(seg) : "memory");
 }
 
-// ES is switched to the target segment and back inside one statement.
+// ES is switched to the target segment and back inside one statement. Both
+// move doublewords first, then the last count % 4 bytes: a quarter of the
+// steps, which the video memory clear after every mode set and each row of
+// a picture feel.
 void far_write(uint16_t seg, uint16_t off, const void *src, uint16_t count)
 {
-    uint32_t si = (uintptr_t)src, di = off, cx = count;
-    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\t"
+    uint32_t si = (uintptr_t)src, di = off, cx = count / 4u, rest = count % 4u;
+    asm volatile("pushw %%es\n\tmovw %w4, %%es\n\t"
+                 "rep movsl (%%esi), %%es:(%%edi)\n\tmovl %3, %%ecx\n\t"
                  "rep movsb (%%esi), %%es:(%%edi)\n\tpopw %%es"
-                 : "+S"(si), "+D"(di), "+c"(cx) : "r"(seg) : "memory");
+                 : "+S"(si), "+D"(di), "+c"(cx) : "r"(rest), "r"(seg) : "memory");
 }
 
 void far_fill(uint16_t seg, uint16_t off, uint8_t value, uint16_t count)
 {
-    uint32_t di = off, cx = count;
-    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\t"
+    uint32_t di = off, cx = count / 4u, rest = count % 4u;
+    uint32_t pattern = value * 0x01010101u;
+    asm volatile("pushw %%es\n\tmovw %w4, %%es\n\t"
+                 "rep stosl %%eax, %%es:(%%edi)\n\tmovl %3, %%ecx\n\t"
                  "rep stosb %%al, %%es:(%%edi)\n\tpopw %%es"
-                 : "+D"(di), "+c"(cx) : "a"(value), "r"(seg) : "memory");
+                 : "+D"(di), "+c"(cx) : "a"(pattern), "r"(rest), "r"(seg) : "memory");
 }
 
 void far_copy(uint16_t dst_seg, uint16_t dst_off, uint16_t src_seg,

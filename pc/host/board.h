@@ -44,10 +44,12 @@ int board_queued_keys();
 void board_keyboard_event(uint8_t code);
 uint32_t board_end_of_interrupts();
 
-// The clock: by default real time since board start; tests may set it.
+// The clock: by default the board's own time, which moves only where the
+// program waits for the retrace or the tick count (real time once a display
+// is open); tests may set it.
 void board_set_clock_ns(uint64_t ns);
-// Or lets it run free of real time: every read advances it by step, so that
-// waits for the retrace or the tick take a few reads (benchmarks, fuzzing).
+// Or lets it run free: every read advances it by step, so that waits for
+// the retrace or the tick take a few reads (benchmarks, fuzzing).
 void board_set_clock_step_ns(uint64_t step);
 
 // Writes the visible screen as a PNG (and, in a text mode, the raw cells

@@ -40,11 +40,14 @@ struct search_entry {
 
 static bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-// The Linux path of a DOS name; false when its drive or path is invalid.
-static bool resolve(const char *name, char *path, size_t size) {
+// The Linux path of a DOS name; a DOS error number when its drive or path
+// is invalid.
+static int resolve(const char *name, char *path, size_t size) {
     resolved_name resolved;
-    return drive_resolve(name, &resolved) == DOS_OK &&
-           snprintf(path, size, "%s", resolved.path) < (int)size;
+    int error = drive_resolve(name, &resolved);
+    if (error == DOS_OK && snprintf(path, size, "%s", resolved.path) >= (int)size)
+        error = DOS_ERR_PATH_NOT_FOUND;
+    return error;
 }
 
 // ---- Opening files ----------------------------------------------------------------
@@ -136,7 +139,7 @@ static FILE *open_for_reading(const char *path, const char *mode) {
 FILE *board_fopen(const char *name, const char *mode) {
     char path[PATH_MAX];
     struct stat info;
-    if (!resolve(name, path, sizeof path)) {
+    if (resolve(name, path, sizeof path) != DOS_OK) {
         errno = ENOENT;
         return nullptr;
     }
@@ -153,14 +156,14 @@ FILE *board_fopen(const char *name, const char *mode) {
 bool dos_same_file(const char *a, const char *b) {
     char first[PATH_MAX], second[PATH_MAX];
     struct stat one, two;
-    return resolve(a, first, sizeof first) && resolve(b, second, sizeof second) &&
+    return resolve(a, first, sizeof first) == DOS_OK && resolve(b, second, sizeof second) == DOS_OK &&
            stat(first, &one) == 0 && stat(second, &two) == 0 && one.st_dev == two.st_dev &&
            one.st_ino == two.st_ino;
 }
 
 int board_remove(const char *name) {
     char path[PATH_MAX];
-    if (!resolve(name, path, sizeof path)) {
+    if (resolve(name, path, sizeof path) != DOS_OK) {
         errno = ENOENT;
         return -1;
     }
@@ -402,14 +405,14 @@ bool argument_names_path(const char *word) {
         return true;
     char path[PATH_MAX];
     struct stat info;
-    return resolve(word, path, sizeof path) && stat(path, &info) == 0;
+    return resolve(word, path, sizeof path) == DOS_OK && stat(path, &info) == 0;
 }
 
 // A written program runs as it is: execute bits wherever read bits are set.
 void mark_executable(const char *name) {
     char path[PATH_MAX];
     struct stat info;
-    if (!resolve(name, path, sizeof path) || stat(path, &info) != 0)
+    if (resolve(name, path, sizeof path) != DOS_OK || stat(path, &info) != 0)
         return;
     mode_t readable = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
     chmod(path, info.st_mode | (readable >> 2));
@@ -437,11 +440,9 @@ static int resolve_new_name(const char *name, char *path, size_t size) {
         return DOS_ERR_PATH_NOT_FOUND;
     memcpy(folder, name, length);
     folder[length] = '\0';
-    int error = length ? resolve(folder, path, size) : DOS_OK;
+    int error = resolve(length ? folder : ".", path, size);
     if (error != DOS_OK)
         return error;
-    if (length == 0)
-        path[0] = '\0';
     size_t used = strlen(path);
     bool slash = used > 0 && path[used - 1] != '/';
     if (used + slash + strlen(last) >= size)

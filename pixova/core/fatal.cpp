@@ -7,7 +7,6 @@ const char *own_path = "";
 FILE *self_file;
 int16_t role;
 int16_t graphics_active;
-char output_name[PATH_SIZE];
 
 const char banner[] =
     "\nPIXOVA 4.4  GIF pictures that show themselves on VGA and Super VGA\n\n";

@@ -17,7 +17,6 @@ extern const char *own_path;
 extern FILE *self_file;
 extern int16_t role;
 extern int16_t graphics_active;
-extern char output_name[PATH_SIZE];
 
 extern const char banner[];
 

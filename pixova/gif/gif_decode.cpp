@@ -17,7 +17,6 @@ enum {
     MIN_CODE_SIZE_LOW = 2,
     MIN_CODE_SIZE_HIGH = 11,
     PAST_END_BYTE = 0xFF,
-    WALK_STEPS = 4,   // string pixels taken without a branch: one 32-bit word
 };
 
 // Code bytes one refill adds to the accumulator: a machine word's worth, less
@@ -137,7 +136,7 @@ static int16_t skip_data_blocks() {
 //   stream_pos, block_left                r.in (bytes taken from the sub-block)
 //   next_free, width_limit, previous_code r.next_free, r.mask + 1, r.previous
 //                                         (after a reset in the form below)
-//   row_fill, pixels_missing              r.out, r.missing (scale-1 rows only)
+//   row_fill, pixels_missing              r.out, r.row_end (scale-1 rows only)
 // lzw_flush writes them back and lzw_load reads them again around the only
 // calls out of the loop: read_code, for a code that reaches past the buffered
 // part of its sub-block (lzw_next_code); the row builder, handed a string
@@ -151,44 +150,50 @@ static int16_t skip_data_blocks() {
 // the machine's word size so that it stays in registers; written back to the
 // module record before anything else reads the record, and read again after.
 // Right after a table reset, when there is no previous code, the copy holds
-// previous code 0 and a next free code one below the first real one: the
-// first code then adds a dummy entry in the end code's slot, which no walk
-// ever reaches, and leaves the next free code right; a first code that is no
-// root lies above the next free code and fails as any such code does.
+// previous code GIFD_LZW_NO_PREVIOUS and a next free code one below the first
+// real one: the first code then adds a dummy entry in the end code's slot,
+// which no walk ever reaches, and leaves the next free code right. The entry
+// it extends has length 0xFFFF, so the dummy's length is 0 (16 bits) and the
+// end code stays undefined; a first code that is no root lies above the next
+// free code and fails as any such code does.
 struct lzw_registers {
     size_t bits;                 // code reader: accumulator and its bit count
     unsigned count, width;
     uint16_t mask;               // mask + 1 is the width limit
+    unsigned limit;              // next free code at which the width grows or
+                                 // the table is full: see lzw_limit
     const uint8_t *in, *in_end;  // bytes of the current sub-block in the buffer
     unsigned next_free;
     int previous;
     uint8_t *out;                // next pixel of the row buffer (scale 1 rows)
-    unsigned missing;            // pixels the row still misses; 0 when scaled
-    const uint8_t *last;         // the previous code's string: in the row, or
-    unsigned last_length;        // in the decode stack after a row end
-    int16_t *prefix;
-    uint8_t *suffix, *first;
+    uint8_t *row_end;            // end of the row; out when scaled
+    gifd_table *table;
 };
+
+// The one next free code at which adding an entry needs more than a write:
+// the last of the current width (mask), or past the end of a 12-bit table.
+static inline unsigned lzw_limit(const lzw_registers &r) {
+    return r.width < GIFD_LZW_MAX_WIDTH ? (unsigned)r.mask : (unsigned)GIFD_LZW_TABLE_SIZE;
+}
 
 static inline void lzw_load(lzw_registers &r) {
     r.bits = gifd.bit_buffer;
     r.count = gifd.bit_count;
     r.width = gifd.code_width;
     r.mask = (uint16_t)((1u << r.width) - 1);
+    r.limit = lzw_limit(r);
     unsigned buffered = (unsigned)(gifd.stream_fill - gifd.stream_pos);
     r.in = gifd.stream_buffer + gifd.stream_pos;
     r.in_end = r.in + (gifd.block_left < buffered ? gifd.block_left : buffered);
     r.next_free = gifd.next_free;
     r.previous = gifd.previous_code;
     if (r.previous < 0) {
-        r.previous = 0;
+        r.previous = GIFD_LZW_NO_PREVIOUS;
         r.next_free--;
     }
     r.out = gifd.row_buffer + (gifd.row_direct ? gifd.row_fill : 0);
-    r.missing = gifd.row_direct ? gifd.pixels_missing : 0;
-    r.prefix = gifd.prefix;
-    r.suffix = gifd.suffix;
-    r.first = gifd.first;
+    r.row_end = r.out + (gifd.row_direct ? gifd.pixels_missing : 0);
+    r.table = gifd.table;
 }
 
 static inline void lzw_flush(const lzw_registers &r) {
@@ -207,7 +212,7 @@ static inline void lzw_flush(const lzw_registers &r) {
     }
     if (!gifd.row_direct) return;
     gifd.row_fill = (int32_t)(r.out - gifd.row_buffer);
-    gifd.pixels_missing = (uint16_t)r.missing;
+    gifd.pixels_missing = (uint16_t)(r.row_end - r.out);
 }
 
 // Empties the string table: the entries the last table wrote (from the clear
@@ -216,20 +221,26 @@ static inline void lzw_flush(const lzw_registers &r) {
 // lzw_registers). Roots are never written, so a flood of clear codes costs a
 // few steps each.
 static inline void lzw_reset_table(lzw_registers &r, int clear_code) {
-    for (unsigned code = (unsigned)clear_code; code < r.next_free; code++) r.prefix[code] = GIFD_LZW_UNDEFINED;
+    for (unsigned code = (unsigned)clear_code; code < r.next_free; code++) r.table->length[code] = 0;
     r.next_free = (unsigned)clear_code + 1;
-    r.previous = 0;
+    r.previous = GIFD_LZW_NO_PREVIOUS;
     r.width = gifd.min_code_size + 1u;
     r.mask = (uint16_t)(2 * clear_code - 1);
+    r.limit = lzw_limit(r);
 }
 
-// The registers and table of a new image: roots for the codes below the clear
-// code, and a reset that finds every entry from the clear code on in use.
+// The registers and table of a new image: roots (one-pixel strings) for the
+// codes below the clear code, the entry a first code extends, and a reset
+// that finds every entry from the clear code on in use.
 static void lzw_start_table(lzw_registers &r, int clear_code) {
+    gifd_table *table = gifd.table;
     for (int code = 0; code < clear_code; code++) {
-        gifd.first[code] = gifd.suffix[code] = (uint8_t)code;
-        gifd.prefix[code] = GIFD_LZW_ROOT;
+        table->first[code] = table->suffix[code] = (uint8_t)code;
+        table->prefix[code] = GIFD_LZW_ROOT;
+        table->length[code] = 1;
     }
+    table->prefix[GIFD_LZW_NO_PREVIOUS] = GIFD_LZW_ROOT;
+    table->length[GIFD_LZW_NO_PREVIOUS] = 0xFFFF;
     gifd.next_free = GIFD_LZW_TABLE_SIZE;
     gifd.previous_code = 0;
     lzw_load(r);
@@ -246,7 +257,7 @@ static inline int lzw_next_code(lzw_registers &r) {
     if (r.count < r.width) {
         if (r.in_end - r.in >= (ptrdiff_t)sizeof(size_t)) {
             size_t word;
-            memcpy(&word, r.in, sizeof word);
+            __builtin_memcpy(&word, r.in, sizeof word);  // one load, also where memcpy is no builtin
             r.bits |= (word & REFILL_MASK) << r.count;
             r.in += REFILL_BYTES;
             r.count += 8 * REFILL_BYTES;
@@ -273,129 +284,59 @@ static inline int lzw_next_code(lzw_registers &r) {
 // free code reaches the width limit, 2^width. A full table takes no more
 // entries: codes keep coming at 12 bits until a clear code.
 static inline void lzw_add_entry(lzw_registers &r, int code) {
-    if (r.next_free >= GIFD_LZW_TABLE_SIZE) return;
-    r.first[r.next_free] = r.first[r.previous];
-    r.prefix[r.next_free] = (int16_t)r.previous;
-    r.suffix[r.next_free] = r.first[code];
-    r.next_free++;
-    if (r.next_free > r.mask && r.width < GIFD_LZW_MAX_WIDTH) {
+    unsigned entry = r.next_free;
+    if (entry >= r.limit) {
+        if (entry >= GIFD_LZW_TABLE_SIZE) return;
         r.width++;
         r.mask = (uint16_t)(r.mask * 2 + 1);
+        r.limit = lzw_limit(r);
     }
+    gifd_table *t = r.table;
+    t->first[entry] = t->first[r.previous];
+    t->prefix[entry] = (int16_t)r.previous;
+    t->suffix[entry] = t->first[code];
+    t->length[entry] = (uint16_t)(t->length[r.previous] + 1);
+    r.next_free = entry + 1;
 }
 
-// String output for a string too long for the quick path, or one that
-// completes the row. A string made of the previous one and a pixel (long runs
-// of one colour are all such) is copied from where the previous one lies
-// (the first code after a table reset is a root, whose prefix matches no
-// previous code, so a previous string is always there to copy). Any
-// other is written into the decode stack from its end backwards by one walk
-// of the prefix chain (every prefix is a lower code than its entry, so the
-// walk ends at a root within the stack). While the row goes on after the
-// string, it is copied to the row buffer; otherwise the row builder takes it
-// from the stack in one call, and it stays there as the previous string.
-// Once the image takes no more pixels (every later code comes here then),
-// nothing is walked: the rest of the data costs a few steps per code.
-static void lzw_emit_code(lzw_registers &r, int code) {
+// Writes a code's string of length pixels backwards from end - 1: the prefix
+// chain gives its pixels last to first, and the length says where the first
+// goes, so the string lands in place in one walk.
+static inline void lzw_walk(const gifd_table *t, int code, uint8_t *end, unsigned length) {
+    uint8_t *start = end - length;
+    do {
+        *--end = t->suffix[code];
+        code = t->prefix[code];
+    } while (end != start);
+}
+
+// Draws a code's string. While the row goes on after it, the string is
+// written straight into the row buffer; otherwise it goes through the decode
+// stack to the row builder, which ends the row (and takes every string of a
+// scaled row). Once the image takes no more pixels, nothing is walked: the
+// rest of the data costs a few steps per code.
+static inline void lzw_draw_code(lzw_registers &r, int code, unsigned length) {
+    if (r.out + length < r.row_end) {
+        r.out += length;
+        lzw_walk(r.table, code, r.out, length);
+        return;
+    }
     if (gifd.pixels_missing == 0) return;
     uint8_t *end = gifd.decode_stack + GIFD_DECODE_STACK_SIZE;
-    const uint8_t *string;
-    unsigned length;
-    if (r.prefix[code] == r.previous) {
-        length = r.last_length + 1;
-        uint8_t *to = length < r.missing ? r.out : end - length;
-        memmove(to, r.last, r.last_length);
-        to[r.last_length] = r.suffix[code];
-        string = to;
-    } else {
-        uint8_t *p = end;
-        for (int c = code; c >= 0; c = r.prefix[c]) *--p = r.suffix[c];
-        length = (unsigned)(end - p);
-        string = p;
-        if (length < r.missing) {
-            memcpy(r.out, p, length);
-            string = r.out;
-        }
-    }
-    r.last_length = length;
-    if (string == r.out) {
-        r.last = r.out;
-        r.out += length;
-        r.missing -= length;
-        return;
-    }
+    lzw_walk(r.table, code, end, length);
     lzw_flush(r);
-    gifd_assemble_pixels(string, (uint16_t)length);
+    gifd_assemble_pixels(end - length, (uint16_t)length);
     lzw_load(r);
-    r.last = string;
-}
-
-// Takes up to WALK_STEPS pixels of a code's string without a branch: the last
-// WALK_STEPS - 1 from the prefix chain, then the first from the first-pixel
-// array, packed into a word with the first pixel in the lowest byte, as they
-// lie in memory. Once the chain has ended (a root's prefix, -1) the walk goes
-// on from code 0, a root, so that it stays ended; each step from the end on
-// takes 1 off the length and leaves a byte that the final shift drops.
-// Returns the code the walk stopped at: below the clear code when the whole
-// string, length pixels, is in the word's low bytes.
-static inline intptr_t lzw_walk(const lzw_registers &r, int code, uint32_t &pixels,
-                                intptr_t &length) {
-    pixels = 0;
-    length = WALK_STEPS;
-    intptr_t c = code;
-    for (int step = 1; step < WALK_STEPS; step++) {
-        c = c < 0 ? 0 : c;
-        pixels = pixels << 8 | r.suffix[c];
-        c = r.prefix[c];
-        length += c >> 15;  // -1 from the chain's end on
-    }
-    pixels = (pixels << 8 | r.first[code]) >> (8 * (WALK_STEPS - length));
-    return c;
-}
-
-// Appends the string of length pixels just stored at out to the row.
-static inline void lzw_advance(lzw_registers &r, intptr_t length) {
-    r.last = r.out;
-    r.last_length = (unsigned)length;
-    r.out += length;
-    r.missing -= (unsigned)length;
-}
-
-// Draws a code's string. Most strings are a few pixels long: one walk
-// without a branch takes a string of up to WALK_STEPS pixels. A longer one
-// has its last WALK_STEPS - 1 pixels in the high bytes of that walk's word,
-// and a second walk from the code where the first stopped takes up to
-// WALK_STEPS pixels before them. While the row goes on well past them, such
-// strings go to the row as words, the later word over the spare bytes of the
-// earlier; bytes past the string's end are overwritten by the pixels that
-// follow. Anything else is string output's.
-static inline void lzw_draw_code(lzw_registers &r, int code, int clear_code) {
-    uint32_t pixels, head;
-    intptr_t length, head_length;
-    intptr_t c = lzw_walk(r, code, pixels, length);
-    if (c < clear_code && r.missing > WALK_STEPS) {
-        memcpy(r.out, &pixels, WALK_STEPS);
-        lzw_advance(r, length);
-        return;
-    }
-    if (c >= clear_code && r.missing > 2 * WALK_STEPS &&
-        lzw_walk(r, (int)c, head, head_length) < clear_code) {
-        uint32_t tail = pixels >> 8;
-        memcpy(r.out, &head, WALK_STEPS);
-        memcpy(r.out + head_length, &tail, WALK_STEPS);
-        lzw_advance(r, head_length + WALK_STEPS - 1);
-        return;
-    }
-    lzw_emit_code(r, code);
 }
 
 // Decodes one image's data up to its end code and skips to its terminator.
 // -1 when the data breaks off or breaks the code rules. A code is in the table
-// when it is a root or below the next free code; one equal to the next free
-// code stands for the previous string followed by its own first pixel. The
-// first code after a table reset must be a root and adds no entry (see
-// lzw_registers). A minimum code size outside 2..11 cannot be decoded within
-// the 12-bit tables and is a data error too.
+// when its length is not 0: a root, or an entry below the next free code.
+// Only the others need a closer look: the clear and end codes, and one equal
+// to the next free code, which stands for the previous string followed by its
+// own first pixel. The first code after a table reset must be a root and adds
+// no entry (see lzw_registers). A minimum code size outside 2..11 cannot be
+// decoded within the 12-bit tables and is a data error too.
 static int16_t lzw_decode_image(int min_code_size) {
     if (min_code_size < MIN_CODE_SIZE_LOW || min_code_size > MIN_CODE_SIZE_HIGH) return -1;
     gifd.min_code_size = (uint8_t)min_code_size;
@@ -406,22 +347,26 @@ static int16_t lzw_decode_image(int min_code_size) {
     gifd_start_rows();
     lzw_registers r;
     lzw_start_table(r, clear_code);
-    r.last = gifd.row_buffer;
-    r.last_length = 0;
     for (;;) {
         int code = lzw_next_code(r);
         if (code < 0) return -1;
-        if (code == clear_code) {
-            lzw_reset_table(r, clear_code);
-            continue;
+        unsigned length = r.table->length[code];
+        if (length == 0) {
+            if (code == clear_code) {
+                lzw_reset_table(r, clear_code);
+                continue;
+            }
+            if (code == clear_code + 1) {
+                lzw_flush(r);
+                return skip_data_blocks();
+            }
+            if ((unsigned)code != r.next_free) return -1;
+            lzw_add_entry(r, code);
+            length = r.table->length[code];
+        } else {
+            lzw_add_entry(r, code);
         }
-        if (code == clear_code + 1) {
-            lzw_flush(r);
-            return skip_data_blocks();
-        }
-        if ((unsigned)code > r.next_free) return -1;
-        lzw_add_entry(r, code);
-        lzw_draw_code(r, code, clear_code);
+        lzw_draw_code(r, code, length);
         r.previous = code;
     }
 }
@@ -497,22 +442,15 @@ static int16_t open_stream(int32_t offset) {
     return GIF_OK;
 }
 
-// The three string-table arrays, zero-filled, in the order first, suffix,
-// prefix.
+// The string table, zero-filled.
 static int16_t allocate_tables() {
-    gifd.first = (uint8_t *)calloc(GIFD_LZW_TABLE_SIZE, 1);
-    if (gifd.first) gifd.suffix = (uint8_t *)calloc(GIFD_LZW_TABLE_SIZE, 1);
-    if (gifd.suffix) gifd.prefix = (int16_t *)calloc(GIFD_LZW_TABLE_SIZE, sizeof(int16_t));
-    return gifd.prefix ? GIF_OK : GIF_ERR_MEMORY;
+    gifd.table = (gifd_table *)calloc(1, sizeof(gifd_table));
+    return gifd.table ? GIF_OK : GIF_ERR_MEMORY;
 }
 
 static void free_tables() {
-    free(gifd.prefix);
-    free(gifd.suffix);
-    free(gifd.first);
-    gifd.prefix = NULL;
-    gifd.suffix = NULL;
-    gifd.first = NULL;
+    free(gifd.table);
+    gifd.table = NULL;
 }
 
 int16_t gif_decode(const char *path, int16_t x, int16_t y, int32_t offset,

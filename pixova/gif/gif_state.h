@@ -17,8 +17,20 @@ enum {
     GIFD_ROW_BUFFER_SIZE = 2048,
     GIFD_PALETTE_SIZE = 768,       // 256 red, green, blue triples
     GIFD_LZW_ROOT = -1,            // prefix of a one-pixel string
-    GIFD_LZW_UNDEFINED = -2,       // prefix of an entry not yet defined
+    GIFD_LZW_NO_PREVIOUS = 4096,   // the entry a table's first code extends
     GIFD_INTERLACE_PASSES = 4,
+};
+
+// The string table: entry c is the string of entry prefix[c] (or nothing
+// for a root) followed by the pixel suffix[c]; first[c] is its first pixel
+// and length[c] its length, 0 while c is not defined (the clear and end codes
+// never are). One block, allocated per decode, with one entry past the codes
+// (see gif_decode.cpp).
+struct gifd_table {
+    int16_t prefix[GIFD_LZW_TABLE_SIZE + 1];
+    uint16_t length[GIFD_LZW_TABLE_SIZE + 1];
+    uint8_t suffix[GIFD_LZW_TABLE_SIZE + 1];
+    uint8_t first[GIFD_LZW_TABLE_SIZE + 1];
 };
 
 struct gifd_state {
@@ -57,9 +69,7 @@ struct gifd_state {
     uint16_t clear_code, end_code;
     uint16_t code_width, next_free, width_limit;
     int16_t previous_code;
-    int16_t *prefix;
-    uint8_t *suffix;
-    uint8_t *first;
+    struct gifd_table *table;
 
     uint8_t decode_stack[GIFD_DECODE_STACK_SIZE];
     uint8_t row_buffer[GIFD_ROW_BUFFER_SIZE];

@@ -145,27 +145,35 @@ static void make_final_names(const char *input) {
     fatal_error(message);
 }
 
-// The output must be writable before anything is written: an existing file
-// must open for update, and where none exists a file must be creatable
-// beside it (a temporary one, removed again: the output's own name may be a
-// link whose target must not appear). A folder, device or pipe is refused.
-static void check_output() {
-    static char message[sizeof MSG_UNABLE_OUTPUT + PATH_SIZE + sizeof MSG_NOT_A_FILE];
-    char probe[PATH_SIZE + TEMPORARY_NAME_SIZE];
-    int kind = dos_name_kind(output_name);
-    FILE *f = 0;
-    if (kind == DOS_NAME_FILE) f = fopen(output_name, "r+b");
-    if (kind == DOS_NAME_FREE && (f = create_temporary_output(output_name, probe)) != 0)
-        delete_on_break(probe);
-    if (!f) {
-        snprintf(message, sizeof message, "%s%s%s", MSG_UNABLE_OUTPUT, output_name,
-                 kind == DOS_NAME_OTHER ? MSG_NOT_A_FILE : "");
-        fatal_error(message);
+// Whether the program can be written in place of the output: an existing
+// file must open for update, and a file must be creatable beside it (a
+// temporary one, removed again; the output's own name may be a link whose
+// target must not appear). A folder, device or pipe is never replaced.
+static bool output_replaceable(int kind) {
+    if (kind == DOS_NAME_OTHER) return false;
+    if (kind == DOS_NAME_FILE) {
+        FILE *existing = fopen(output_name, "r+b");
+        if (!existing) return false;
+        fclose(existing);
     }
+    char probe[PATH_SIZE + TEMPORARY_NAME_SIZE];
+    FILE *f = create_temporary_output(output_name, probe);
+    if (!f) return false;
+    delete_on_break(probe);
     fclose(f);
-    if (kind != DOS_NAME_FREE) return;
     remove(probe);
     delete_on_break(0);
+    return true;
+}
+
+// The output is checked before anything is written.
+static void check_output() {
+    static char message[sizeof MSG_UNABLE_OUTPUT + PATH_SIZE + sizeof MSG_NOT_A_FILE];
+    int kind = dos_name_kind(output_name);
+    if (output_replaceable(kind)) return;
+    snprintf(message, sizeof message, "%s%s%s", MSG_UNABLE_OUTPUT, output_name,
+             kind == DOS_NAME_OTHER ? MSG_NOT_A_FILE : "");
+    fatal_error(message);
 }
 
 void parse_command_line(int argc, char **argv) {

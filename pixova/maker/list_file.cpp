@@ -3,6 +3,7 @@
 #include "list_file.h"
 
 #include "container.h"
+#include "maker.h"
 #include "pixova.h"
 #include "text_helpers.h"
 

@@ -3,6 +3,12 @@
 
 #include "pc/libc.h"
 
+#include "pixova.h"
+
+// The name of the program the maker writes, as the command line or the list
+// file gives it.
+extern char output_name[PATH_SIZE];
+
 void parse_command_line(int argc, char **argv);
 void write_output_program(const char *name);
 

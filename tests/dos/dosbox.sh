@@ -4,6 +4,8 @@
 #   mounts the folder DRIVE as C:, runs each COMMAND (one DOS command line)
 #   on C: and exits; WORK holds the conf and the log. Returns 0 when DOSBox
 #   ended by itself, 3 when it ran past LIMIT seconds (it is then killed).
+#   With DOSBOX_DISPLAY set DOSBox opens its window on that X display (for
+#   key events from xdotool) and writes its screenshots (Ctrl+F5) to WORK.
 dosbox_session() {
     local machine=$1 cycles=$2 drive=$3 work=$4 limit=$5
     shift 5
@@ -14,6 +16,7 @@ output=surface
 [dosbox]
 machine=$machine
 memsize=16
+captures=$work
 [render]
 frameskip=0
 aspect=false
@@ -44,7 +47,9 @@ CONF
         printf '%s\n' "$@"
         echo exit
     } > "$work/run.conf"
-    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=$work \
+    local video=dummy
+    [ -z "${DOSBOX_DISPLAY:-}" ] || video=x11
+    DISPLAY=${DOSBOX_DISPLAY:-${DISPLAY:-}} SDL_VIDEODRIVER=$video SDL_AUDIODRIVER=dummy HOME=$work \
         timeout -k 2 "$limit" dosbox -conf "$work/run.conf" -noconsole > "$work/dosbox.log" 2>&1
     local status=$?
     [ $status -ne 124 ] && [ $status -ne 137 ] || return 3

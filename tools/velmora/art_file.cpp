@@ -1,30 +1,12 @@
 // Loading by extension and writing the raw cells, for the art tools.
 #include "art_file.h"
 
-#include "art_loader.h"
+#include "art_kind.h"
 #include "virtual_screen.h"
 
-static bool has_ansi_extension(const char *name) {
-    const char *base = name;
-    for (const char *p = name; *p; p++)
-        if (*p == '/' || *p == '\\' || *p == ':') base = p + 1;
-    const char *dot = strrchr(base, '.');
-    return dot != NULL && toupper((unsigned char)dot[1]) == 'A' &&
-           toupper((unsigned char)dot[2]) == 'N' && toupper((unsigned char)dot[3]) == 'S' &&
-           dot[4] == '\0';
-}
+void load_art_file(const char *name) { load_art(name, art_kind_of_path(name)); }
 
-void load_art_file(const char *name) {
-    if (has_ansi_extension(name)) load_ansi_file(name);
-    else load_plain_file(name);
-}
-
-int16_t picture_lines() {
-    int16_t lines = vscreen.line_count;
-    if (lines < PICTURE_MIN_LINES) lines = PICTURE_MIN_LINES;
-    if (lines > PICTURE_MAX_LINES) lines = PICTURE_MAX_LINES;
-    return lines;
-}
+int16_t picture_lines() { return clamped_line_count(PICTURE_MIN_LINES); }
 
 bool write_cells(FILE *out) {
     uint8_t line[VS_LINE_BYTES];

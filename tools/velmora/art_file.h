@@ -6,11 +6,6 @@
 
 #include "pc/libc.h"
 
-enum {
-    PICTURE_MIN_LINES = 25,
-    PICTURE_MAX_LINES = 1000,
-};
-
 // The ANSI interpreter for extension ANS in any letter case (the text after
 // the last "." of the file's own name), the plain-text loader otherwise.
 void load_art_file(const char *name);

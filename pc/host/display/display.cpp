@@ -22,7 +22,13 @@ enum : uint64_t {
     MS = 1000000,
     PRESENT_NS = 1000000000 / 60,   // presents at most 60 times a second
     PUMP_NS = 1 * MS,             // input events at most every millisecond
-    KEY_HOLD_NS = 120 * MS,       // a terminal key is held this long after its last repeat
+    // A terminal key without releases is held this long after its last make:
+    // above three repeat intervals of common terminals (25-33 a second), so a
+    // key the terminal repeats stays held without a gap, and short enough to
+    // end within a few frames of letting go. The terminal's first repeat
+    // comes only after its repeat delay, so a held key acts once, pauses,
+    // then acts steadily, as typematic keys do.
+    KEY_HOLD_NS = 120 * MS,
     CLOSE_GRACE_NS = 2000 * MS,   // the program's time to end after the window closed
 };
 

@@ -17,6 +17,8 @@ enum {
 
 #define MSG_NO_SELF_WRITER "Can't open myself!?  Using DOS 3.x ?"
 
+char output_name[PATH_SIZE];
+
 static uint8_t copy_buffer[COPY_BLOCK];
 static char message[MESSAGE_SIZE];
 static char temporary_name[PATH_SIZE + TEMPORARY_NAME_SIZE];

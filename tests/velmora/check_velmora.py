@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""VELMORA on the board end to end, headless, with key scripts and snapshots:
+the list and browser, a view scrolled with held keys, the browser coming back
+with the same entry selected and no path line, keys typed during a view not
+reaching the browser, a directory entered and left, the exit lines and exit
+code, and a file that vanishes between listing and viewing.
+
+Usage: check_velmora.py VELMORA TITLE_CELLS
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+VELMORA, TITLE = os.path.abspath(sys.argv[1]), sys.argv[2]
+EXIT_LINES = (b"\xfe Velmora ANSI Viewer v. 1.0\n"
+              b"\xfe Written for the art scene by the VELMORA team; share freely\n")
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def sauce(title, author):
+    record = b"SAUCE00" + title.ljust(35, b"\0")[:35] + author.ljust(20, b"\0")[:20]
+    return record.ljust(128, b"\0")
+
+
+def numbered_lines(n):
+    return b"".join(b"L%04d\r\n" % k for k in range(1, n + 1))
+
+
+def make_art(root):
+    os.makedirs(os.path.join(root, "SUB"))
+    files = {
+        "1FIRST.ANS": b"\x1b[1;35mfirst\r\n" + numbered_lines(30) + sauce(b"First piece", b"Tester"),
+        "EMPTY.TXT": b"",
+        "GONE.TXT": b"soon gone\r\n",
+        "LONG.ANS": numbered_lines(1200),
+        "SUB/INNER.TXT": b"inner\r\n",
+    }
+    for name, data in files.items():
+        with open(os.path.join(root, name), "wb") as f:
+            f.write(data)
+
+
+class Screen:
+    """A text screen of 80x25 cells from a snapshot's .cells file."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            self.cells = f.read()
+
+    def text(self, row, column=1, length=80):
+        start = ((row - 1) * 80 + column - 1) * 2
+        return bytes(self.cells[start:start + 2 * length:2]).decode("cp437")
+
+    def attribute(self, row, column):
+        return self.cells[((row - 1) * 80 + column - 1) * 2 + 1]
+
+
+def run(folder, keys, watch=None):
+    """Runs VELMORA in folder; watch (snapshot number, action) acts once that
+    snapshot exists. Returns stdout, exit code and the snapshot folder."""
+    snaps = tempfile.mkdtemp(dir=folder + "/..")
+    env = dict(os.environ, PCBOARD="display=none keys=%s snap=%s" % (keys, snaps))
+    process = subprocess.Popen([VELMORA], cwd=folder, env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if watch:
+        number, action = watch
+        target = os.path.join(snaps, "%04d.cells" % number)
+        deadline = time.time() + 60
+        while not os.path.exists(target) and process.poll() is None and time.time() < deadline:
+            time.sleep(0.02)
+        action()
+    out, err = process.communicate(timeout=120)
+    return out, process.returncode, snaps, err
+
+
+def snap(snaps, number):
+    return Screen(os.path.join(snaps, "%04d.cells" % number))
+
+
+def last_snap(snaps):
+    """The last snapshot before the exit: the browser's screen before the last key."""
+    numbered = sorted(n for n in os.listdir(snaps) if n[0].isdigit() and n.endswith(".cells"))
+    return Screen(os.path.join(snaps, numbered[-1]))
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="velmora_e2e_")
+    try:
+        art = os.path.join(work, "art")
+        os.makedirs(art)
+        make_art(art)
+        with open(TITLE, "rb") as f:
+            title = f.read()
+        title_row_1 = bytes(title[0:160:2]).decode("cp437")
+
+        # The list, a view of LONG.ANS (the last entry) scrolled by held keys,
+        # back to the browser, Esc: the exit lines and exit code 0.
+        # Snapshots come before each key token, showing the screen the token
+        # finds; pauses let each step settle, as the board's frames and the
+        # view's passes need not keep in step on a busy machine. A view ends
+        # on Esc held for a few frames.
+        out, code, snaps, err = run(art, "end enter +end ~15 -end ~15 +home ~15 -home ~15 "
+                                         "+down ~20 -down ~15 +esc ~15 -esc esc")
+        check(code == 0, "browse and view: exit code %d (%s)" % (code, err))
+        check(out == EXIT_LINES, "exit lines: %r" % out)
+        first = snap(snaps, 1)
+        check(first.text(1).strip().endswith("\\ART"), "path line: %r" % first.text(1))
+        names = [first.text(row, 10, 12).rstrip() for row in range(11, 19)]
+        check(names == ["[-C-]", ".", "..", "SUB", "1FIRST.ANS", "EMPTY.TXT", "GONE.TXT",
+                        "LONG.ANS"], "list order: %r" % names)
+        check(first.text(15, 32, 16) == "First piece\0\0\0\0\0"
+              and first.text(15, 54, 14) == "Tester" + "\0" * 8,
+              "SAUCE columns: %r %r" % (first.text(15, 32, 16), first.text(15, 54, 14)))
+        check(first.attribute(11, 10) == 0x0D and first.attribute(12, 10) == 0x08,
+              "selection colours")
+        check(first.text(24, 30, 20) == "Video Mode : Text   ", "mode line")
+        shown = {n: snap(snaps, n).text(1, 1, 5) for n in (3, 5, 7)}
+        check(shown == {3: "L0001", 5: "L0976", 7: "L0001"}, "view top lines: %r" % shown)
+        check(snap(snaps, 5).text(25, 1, 5) == "L1000", "End shows line 1000 last")
+        moved = int(snap(snaps, 9).text(1, 2, 4)) - 1
+        check(1 <= moved <= 21, "Down held for 21 frames moved %d lines" % moved)
+        back = last_snap(snaps)
+        check(back.text(1) == title_row_1, "no path line after a view")
+        check(back.text(18, 10, 8) == "LONG.ANS" and back.attribute(18, 10) == 0x0D,
+              "the same entry selected after a view")
+
+        # A key typed during the view (P, which the browser takes as Down)
+        # does not reach the browser.
+        out, code, snaps, err = run(art, "down down down down enter P ~3 +esc ~15 -esc esc")
+        back = last_snap(snaps)
+        check(code == 0 and back.attribute(15, 10) == 0x0D and back.attribute(16, 10) == 0x08,
+              "keys typed during a view stay out of the browser (%d)" % code)
+
+        # Into SUB and back through "..".
+        out, code, snaps, err = run(art, "down down down enter down down enter esc")
+        inside = snap(snaps, 5)
+        check(inside.text(1).strip().endswith("\\ART\\SUB"), "path in SUB: %r" % inside.text(1))
+        check([inside.text(r, 10, 9).rstrip() for r in range(11, 15)]
+              == ["[-C-]", ".", "..", "INNER.TXT"], "list in SUB")
+        check(snap(snaps, 8).text(1).strip().endswith("\\ART"), "back from SUB")
+        check(code == 0 and out == EXIT_LINES, "exit after SUB: %d %r" % (code, out))
+
+        # GONE.TXT vanishes while EMPTY.TXT is viewed: choosing it then gives
+        # the run-time error report and its exit code.
+        def remove_gone():
+            os.remove(os.path.join(art, "GONE.TXT"))
+        out, code, snaps, err = run(art, "down down down down down enter +home ~300 -home "
+                                         "+esc ~15 -esc down enter esc", watch=(7, remove_gone))
+        check(code == 2 and out.startswith(b"Runtime error 002 at 0000:") and out.endswith(b".\n"),
+              "vanished file: %d %r" % (code, out))
+    finally:
+        shutil.rmtree(work)
+    if failures:
+        sys.exit(1)
+    print("velmora: all cases pass")
+
+
+main()

@@ -1,0 +1,120 @@
+// The main loop keeps the current file name: "*" asks for the list to be
+// built and browsed, a file name for that file to be viewed, the empty name
+// for the program to end. After a view the name is still the file's, so the
+// browser opens again on the same list and position without rebuilding it.
+#include "main_loop.h"
+
+#include "art_kind.h"
+#include "browser.h"
+#include "file_list.h"
+#include "keyboard_handler.h"
+#include "pc/libc.h"
+#include "pc/pc.h"
+#include "runtime_error.h"
+#include "text_screen.h"
+#include "text_view.h"
+#include "virtual_screen.h"
+
+enum {
+    NAME_MAX_LENGTH = 255,
+    HIDDEN_CURSOR = 0xFF,
+    UNDERLINE_START = 6,
+    UNDERLINE_END = 7,
+    EXIT_LINES_LAST_ROW = 2,
+};
+
+static const char BROWSE_AGAIN[] = "*";
+static const char TITLE_LINE[] = "\xFE Velmora ANSI Viewer v. 1.0\n";
+static const char AUTHOR_LINE[] = "\xFE Written for the art scene by the VELMORA team; share freely\n";
+
+// Program-wide state of the loop.
+static struct {
+    char name[NAME_MAX_LENGTH + 1];        // the current file name
+    char start_directory[NAME_MAX_LENGTH + 1];  // drive letter, ":", path
+    browser_position position;
+} loop;
+
+// The current drive and directory as "C:\ART"; the directory is bounded by
+// the buffer.
+static void remember_start_directory() {
+    char *d = loop.start_directory;
+    d[0] = (char)('A' + dos_get_drive());
+    d[1] = ':';
+    d[2] = '\\';
+    if (dos_get_directory(0, d + 3, NAME_MAX_LENGTH + 1 - 3) != DOS_OK) d[3] = '\0';
+}
+
+static void start_up() {
+    display_mode = MODE_TEXT;
+    // The graphics views capture the text font and build their glyph
+    // density table (threshold 400) here once they exist.
+    remember_start_directory();
+    loop.position = browser_position{1, 1};
+    if (!allocate_virtual_screen()) runtime_error(RUNTIME_NOT_ENOUGH_MEMORY);
+    // Files are opened read-only from here on: every open uses mode "rb".
+    strcpy(loop.name, BROWSE_AGAIN);
+}
+
+// Title screen, list (when asked for) and browser, until the browser returns
+// a file name or the empty name.
+static void choose_file() {
+    char result[BROWSE_RESULT_MAX + 1];
+    set_cursor_shape(HIDDEN_CURSOR, HIDDEN_CURSOR);
+    do {
+        clear_text_screen();
+        show_title_screen();
+        if (strcmp(loop.name, BROWSE_AGAIN) == 0) build_file_list();
+        browse(&loop.position, result);
+        strcpy(loop.name, result);
+    } while (strcmp(loop.name, BROWSE_AGAIN) == 0);
+}
+
+// The browser's names are padded with blanks; the file's name ends at the
+// first blank.
+static void load_current_file() {
+    char file[NAME_MAX_LENGTH + 1];
+    strcpy(file, loop.name);
+    char *blank = strchr(file, ' ');
+    if (blank != NULL) *blank = '\0';
+    text_view_top = VIEW_TOP_START;
+    load_art(file, art_kind_of_name(loop.name));
+}
+
+// One view in the display mode in force. The graphics views are still to
+// come; their modes show the text view meanwhile.
+static void run_view() {
+    switch (display_mode) {
+    case MODE_320X200: text_view(); break;  // view_320x200()
+    case MODE_640X480: text_view(); break;  // view_640x480()
+    default: text_view(); break;
+    }
+}
+
+// Video mode 3, the two exit lines in dark grey at the top, the start
+// directory again, the underline cursor, exit code 0.
+[[noreturn]] static void exit_sequence() {
+    set_text_mode();
+    free_virtual_screen();
+    paint_rows(1, EXIT_LINES_LAST_ROW, COLOUR_DARK_GREY);
+    printf("%s%s", TITLE_LINE, AUTHOR_LINE);
+    dos_set_drive(loop.start_directory[0] - 'A');
+    if (dos_get_drive() != loop.start_directory[0] - 'A') runtime_error(RUNTIME_INVALID_DRIVE);
+    int error = dos_change_directory(loop.start_directory + 2);
+    if (error != DOS_OK) runtime_error((uint16_t)error);
+    set_cursor_shape(UNDERLINE_START, UNDERLINE_END);
+    exit(0);
+}
+
+void run_velmora() {
+    start_up();
+    for (;;) {
+        choose_file();
+        if (loop.name[0] == '\0') exit_sequence();
+        load_current_file();
+        install_key_handler();
+        if (vscreen.line_count > PICTURE_MAX_LINES) vscreen.line_count = PICTURE_MAX_LINES;
+        run_view();
+        set_text_mode();
+        remove_key_handler();
+    }
+}

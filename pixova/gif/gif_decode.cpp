@@ -137,12 +137,13 @@ static int16_t skip_data_blocks() {
 //   next_free, width_limit, previous_code r.next_free, r.mask + 1, r.previous
 //                                         (after a reset in the form below)
 //   row_fill, pixels_missing              r.out, r.row_end (scale-1 rows only)
-// lzw_flush writes them back and lzw_load reads them again around the only
-// calls out of the loop: read_code, for a code that reaches past the buffered
-// part of its sub-block (lzw_next_code); the row builder, handed a string
-// that completes a row or is too long for the quick path (lzw_emit_code); and
-// skip_data_blocks at the end code. The row builder writes row_fill and
-// pixels_missing itself, so a string reaches it only after a flush.
+// lzw_start_table loads them for each image; lzw_flush writes them back and
+// lzw_load reads them again around the only calls out of the loop: read_code,
+// for a code that reaches past the buffered part of its sub-block
+// (lzw_next_code); the row builder, handed a string that completes the row or
+// belongs to a scaled row (lzw_draw_code); and skip_data_blocks at the end
+// code. The row builder writes row_fill and pixels_missing itself, so a
+// string reaches it only after a flush.
 // tests/gif/decoder_test.cpp works an example through, code by code: the
 // first case of code_cases, whose strings cross row ends.
 

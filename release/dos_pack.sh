@@ -33,8 +33,16 @@ fi
 dos_text "$dist_dir/README.TXT" 80 100000 "${readme[@]}"
 dos_text "$dist_dir/FILE_ID.DIZ" 45 10 "${diz[@]}"
 
-files=()
-for program in "$@"; do files+=("$dos_dir/$program"); done
-rm -f "$dist_dir/PIXOVA.ZIP.tmp"
-zip -q -X -j "$dist_dir/PIXOVA.ZIP.tmp" "${files[@]}" "$dist_dir/README.TXT" "$dist_dir/FILE_ID.DIZ"
+# zip without extra attributes when it is installed, else CMake's own writer.
+stage=$dist_dir/pack
+rm -rf "$stage" "$dist_dir/PIXOVA.ZIP.tmp"
+mkdir "$stage"
+for program in "$@"; do cp "$dos_dir/$program" "$stage/"; done
+cp "$dist_dir/README.TXT" "$dist_dir/FILE_ID.DIZ" "$stage/"
+if command -v zip > /dev/null; then
+    (cd "$stage" && zip -q -X ../PIXOVA.ZIP.tmp "$@" README.TXT FILE_ID.DIZ)
+else
+    (cd "$stage" && cmake -E tar cf ../PIXOVA.ZIP.tmp --format=zip "$@" README.TXT FILE_ID.DIZ)
+fi
+rm -rf "$stage"
 mv "$dist_dir/PIXOVA.ZIP.tmp" "$dist_dir/PIXOVA.ZIP"

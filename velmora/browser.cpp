@@ -127,19 +127,28 @@ static void act_on(uint8_t c, browser_position *p) {
     }
 }
 
+// Setting the drive reports nothing: the drive in force tells.
+void enter_drive(char letter) {
+    int drive = letter - 'A';
+    dos_set_drive(drive);
+    if (dos_get_drive() != drive) runtime_error(RUNTIME_INVALID_DRIVE);
+}
+
+void enter_directory(const char *path) {
+    int error = dos_change_directory(path);
+    if (error != DOS_OK) runtime_error((uint16_t)error);
+}
+
 // Enter on a directory ("..": the parent) or on a drive ("[-D-]": drive D,
-// with its own current directory). A failure ends the program.
+// with its own current directory).
 static void enter_entry(const list_entry *e) {
     if (e->kind == KIND_DRIVE) {
-        int drive = e->name[2] - 'A';
-        dos_set_drive(drive);
-        if (dos_get_drive() != drive) runtime_error(RUNTIME_INVALID_DRIVE);
+        enter_drive(e->name[2]);
         return;
     }
     char name[LIST_NAME_LENGTH + 1];
     entry_name(e, name);
-    int error = dos_change_directory(name);
-    if (error != DOS_OK) runtime_error((uint16_t)error);
+    enter_directory(name);
 }
 
 // Result of Enter on the selected entry (or of Esc when none is selected).

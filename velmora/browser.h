@@ -28,3 +28,8 @@ extern uint8_t display_mode;
 // position is then (1, 1)); the empty string for Esc. A directory or drive
 // that cannot be entered ends the program with the run-time error report.
 void browse(browser_position *position, char result[BROWSE_RESULT_MAX + 1]);
+
+// Make the drive (letter "A".."Z") or the directory current; one that cannot
+// be entered ends the program with the run-time error report.
+void enter_drive(char letter);
+void enter_directory(const char *path);

@@ -7,7 +7,6 @@
 #include "text_screen.h"
 
 enum {
-    PATH_MAX_LENGTH = 255,
     PATH_ROW = 1,
     PATH_CENTRE = 40,
     DIRECTORY_ONLY = DOS_ATTR_DIRECTORY,
@@ -34,11 +33,18 @@ void entry_name(const list_entry *e, char name[LIST_NAME_LENGTH + 1]) {
     name[k] = '\0';
 }
 
-// The current drive and directory with drive letter, such as C:\ART\ANSI,
-// centred on row 1 (a path wider than the screen starts at column 1).
+void current_path(char path[PATH_TEXT_MAX + 1]) {
+    path[0] = (char)('A' + dos_get_drive());
+    path[1] = ':';
+    path[2] = '\\';
+    if (dos_get_directory(0, path + 3, PATH_TEXT_MAX + 1 - 3) != DOS_OK) path[3] = '\0';
+}
+
+// The current path centred on row 1 (a path wider than the screen starts at
+// column 1).
 static void draw_path_line() {
-    char path[PATH_MAX_LENGTH + 1] = {(char)('A' + dos_get_drive()), ':', '\\'};
-    if (dos_get_directory(0, path + 3, PATH_MAX_LENGTH + 1 - 3) != DOS_OK) path[3] = '\0';
+    char path[PATH_TEXT_MAX + 1];
+    current_path(path);
     int16_t length = (int16_t)strlen(path);
     int16_t column = (int16_t)(PATH_CENTRE - length / 2);
     put_text(PATH_ROW, column < 1 ? 1 : column, path, length, COLOUR_LIGHT_GREY);

@@ -17,6 +17,7 @@ enum {
     SAUCE_AUTHOR_OFFSET = 42,
     SAUCE_AUTHOR_LENGTH = 20,
     DRIVE_LETTERS_MAX = 26,
+    PATH_TEXT_MAX = 255,
 };
 
 // What an entry names (the values are the kind bytes of the list).
@@ -53,5 +54,8 @@ void build_file_list();
 bool read_sauce_record(const char *name);
 // The letters "A".."Z" that name drives, in order, zero-terminated.
 void drive_letters(char letters[DRIVE_LETTERS_MAX + 1]);
+// The current drive and directory with its drive letter, as C:\ART\ANSI
+// (only the root when DOS cannot give the directory in 255 characters).
+void current_path(char path[PATH_TEXT_MAX + 1]);
 // The name of an entry up to its first blank, zero-terminated.
 void entry_name(const list_entry *e, char name[LIST_NAME_LENGTH + 1]);

@@ -31,25 +31,15 @@ static const char AUTHOR_LINE[] = "\xFE Written for the art scene by the VELMORA
 // Program-wide state of the loop.
 static struct {
     char name[NAME_MAX_LENGTH + 1];        // the current file name
-    char start_directory[NAME_MAX_LENGTH + 1];  // drive letter, ":", path
+    char start_directory[PATH_TEXT_MAX + 1];  // drive letter, ":", path
     browser_position position;
 } loop;
-
-// The current drive and directory as "C:\ART"; the directory is bounded by
-// the buffer.
-static void remember_start_directory() {
-    char *d = loop.start_directory;
-    d[0] = (char)('A' + dos_get_drive());
-    d[1] = ':';
-    d[2] = '\\';
-    if (dos_get_directory(0, d + 3, NAME_MAX_LENGTH + 1 - 3) != DOS_OK) d[3] = '\0';
-}
 
 static void start_up() {
     display_mode = MODE_TEXT;
     capture_font();
     build_density_table(DENSITY_THRESHOLD);
-    remember_start_directory();
+    current_path(loop.start_directory);
     loop.position = browser_position{1, 1};
     if (!allocate_virtual_screen()) runtime_error(RUNTIME_NOT_ENOUGH_MEMORY);
     // Files are opened read-only from here on: every open uses mode "rb".
@@ -97,10 +87,8 @@ static void run_view() {
     free_virtual_screen();
     paint_rows(1, EXIT_LINES_LAST_ROW, COLOUR_DARK_GREY);
     printf("%s%s", TITLE_LINE, AUTHOR_LINE);
-    dos_set_drive(loop.start_directory[0] - 'A');
-    if (dos_get_drive() != loop.start_directory[0] - 'A') runtime_error(RUNTIME_INVALID_DRIVE);
-    int error = dos_change_directory(loop.start_directory + 2);
-    if (error != DOS_OK) runtime_error((uint16_t)error);
+    enter_drive(loop.start_directory[0]);
+    enter_directory(loop.start_directory + 2);
     set_cursor_shape(UNDERLINE_START, UNDERLINE_END);
     exit(0);
 }

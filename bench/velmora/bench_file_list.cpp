@@ -7,15 +7,14 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "file_list.h"
 #include "pc/host/board.h"
+#include "tests/support/scratch_folder.h"
 
 enum { FILES = 300, DEFAULT_ROUNDS = 21 };
 
@@ -48,8 +47,7 @@ static void make_folder() {
 int main(int argc, char **argv) {
     int rounds = argc > 1 ? atoi(argv[1]) : DEFAULT_ROUNDS;
     if (rounds < 1) rounds = DEFAULT_ROUNDS;
-    char folder[] = "/tmp/velmora_list_bench_XXXXXX";
-    if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return 1;
+    scratch_folder folder("vb", true);
     board_reset("");
     make_folder();
     std::vector<double> times;
@@ -58,7 +56,6 @@ int main(int argc, char **argv) {
         build_file_list();
         times.push_back(now_ms() - start);
     }
-    std::filesystem::remove_all(folder);
     std::sort(times.begin(), times.end());
     printf("file list of %d files (%d entries): min %.2f ms, median %.2f ms over %d rounds\n",
            FILES, files.count, times[0], times[times.size() / 2], rounds);

@@ -19,6 +19,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "tests/support/scratch_folder.h"
+
 extern char **environ;
 
 enum {
@@ -168,15 +170,11 @@ int main(int argc, char **argv) {
     if (rounds < 1 || rounds > MAX_ROUNDS) rounds = DEFAULT_ROUNDS;
     char *absolute_render = realpath(render, NULL);
     if (absolute_render != NULL) render = absolute_render;
-    char folder[] = "/tmp/velmora_bench_XXXXXX";
-    if (mkdtemp(folder) == NULL || chdir(folder) != 0) return 1;
+    scratch_folder folder("velmora_bench_", true);
     printf("%d rounds, contenders alternating\n", rounds);
     bool same = write_art("COHERENT.ANS", coherent_cell) > 0 && write_art("NOISE.ANS", noise_cell) > 0 &&
                 compare("coherent", "COHERENT.ANS", rounds, render, ansilove) &&
                 compare("noise", "NOISE.ANS", rounds, render, ansilove);
-    const char *scratch[] = {"COHERENT.ANS", "NOISE.ANS", "ours.png", "theirs.png"};
-    for (const char *name : scratch) unlink(name);
-    if (chdir("/") == 0) rmdir(folder);
     free(absolute_render);
     if (!same) printf("the pictures differ in size: not a like-for-like comparison\n");
     return same ? 0 : 1;

@@ -12,15 +12,15 @@
 #include "gif_state.h"
 #include "graphics.h"
 #include "pc/host/board.h"
+#include "tests/support/scratch_folder.h"
 
 static std::string input_path;
 
-// The input file sits alone in a private folder: the board resolves names
-// as DOS does, by listing each folder on the way.
+// The input file sits alone in a private folder, removed at exit: the board
+// resolves names as DOS does, by listing each folder on the way.
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    char folder[] = "/tmp/gif-fuzz-XXXXXX";
-    if (!mkdtemp(folder)) return 1;
-    input_path = std::string(folder) + "/INPUT.GIF";
+    static scratch_folder folder("gif-fuzz-");
+    input_path = folder.file("INPUT.GIF");
     board_reset("adapter=vesa:2048");
     board_set_clock_step_ns(1000000);  // retrace waits without real time
     set_graphics_mode(0);

@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -15,6 +14,7 @@
 #include "file_list.h"
 #include "pc/host/board.h"
 #include "pc/pc.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ namespace {
 // reaches is the board's matter, not the list's.
 const char NAME_CHARS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-~!.";
 const char *const EXTENSIONS[] = {".ANS", ".ASC", ".TXT", ".PCX", ".PCB", ".AN", ".GIF", ""};
-std::string folder;
+scratch_folder *folder;  // the current folder of the whole run
 
 struct reader {
     const uint8_t *data;
@@ -38,7 +38,7 @@ void make_entry(reader *in) {
     for (int k = 0; k < length; k++) name += NAME_CHARS[in->byte() % (sizeof NAME_CHARS - 1)];
     name += EXTENSIONS[flags & 7];
     if (name == "." || name == "..") return;
-    std::string path = folder + "/" + name;
+    std::string path = folder->file(name);
     if (flags & 0x08) {
         mkdir(path.c_str(), 0755);
         return;
@@ -95,14 +95,12 @@ void check_list() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (folder.empty()) {
+    if (folder == nullptr) {
         board_reset("");
-        char name[] = "/tmp/velmora_list_fuzz_XXXXXX";
-        if (mkdtemp(name) == nullptr || chdir(name) != 0) abort();
-        folder = name;
-        atexit([] { std::filesystem::remove_all(folder); });
+        folder = new scratch_folder("vl", true);
+        atexit([] { delete folder; });
     }
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
+    for (const auto &entry : std::filesystem::directory_iterator(folder->path()))
         std::filesystem::remove_all(entry.path());
     reader in{data, size, 0};
     while (in.at < in.size) make_entry(&in);

@@ -179,6 +179,7 @@ static const script_token &next_token() { return board.settings.script[board.key
 // For a program waiting for a typed key (no handler installed): tokens up to
 // the first that gives a key. Typed and pressed keys go into the buffer,
 // codes to the BIOS; releases and pauses pass. False when none gave a key.
+// A typed key's break code still due to a handler is dropped with it.
 static bool feed_typed_key() {
     board_key key;
     board.keyboard.typed_break = 0;

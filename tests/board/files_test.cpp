@@ -20,6 +20,7 @@
 #include "pc/host/board.h"
 #include "pc/libc.h"
 #include "pc/pc.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -45,14 +46,11 @@ std::string read_all(const std::string &name, const char *mode = "rb") {
 // A folder of files with mixed-case and non-8.3 names, made current.
 class Files : public ::testing::Test {
   protected:
-    char old_cwd[PATH_MAX];
-    char dir[64] = "/tmp/bfXXXXXX";  // fits 8.3, so the path keeps its names
+    scratch_folder scratch{"bf", true};  // fits 8.3, so the path keeps its names
+    const char *dir = scratch.path();
 
     void SetUp() override {
         board_reset("");
-        ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        ASSERT_EQ(chdir(dir), 0);
         make_file("Readme.TXT", "hello");
         make_file("art.ans", "x");
         make_file("lower.asc", "");
@@ -63,12 +61,6 @@ class Files : public ::testing::Test {
         mkdir("Sub", 0777);
         mkdir("pics.ans", 0777);
         make_file("Sub/Inner.txt", "inner");
-    }
-
-    void TearDown() override {
-        ASSERT_EQ(chdir(old_cwd), 0);
-        std::string command = std::string("rm -rf ") + dir;
-        ASSERT_EQ(system(command.c_str()), 0);
     }
 };
 

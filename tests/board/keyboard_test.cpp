@@ -9,6 +9,7 @@
 
 #include "pc/host/board.h"
 #include "pc/pc.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -197,9 +198,8 @@ void recording_handler() {
 // token after it; a snapshot before each key token, none before a pause or
 // a typed key's break.
 TEST_F(Keyboard, HandlerGetsScriptTokensOneAFrame) {
-    char dir[] = "/tmp/boardkeysXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    board_reset((std::string("keys=+down ~2 -down a #e0 +up esc snap=") + dir).c_str());
+    scratch_folder snaps("boardkeys");
+    board_reset((std::string("keys=+down ~2 -down a #e0 +up esc snap=") + snaps.path()).c_str());
     calls = 0;
     install_keyboard_handler(recording_handler);
     frame_codes frames[12];
@@ -213,10 +213,9 @@ TEST_F(Keyboard, HandlerGetsScriptTokensOneAFrame) {
     int snapshots = 0;
     for (const char *name : {"0001.png", "0002.png", "0003.png", "0004.png", "0005.png", "0006.png"}) {
         struct stat info;
-        snapshots += stat((std::string(dir) + "/" + name).c_str(), &info) == 0;
+        snapshots += stat(snaps.file(name).c_str(), &info) == 0;
     }
     EXPECT_EQ(snapshots, 5);  // +down, -down, a, #e0 +up, esc
-    EXPECT_EQ(system((std::string("rm -rf ") + dir).c_str()), 0);
 }
 
 // A view that moves a line a frame: "+down ~5 -down" holds Down for six

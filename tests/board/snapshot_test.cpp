@@ -13,6 +13,7 @@
 #include "pc/host/board.h"
 #include "pc/host/image/cp437_font.h"
 #include "pc/pc.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -42,13 +43,8 @@ const uint8_t *pixel(const picture &p, int x, int y) { return &p.rgb[(y * p.widt
 
 class Snapshot : public ::testing::Test {
   protected:
-    char dir[64] = "/tmp/boardsnapXXXXXX";
-    void SetUp() override { ASSERT_NE(mkdtemp(dir), nullptr); }
-    void TearDown() override {
-        std::string command = std::string("rm -rf ") + dir;
-        ASSERT_EQ(system(command.c_str()), 0);
-    }
-    std::string file(const char *name) { return std::string(dir) + "/" + name; }
+    scratch_folder scratch{"boardsnap"};
+    std::string file(const char *name) { return scratch.file(name); }
 };
 
 void set_mode(uint8_t mode) {
@@ -148,7 +144,7 @@ TEST(Font, EveryCodeHasItsOwnGlyphButTheTwoPointers) {
 // A scripted run: one snapshot before each key is fed, one at the wait the
 // script cannot answer, and exit.png when the run ends.
 TEST_F(Snapshot, ScriptedRunSnapshotsEachWaitAndTheExit) {
-    std::string settings = std::string("keys=a b snap=") + dir + "/run";
+    std::string settings = std::string("keys=a b snap=") + scratch.file("run");
     EXPECT_EXIT(
         {
             board_reset(settings.c_str());

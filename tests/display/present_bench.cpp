@@ -27,7 +27,7 @@ int main(int argc, char **argv) {
         for (uint8_t c : rgb)
             port_out(0x3C9, c);
     }
-    if (!backend->open()) {
+    if (!backend->open(&DISPLAY_EVENTS)) {
         fprintf(stderr, "display %s cannot run here\n", backend->name);
         return 77;
     }
@@ -41,9 +41,9 @@ int main(int argc, char **argv) {
         rgb_palette palette;
         video_screen_view(&view);
         video_palette_rgb(palette);
-        uint64_t start = display_clock_ns();
+        uint64_t start = DISPLAY_EVENTS.clock_ns();
         backend->present(&view, palette);
-        uint64_t took = display_clock_ns() - start;
+        uint64_t took = DISPLAY_EVENTS.clock_ns() - start;
         total += took;
         slowest = took > slowest ? took : slowest;
         backend->pump(0);

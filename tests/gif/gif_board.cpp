@@ -7,6 +7,7 @@
 #include "gif.h"
 #include "graphics.h"
 #include "pc/host/board.h"
+#include "tests/support/scratch_folder.h"
 
 void start_board(int16_t mode) {
     board_reset("adapter=vesa:2048");
@@ -29,18 +30,9 @@ board_screen read_screen() {
 }
 
 // A scratch folder of this process, removed when it ends.
-static std::string scratch_folder;
-
-static void remove_scratch_folder() { std::system(("rm -rf " + scratch_folder).c_str()); }
-
 std::string scratch_path(const std::string &name) {
-    if (scratch_folder.empty()) {
-        char pattern[] = "/tmp/gif-tests-XXXXXX";
-        if (!mkdtemp(pattern)) abort();
-        scratch_folder = pattern;
-        atexit(remove_scratch_folder);
-    }
-    return scratch_folder + "/" + name;
+    static scratch_folder folder("gif-tests-");
+    return folder.file(name);
 }
 
 int16_t decode_bytes(const bytes &data, int16_t x, int16_t y, int16_t autoscale) {

@@ -26,6 +26,11 @@ for path in ./usr/bin/pixova ./usr/bin/velmora-render ./usr/share/man/man1/pixov
             ./usr/share/doc/pixova/changelog.gz; do
     echo "$contents" | grep -qx "$path" || fail "package lacks $path"
 done
+if [ -x "$build/host/velmora" ]; then
+    for path in ./usr/bin/velmora ./usr/share/man/man1/velmora.1.gz ./usr/share/pixova/dos/VELMORA.EXE; do
+        echo "$contents" | grep -qx "$path" || fail "package lacks $path"
+    done
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libsdl2-2.0-0 console-setup-linux libpng16-16 zlib1g libc6; do
     echo "$depends" | grep -q "\b$package\b" || fail "Depends lacks $package: $depends"

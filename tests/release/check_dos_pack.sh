@@ -3,7 +3,7 @@
 # FILE_ID.DIZ; the texts have CR LF line ends, printable ASCII (which code
 # page 437 shows as it is) and at most 80 columns, the description at most
 # 10 lines of 45; PIXOVA.EXE from it writes a program under DOSBox and that
-# program runs.
+# program runs; VELMORA.EXE, when packed, starts and ends with Esc.
 # Usage: check_dos_pack.sh PIXOVA.ZIP DOS_DIR RUN_DOS PICTURE.GIF
 set -u
 zip=$1 dos_dir=$2 run_dos=$3 picture=$4
@@ -42,6 +42,13 @@ if [ -s "$out/maker/drive/PIC.EXE" ]; then
     bash "$run_dos" -o "$out/show" -T "$dos_dir" -k 27 "$out/maker/drive/PIC.EXE" ||
         fail "produced program under DOSBox did not run"
     [ "$(cat "$out/show/exitcode" 2> /dev/null)" = 0 ] || fail "produced program: exit code"
+fi
+
+if [ -e "$dos_dir/VELMORA.EXE" ]; then
+    [ -s "$work/pack/VELMORA.EXE" ] || fail "VELMORA.EXE missing"
+    bash "$run_dos" -o "$out/velmora" -T "$dos_dir" -k 27 "$work/pack/VELMORA.EXE" ||
+        fail "VELMORA under DOSBox did not run"
+    [ "$(cat "$out/velmora/exitcode" 2> /dev/null)" = 0 ] || fail "VELMORA: exit code"
 fi
 
 [ $failures -eq 0 ] && echo "DOS pack: all cases pass"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # cmake --install into a fresh prefix, then the installed programs run from
 # another folder: --help and --version, the maker writes a program, the
-# program shows its picture headless, the renderer writes a PNG; the manual
+# program shows its picture headless, the renderer writes a PNG, VELMORA
+# starts and ends; the manual
 # pages render without warnings; the DOS programs sit beside their text.
 # Usage: check_install.sh BUILD_DIR PICTURE.GIF [with-dos]
 set -u
 build=$1 picture=$2 dos=${3:-}
+programs="pixova velmora-render"
+[ -x "$build/host/velmora" ] && programs="$programs velmora"
 work=$(mktemp -d "${TMPDIR:-/tmp}/install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -20,7 +23,7 @@ mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 export PCBOARD="display=none"
 
-for program in pixova velmora-render; do
+for program in $programs; do
     [ -x "$prefix/bin/$program" ] || fail "$program not installed"
     "$prefix/bin/$program" --version | grep -Eqx "$program [0-9]+\.[0-9]+" || fail "$program --version"
     page=$prefix/share/man/man1/$program.1
@@ -42,8 +45,14 @@ printf '\033[1;33;44mART\r\n' > ART.ANS
 "$prefix/bin/velmora-render" ART.ANS art.png || fail "renderer: exit code"
 [ "$(head -c 8 art.png | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "renderer: no PNG"
 
+if [ -x "$prefix/bin/velmora" ]; then
+    PCBOARD="display=none keys=esc" "$prefix/bin/velmora" > velmora.txt || fail "velmora: exit code"
+fi
+
 if [ "$dos" = with-dos ]; then
-    for file in PIXOVA.EXE README.TXT FILE_ID.DIZ; do
+    dos_files="PIXOVA.EXE README.TXT FILE_ID.DIZ"
+    [ -x "$build/host/velmora" ] && dos_files="$dos_files VELMORA.EXE"
+    for file in $dos_files; do
         [ -s "$prefix/share/pixova/dos/$file" ] || fail "share/pixova/dos/$file missing"
     done
 fi

@@ -4,18 +4,18 @@
 
 #include <string>
 
+#include "tests/support/scratch_folder.h"
+
 // The 128-byte SAUCE record with the title and author fields as given
 // (each cut to or zero-padded to its width).
 std::string sauce_record(const std::string &title, const std::string &author);
 
 class art_folder {
 public:
-    art_folder();  // creates the folder and makes it the current directory
-    ~art_folder();  // goes back and removes the folder with its contents
     void file(const std::string &name, const std::string &bytes);
     void folder(const std::string &name);
-    const std::string &path() const { return root; }
+    std::string path() const { return scratch.path(); }
 
 private:
-    std::string root, previous;
+    scratch_folder scratch{"va", true};  // an 8.3 path: the same in DOS form
 };

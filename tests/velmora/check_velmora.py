@@ -64,11 +64,11 @@ class Screen:
         return self.cells[((row - 1) * 80 + column - 1) * 2 + 1]
 
 
-def run(folder, keys, watch=None):
+def run(folder, keys, watch=None, board=""):
     """Runs VELMORA in folder; watch (snapshot number, action) acts once that
     snapshot exists. Returns stdout, exit code and the snapshot folder."""
     snaps = tempfile.mkdtemp(dir=folder + "/..")
-    env = dict(os.environ, PCBOARD="display=none keys=%s snap=%s" % (keys, snaps))
+    env = dict(os.environ, PCBOARD="display=none %s keys=%s snap=%s" % (board, keys, snaps))
     process = subprocess.Popen([VELMORA], cwd=folder, env=env,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if watch:
@@ -148,6 +148,13 @@ def main():
               == ["[-C-]", ".", "..", "INNER.TXT"], "list in SUB")
         check(snap(snaps, 8).text(1).strip().endswith("\\ART"), "back from SUB")
         check(code == 0 and out == EXIT_LINES, "exit after SUB: %d %r" % (code, out))
+
+        # A drive mapped to SUB: Enter on it lists its root (no "." or "..").
+        out, code, snaps, err = run(art, "down enter esc", board="drive=D:" + art + "/SUB")
+        root = snap(snaps, 3)
+        check(root.text(1, 39, 3) == "D:\\" and
+              [root.text(r, 10, 9).rstrip() for r in range(11, 14)] == ["[-C-]", "[-D-]", "INNER.TXT"],
+              "drive D: entered: %r" % root.text(1))
 
         # GONE.TXT vanishes while EMPTY.TXT is viewed: choosing it then gives
         # the run-time error report and its exit code.

@@ -100,8 +100,13 @@ sleep 0.5
 xdotool keyup Down
 xdotool key Escape
 wait_for_change browser scrolled || fail "Escape did not end the view"
-sleep 0.3
-xdotool key Escape
+# Escape again until VELMORA has ended and DOSBox with it: one that comes
+# while the view is still closing goes to its handler and is lost.
+for _ in $(seq 20); do
+    kill -0 "$dosbox_pid" 2>/dev/null || break
+    xdotool key Escape
+    sleep 1
+done
 wait "$dosbox_pid"
 dosbox_pid=""
 [ -s "$work/c/AFTER.TXT" ] || fail "VELMORA did not end (no vector written after it)"

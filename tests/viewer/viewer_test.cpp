@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "gif_oracle.h"
 #include "gif_writer.h"
 #include "png_read.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -76,14 +78,14 @@ bytes noise_gif(int width, int height, bool interlaced, uint32_t seed) {
 
 class ViewerTest : public ::testing::Test {
 protected:
+    std::unique_ptr<scratch_folder> scratch;
     std::string dir;
 
     void SetUp() override {
-        char folder[] = "/tmp/viewer_test.XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir = folder;
+        scratch = std::make_unique<scratch_folder>("viewer_test.");
+        dir = scratch->path();
     }
-    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+    void TearDown() override { scratch.reset(); }
 
     std::string file(const std::string &name) { return dir + "/" + name; }
 

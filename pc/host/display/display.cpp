@@ -70,7 +70,7 @@ struct display_unit {
 
 static display_unit display;
 
-uint64_t display_clock_ns() {
+static uint64_t display_clock_ns() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (uint64_t)now.tv_sec * 1000000000 + (uint64_t)now.tv_nsec;
@@ -117,7 +117,7 @@ static void open_display() {
     display_unit *d = &display;
     d->tried = true;
     for (int i = 0; i < d->candidate_count && d->backend == nullptr; i++)
-        if (d->candidates[i]->open())
+        if (d->candidates[i]->open(&DISPLAY_EVENTS))
             d->backend = d->candidates[i];
     if (d->backend == nullptr && board.settings.display != DISPLAY_AUTO && d->candidate_count > 0)
         fprintf(stderr, "board: display=%s cannot run here; running headless\n",
@@ -176,17 +176,17 @@ static void present() {
     d->backend->present(&view, palette);
 }
 
-void display_redraw() { display.redraw = true; }
+static void display_redraw() { display.redraw = true; }
 
 // ---- Keys ---------------------------------------------------------------------------------
 
-void display_key_make(uint8_t scan, bool extended) {
+static void display_key_make(uint8_t scan, bool extended) {
     if (extended)
         keyboard_event(EXTENDED_PREFIX);
     keyboard_event(scan);
 }
 
-void display_key_break(uint8_t scan, bool extended) {
+static void display_key_break(uint8_t scan, bool extended) {
     if (extended)
         keyboard_event(EXTENDED_PREFIX);
     keyboard_event((uint8_t)(scan | BREAK_BIT));
@@ -218,7 +218,7 @@ static void hold_key(uint8_t scan, bool extended) {
         d->releases[d->release_count++] = pending_release{scan, extended, due};
 }
 
-void display_key_typed(board_key key) {
+static void display_key_typed(board_key key) {
     if (!interrupts_keyboard_handler_installed()) {
         keyboard_push(key);
         return;
@@ -227,14 +227,14 @@ void display_key_typed(board_key key) {
         hold_key(key.scan, extended_key(key));
 }
 
-void display_key_down(board_key key) {
+static void display_key_down(board_key key) {
     if (!interrupts_keyboard_handler_installed())
         keyboard_push(key);
     else if (key.scan != 0)
         display_key_make(key.scan, extended_key(key));
 }
 
-void display_key_up(board_key key) {
+static void display_key_up(board_key key) {
     if (interrupts_keyboard_handler_installed() && key.scan != 0)
         display_key_break(key.scan, extended_key(key));
 }
@@ -253,7 +253,7 @@ static void release_due_keys(uint64_t now) {
 
 // ---- The window closed ----------------------------------------------------------------------
 
-void display_window_closed() {
+static void display_window_closed() {
     if (!display.closing) {
         display.closing = true;
         display.closed_ns = display_clock_ns();
@@ -270,6 +270,11 @@ static void ask_to_end(uint64_t now) {
     else if (!keyboard_input_pending())
         keyboard_push(ESCAPE);
 }
+
+const display_events DISPLAY_EVENTS = {
+    display_key_make, display_key_break, display_key_typed,     display_key_down,
+    display_key_up,   display_window_closed, display_redraw, display_clock_ns,
+};
 
 // ---- Polling and waiting ------------------------------------------------------------------
 

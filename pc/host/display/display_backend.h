@@ -1,4 +1,4 @@
-// What each display provides to the display core, and what the core offers
+// What each display provides to the display core, and what the core hands
 // the displays: key delivery to the board and the window-closed rule.
 // Display code only.
 #pragma once
@@ -9,9 +9,36 @@
 
 typedef uint8_t rgb_palette[256][3];
 
+// What the display core offers a display, handed to it when it opens.
+struct display_events {
+    // A key pressed or released on a real keyboard, by its set 1 make code
+    // (extended: a grey key, sent after the E0h prefix). An installed
+    // keyboard handler gets the codes through port 60h; otherwise the BIOS
+    // buffers them.
+    void (*key_make)(uint8_t scan, bool extended);
+    void (*key_break)(uint8_t scan, bool extended);
+    // A key from a terminal, which reports no releases: a character for DOS
+    // and BIOS input, or for a keyboard handler a make code now and its
+    // break code a short time after the last repeat.
+    void (*key_typed)(board_key key);
+    // A key from a terminal that reports releases: pressed (or repeated: a
+    // character for DOS and BIOS input, or a make code for a keyboard
+    // handler) and released (a break code for a keyboard handler).
+    void (*key_down)(board_key key);
+    void (*key_up)(board_key key);
+    // The user closed the window: the program is asked to end (see display.cpp).
+    void (*window_closed)();
+    // The next present draws even an unchanged screen (resize, expose).
+    void (*redraw)();
+    // Monotonic nanoseconds, independent of the board's clock.
+    uint64_t (*clock_ns)();
+};
+
 struct display_backend {
     const char *name;
-    bool (*open)();  // false when this display cannot run here
+    // Opens the display, keeping events until it closes; false when this
+    // display cannot run here.
+    bool (*open)(const display_events *events);
     // Draws the visible screen: indices into palette (graphics) or cells.
     void (*present)(const screen_view *view, const rgb_palette palette);
     void (*pump)(int wait_ms);  // takes input events, waiting up to wait_ms for the first
@@ -21,28 +48,6 @@ struct display_backend {
 extern const display_backend SDL_DISPLAY;
 extern const display_backend TERM_DISPLAY;
 
-// A key pressed or released on a real keyboard, by its set 1 make code
-// (extended: a grey key, sent after the E0h prefix). An installed keyboard
-// handler gets the codes through port 60h; otherwise the BIOS buffers them.
-void display_key_make(uint8_t scan, bool extended);
-void display_key_break(uint8_t scan, bool extended);
-
-// A key from a terminal, which reports no releases: a character for DOS
-// and BIOS input, or for a keyboard handler a make code now and its break
-// code a short time after the last repeat.
-void display_key_typed(board_key key);
-
-// A key from a terminal that reports releases: pressed (or repeated: a
-// character for DOS and BIOS input, or a make code for a keyboard handler)
-// and released (a break code for a keyboard handler).
-void display_key_down(board_key key);
-void display_key_up(board_key key);
-
-// The user closed the window: the program is asked to end (see display.cpp).
-void display_window_closed();
-
-// The next present draws even an unchanged screen (resize, expose).
-void display_redraw();
-
-// Monotonic nanoseconds, independent of the board's clock.
-uint64_t display_clock_ns();
+// The display core's events (display.cpp), for tools that drive a display
+// themselves.
+extern const display_events DISPLAY_EVENTS;

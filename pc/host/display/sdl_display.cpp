@@ -33,6 +33,7 @@ struct sdl_display {
 };
 
 static sdl_display sdl;
+static const display_events *events;  // the display core's, while open
 
 // ---- The library, loaded on first use ---------------------------------------------------
 
@@ -175,7 +176,7 @@ static bool fullscreen_key(const SDL_KeyboardEvent *key) {
 static void toggle_fullscreen() {
     sdl.fullscreen = !sdl.fullscreen;
     sdl2.SetWindowFullscreen(sdl.window, sdl.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    display_redraw();
+    events->redraw();
 }
 
 static void key_event(const SDL_KeyboardEvent *key) {
@@ -188,9 +189,9 @@ static void key_event(const SDL_KeyboardEvent *key) {
     if (code == 0)
         return;
     if (key->type == SDL_KEYDOWN)  // repeats too, as the keyboard's typematic does
-        display_key_make((uint8_t)code, code & EXTENDED);
+        events->key_make((uint8_t)code, code & EXTENDED);
     else
-        display_key_break((uint8_t)code, code & EXTENDED);
+        events->key_break((uint8_t)code, code & EXTENDED);
 }
 
 static void sdl_pump(int wait_ms) {
@@ -200,25 +201,26 @@ static void sdl_pump(int wait_ms) {
         switch (event.type) {
         case SDL_QUIT:
             sdl2.HideWindow(sdl.window);
-            display_window_closed();
+            events->window_closed();
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: key_event(&event.key); break;
-        case SDL_WINDOWEVENT: display_redraw(); break;
+        case SDL_WINDOWEVENT: events->redraw(); break;
         default: break;
         }
     }
     if (xwatch.lost && !xwatch.reported) {
         xwatch.reported = true;
-        display_window_closed();
+        events->window_closed();
     }
 }
 
 // ---- Window and picture ------------------------------------------------------------------
 
-static bool sdl_open() {
+static bool sdl_open(const display_events *core_events) {
     if (!load_library())
         return false;
+    events = core_events;
     sdl2.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl2.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (sdl2.Init(SDL_INIT_VIDEO) != 0)

@@ -77,6 +77,7 @@ struct term_display {
 };
 
 static term_display term;
+static const display_events *events;  // the display core's, while open
 
 // ---- Restoring (async-signal-safe) ----------------------------------------------------
 
@@ -195,9 +196,9 @@ static bool has_answer(char final) {
 // decode to no key.
 static void ask_for_key_releases() {
     write_all(term.out, ASK_KEY_PROTOCOL, sizeof ASK_KEY_PROTOCOL - 1);
-    uint64_t deadline = display_clock_ns() + ANSWER_TIMEOUT_NS;
-    for (uint64_t now = display_clock_ns(); now < deadline && !has_answer('c');
-         now = display_clock_ns()) {
+    uint64_t deadline = events->clock_ns() + ANSWER_TIMEOUT_NS;
+    for (uint64_t now = events->clock_ns(); now < deadline && !has_answer('c');
+         now = events->clock_ns()) {
         pollfd ready = {term.in, POLLIN, 0};
         if (poll(&ready, 1, (int)((deadline - now) / 1000000) + 1) <= 0 ||
             term.input_length == INPUT_MAX)
@@ -214,9 +215,10 @@ static void ask_for_key_releases() {
     term.key_releases = 1;
 }
 
-static bool term_open() {
+static bool term_open(const display_events *core_events) {
     if (!isatty(STDOUT_FILENO))
         return false;
+    events = core_events;
     memset(&term, 0, sizeof term);
     term.out = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     if (term.out < 0)
@@ -367,13 +369,13 @@ static void term_present(const screen_view *view, const rgb_palette palette) {
 // still interrupts); otherwise a typed key whose release is synthesized.
 static void deliver_key(board_key key, int event) {
     if (!term.key_releases) {
-        display_key_typed(key);
+        events->key_typed(key);
     } else if (event == TERM_KEY_RELEASE) {
-        display_key_up(key);
+        events->key_up(key);
     } else {
         if (key.ascii == CTRL_C)
             raise(SIGINT);
-        display_key_down(key);
+        events->key_down(key);
     }
 }
 
@@ -399,10 +401,10 @@ static void term_pump(int wait_ms) {
     int columns, rows;
     terminal_size(&columns, &rows);
     if (columns != term.columns || rows != term.rows)
-        display_redraw();
+        events->redraw();
     pollfd ready = {term.in, POLLIN, 0};
     bool readable = poll(&ready, 1, wait_ms) > 0 && (ready.revents & POLLIN);
-    uint64_t now = display_clock_ns();
+    uint64_t now = events->clock_ns();
     if (term.input_length == 0)
         term.input_since_ns = now;
     if (readable && term.input_length < INPUT_MAX) {

@@ -17,17 +17,27 @@ enum {
 
 // ---- BIOS data area offsets (segment 0040h) -----------------------------------
 enum {
-    BDA_EQUIPMENT = 0x10,        // word; bits 4-5: initial video mode
-    BDA_KEY_HEAD = 0x1A,         // word: offset of the next key to read
-    BDA_KEY_TAIL = 0x1C,         // word: offset where the next key goes
-    BDA_KEY_BUFFER = 0x1E,       // 16 words of character and scan code
+    BDA_EQUIPMENT = 0x10,             // word; bits 4-5: initial video mode
+    BDA_KEY_HEAD = 0x1A,              // word: offset of the next key to read
+    BDA_KEY_TAIL = 0x1C,              // word: offset where the next key goes
+    BDA_KEY_BUFFER = 0x1E,            // 16 words of character and scan code
     BDA_KEY_BUFFER_END = 0x3E,
     BDA_VIDEO_MODE = 0x49,
     BDA_COLUMNS = 0x4A,
-    BDA_TIMER_TICKS = 0x6C,      // dword, 18.2 per second
+    BDA_PAGE_SIZE = 0x4C,
+    BDA_PAGE_START = 0x4E,
+    BDA_CURSOR_POS = 0x50,
+    BDA_CURSOR_SHAPE = 0x60,
+    BDA_ACTIVE_PAGE = 0x62,
+    BDA_CRTC_BASE = 0x63,
+    BDA_TIMER_TICKS = 0x6C,           // dword, 18.2 per second
+    BDA_KEY_BUFFER_START_PTR = 0x80,
+    BDA_KEY_BUFFER_END_PTR = 0x82,
     BDA_ROWS_MINUS_ONE = 0x84,
-    BDA_CHAR_HEIGHT = 0x85,      // scan lines per character
-    BDA_VIDEO_CONTROL = 0x87,    // bit 0: cursor emulation
+    BDA_CHAR_HEIGHT = 0x85,           // scan lines per character
+    BDA_VIDEO_CONTROL = 0x87,         // bit 0: cursor emulation
+    BDA_VIDEO_SWITCHES = 0x88,
+    BDA_VGA_FLAGS = 0x89,
 };
 
 // ---- Ports --------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 
 // ---- Address space ------------------------------------------------------------
 enum {
@@ -19,7 +20,6 @@ enum {
     TEXT_START = 0xB0000,             // B000h mono and B800h colour text
     ROM_START = 0xC0000,              // C000h: video BIOS ROM
     ROM_SIZE = 0x8000,
-    BDA_SEG = 0x0040,
     ARENA_FIRST_SEG = 0x1000,         // conventional memory DOS hands out
     ARENA_END_SEG = 0xA000,
     PINNED_FIRST_SEG = 0xE000,        // pseudo segments of pinned host data
@@ -28,30 +28,6 @@ enum {
     DOS_BLOCKS_MAX = 64,
 };
 
-// BIOS data area offsets (segment 0040h).
-enum {
-    BDA_EQUIPMENT = 0x10,
-    BDA_KEY_HEAD = 0x1A,
-    BDA_KEY_TAIL = 0x1C,
-    BDA_KEY_BUFFER = 0x1E,
-    BDA_KEY_BUFFER_END = 0x3E,
-    BDA_VIDEO_MODE = 0x49,
-    BDA_COLUMNS = 0x4A,
-    BDA_PAGE_SIZE = 0x4C,
-    BDA_PAGE_START = 0x4E,
-    BDA_CURSOR_POS = 0x50,
-    BDA_CURSOR_SHAPE = 0x60,
-    BDA_ACTIVE_PAGE = 0x62,
-    BDA_CRTC_BASE = 0x63,
-    BDA_TIMER_TICKS = 0x6C,
-    BDA_KEY_BUFFER_START_PTR = 0x80,
-    BDA_KEY_BUFFER_END_PTR = 0x82,
-    BDA_ROWS_MINUS_ONE = 0x84,
-    BDA_CHAR_HEIGHT = 0x85,
-    BDA_VIDEO_CONTROL = 0x87,
-    BDA_VIDEO_SWITCHES = 0x88,
-    BDA_VGA_FLAGS = 0x89,
-};
 
 // ---- Display timing ---------------------------------------------------------------
 // 70 frames a second (the 400-line modes); the vertical retrace is held for

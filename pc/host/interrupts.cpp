@@ -4,11 +4,7 @@
 // returns; an IRQ raised while they are off waits for them to come on.
 #include "pc/host/board_state.h"
 
-enum {
-    PIC_COMMAND = 0x20,
-    PIC_MASK = 0x21,
-    PIC_END_OF_INTERRUPT = 0x20,
-};
+enum { PIC_MASK = 0x21 };  // the controller's interrupt mask register
 
 static void run_keyboard_handler() {
     interrupt_unit *u = &board.interrupts;

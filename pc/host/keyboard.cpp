@@ -14,8 +14,6 @@
 #include "pc/host/board_state.h"
 
 enum {
-    KEYBOARD_DATA = 0x60,
-    KEYBOARD_CONTROL = 0x61,
     BREAK_BIT = 0x80,
     EXTENDED_PREFIX = 0xE0,
     IDLE_CHECKS_MAX = 100000,  // key checks after the script ran out

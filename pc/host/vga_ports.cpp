@@ -7,22 +7,18 @@
 
 enum {
     MISC_OUTPUT_WRITE = 0x3C2,
-    SEQUENCER_INDEX = 0x3C4,
     DAC_PIXEL_MASK = 0x3C6,
     DAC_READ_INDEX = 0x3C7,     // write: start reading; read: DAC state
     DAC_WRITE_INDEX = 0x3C8,
     DAC_DATA = 0x3C9,
     MISC_OUTPUT_READ = 0x3CC,
-    GRAPHICS_INDEX = 0x3CE,
     CRTC_MONO_INDEX = 0x3B4,
     CRTC_INDEX = 0x3D4,
     INPUT_STATUS_MONO = 0x3BA,
-    INPUT_STATUS_1 = 0x3DA,
 };
 
 enum {
     STATUS_DISPLAY_OFF = 0x01,  // horizontal or vertical blanking
-    STATUS_RETRACE = 0x08,      // vertical retrace
     DAC_STATE_READING = 0x03,
     SEQUENCER_REGISTERS = 5,
     GRAPHICS_REGISTERS = 9,
@@ -63,8 +59,8 @@ static uint8_t input_status() {
     v->retrace_seen = in_retrace(now);
     uint8_t status = 0;
     if (v->retrace_seen)
-        status |= STATUS_RETRACE | STATUS_DISPLAY_OFF;
-    if (now % LINE_NS >= LINE_NS - HORIZONTAL_BLANK_NS)
+        status |= VERTICAL_RETRACE;
+    if (v->retrace_seen || now % LINE_NS >= LINE_NS - HORIZONTAL_BLANK_NS)
         status |= STATUS_DISPLAY_OFF;
     return status;
 }
@@ -94,8 +90,8 @@ static void dac_write(uint8_t value) {
 
 static register_pair *pair_at(uint16_t port) {
     switch (port & ~1) {
-    case SEQUENCER_INDEX: return &board.video.sequencer;
-    case GRAPHICS_INDEX: return &board.video.graphics;
+    case SC_INDEX: return &board.video.sequencer;
+    case GC_INDEX: return &board.video.graphics;
     case CRTC_INDEX:
     case CRTC_MONO_INDEX: return &board.video.crtc;
     default: return nullptr;

@@ -92,11 +92,14 @@ for tool in Xvfb xdotool; do
     command -v $tool >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
 . "$here/../dos/dosbox.sh"
-display_number=$((200 + $$ % 500))
-Xvfb ":$display_number" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself, so that parallel tests never share one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-export DISPLAY=":$display_number"
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -1 "$work/display")"
+for _ in $(seq 300); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 # A key held long enough for a view's pass to see it (DOSBox may deliver a
 # quick press and release together) and shorter than the page repeat.
@@ -147,10 +150,10 @@ for machine in "${machines[@]}"; do
     window=""
     for _ in $(seq 600); do
         window=$(xdotool search --onlyvisible --class dosbox 2>/dev/null | head -1)
-        [ -n "$window" ] && break
+        [ -n "$window" ] || ! kill -0 $session 2>/dev/null && break
         sleep 0.1
     done
-    [ -n "$window" ] || fail "$machine: no DOSBox window"
+    [ -n "$window" ] || fail "$machine: no DOSBox window: $(tail -2 "$run/dosbox.log")"
     xdotool windowfocus --sync "$window"
     sleep 2
     xdotool key plus End Return; sleep 5

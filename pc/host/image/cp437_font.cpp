@@ -18,6 +18,7 @@ enum {
     PSF2_HAS_TABLE = 0x01,
     PSF2_SEPARATOR = 0xFF,
     PSF2_SEQUENCE = 0xFE,
+    FONT_FILE_FIRST_READ = 1 << 15,
     FONT_FILE_MAX = 1 << 22,
 };
 
@@ -80,11 +81,41 @@ static void place(cp437_font *font, int code, const uint8_t *glyph, uint8_t sour
     font->source[code] = source;
 }
 
+// Codes 01h-FFh ordered by the character they show, so that a font's
+// hundreds of table entries each find their codes by binary search.
+struct code_of_character {
+    uint16_t unicode;
+    uint8_t code;
+};
+
+static int by_unicode(const void *a, const void *b) {
+    const code_of_character *x = (const code_of_character *)a, *y = (const code_of_character *)b;
+    return x->unicode != y->unicode ? x->unicode - y->unicode : x->code - y->code;
+}
+
+static const code_of_character *codes_by_character() {
+    static code_of_character codes[255];
+    if (codes[0].code == 0) {
+        for (int code = 1; code < 256; code++)
+            codes[code - 1] = {CP437_UNICODE[code], (uint8_t)code};
+        qsort(codes, 255, sizeof codes[0], by_unicode);
+    }
+    return codes;
+}
+
 // Places a glyph at every code that shows this character, or a look-alike.
 static void assign(cp437_font *font, const uint8_t *glyph, uint32_t unicode) {
-    for (int code = 1; code < 256; code++)
-        if (CP437_UNICODE[code] == unicode)
-            place(font, code, glyph, GLYPH_EXACT);
+    const code_of_character *codes = codes_by_character();
+    int low = 0, high = 255;  // the first entry not below unicode is in [low, high]
+    while (low < high) {
+        int middle = (low + high) / 2;
+        if (codes[middle].unicode < unicode)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    for (; low < 255 && codes[low].unicode == unicode; low++)
+        place(font, codes[low].code, glyph, GLYPH_EXACT);
     for (const auto &alternate : ALTERNATES)
         if (alternate.unicode == unicode)
             place(font, alternate.code, glyph, GLYPH_ALTERNATE);
@@ -148,12 +179,32 @@ static bool parse_psf2(cp437_font *font, const uint8_t *data, size_t size) {
     return true;
 }
 
+// Reads up to FONT_FILE_MAX bytes into a buffer that doubles as it fills
+// (console fonts are a few KiB; a large buffer up front costs more to map
+// than the font to read). The size read, or -1.
+static int read_whole(gzFile file, uint8_t **data) {
+    int size = 0;
+    for (int capacity = FONT_FILE_FIRST_READ; capacity <= FONT_FILE_MAX; capacity *= 2) {
+        uint8_t *grown = (uint8_t *)realloc(*data, (size_t)capacity);
+        if (grown == nullptr)
+            return -1;
+        *data = grown;
+        int got = gzread(file, grown + size, (unsigned)(capacity - size));
+        if (got < 0)
+            return -1;
+        size += got;
+        if (size < capacity)
+            break;
+    }
+    return size;
+}
+
 bool cp437_font_add(cp437_font *font, const char *path) {
     gzFile file = gzopen(path, "rb");
     if (file == nullptr)
         return false;
-    uint8_t *data = (uint8_t *)malloc(FONT_FILE_MAX);
-    int size = data ? gzread(file, data, FONT_FILE_MAX) : -1;
+    uint8_t *data = nullptr;
+    int size = read_whole(file, &data);
     gzclose(file);
     bool ok = false;
     if (size >= PSF1_HEADER && (data[0] | data[1] << 8) == PSF1_MAGIC)

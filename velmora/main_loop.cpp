@@ -8,6 +8,7 @@
 #include "browser.h"
 #include "file_list.h"
 #include "keyboard_handler.h"
+#include "miniature_view.h"
 #include "pc/libc.h"
 #include "pc/pc.h"
 #include "runtime_error.h"
@@ -36,8 +37,8 @@ static struct {
 
 static void start_up() {
     display_mode = MODE_TEXT;
-    // The graphics views capture the text font and build their glyph
-    // density table (threshold 400) here once they exist.
+    capture_font();
+    build_density_table(DENSITY_THRESHOLD);
     current_path(loop.start_directory);
     loop.position = browser_position{1, 1};
     if (!allocate_virtual_screen()) runtime_error(RUNTIME_NOT_ENOUGH_MEMORY);
@@ -70,12 +71,11 @@ static void load_current_file() {
     load_art(file, art_kind_of_name(loop.name));
 }
 
-// One view in the display mode in force. The graphics views are still to
-// come; their modes show the text view meanwhile.
+// One view in the display mode in force.
 static void run_view() {
     switch (display_mode) {
-    case MODE_320X200: text_view(); break;  // view_320x200()
-    case MODE_640X480: text_view(); break;  // view_640x480()
+    case MODE_320X200: view_320x200(); break;
+    case MODE_640X480: view_640x480(); break;
     default: text_view(); break;
     }
 }

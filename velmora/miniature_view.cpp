@@ -5,11 +5,9 @@
 // lower half. The 80 columns sit in the middle of the screen.
 #include "miniature_view.h"
 
+#include "keyboard_handler.h"
 #include "pc/pc.h"
 #include "virtual_screen.h"
-
-// Whether a key is held, from the keyboard handler's key state table.
-bool key_held(uint8_t scan);
 
 enum {
     SC_MAP_MASK = 0x02,
@@ -27,16 +25,6 @@ enum {
     BIOS_MODE_TEXT = 0x03,
     BIOS_MODE_640X480 = 0x12,
     BIOS_MODE_320X200 = 0x13,
-};
-
-enum {
-    SCAN_ESC = 0x01,
-    SCAN_HOME = 0x47,
-    SCAN_UP = 0x48,
-    SCAN_PGUP = 0x49,
-    SCAN_END = 0x4F,
-    SCAN_DOWN = 0x50,
-    SCAN_PGDN = 0x51,
 };
 
 enum {

@@ -16,6 +16,7 @@ set(VELMORA_PART_SOURCES
     velmora/browser.cpp
     velmora/keyboard_handler.cpp
     velmora/text_view.cpp
+    velmora/miniature_view.cpp
     velmora/main_loop.cpp
 )
 set(VELMORA_MAIN_SOURCES

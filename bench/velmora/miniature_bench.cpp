@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "keyboard_handler.h"
 #include "miniature_view.h"
 #include "pc/pc.h"
 #include "virtual_screen.h"
@@ -23,8 +24,6 @@ enum : uint16_t {
     PIT_MODE_2 = 0x34,     // channel 0, low then high byte, rate generator
     PIT_MODE_3 = 0x36,     // the BIOS's square wave
     PIC_READ_IRR = 0x0A,
-    SCAN_ESC = 0x01,
-    SCAN_DOWN = 0x50,
     DEFAULT_PASSES = 40,
     REDRAWS = 10,
     FRAME_BYTES = 64000,
@@ -55,9 +54,6 @@ static uint32_t pit_now() {
     if (pending && count > 0x8000) ticks++;
     return ticks * 65536u + (uint16_t)(0u - count);
 }
-
-// The key state table the views read: Down held throughout.
-bool key_held(uint8_t scan) { return scan == SCAN_DOWN; }
 
 // Varied cells: every character and attribute, from a fixed seed.
 static void fill_picture() {
@@ -141,6 +137,7 @@ int main(int argc, char **argv) {
     capture_font();
     build_density_table(DENSITY_THRESHOLD);
     fill_picture();
+    key_state[SCAN_DOWN] = 1;
     pit_mode(PIT_MODE_2);
     uint32_t redraw_small = time_redraws_320x200();
     uint32_t redraw_large = time_redraws_640x480();

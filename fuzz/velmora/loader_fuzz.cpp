@@ -10,6 +10,7 @@
 
 #include "art_loader.h"
 #include "pc/host/board.h"
+#include "tests/support/scratch_folder.h"
 #include "virtual_screen.h"
 
 #ifndef LOADER
@@ -55,8 +56,7 @@ static uint32_t next_bank_lines(uint32_t a) {
 static void set_up() {
     board_reset("");
     if (!allocate_virtual_screen()) abort();
-    char folder[] = "/tmp/velmora_fuzz_XXXXXX";
-    if (mkdtemp(folder) == NULL || chdir(folder) != 0) abort();
+    static scratch_folder folder("velmora_fuzz_", true);
     clear_virtual_screen();
     read_memory(before);
 }

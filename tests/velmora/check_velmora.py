@@ -8,6 +8,7 @@ code, and a file that vanishes between listing and viewing.
 Usage: check_velmora.py VELMORA TITLE_CELLS
 """
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -64,20 +65,49 @@ class Screen:
         return self.cells[((row - 1) * 80 + column - 1) * 2 + 1]
 
 
+def release(gate, process):
+    """Reads the FIFO gate to its end, letting the board's snapshot through;
+    gives up when the program ends without opening it."""
+    fd = os.open(gate, os.O_RDONLY | os.O_NONBLOCK)
+    try:
+        seen = False
+        while True:
+            ready, _, _ = select.select([fd], [], [], 0.05)
+            if ready:
+                chunk = os.read(fd, 65536)
+                if chunk:
+                    seen = True
+                    continue
+                if seen:
+                    break  # the board wrote the snapshot and closed it
+                time.sleep(0.01)  # no writer yet
+            if process.poll() is not None:
+                break
+    finally:
+        os.close(fd)
+
+
 def run(folder, keys, watch=None, board=""):
     """Runs VELMORA in folder; watch (snapshot number, action) acts once that
-    snapshot exists. Returns stdout, exit code and the snapshot folder."""
+    snapshot is written and before the program goes on past the next one:
+    the next snapshot's PNG is a FIFO, whose opening holds the board until
+    the action is done and this side reads it. Returns stdout, exit code and
+    the snapshot folder."""
     snaps = tempfile.mkdtemp(dir=folder + "/..")
+    if watch:
+        number, action = watch
+        gate = os.path.join(snaps, "%04d.png" % (number + 1))
+        os.mkfifo(gate)
     env = dict(os.environ, PCBOARD="display=none %s keys=%s snap=%s" % (board, keys, snaps))
     process = subprocess.Popen([VELMORA], cwd=folder, env=env,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if watch:
-        number, action = watch
         target = os.path.join(snaps, "%04d.cells" % number)
         deadline = time.time() + 60
         while not os.path.exists(target) and process.poll() is None and time.time() < deadline:
             time.sleep(0.02)
         action()
+        release(gate, process)
     out, err = process.communicate(timeout=120)
     return out, process.returncode, snaps, err
 

@@ -101,24 +101,51 @@ for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sle
 # A key held long enough for a view's pass to see it (DOSBox may deliver a
 # quick press and release together) and shorter than the page repeat.
 tap() { xdotool keydown "$1"; sleep 0.1; xdotool keyup "$1"; }
-# The view's keys with time for the 640x480 redraws (a fifth of a second at
-# 20000 cycles); a screenshot where the host script has a snapshot.
+# Takes a DOSBox screenshot and prints its file once it is written.
+shot() {
+    local count
+    count=$(ls "$run"/*.png 2>/dev/null | wc -l)
+    xdotool key ctrl+F5
+    for _ in $(seq 50); do
+        [ "$(ls "$run"/*.png 2>/dev/null | wc -l)" -gt "$count" ] && break
+        sleep 0.1
+    done
+    ls "$run"/*.png | sort | tail -1
+}
+# A screenshot of a settled screen (a 640x480 redraw takes a fifth of a
+# second at 20000 cycles, longer when the host is busy): shots until two in
+# a row are the same; only one of those is kept.
+settled_shot() {
+    local last next
+    last=$(shot)
+    for _ in $(seq 30); do
+        sleep 0.5
+        next=$(shot)
+        if cmp -s "$last" "$next"; then
+            rm -f "$next"
+            return
+        fi
+        rm -f "$last"
+        last=$next
+    done
+}
+# The view's keys, a screenshot where the host script has a snapshot.
 view_events() {
-    xdotool key ctrl+F5; tap Next; sleep 1.5
-    xdotool key ctrl+F5; tap Next; sleep 1.5
-    xdotool key ctrl+F5; xdotool keydown Down; sleep 0.3; xdotool keyup Down; sleep 1.5
-    xdotool key ctrl+F5; tap End; sleep 1.5
-    xdotool key ctrl+F5; xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 1
+    settled_shot; tap Next
+    settled_shot; tap Next
+    settled_shot; xdotool keydown Down; sleep 0.3; xdotool keyup Down
+    settled_shot; tap End
+    settled_shot; xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 2
 }
 
 for machine in "${machines[@]}"; do
     run=$work/dos_$machine
     mkdir -p "$run/c"
     cp "$dos/VELMORA.EXE" "$work/art/T.ANS" "$run/c/"
-    DOSBOX_DISPLAY=$DISPLAY dosbox_session "$machine" 20000 "$run/c" "$run" 90 VELMORA &
+    DOSBOX_DISPLAY=$DISPLAY dosbox_session "$machine" 20000 "$run/c" "$run" 240 VELMORA &
     session=$!
     window=""
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         window=$(xdotool search --onlyvisible --class dosbox 2>/dev/null | head -1)
         [ -n "$window" ] && break
         sleep 0.1
@@ -126,9 +153,9 @@ for machine in "${machines[@]}"; do
     [ -n "$window" ] || fail "$machine: no DOSBox window"
     xdotool windowfocus --sync "$window"
     sleep 2
-    xdotool key plus End Return; sleep 3
+    xdotool key plus End Return; sleep 5
     view_events
-    xdotool key plus End Return; sleep 3
+    xdotool key plus End Return; sleep 5
     view_events
     xdotool key Escape
     wait $session || fail "$machine: DOSBox did not end"

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "keyboard_handler.h"
 #include "miniature_view.h"
 #include "pc/host/board.h"
 #include "pc/host/image/cp437_font.h"
@@ -15,16 +16,10 @@
 
 namespace {
 
-enum : uint8_t { ESC = 0x01, HOME = 0x47, UP = 0x48, PGUP = 0x49, END = 0x4F, DOWN = 0x50, PGDN = 0x51 };
-
-// The key state table the views read.
-uint8_t held_keys[128];
-
-}  // namespace
-
-bool key_held(uint8_t scan) { return held_keys[scan] != 0; }
-
-namespace {
+enum : uint8_t {
+    ESC = SCAN_ESC, HOME = SCAN_HOME, UP = SCAN_UP, PGUP = SCAN_PGUP,
+    END = SCAN_END, DOWN = SCAN_DOWN, PGDN = SCAN_PGDN,
+};
 
 class Miniature : public ::testing::Test {
   protected:
@@ -35,7 +30,7 @@ class Miniature : public ::testing::Test {
         clear_virtual_screen();
         capture_font();
         build_density_table(DENSITY_THRESHOLD);
-        memset(held_keys, 0, sizeof held_keys);
+        memset((void *)key_state, 0, KEY_TABLE_SIZE);
     }
     void TearDown() override { free_virtual_screen(); }
 };
@@ -82,15 +77,15 @@ std::vector<std::vector<uint8_t>> run_passes(int kind, const std::vector<std::se
     miniature_view view;
     EXPECT_TRUE(open_miniature_view(&view, kind));
     for (const auto &keys : passes) {
-        memset(held_keys, 0, sizeof held_keys);
+        memset((void *)key_state, 0, KEY_TABLE_SIZE);
         for (uint8_t scan : keys)
-            held_keys[scan] = 1;
+            key_state[scan] = 1;
         EXPECT_TRUE(miniature_view_pass(&view));
         const uint8_t *memory = board_video_memory();
         screens.emplace_back(memory, memory + 640 * 480 / 2);
     }
-    memset(held_keys, 0, sizeof held_keys);
-    held_keys[ESC] = 1;
+    memset((void *)key_state, 0, KEY_TABLE_SIZE);
+    key_state[ESC] = 1;
     EXPECT_FALSE(miniature_view_pass(&view));
     close_miniature_view(&view);
     return screens;
@@ -216,7 +211,7 @@ TEST_F(Miniature, ShortFileIn640x480CountsAs240Lines) {
 TEST_F(Miniature, ViewsEndInTextModeWithTheFrameFreed) {
     uint16_t free_before = dos_alloc(4000);
     dos_free(free_before);
-    held_keys[ESC] = 1;
+    key_state[ESC] = 1;
     view_320x200();
     EXPECT_EQ(board_video_mode(), 3);
     uint16_t free_after = dos_alloc(4000);
@@ -228,7 +223,7 @@ TEST_F(Miniature, ViewsEndInTextModeWithTheFrameFreed) {
     std::vector<uint16_t> taken;
     while (uint16_t seg = dos_alloc(1000))
         taken.push_back(seg);
-    held_keys[ESC] = 0;  // would run forever if the view opened
+    key_state[ESC] = 0;  // would run forever if the view opened
     view_320x200();
     EXPECT_EQ(board_video_mode(), 3);
     for (uint16_t seg : taken)

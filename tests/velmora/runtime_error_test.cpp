@@ -8,6 +8,7 @@
 
 #include "art_loader.h"
 #include "pc/host/board.h"
+#include "tests/support/scratch_folder.h"
 #include "virtual_screen.h"
 
 namespace {
@@ -21,9 +22,8 @@ void load_reporting(void (*loader)(const char *), const char *name) {
 }
 
 TEST(RuntimeError, FailedOpenReportsDosErrorNumber) {
-    char folder[] = "/tmp/velmora_error_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    std::string dir = folder;
+    scratch_folder scratch("velmora_error_");
+    std::string dir = scratch.path();
     std::string art_folder = dir + "/ART";  // DOS names are 8.3
     ASSERT_EQ(mkdir(art_folder.c_str(), 0700), 0);
     const struct {
@@ -44,8 +44,6 @@ TEST(RuntimeError, FailedOpenReportsDosErrorNumber) {
                     ::testing::ExitedWithCode(c.number), c.report)
             << c.name;
     }
-    rmdir(art_folder.c_str());
-    rmdir(folder);
 }
 
 }  // namespace

@@ -306,9 +306,10 @@ static inline void lzw_add_entry(lzw_registers &r, int code) {
 static inline void lzw_walk(const gifd_table *t, int code, uint8_t *end, unsigned length) {
     uint8_t *start = end - length;
     do {
-        *--end = t->suffix[code];
+        length--;
+        start[length] = t->suffix[code];
         code = t->prefix[code];
-    } while (end != start);
+    } while (length != 0);
 }
 
 // Draws a code's string. While the row goes on after it, the string is

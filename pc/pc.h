@@ -15,6 +15,7 @@ void port_out_word(uint16_t port, uint16_t value);
 // ---- Software interrupts ----------------------------------------------------
 // Register record for BIOS and DOS calls. DS is always the program's data
 // segment; a buffer passed in ES comes from far_address_of() or a DOS block.
+// clang-format off
 struct cpu_regs {
     union { uint16_t ax; struct { uint8_t al, ah; }; };
     union { uint16_t bx; struct { uint8_t bl, bh; }; };
@@ -23,6 +24,7 @@ struct cpu_regs {
     uint16_t si, di, bp, es;
     uint16_t flags;  // after the call: the processor flags it returned with
 };
+// clang-format on
 
 enum {
     CPU_CARRY_FLAG = 0x0001,
@@ -56,8 +58,8 @@ void far_write_word(uint16_t seg, uint16_t off, uint16_t value);
 void far_read(void *dst, uint16_t seg, uint16_t off, uint16_t count);
 void far_write(uint16_t seg, uint16_t off, const void *src, uint16_t count);
 void far_fill(uint16_t seg, uint16_t off, uint8_t value, uint16_t count);
-void far_copy(uint16_t dst_seg, uint16_t dst_off, uint16_t src_seg,
-              uint16_t src_off, uint16_t count);
+void far_copy(uint16_t dst_seg, uint16_t dst_off, uint16_t src_seg, uint16_t src_off,
+              uint16_t count);
 
 // A block of conventional memory from DOS, in 16-byte paragraphs; returns its
 // segment, or 0 when DOS has not that much free.

@@ -17,10 +17,10 @@ enum {
 
 // ---- BIOS data area offsets (segment 0040h) -----------------------------------
 enum {
-    BDA_EQUIPMENT = 0x10,             // word; bits 4-5: initial video mode
-    BDA_KEY_HEAD = 0x1A,              // word: offset of the next key to read
-    BDA_KEY_TAIL = 0x1C,              // word: offset where the next key goes
-    BDA_KEY_BUFFER = 0x1E,            // 16 words of character and scan code
+    BDA_EQUIPMENT = 0x10,   // word; bits 4-5: initial video mode
+    BDA_KEY_HEAD = 0x1A,    // word: offset of the next key to read
+    BDA_KEY_TAIL = 0x1C,    // word: offset where the next key goes
+    BDA_KEY_BUFFER = 0x1E,  // 16 words of character and scan code
     BDA_KEY_BUFFER_END = 0x3E,
     BDA_VIDEO_MODE = 0x49,
     BDA_COLUMNS = 0x4A,
@@ -30,27 +30,27 @@ enum {
     BDA_CURSOR_SHAPE = 0x60,
     BDA_ACTIVE_PAGE = 0x62,
     BDA_CRTC_BASE = 0x63,
-    BDA_TIMER_TICKS = 0x6C,           // dword, 18.2 per second
+    BDA_TIMER_TICKS = 0x6C,  // dword, 18.2 per second
     BDA_KEY_BUFFER_START_PTR = 0x80,
     BDA_KEY_BUFFER_END_PTR = 0x82,
     BDA_ROWS_MINUS_ONE = 0x84,
-    BDA_CHAR_HEIGHT = 0x85,           // scan lines per character
-    BDA_VIDEO_CONTROL = 0x87,         // bit 0: cursor emulation
+    BDA_CHAR_HEIGHT = 0x85,    // scan lines per character
+    BDA_VIDEO_CONTROL = 0x87,  // bit 0: cursor emulation
     BDA_VIDEO_SWITCHES = 0x88,
     BDA_VGA_FLAGS = 0x89,
 };
 
 // ---- Ports --------------------------------------------------------------------
 enum {
-    PIC_COMMAND = 0x20,          // interrupt controller; 20h there ends an IRQ
+    PIC_COMMAND = 0x20,  // interrupt controller; 20h there ends an IRQ
     PIC_END_OF_INTERRUPT = 0x20,
-    KEYBOARD_DATA = 0x60,        // scan code of the last key event
-    KEYBOARD_CONTROL = 0x61,     // bit 7 pulsed acknowledges the keyboard
+    KEYBOARD_DATA = 0x60,     // scan code of the last key event
+    KEYBOARD_CONTROL = 0x61,  // bit 7 pulsed acknowledges the keyboard
     KEYBOARD_ACKNOWLEDGE = 0x80,
-    SC_INDEX = 0x3C4,            // VGA sequencer (SR n)
-    GC_INDEX = 0x3CE,            // VGA graphics controller (GR n)
-    INPUT_STATUS_1 = 0x3DA,      // colour addressing
-    VERTICAL_RETRACE = 0x08,     // input status 1: retrace in progress
+    SC_INDEX = 0x3C4,         // VGA sequencer (SR n)
+    GC_INDEX = 0x3CE,         // VGA graphics controller (GR n)
+    INPUT_STATUS_1 = 0x3DA,   // colour addressing
+    VERTICAL_RETRACE = 0x08,  // input status 1: retrace in progress
 };
 
 // Returns at the start of the next vertical retrace: lets a retrace in

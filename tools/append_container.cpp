@@ -49,7 +49,8 @@ static bool read_file(const std::string &path, std::vector<uint8_t> *bytes) {
     if (!f) return false;
     uint8_t block[65536];
     size_t n;
-    while ((n = fread(block, 1, sizeof block, f)) > 0) bytes->insert(bytes->end(), block, block + n);
+    while ((n = fread(block, 1, sizeof block, f)) > 0)
+        bytes->insert(bytes->end(), block, block + n);
     bool ok = !ferror(f);
     fclose(f);
     return ok;
@@ -57,7 +58,8 @@ static bool read_file(const std::string &path, std::vector<uint8_t> *bytes) {
 
 static std::string upper_base_name(const std::string &path) {
     std::string base = path.substr(path.find_last_of('/') + 1);
-    for (char &c : base) c = (char)toupper((unsigned char)c);
+    for (char &c : base)
+        c = (char)toupper((unsigned char)c);
     return base;
 }
 
@@ -77,20 +79,33 @@ static options parse_arguments(int argc, char **argv) {
         std::string a = argv[i];
         bool has_value = i + 1 < argc;
         if (a.rfind("--", 0) == 0 && !has_value) fail("missing value for ", a);
-        if (a == "--cycle") o.cycle = number(argv[++i]);
-        else if (a == "--stopkey") o.stopkey = number(argv[++i]);
-        else if (a == "--keepmode") o.keepmode = number(argv[++i]);
-        else if (a == "--count") o.count = number(argv[++i]);
-        else if (a == "--mode") o.mode = number(argv[++i]);
-        else if (a == "--autoscale") o.autoscale = number(argv[++i]);
-        else if (a == "--record-stopkey") o.record_stopkey = number(argv[++i]);
-        else if (a == "--magic") o.magic = argv[++i];
-        else if (a == "--name") next_name = argv[++i];
-        else if (a == "--length") next_length = number(argv[++i]);
-        else if (a.rfind("--", 0) == 0) fail("unknown option ", a);
-        else if (positional.size() < 2) positional.push_back(a);
+        if (a == "--cycle")
+            o.cycle = number(argv[++i]);
+        else if (a == "--stopkey")
+            o.stopkey = number(argv[++i]);
+        else if (a == "--keepmode")
+            o.keepmode = number(argv[++i]);
+        else if (a == "--count")
+            o.count = number(argv[++i]);
+        else if (a == "--mode")
+            o.mode = number(argv[++i]);
+        else if (a == "--autoscale")
+            o.autoscale = number(argv[++i]);
+        else if (a == "--record-stopkey")
+            o.record_stopkey = number(argv[++i]);
+        else if (a == "--magic")
+            o.magic = argv[++i];
+        else if (a == "--name")
+            next_name = argv[++i];
+        else if (a == "--length")
+            next_length = number(argv[++i]);
+        else if (a.rfind("--", 0) == 0)
+            fail("unknown option ", a);
+        else if (positional.size() < 2)
+            positional.push_back(a);
         else {
-            o.pictures.push_back({a, next_name.empty() ? upper_base_name(a) : next_name, next_length});
+            o.pictures.push_back(
+                {a, next_name.empty() ? upper_base_name(a) : next_name, next_length});
             next_name.clear();
             next_length = -1;
         }

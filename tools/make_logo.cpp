@@ -13,17 +13,21 @@
 static const int WIDTH = 320, HEIGHT = 200;
 static const size_t LOGO_SIZE = 4710;
 
+// clang-format off
 enum colour {
     INK = 0, NAVY_1, NAVY_2, NAVY_3, NAVY_4, NAVY_5, NAVY_6, GOLD, GOLD_DARK,
     SHADOW, WHITE, RED, ORANGE, GREEN, CYAN, VIOLET
 };
+// clang-format on
 
+// clang-format off
 static const GifColorType palette[16] = {
     {0, 0, 0},       {8, 10, 40},    {12, 16, 64},   {16, 24, 88},
     {20, 32, 112},   {28, 44, 136},  {36, 56, 160},  {252, 204, 64},
     {196, 140, 24},  {4, 4, 16},     {240, 240, 240}, {220, 52, 52},
     {236, 132, 36},  {72, 188, 88},  {64, 188, 220}, {160, 88, 216},
 };
+// clang-format on
 
 // 5x7 letters, one row a byte, bit 4 the leftmost column.
 struct glyph {
@@ -31,6 +35,7 @@ struct glyph {
     uint8_t rows[7];
 };
 
+// clang-format off
 static const glyph font[] = {
     {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
     {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
@@ -51,6 +56,7 @@ static const glyph font[] = {
     {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
     {' ', {0, 0, 0, 0, 0, 0, 0}},
 };
+// clang-format on
 
 struct canvas {
     uint8_t pixels[HEIGHT][WIDTH];
@@ -79,7 +85,8 @@ struct canvas {
 
 static void draw_logo(canvas *c) {
     // Night sky in six bands, darkest at the top.
-    for (int band = 0; band < 6; band++) c->fill(0, band * 24, WIDTH, 24, (uint8_t)(NAVY_1 + band));
+    for (int band = 0; band < 6; band++)
+        c->fill(0, band * 24, WIDTH, 24, (uint8_t)(NAVY_1 + band));
     c->fill(0, 144, WIDTH, 56, INK);
 
     const char *title = "PIXOVA";
@@ -90,7 +97,8 @@ static void draw_logo(canvas *c) {
 
     // A strip of colour swatches under the title.
     const uint8_t swatches[] = {RED, ORANGE, GOLD, GREEN, CYAN, VIOLET, WHITE};
-    for (int i = 0; i < 7; i++) c->fill(48 + i * 32, 100, 24, 12, swatches[i]);
+    for (int i = 0; i < 7; i++)
+        c->fill(48 + i * 32, 100, 24, 12, swatches[i]);
 
     const char *line = "GIF SHOW MAKER 4.4";
     c->text((WIDTH - c->text_width(line, 2)) / 2, 160, line, 2, WHITE);
@@ -146,7 +154,8 @@ int main(int argc, char **argv) {
     fclose(f);
     std::vector<uint8_t> pad;
     if (gif.size() > LOGO_SIZE || gif.back() != 0x3B || !padding(LOGO_SIZE - gif.size(), &pad)) {
-        fprintf(stderr, "make_logo: picture of %zu bytes does not fit %zu\n", gif.size(), LOGO_SIZE);
+        fprintf(stderr, "make_logo: picture of %zu bytes does not fit %zu\n", gif.size(),
+                LOGO_SIZE);
         remove(argv[1]);
         return 1;
     }

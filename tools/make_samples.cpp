@@ -28,7 +28,8 @@ static picture aurora() {
     picture p{320, 200, std::vector<uint8_t>(320 * 200), {}, 256, false};
     for (int i = 0; i < 256; i++) {
         double t = i / 255.0;
-        p.palette[i] = {clamp_byte(20 + 120 * t * t), clamp_byte(10 + 245 * t), clamp_byte(50 + 150 * t)};
+        p.palette[i] = {clamp_byte(20 + 120 * t * t), clamp_byte(10 + 245 * t),
+                        clamp_byte(50 + 150 * t)};
     }
     for (int y = 0; y < p.height; y++) {
         for (int x = 0; x < p.width; x++) {
@@ -48,13 +49,15 @@ static picture embers() {
     picture p{640, 480, std::vector<uint8_t>(640 * 480), {}, 256, false};
     for (int i = 0; i < 256; i++) {
         double t = i / 255.0;
-        p.palette[i] = {clamp_byte(255 * sqrt(t)), clamp_byte(255 * t * t), clamp_byte(90 * t * t * t)};
+        p.palette[i] = {clamp_byte(255 * sqrt(t)), clamp_byte(255 * t * t),
+                        clamp_byte(90 * t * t * t)};
     }
     const double cx[3] = {160, 470, 330}, cy[3] = {140, 180, 380};
     for (int y = 0; y < p.height; y++) {
         for (int x = 0; x < p.width; x++) {
             double v = 0;
-            for (int c = 0; c < 3; c++) v += sin(hypot(x - cx[c], y - cy[c]) * 0.06);
+            for (int c = 0; c < 3; c++)
+                v += sin(hypot(x - cx[c], y - cy[c]) * 0.06);
             p.pixels[y * p.width + x] = clamp_byte((v + 3) / 6 * 255);
         }
     }
@@ -65,7 +68,8 @@ static picture embers() {
 static picture tiles() {
     picture p{800, 600, std::vector<uint8_t>(800 * 600), {}, 16, true};
     for (int i = 0; i < 16; i++)
-        p.palette[i] = {clamp_byte(40 + 13 * i), clamp_byte(60 + 11 * (15 - i)), clamp_byte(120 + 8 * i)};
+        p.palette[i] = {clamp_byte(40 + 13 * i), clamp_byte(60 + 11 * (15 - i)),
+                        clamp_byte(120 + 8 * i)};
     const int size = 40;
     for (int y = 0; y < p.height; y++) {
         for (int x = 0; x < p.width; x++) {
@@ -87,12 +91,14 @@ static picture tiles() {
 static std::vector<int> row_order(const picture &p) {
     std::vector<int> rows;
     if (!p.interlaced) {
-        for (int y = 0; y < p.height; y++) rows.push_back(y);
+        for (int y = 0; y < p.height; y++)
+            rows.push_back(y);
         return rows;
     }
     const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; pass++)
-        for (int y = start[pass]; y < p.height; y += step[pass]) rows.push_back(y);
+        for (int y = start[pass]; y < p.height; y += step[pass])
+            rows.push_back(y);
     return rows;
 }
 

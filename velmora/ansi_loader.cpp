@@ -46,7 +46,8 @@ static bool is_terminator(uint8_t b) {
     static uint8_t bits[32];
     static bool built;
     if (!built) {
-        for (const char *t = terminators; *t; t++) bits[(uint8_t)*t >> 3] |= (uint8_t)(1 << (*t & 7));
+        for (const char *t = terminators; *t; t++)
+            bits[(uint8_t)*t >> 3] |= (uint8_t)(1 << (*t & 7));
         built = true;
     }
     return bits[b >> 3] & (1 << (b & 7));
@@ -65,7 +66,8 @@ static int digit_value(char c, int base) {
 // digits. Anything else, no digits at all, or a value that does not fit 16
 // bits (decimal -32768..32767, hexadecimal up to $FFFF) gives 0.
 static int16_t piece_number(const char *text, int begin, int end) {
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) begin++;
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+        begin++;
     bool negative = begin < end && text[begin] == '-';
     if (begin < end && (text[begin] == '-' || text[begin] == '+')) begin++;
     int base = 10;
@@ -170,9 +172,16 @@ static void carry_out_sequence() {
     if (s->length < 2 || s->text[1] != '[') return;
     char command = s->text[s->length - 1];
     switch (command) {
-    case 'H': case 'f': position_cursor(s); break;
-    case 'A': case 'B': case 'C': case 'D': move_cursor(s, command); break;
-    case 'J': ansi.cursor.line = 1; ansi.cursor.column = 1; break;
+    case 'H':
+    case 'f': position_cursor(s); break;
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D': move_cursor(s, command); break;
+    case 'J':
+        ansi.cursor.line = 1;
+        ansi.cursor.column = 1;
+        break;
     case 's':
         ansi.saved_line = ansi.cursor.line;
         ansi.saved_column = ansi.cursor.column;
@@ -200,8 +209,10 @@ static bool take_ansi_byte(uint8_t b) {
         ansi.sequence.active = true;
         ansi.sequence.length = 0;
     }
-    if (ansi.sequence.active) append_code(&ansi.sequence, b);
-    else place_character(&ansi.cursor, b);
+    if (ansi.sequence.active)
+        append_code(&ansi.sequence, b);
+    else
+        place_character(&ansi.cursor, b);
     count_line(&ansi.cursor);
     if (ansi.sequence.active && is_terminator(b)) carry_out_sequence();
     return true;

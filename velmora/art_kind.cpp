@@ -28,8 +28,10 @@ art_kind art_kind_of_path(const char *path) {
 }
 
 void load_art(const char *name, art_kind kind) {
-    if (kind == ART_ANSI) load_ansi_file(name);
-    else load_plain_file(name);
+    if (kind == ART_ANSI)
+        load_ansi_file(name);
+    else
+        load_plain_file(name);
 }
 
 int16_t clamped_line_count(int16_t minimum) {

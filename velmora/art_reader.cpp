@@ -42,8 +42,7 @@ void place_character(art_cursor *cursor, uint8_t character) {
 }
 
 void count_line(const art_cursor *cursor) {
-    if (cursor->line > vscreen.line_count && cursor->column > 1)
-        vscreen.line_count = cursor->line;
+    if (cursor->line > vscreen.line_count && cursor->column > 1) vscreen.line_count = cursor->line;
 }
 
 void append_code(art_code *code, uint8_t b) {
@@ -55,8 +54,8 @@ void append_code(art_code *code, uint8_t b) {
 // screen, where the browser's list leaves row 24 free.
 static void advance_progress() {
     reader.progress = reader.progress % PROGRESS_SIGNS + 1;
-    uint16_t cell = (uint16_t)((uint8_t)progress_signs[reader.progress - 1] |
-                               PROGRESS_ATTRIBUTE << 8);
+    uint16_t cell =
+        (uint16_t)((uint8_t)progress_signs[reader.progress - 1] | PROGRESS_ATTRIBUTE << 8);
     far_write_word(TEXT_SEGMENT, PROGRESS_OFFSET, cell);
 }
 

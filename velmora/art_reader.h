@@ -9,7 +9,7 @@ enum {
     ART_LF = 10,
     ART_END_OF_FILE = 26,  // 0x1A: loading stops here
     ART_START_ATTRIBUTE = 7,
-    ART_CODE_MAX = 255,    // longest escape sequence or colour code kept
+    ART_CODE_MAX = 255,  // longest escape sequence or colour code kept
 };
 
 // Where the next character goes (1-based, signed 16-bit, wrapping as such),

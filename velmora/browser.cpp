@@ -180,6 +180,8 @@ void browse(browser_position *position, char result[BROWSE_RESULT_MAX + 1]) {
         act_on(c, &p);
     } while (c != KEY_ENTER && c != KEY_ESC);
     *position = p;
-    if (c == KEY_ESC) result[0] = '\0';
-    else enter_result(position, result);
+    if (c == KEY_ESC)
+        result[0] = '\0';
+    else
+        enter_result(position, result);
 }

@@ -23,13 +23,16 @@ file_list files;
 // Copies text into a blank-padded field of width characters.
 static void set_field(char *field, int width, const char *text) {
     int k = 0;
-    for (; k < width && text[k] != '\0'; k++) field[k] = text[k];
-    for (; k < width; k++) field[k] = ' ';
+    for (; k < width && text[k] != '\0'; k++)
+        field[k] = text[k];
+    for (; k < width; k++)
+        field[k] = ' ';
 }
 
 void entry_name(const list_entry *e, char name[LIST_NAME_LENGTH + 1]) {
     int k = 0;
-    for (; k < LIST_NAME_LENGTH && e->name[k] != ' '; k++) name[k] = e->name[k];
+    for (; k < LIST_NAME_LENGTH && e->name[k] != ' '; k++)
+        name[k] = e->name[k];
     name[k] = '\0';
 }
 

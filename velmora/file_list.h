@@ -7,9 +7,9 @@
 
 enum {
     LIST_ENTRIES_MAX = 300,
-    LIST_NAME_LENGTH = 12,     // names padded with blanks to 12
-    LIST_FIRST_LENGTH = 16,    // first column: title, "Directory" or "Drive"
-    LIST_SECOND_LENGTH = 14,   // second column: author
+    LIST_NAME_LENGTH = 12,    // names padded with blanks to 12
+    LIST_FIRST_LENGTH = 16,   // first column: title, "Directory" or "Drive"
+    LIST_SECOND_LENGTH = 14,  // second column: author
     SAUCE_RECORD_BYTES = 128,
     SAUCE_ID_LENGTH = 5,
     SAUCE_TITLE_OFFSET = 7,

@@ -24,7 +24,8 @@ static void keyboard_interrupt() {
 }
 
 void install_key_handler() {
-    for (int k = 0; k < KEY_TABLE_SIZE; k++) key_state[k] = 0;
+    for (int k = 0; k < KEY_TABLE_SIZE; k++)
+        key_state[k] = 0;
     install_keyboard_handler(keyboard_interrupt);
 }
 

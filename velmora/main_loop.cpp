@@ -26,11 +26,12 @@ enum {
 
 static const char BROWSE_AGAIN[] = "*";
 static const char TITLE_LINE[] = "\xFE Velmora ANSI Viewer v. 1.0\n";
-static const char AUTHOR_LINE[] = "\xFE Written for the art scene by the VELMORA team; share freely\n";
+static const char AUTHOR_LINE[] =
+    "\xFE Written for the art scene by the VELMORA team; share freely\n";
 
 // Program-wide state of the loop.
 static struct {
-    char name[NAME_MAX_LENGTH + 1];        // the current file name
+    char name[NAME_MAX_LENGTH + 1];           // the current file name
     char start_directory[PATH_TEXT_MAX + 1];  // drive letter, ":", path
     browser_position position;
 } loop;

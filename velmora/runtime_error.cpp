@@ -11,9 +11,11 @@
 extern "C" char __executable_start;
 #endif
 
-enum { CODE_SEGMENT = 0x0000, SEARCH_ANY_ENTRY = DOS_ATTR_READ_ONLY | DOS_ATTR_HIDDEN |
-                                                  DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY |
-                                                  DOS_ATTR_ARCHIVE };
+enum {
+    CODE_SEGMENT = 0x0000,
+    SEARCH_ANY_ENTRY = DOS_ATTR_READ_ONLY | DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY |
+                       DOS_ATTR_ARCHIVE
+};
 
 static uint16_t code_offset(const void *return_address) {
 #ifdef PC_DOS

@@ -33,7 +33,8 @@ void free_virtual_screen() {
 }
 
 void clear_virtual_screen() {
-    for (int k = 0; k < VS_BANKS; k++) far_fill(vscreen.bank_seg[k], 0, 0, VS_BANK_BYTES);
+    for (int k = 0; k < VS_BANKS; k++)
+        far_fill(vscreen.bank_seg[k], 0, 0, VS_BANK_BYTES);
     vscreen.line_count = 0;
 }
 
@@ -52,7 +53,8 @@ void store_cell(uint8_t character, int16_t line, int16_t column, uint8_t attribu
 // An index outside the store reads as a cleared line.
 void read_line(int16_t index, uint8_t *line) {
     if (index < 0 || index >= VS_LINES) {
-        for (int b = 0; b < VS_LINE_BYTES; b++) line[b] = 0;
+        for (int b = 0; b < VS_LINE_BYTES; b++)
+            line[b] = 0;
         return;
     }
     far_read(line, line_bank(index), line_offset(index), VS_LINE_BYTES);

@@ -12,13 +12,13 @@ enum {
     VS_LINES_PER_BANK = 250,
     VS_LINES = VS_BANKS * VS_LINES_PER_BANK,  // 1000
     VS_COLUMNS = 80,
-    VS_LINE_BYTES = VS_COLUMNS * 2,           // character, then attribute
+    VS_LINE_BYTES = VS_COLUMNS * 2,  // character, then attribute
     VS_SCREEN_LINES = 25,
-    VS_SCREENFUL_BYTES = VS_SCREEN_LINES * VS_LINE_BYTES,    // 4000
+    VS_SCREENFUL_BYTES = VS_SCREEN_LINES * VS_LINE_BYTES,     // 4000
     VS_BANK_LINES_BYTES = VS_LINES_PER_BANK * VS_LINE_BYTES,  // 40000
     VS_BANK_BYTES = 64001,
-    VS_LAST_SCREENFUL = VS_LINES - VS_SCREEN_LINES,          // index 975
-    VIEW_TOP_START = -VS_SCREEN_LINES,  // view top with line 1 at the top
+    VS_LAST_SCREENFUL = VS_LINES - VS_SCREEN_LINES,  // index 975
+    VIEW_TOP_START = -VS_SCREEN_LINES,               // view top with line 1 at the top
 };
 
 // Everything the virtual screen keeps, program-wide.

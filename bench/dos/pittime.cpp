@@ -17,12 +17,12 @@
 enum {
     PIT_CHANNEL_0 = 0x40,
     PIT_COMMAND = 0x43,
-    PIT_0_MODE_2 = 0x34,      // channel 0, low then high byte, rate generator
+    PIT_0_MODE_2 = 0x34,  // channel 0, low then high byte, rate generator
     PIT_0_LATCH = 0x00,
     BIOS_SEGMENT = 0x40,
-    BIOS_TICKS = 0x6C,        // 32-bit count of timer interrupts
+    BIOS_TICKS = 0x6C,  // 32-bit count of timer interrupts
     TIMER_VECTOR = 8,
-    PROFILE_RATE = 64,        // timer interrupts per BIOS tick while sampling
+    PROFILE_RATE = 64,  // timer interrupts per BIOS tick while sampling
     SAMPLE_PARAGRAPHS = 0x1000,
     EXEC_FAILED = 255,
 };
@@ -35,8 +35,7 @@ uint16_t profile_bytes();
 
 // Channel 0 counts down from divisor to 1 once per PIT clock, one BIOS tick
 // per round; a divisor of 0 stands for 65536. Setting it restarts the count.
-static void set_timer(uint16_t divisor)
-{
+static void set_timer(uint16_t divisor) {
     disable_interrupts();
     port_out(PIT_COMMAND, PIT_0_MODE_2);
     port_out(PIT_CHANNEL_0, (uint8_t)divisor);
@@ -44,8 +43,7 @@ static void set_timer(uint16_t divisor)
     enable_interrupts();
 }
 
-static uint32_t bios_ticks()
-{
+static uint32_t bios_ticks() {
     return far_read_word(BIOS_SEGMENT, BIOS_TICKS) |
            (uint32_t)far_read_word(BIOS_SEGMENT, BIOS_TICKS + 2) << 16;
 }
@@ -53,8 +51,7 @@ static uint32_t bios_ticks()
 // PIT clocks since midnight at the standard rate: ticks * 65536 plus the
 // clocks counted in the current tick. The tick count is read on both sides
 // of the counter, until no tick falls between them.
-static uint64_t pit_clocks()
-{
+static uint64_t pit_clocks() {
     for (;;) {
         uint32_t before = bios_ticks();
         disable_interrupts();
@@ -62,37 +59,31 @@ static uint64_t pit_clocks()
         uint16_t count = port_in(PIT_CHANNEL_0);
         count |= (uint16_t)(port_in(PIT_CHANNEL_0) << 8);
         enable_interrupts();
-        if (bios_ticks() == before)
-            return ((uint64_t)before << 16) + (uint16_t)(0 - count);
+        if (bios_ticks() == before) return ((uint64_t)before << 16) + (uint16_t)(0 - count);
     }
 }
 
-static uint32_t vector(uint8_t n)
-{
+static uint32_t vector(uint8_t n) {
     return far_read_word(0, n * 4) | (uint32_t)far_read_word(0, n * 4 + 2) << 16;
 }
 
-static void set_vector(uint8_t n, uint32_t seg_off)
-{
+static void set_vector(uint8_t n, uint32_t seg_off) {
     disable_interrupts();
     far_write_word(0, n * 4, (uint16_t)seg_off);
     far_write_word(0, n * 4 + 2, (uint16_t)(seg_off >> 16));
     enable_interrupts();
 }
 
-static uint16_t code_segment()
-{
+static uint16_t code_segment() {
     uint16_t cs;
     asm("movw %%cs, %0" : "=r"(cs));
     return cs;
 }
 
 // Writes our CS, then the samples, to path.
-static bool write_samples(const char *path, uint16_t segment)
-{
+static bool write_samples(const char *path, uint16_t segment) {
     FILE *out = fopen(path, "wb");
-    if (!out)
-        return false;
+    if (!out) return false;
     uint16_t cs = code_segment();
     bool ok = fwrite(&cs, sizeof cs, 1, out) == 1;
     static uint8_t chunk[1024];
@@ -104,8 +95,7 @@ static bool write_samples(const char *path, uint16_t segment)
     return fclose(out) == 0 && ok;
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     const char *samples = NULL;
     if (argc > 2 && strcmp(argv[1], "/P") == 0) {
         samples = argv[2];
@@ -120,29 +110,24 @@ int main(int argc, char **argv)
     uint32_t old_handler = vector(TIMER_VECTOR);
     if (samples) {
         segment = dos_alloc(SAMPLE_PARAGRAPHS);
-        if (!segment)
-            return EXEC_FAILED;
+        if (!segment) return EXEC_FAILED;
         profile_setup(segment, old_handler, PROFILE_RATE);
         set_vector(TIMER_VECTOR, (uint32_t)code_segment() << 16 | (uint16_t)(uintptr_t)profile_isr);
     }
     set_timer(0);
     uint64_t start = pit_clocks();
-    if (samples)
-        set_timer(0x10000 / PROFILE_RATE);
+    if (samples) set_timer(0x10000 / PROFILE_RATE);
     int error = 0;
     int code = run_program(argv[2], argc - 3, argv + 3, &error);
-    if (samples)
-        set_timer(0);
+    if (samples) set_timer(0);
     uint64_t end = pit_clocks();
     if (samples) {
         set_vector(TIMER_VECTOR, old_handler);
-        if (!write_samples(samples, segment))
-            return EXEC_FAILED;
+        if (!write_samples(samples, segment)) return EXEC_FAILED;
         dos_free(segment);
     }
     FILE *out = fopen(argv[1], "w");
-    if (!out)
-        return EXEC_FAILED;
+    if (!out) return EXEC_FAILED;
     if (code < 0)
         fprintf(out, "exec error %d\n", error);
     else

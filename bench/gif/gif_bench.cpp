@@ -54,7 +54,8 @@ double median(std::vector<double> times) {
 std::vector<double> median_ms(int repeats, const std::vector<std::function<bool()>> &runs) {
     std::vector<std::vector<double>> times(runs.size());
     for (int i = 0; i < repeats; i++)
-        for (size_t d = 0; d < runs.size(); d++) times[d].push_back(elapsed_ms(runs[d]));
+        for (size_t d = 0; d < runs.size(); d++)
+            times[d].push_back(elapsed_ms(runs[d]));
     std::vector<double> medians;
     for (const std::vector<double> &t : times)
         medians.push_back(*std::min_element(t.begin(), t.end()) < 0 ? -1 : median(t));
@@ -66,9 +67,11 @@ std::vector<double> median_ms(int repeats, const std::vector<std::function<bool(
 int16_t mode_for(uint16_t height) {
     static const uint16_t heights[] = {200, 400, 480, 600, 768, 1024};
     int16_t mode = 0;
-    while (mode < 5 && heights[mode] < height) mode++;
+    while (mode < 5 && heights[mode] < height)
+        mode++;
     int16_t set = set_graphics_mode(mode);
-    while (set < 0 && mode > 0) set = set_graphics_mode(--mode);
+    while (set < 0 && mode > 0)
+        set = set_graphics_mode(--mode);
     return set;
 }
 
@@ -87,7 +90,8 @@ std::vector<std::string> pictures(const char *folder) {
     std::vector<std::string> paths;
     if (DIR *dir = opendir(folder)) {
         while (dirent *entry = readdir(dir))
-            if (strstr(entry->d_name, ".gif")) paths.push_back(std::string(folder) + "/" + entry->d_name);
+            if (strstr(entry->d_name, ".gif"))
+                paths.push_back(std::string(folder) + "/" + entry->d_name);
         closedir(dir);
     }
     std::sort(paths.begin(), paths.end());

@@ -43,7 +43,8 @@ double timeval_ms(const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
 // settings in the environment. Times are -1 when it does not exit with 0.
 Times run(const std::vector<std::string> &argv, const char *dir) {
     std::vector<char *> args;
-    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
     double start = monotonic_ms();
     pid_t pid = fork();
@@ -143,7 +144,8 @@ int main(int argc, char **argv) {
             Summary w = summarise(wall[c]), u = summarise(cpu[c]);
             printf("%-26s %-10s %8.2f %8.2f %8.2f %8.2f", c ? "" : name.c_str(), contenders[c],
                    w.min, w.median, u.min, u.median);
-            if (c) printf(" %7.2fx %7.2fx", w.median / ours_wall.median, u.median / ours_cpu.median);
+            if (c)
+                printf(" %7.2fx %7.2fx", w.median / ours_wall.median, u.median / ours_cpu.median);
             printf("\n");
         }
         unlink(program.c_str());

@@ -20,7 +20,8 @@ int main(int argc, char **argv) {
     for (int i = 0; ok && i < gif->ImageCount; i++) {
         const SavedImage &image = gif->SavedImages[i];
         long size = (long)image.ImageDesc.Width * image.ImageDesc.Height;
-        for (long p = 0; p < size; p++) sum += image.RasterBits[p];
+        for (long p = 0; p < size; p++)
+            sum += image.RasterBits[p];
     }
     DGifCloseFile(gif, &error);
     pixel_sum = sum;

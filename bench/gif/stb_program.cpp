@@ -21,7 +21,8 @@ int main(int argc, char **argv) {
     if (!pixels) return 1;
     unsigned sum = 0;
     long size = (long)width * height * channels;
-    for (long p = 0; p < size; p++) sum += pixels[p];
+    for (long p = 0; p < size; p++)
+        sum += pixels[p];
     stbi_image_free(pixels);
     pixel_sum = sum;
     return 0;

@@ -48,10 +48,13 @@ static void coherent_cell(FILE *out, int line, int column, uint32_t *) {
                                       {0, 7}, {1, 3}, {1, 1}, {0, 1}, {0, 5}};
     const int ramp = sizeof RAMP / sizeof RAMP[0], steps = ramp * 4;
     double v = (sin(column / 7.0) + sin(line / 9.0) + sin((column + line) / 13.0) +
-                sin(hypot(column - 40, line % 200 - 100) / 8.0)) / 8 + 0.5;
+                sin(hypot(column - 40, line % 200 - 100) / 8.0)) /
+                   8 +
+               0.5;
     int step = (int)(v * steps);
     step = step < 0 ? 0 : step >= steps ? steps - 1 : step;
-    const uint8_t *back = RAMP[step / 4], *front = RAMP[step / 4 + 1 < ramp ? step / 4 + 1 : ramp - 1];
+    const uint8_t *back = RAMP[step / 4],
+                  *front = RAMP[step / 4 + 1 < ramp ? step / 4 + 1 : ramp - 1];
     put_cell(out, front[0], front[1], back[1], SHADES[step % 4]);
 }
 
@@ -67,7 +70,8 @@ static long write_art(const char *name, cell_writer cell) {
     if (out == NULL) return -1;
     uint32_t seed = 12345;
     for (int line = 0; line < ART_LINES; line++) {
-        for (int column = 0; column < ART_COLUMNS; column++) cell(out, line, column, &seed);
+        for (int column = 0; column < ART_COLUMNS; column++)
+            cell(out, line, column, &seed);
         fputs("\r\n", out);
     }
     long size = ftell(out);
@@ -107,7 +111,8 @@ struct summary {
 
 static summary summarise(const run_time *times, int count) {
     double wall[MAX_ROUNDS], cpu[MAX_ROUNDS];
-    for (int i = 0; i < count; i++) wall[i] = times[i].wall, cpu[i] = times[i].cpu;
+    for (int i = 0; i < count; i++)
+        wall[i] = times[i].wall, cpu[i] = times[i].cpu;
     qsort(wall, (size_t)count, sizeof *wall, by_value);
     qsort(cpu, (size_t)count, sizeof *cpu, by_value);
     return summary{wall[0], wall[count / 2], cpu[0], cpu[count / 2]};
@@ -134,12 +139,13 @@ static long file_size(const char *name) {
 static bool compare(const char *label, const char *art, int rounds, const char *render,
                     const char *ansilove) {
     char *ours[] = {(char *)render, (char *)art, (char *)"ours.png", NULL};
-    char *theirs[] = {(char *)ansilove, (char *)"-q", (char *)"-o", (char *)"theirs.png",
-                      (char *)art, NULL};
+    char *theirs[] = {(char *)ansilove,     (char *)"-q", (char *)"-o",
+                      (char *)"theirs.png", (char *)art,  NULL};
     run_time our_times[MAX_ROUNDS], their_times[MAX_ROUNDS];
     for (int r = 0; r < rounds; r++) {
-        bool ok = r % 2 ? time_process(theirs, &their_times[r]) && time_process(ours, &our_times[r])
-                        : time_process(ours, &our_times[r]) && time_process(theirs, &their_times[r]);
+        bool ok = r % 2
+                      ? time_process(theirs, &their_times[r]) && time_process(ours, &our_times[r])
+                      : time_process(ours, &our_times[r]) && time_process(theirs, &their_times[r]);
         if (!ok) {
             printf("%s: a run failed\n", label);
             return false;
@@ -151,13 +157,16 @@ static bool compare(const char *label, const char *art, int rounds, const char *
     summary o = summarise(our_times, rounds), t = summarise(their_times, rounds);
     printf("%s: %ld bytes, %d lines; pictures %ux%u and %ux%u\n", label, file_size(art), ART_LINES,
            our_width, our_height, their_width, their_height);
-    printf("  %-15s wall min %7.1f ms median %7.1f ms   cpu min %7.1f ms median %7.1f ms   png %8ld bytes\n",
+    printf("  %-15s wall min %7.1f ms median %7.1f ms   cpu min %7.1f ms median %7.1f ms   png "
+           "%8ld bytes\n",
            "velmora-render", o.wall_min * 1e3, o.wall_median * 1e3, o.cpu_min * 1e3,
            o.cpu_median * 1e3, file_size("ours.png"));
-    printf("  %-15s wall min %7.1f ms median %7.1f ms   cpu min %7.1f ms median %7.1f ms   png %8ld bytes\n",
+    printf("  %-15s wall min %7.1f ms median %7.1f ms   cpu min %7.1f ms median %7.1f ms   png "
+           "%8ld bytes\n",
            "ansilove", t.wall_min * 1e3, t.wall_median * 1e3, t.cpu_min * 1e3, t.cpu_median * 1e3,
            file_size("theirs.png"));
-    printf("  ratio (ansilove / velmora-render): wall min %.2fx median %.2fx, cpu min %.2fx median %.2fx\n",
+    printf("  ratio (ansilove / velmora-render): wall min %.2fx median %.2fx, cpu min %.2fx median "
+           "%.2fx\n",
            t.wall_min / o.wall_min, t.wall_median / o.wall_median, t.cpu_min / o.cpu_min,
            t.cpu_median / o.cpu_median);
     return our_width == their_width && our_height == their_height;
@@ -172,7 +181,8 @@ int main(int argc, char **argv) {
     if (absolute_render != NULL) render = absolute_render;
     scratch_folder folder("velmora_bench_", true);
     printf("%d rounds, contenders alternating\n", rounds);
-    bool same = write_art("COHERENT.ANS", coherent_cell) > 0 && write_art("NOISE.ANS", noise_cell) > 0 &&
+    bool same = write_art("COHERENT.ANS", coherent_cell) > 0 &&
+                write_art("NOISE.ANS", noise_cell) > 0 &&
                 compare("coherent", "COHERENT.ANS", rounds, render, ansilove) &&
                 compare("noise", "NOISE.ANS", rounds, render, ansilove);
     free(absolute_render);

@@ -21,8 +21,8 @@ enum : uint16_t {
     PIT_CHANNEL_0 = 0x40,
     PIT_COMMAND = 0x43,
     PIT_LATCH_0 = 0x00,
-    PIT_MODE_2 = 0x34,     // channel 0, low then high byte, rate generator
-    PIT_MODE_3 = 0x36,     // the BIOS's square wave
+    PIT_MODE_2 = 0x34,  // channel 0, low then high byte, rate generator
+    PIT_MODE_3 = 0x36,  // the BIOS's square wave
     PIC_READ_IRR = 0x0A,
     DEFAULT_PASSES = 40,
     REDRAWS = 10,
@@ -83,7 +83,8 @@ static view_times time_view(int kind, int passes) {
     if (!open_miniature_view(&view, kind)) return view_times{0, 0};
     miniature_view_pass(&view);
     uint32_t first = pit_now();
-    for (int i = 0; i < passes; i++) miniature_view_pass(&view);
+    for (int i = 0; i < passes; i++)
+        miniature_view_pass(&view);
     uint32_t end = pit_now();
     close_miniature_view(&view);
     return view_times{micros(first - start), micros(end - first) / (uint32_t)passes};
@@ -113,7 +114,8 @@ static uint32_t time_redraws_320x200() {
 static uint32_t time_redraws_640x480() {
     set_bios_mode(0x12);
     uint32_t start = pit_now();
-    for (int i = 0; i < REDRAWS; i++) draw_screen_640x480((int16_t)(i * 10));
+    for (int i = 0; i < REDRAWS; i++)
+        draw_screen_640x480((int16_t)(i * 10));
     return micros(pit_now() - start) / REDRAWS;
 }
 

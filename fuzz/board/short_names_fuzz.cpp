@@ -23,8 +23,7 @@ static bool valid_short_name(const std::string &name) {
     if (base < 1 || base > 8 || (dot != std::string::npos && (extension < 1 || extension > 3)))
         return false;
     for (size_t i = 0; i < name.size(); i++)
-        if (i != dot && (name[i] == '\0' || !strchr(DOS_CHARS, name[i])))
-            return false;
+        if (i != dot && (name[i] == '\0' || !strchr(DOS_CHARS, name[i]))) return false;
     return true;
 }
 
@@ -42,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             name += (char)data[i];
             continue;
         }
-        if (!name.empty() && name != "." && name != ".." && name.size() <= 255)
-            unique.insert(name);
+        if (!name.empty() && name != "." && name != ".." && name.size() <= 255) unique.insert(name);
         name.clear();
     }
     std::string block;
@@ -54,14 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const char *next = block.c_str();
     for (int i = 0; i < listing.count; i++, next += strlen(next) + 1)
         entries[i].name = next;
-    if (!folder_name_entries(&listing))
-        return 0;
+    if (!folder_name_entries(&listing)) return 0;
     std::set<std::string> short_names, upper_names_seen;
     for (int i = 0; i < listing.count; i++) {
         const folder_entry &entry = entries[i];
         std::string short_name = entry.short_name;
-        if (!valid_short_name(short_name) || !short_names.insert(short_name).second)
-            abort();
+        if (!valid_short_name(short_name) || !short_names.insert(short_name).second) abort();
         std::string lower = short_name;
         for (char &c : lower)
             c = (char)tolower((unsigned char)c);
@@ -70,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             abort();
         std::string own = upper(entry.name);
         bool first_of_its_case = upper_names_seen.insert(own).second;
-        if (valid_short_name(own) && first_of_its_case && short_name != own)
-            abort();
+        if (valid_short_name(own) && first_of_its_case && short_name != own) abort();
     }
     return 0;
 }

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static char words[MAX_WORDS][WORD_BYTES];
     char *argv[MAX_WORDS];
     int argc = split_words(data + 1, size - 1, words);
-    for (int i = 0; i < argc; i++) argv[i] = words[i];
+    for (int i = 0; i < argc; i++)
+        argv[i] = words[i];
     role = data[0] & 1;
     tail = container_tail{};
     tail.count = (int16_t)(1 + (data[0] >> 1) % 5);

@@ -15,12 +15,12 @@ void fuzz_close_files();
 // spares the disk a file written on every run), else /tmp.
 const char *scratch_root();
 
-#define FUZZ_GUARDED(statement)            \
-    do {                                   \
-        if (setjmp(fuzz_return) == 0) {    \
-            fuzz_guarded = true;           \
-            statement;                     \
-        }                                  \
-        fuzz_guarded = false;              \
-        fuzz_close_files();                \
+#define FUZZ_GUARDED(statement)                                                                    \
+    do {                                                                                           \
+        if (setjmp(fuzz_return) == 0) {                                                            \
+            fuzz_guarded = true;                                                                   \
+            statement;                                                                             \
+        }                                                                                          \
+        fuzz_guarded = false;                                                                      \
+        fuzz_close_files();                                                                        \
     } while (0)

@@ -35,7 +35,8 @@ struct reader {
 void make_entry(reader *in) {
     uint8_t flags = in->byte(), length = (uint8_t)(in->byte() % 16 + 1);
     std::string name;
-    for (int k = 0; k < length; k++) name += NAME_CHARS[in->byte() % (sizeof NAME_CHARS - 1)];
+    for (int k = 0; k < length; k++)
+        name += NAME_CHARS[in->byte() % (sizeof NAME_CHARS - 1)];
     name += EXTENSIONS[flags & 7];
     if (name == "." || name == "..") return;
     std::string path = folder->file(name);
@@ -46,7 +47,8 @@ void make_entry(reader *in) {
     std::string bytes((size_t)in->byte() * 2, 'x');
     if (flags & 0x10) {
         std::string record = "SAUCE00";
-        for (int k = 0; k < 121; k++) record += (char)in->byte();
+        for (int k = 0; k < 121; k++)
+            record += (char)in->byte();
         bytes += record;
     }
     FILE *f = fopen(path.c_str(), "wb");
@@ -57,7 +59,8 @@ void make_entry(reader *in) {
 
 bool sorted(int from, int to) {
     for (int k = from; k + 1 < to; k++)
-        if (memcmp(files.entry[k].name, files.entry[k + 1].name, LIST_NAME_LENGTH) > 0) return false;
+        if (memcmp(files.entry[k].name, files.entry[k + 1].name, LIST_NAME_LENGTH) > 0)
+            return false;
     return true;
 }
 
@@ -70,11 +73,14 @@ bool blank(const char *text, int length) {
 void check_list() {
     if (files.count < 1 || files.count > LIST_ENTRIES_MAX) abort();
     int k = 0;
-    while (k < files.count && files.entry[k].kind == KIND_DRIVE) k++;
+    while (k < files.count && files.entry[k].kind == KIND_DRIVE)
+        k++;
     int directories = k;
-    while (k < files.count && files.entry[k].kind == KIND_DIRECTORY) k++;
+    while (k < files.count && files.entry[k].kind == KIND_DIRECTORY)
+        k++;
     int first_file = k;
-    while (k < files.count && files.entry[k].kind == KIND_FILE) k++;
+    while (k < files.count && files.entry[k].kind == KIND_FILE)
+        k++;
     if (k != files.count || !sorted(directories, first_file) || !sorted(first_file, files.count))
         abort();
     for (k = first_file; k < files.count; k++) {
@@ -103,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const auto &entry : std::filesystem::directory_iterator(folder->path()))
         std::filesystem::remove_all(entry.path());
     reader in{data, size, 0};
-    while (in.at < in.size) make_entry(&in);
+    while (in.at < in.size)
+        make_entry(&in);
     build_file_list();
     check_list();
     return 0;

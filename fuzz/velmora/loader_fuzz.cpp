@@ -18,8 +18,8 @@
 #endif
 
 enum : uint32_t {
-    WATCH_START = 0x500,    // after the interrupt table and BIOS data area
-    WATCH_END = 0xA0000,    // end of conventional memory
+    WATCH_START = 0x500,  // after the interrupt table and BIOS data area
+    WATCH_END = 0xA0000,  // end of conventional memory
     CHUNK = 0x8000,
 };
 

@@ -23,8 +23,7 @@ struct sink {
     int count;
 };
 
-static void emit(sink *s, char c)
-{
+static void emit(sink *s, char c) {
     ++s->count;
     if (s->file) {
         fputc(c, s->file);
@@ -34,8 +33,7 @@ static void emit(sink *s, char c)
     }
 }
 
-static void emit_repeat(sink *s, char c, int n)
-{
+static void emit_repeat(sink *s, char c, int n) {
     while (n-- > 0)
         emit(s, c);
 }
@@ -45,29 +43,25 @@ struct field {
 };
 
 // A field is: sign or prefix, zeros, body, with blanks left or right.
-static void emit_field(sink *s, const field &fd, const char *prefix,
-                       int zeros, const char *body, int length)
-{
+static void emit_field(sink *s, const field &fd, const char *prefix, int zeros, const char *body,
+                       int length) {
     int used = (int)strlen(prefix) + zeros + length;
     int blanks = fd.width - used;
     if (fd.flags & ZERO_PAD && !(fd.flags & LEFT) && fd.precision == NO_PRECISION) {
         zeros += blanks;
         blanks = 0;
     }
-    if (!(fd.flags & LEFT))
-        emit_repeat(s, ' ', blanks);
+    if (!(fd.flags & LEFT)) emit_repeat(s, ' ', blanks);
     while (*prefix)
         emit(s, *prefix++);
     emit_repeat(s, '0', zeros);
     while (length-- > 0)
         emit(s, *body++);
-    if (fd.flags & LEFT)
-        emit_repeat(s, ' ', blanks);
+    if (fd.flags & LEFT) emit_repeat(s, ' ', blanks);
 }
 
-static void emit_number(sink *s, const field &fd, unsigned long value,
-                        bool negative, unsigned base, bool upper)
-{
+static void emit_number(sink *s, const field &fd, unsigned long value, bool negative, unsigned base,
+                        bool upper) {
     const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char text[DIGITS_MAX];
     int length = 0;
@@ -83,15 +77,19 @@ static void emit_number(sink *s, const field &fd, unsigned long value,
 
 // Reads flags, width and precision after "%"; "*" takes them from the
 // arguments (a negative width means left-aligned).
-static const char *parse_field(const char *f, field *fd, va_list *args)
-{
+static const char *parse_field(const char *f, field *fd, va_list *args) {
     fd->flags = 0;
     for (;; ++f) {
-        if (*f == '-') fd->flags |= LEFT;
-        else if (*f == '0') fd->flags |= ZERO_PAD;
-        else if (*f == '+') fd->flags |= PLUS;
-        else if (*f == ' ') fd->flags |= SPACE;
-        else break;
+        if (*f == '-')
+            fd->flags |= LEFT;
+        else if (*f == '0')
+            fd->flags |= ZERO_PAD;
+        else if (*f == '+')
+            fd->flags |= PLUS;
+        else if (*f == ' ')
+            fd->flags |= SPACE;
+        else
+            break;
     }
     fd->width = 0;
     if (*f == '*') {
@@ -109,22 +107,19 @@ static const char *parse_field(const char *f, field *fd, va_list *args)
         fd->precision = 0;
         if (*++f == '*') {
             fd->precision = va_arg(*args, int);
-            if (fd->precision < 0)
-                fd->precision = NO_PRECISION;
+            if (fd->precision < 0) fd->precision = NO_PRECISION;
             ++f;
         }
         while (isdigit(*f))
             fd->precision = fd->precision * 10 + *f++ - '0';
     }
     for (; *f == 'h' || *f == 'l'; ++f) {
-        if (*f == 'h')
-            fd->flags |= SHORT_ARG;
+        if (*f == 'h') fd->flags |= SHORT_ARG;
     }
     return f;
 }
 
-static void format(sink *s, const char *f, va_list args)
-{
+static void format(sink *s, const char *f, va_list args) {
     va_list ap;
     va_copy(ap, args);
     for (; *f; ++f) {
@@ -137,18 +132,15 @@ static void format(sink *s, const char *f, va_list args)
         char c = *f;
         if (c == 'd' || c == 'i') {
             long v = va_arg(ap, long);
-            if (fd.flags & SHORT_ARG)
-                v = (short)v;
+            if (fd.flags & SHORT_ARG) v = (short)v;
             emit_number(s, fd, v < 0 ? 0 - (unsigned long)v : v, v < 0, 10, false);
         } else if (c == 'u' || c == 'x' || c == 'X') {
             unsigned long v = va_arg(ap, unsigned long);
-            if (fd.flags & SHORT_ARG)
-                v = (unsigned short)v;
+            if (fd.flags & SHORT_ARG) v = (unsigned short)v;
             emit_number(s, fd, v, false, c == 'u' ? 10 : 16, c == 'X');
         } else if (c == 's') {
             const char *text = va_arg(ap, const char *);
-            if (!text)
-                text = "(null)";
+            if (!text) text = "(null)";
             int length = 0;
             while (text[length] && (fd.precision == NO_PRECISION || length < fd.precision))
                 ++length;
@@ -167,22 +159,16 @@ static void format(sink *s, const char *f, va_list args)
     va_end(ap);
 }
 
-int vsnprintf(char *out, size_t size, const char *f, va_list args)
-{
+int vsnprintf(char *out, size_t size, const char *f, va_list args) {
     sink s = {nullptr, out, size, 0};
     format(&s, f, args);
-    if (size)
-        *s.out = 0;
+    if (size) *s.out = 0;
     return s.count;
 }
 
-int vsprintf(char *out, const char *f, va_list args)
-{
-    return vsnprintf(out, (size_t)-1, f, args);
-}
+int vsprintf(char *out, const char *f, va_list args) { return vsnprintf(out, (size_t)-1, f, args); }
 
-int vfprintf(FILE *file, const char *f, va_list args)
-{
+int vfprintf(FILE *file, const char *f, va_list args) {
     sink s = {file, nullptr, 0, 0};
     format(&s, f, args);
     return ferror(file) ? EOF : s.count;
@@ -190,11 +176,11 @@ int vfprintf(FILE *file, const char *f, va_list args)
 
 int vprintf(const char *f, va_list args) { return vfprintf(stdout, f, args); }
 
-#define FORWARD(call)           \
-    va_list args;               \
-    va_start(args, f);          \
-    int n = call;               \
-    va_end(args);               \
+#define FORWARD(call)                                                                              \
+    va_list args;                                                                                  \
+    va_start(args, f);                                                                             \
+    int n = call;                                                                                  \
+    va_end(args);                                                                                  \
     return n
 
 int printf(const char *f, ...) { FORWARD(vfprintf(stdout, f, args)); }
@@ -204,19 +190,16 @@ int snprintf(char *out, size_t size, const char *f, ...) { FORWARD(vsnprintf(out
 int sscanf(const char *text, const char *f, ...) { FORWARD(vsscanf(text, f, args)); }
 
 // Scans one number of at most width characters; false when none is there.
-static bool scan_number(const char **in, int width, int base, long *value)
-{
+static bool scan_number(const char **in, int width, int base, long *value) {
     char text[SCAN_NUMBER_MAX];
-    if (width <= 0 || width >= SCAN_NUMBER_MAX)
-        width = SCAN_NUMBER_MAX - 1;
+    if (width <= 0 || width >= SCAN_NUMBER_MAX) width = SCAN_NUMBER_MAX - 1;
     int n = 0;
     while (n < width && (*in)[n])
         text[n] = (*in)[n], ++n;
     text[n] = 0;
     char *end;
     *value = strtol(text, &end, base);
-    if (end == text)
-        return false;
+    if (end == text) return false;
     *in += end - text;
     return true;
 }
@@ -224,8 +207,7 @@ static bool scan_number(const char **in, int width, int base, long *value)
 // Conversions %d %i %u %x %s %c %n, "*" to skip, a width, h or l for the
 // size; a blank in the format takes any run of blanks. Returns the count of
 // fields stored, or EOF when the text ends before the first conversion.
-int vsscanf(const char *in, const char *f, va_list args)
-{
+int vsscanf(const char *in, const char *f, va_list args) {
     const char *start = in;
     int stored = 0;
     bool converted = false;
@@ -237,8 +219,7 @@ int vsscanf(const char *in, const char *f, va_list args)
         }
         if (*f != '%' || f[1] == '%') {
             f += *f == '%';
-            if (*in != *f)
-                break;
+            if (*in != *f) break;
             ++in;
             continue;
         }
@@ -255,34 +236,27 @@ int vsscanf(const char *in, const char *f, va_list args)
             while (isspace(*in))
                 ++in;
         }
-        if (!*in && c != 'n')
-            return converted || stored ? stored : EOF;
+        if (!*in && c != 'n') return converted || stored ? stored : EOF;
         converted = true;
         if (c == 'd' || c == 'i' || c == 'u' || c == 'x' || c == 'X') {
             long v;
-            if (!scan_number(&in, width, c == 'i' ? 0 : c == 'x' || c == 'X' ? 16 : 10, &v))
-                break;
-            if (skip)
-                continue;
+            if (!scan_number(&in, width, c == 'i' ? 0 : c == 'x' || c == 'X' ? 16 : 10, &v)) break;
+            if (skip) continue;
             if (is_short)
                 *va_arg(args, short *) = (short)v;
             else
                 *va_arg(args, long *) = v;
             ++stored;
         } else if (c == 's' || c == 'c') {
-            if (width == 0)
-                width = c == 'c' ? 1 : 0x7FFF;
+            if (width == 0) width = c == 'c' ? 1 : 0x7FFF;
             char *out = skip ? nullptr : va_arg(args, char *);
             for (; width && *in && (c == 'c' || !isspace(*in)); --width, ++in) {
-                if (out)
-                    *out++ = *in;
+                if (out) *out++ = *in;
             }
-            if (out && c == 's')
-                *out = 0;
+            if (out && c == 's') *out = 0;
             stored += !skip;
         } else if (c == 'n') {
-            if (!skip)
-                *va_arg(args, int *) = (int)(in - start);
+            if (!skip) *va_arg(args, int *) = (int)(in - start);
         } else {
             break;
         }

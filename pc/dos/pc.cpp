@@ -24,124 +24,120 @@ enum {
     FCB_SIZE = 37,
 };
 
-uint8_t port_in(uint16_t port)
-{
+uint8_t port_in(uint16_t port) {
     uint8_t v;
     asm volatile("inb %w1, %0" : "=a"(v) : "Nd"(port));
     return v;
 }
 
-uint16_t port_in_word(uint16_t port)
-{
+uint16_t port_in_word(uint16_t port) {
     uint16_t v;
     asm volatile("inw %w1, %0" : "=a"(v) : "Nd"(port));
     return v;
 }
 
-void port_out(uint16_t port, uint8_t value)
-{
+void port_out(uint16_t port, uint8_t value) {
     asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port));
 }
 
-void port_out_word(uint16_t port, uint16_t value)
-{
+void port_out_word(uint16_t port, uint16_t value) {
     asm volatile("outw %0, %w1" : : "a"(value), "Nd"(port));
 }
 
-void call_interrupt(uint8_t vector, cpu_regs *r)
-{
-    __pc_intcall(r, vector);
-}
+void call_interrupt(uint8_t vector, cpu_regs *r) { __pc_intcall(r, vector); }
 
-int dos_call(cpu_regs *r)
-{
+int dos_call(cpu_regs *r) {
     __pc_intcall(r, INT_DOS);
     return (r->flags & CPU_CARRY_FLAG) ? -1 : r->ax;
 }
 
-static uint16_t data_segment()
-{
+static uint16_t data_segment() {
     uint16_t ds;
     asm("movw %%ds, %0" : "=r"(ds));
     return ds;
 }
 
-far_ptr far_address_of(const void *near_data)
-{
+far_ptr far_address_of(const void *near_data) {
     return far_ptr{data_segment(), (uint16_t)(uintptr_t)near_data};
 }
 
 // Far accesses load FS with the segment; the compiler never uses FS itself.
-uint8_t far_read_byte(uint16_t seg, uint16_t off)
-{
+uint8_t far_read_byte(uint16_t seg, uint16_t off) {
     uint8_t v;
     asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"
-                 : "=q"(v) : "r"(seg), "r"((uint32_t)off) : "memory");
+                 : "=q"(v)
+                 : "r"(seg), "r"((uint32_t)off)
+                 : "memory");
     return v;
 }
 
-uint16_t far_read_word(uint16_t seg, uint16_t off)
-{
+uint16_t far_read_word(uint16_t seg, uint16_t off) {
     uint16_t v;
     asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%k2), %w0"
-                 : "=r"(v) : "r"(seg), "r"((uint32_t)off) : "memory");
+                 : "=r"(v)
+                 : "r"(seg), "r"((uint32_t)off)
+                 : "memory");
     return v;
 }
 
-void far_write_byte(uint16_t seg, uint16_t off, uint8_t value)
-{
+void far_write_byte(uint16_t seg, uint16_t off, uint8_t value) {
     asm volatile("movw %w0, %%fs\n\tmovb %b2, %%fs:(%k1)"
-                 : : "r"(seg), "r"((uint32_t)off), "q"(value) : "memory");
+                 :
+                 : "r"(seg), "r"((uint32_t)off), "q"(value)
+                 : "memory");
 }
 
-void far_write_word(uint16_t seg, uint16_t off, uint16_t value)
-{
+void far_write_word(uint16_t seg, uint16_t off, uint16_t value) {
     asm volatile("movw %w0, %%fs\n\tmovw %w2, %%fs:(%k1)"
-                 : : "r"(seg), "r"((uint32_t)off), "r"(value) : "memory");
+                 :
+                 : "r"(seg), "r"((uint32_t)off), "r"(value)
+                 : "memory");
 }
 
-void far_read(void *dst, uint16_t seg, uint16_t off, uint16_t count)
-{
+void far_read(void *dst, uint16_t seg, uint16_t off, uint16_t count) {
     uint32_t si = off, di = (uintptr_t)dst, cx = count;
     asm volatile("movw %w3, %%fs\n\trep movsb %%fs:(%%esi), %%es:(%%edi)"
-                 : "+S"(si), "+D"(di), "+c"(cx) : "r"(seg) : "memory");
+                 : "+S"(si), "+D"(di), "+c"(cx)
+                 : "r"(seg)
+                 : "memory");
 }
 
 // ES is switched to the target segment and back inside one statement. Both
 // move doublewords first, then the last count % 4 bytes: a quarter of the
 // steps, which the video memory clear after every mode set and each row of
 // a picture feel.
-void far_write(uint16_t seg, uint16_t off, const void *src, uint16_t count)
-{
+void far_write(uint16_t seg, uint16_t off, const void *src, uint16_t count) {
     uint32_t si = (uintptr_t)src, di = off, cx = count / 4u, rest = count % 4u;
     asm volatile("pushw %%es\n\tmovw %w4, %%es\n\t"
                  "rep movsl (%%esi), %%es:(%%edi)\n\tmovl %3, %%ecx\n\t"
                  "rep movsb (%%esi), %%es:(%%edi)\n\tpopw %%es"
-                 : "+S"(si), "+D"(di), "+c"(cx) : "r"(rest), "r"(seg) : "memory");
+                 : "+S"(si), "+D"(di), "+c"(cx)
+                 : "r"(rest), "r"(seg)
+                 : "memory");
 }
 
-void far_fill(uint16_t seg, uint16_t off, uint8_t value, uint16_t count)
-{
+void far_fill(uint16_t seg, uint16_t off, uint8_t value, uint16_t count) {
     uint32_t di = off, cx = count / 4u, rest = count % 4u;
     uint32_t pattern = value * 0x01010101u;
     asm volatile("pushw %%es\n\tmovw %w4, %%es\n\t"
                  "rep stosl %%eax, %%es:(%%edi)\n\tmovl %3, %%ecx\n\t"
                  "rep stosb %%al, %%es:(%%edi)\n\tpopw %%es"
-                 : "+D"(di), "+c"(cx) : "a"(pattern), "r"(rest), "r"(seg) : "memory");
+                 : "+D"(di), "+c"(cx)
+                 : "a"(pattern), "r"(rest), "r"(seg)
+                 : "memory");
 }
 
-void far_copy(uint16_t dst_seg, uint16_t dst_off, uint16_t src_seg,
-              uint16_t src_off, uint16_t count)
-{
+void far_copy(uint16_t dst_seg, uint16_t dst_off, uint16_t src_seg, uint16_t src_off,
+              uint16_t count) {
     uint32_t si = src_off, di = dst_off, cx = count;
     asm volatile("movw %w4, %%fs\n\tpushw %%es\n\tmovw %w3, %%es\n\t"
                  "rep movsb %%fs:(%%esi), %%es:(%%edi)\n\tpopw %%es"
                  : "+S"(si), "+D"(di), "+c"(cx)
-                 : "r"(dst_seg), "r"(src_seg) : "memory");
+                 : "r"(dst_seg), "r"(src_seg)
+                 : "memory");
 }
 
-uint16_t dos_alloc(uint16_t paragraphs)
-{
+uint16_t dos_alloc(uint16_t paragraphs) {
     cpu_regs r = {};
     r.ah = DOS_ALLOC;
     r.bx = paragraphs;
@@ -149,8 +145,7 @@ uint16_t dos_alloc(uint16_t paragraphs)
     return seg < 0 ? 0 : (uint16_t)seg;
 }
 
-void dos_free(uint16_t seg)
-{
+void dos_free(uint16_t seg) {
     cpu_regs r = {};
     r.ah = DOS_FREE;
     r.es = seg;
@@ -162,60 +157,49 @@ void enable_interrupts() { asm volatile("sti" ::: "memory"); }
 
 // ---- Interrupt vectors ------------------------------------------------------
 // Vectors are read and written in the table at 0000:0000 with interrupts off.
-static uint32_t get_vector(uint8_t n)
-{
+static uint32_t get_vector(uint8_t n) {
     return far_read_word(0, n * 4) | (uint32_t)far_read_word(0, n * 4 + 2) << 16;
 }
 
-static void set_vector(uint8_t n, uint32_t seg_off)
-{
+static void set_vector(uint8_t n, uint32_t seg_off) {
     disable_interrupts();
     far_write_word(0, n * 4, (uint16_t)seg_off);
     far_write_word(0, n * 4 + 2, seg_off >> 16);
     enable_interrupts();
 }
 
-static uint32_t code_address(void (*routine)())
-{
+static uint32_t code_address(void (*routine)()) {
     uint16_t cs;
     asm("movw %%cs, %0" : "=r"(cs));
     return (uint32_t)cs << 16 | (uint16_t)(uintptr_t)routine;
 }
 
 // Vectors the program replaced, with what was there before (0 = not hooked).
-static struct {
-    uint32_t keyboard, ctrl_c, critical;
-} saved_vectors;
+static struct { uint32_t keyboard, ctrl_c, critical; } saved_vectors;
 
 void (*__pc_keyboard_handler)() = nullptr;
 
-void install_keyboard_handler(void (*handler)())
-{
-    if (saved_vectors.keyboard)
-        remove_keyboard_handler();
+void install_keyboard_handler(void (*handler)()) {
+    if (saved_vectors.keyboard) remove_keyboard_handler();
     __pc_keyboard_handler = handler;
     saved_vectors.keyboard = get_vector(VEC_KEYBOARD);
     set_vector(VEC_KEYBOARD, code_address(__pc_keyboard_isr));
 }
 
-void remove_keyboard_handler()
-{
-    if (!saved_vectors.keyboard)
-        return;
+void remove_keyboard_handler() {
+    if (!saved_vectors.keyboard) return;
     set_vector(VEC_KEYBOARD, saved_vectors.keyboard);
     saved_vectors.keyboard = 0;
 }
 
-void hook_dos_vectors()
-{
+void hook_dos_vectors() {
     saved_vectors.ctrl_c = get_vector(VEC_CTRL_C);
     saved_vectors.critical = get_vector(VEC_CRITICAL);
     set_vector(VEC_CTRL_C, code_address(__pc_ctrl_c_isr));
     set_vector(VEC_CRITICAL, code_address(__pc_critical_isr));
 }
 
-void restore_vectors()
-{
+void restore_vectors() {
     remove_keyboard_handler();
     if (saved_vectors.ctrl_c) {
         set_vector(VEC_CTRL_C, saved_vectors.ctrl_c);
@@ -236,14 +220,12 @@ struct __attribute__((packed)) dos_dta {
 };
 static dos_dta dta;
 
-static int find_call(cpu_regs *r, dos_find *found)
-{
+static int find_call(cpu_regs *r, dos_find *found) {
     cpu_regs set = {};
     set.ah = DOS_SET_DTA;
     set.dx = (uint16_t)(uintptr_t)&dta;
     dos_call(&set);
-    if (dos_call(r) < 0)
-        return r->ax;
+    if (dos_call(r) < 0) return r->ax;
     memcpy(found->reserved, dta.reserved, sizeof dta.reserved);
     found->attributes = dta.attributes;
     found->time = dta.time;
@@ -254,8 +236,7 @@ static int find_call(cpu_regs *r, dos_find *found)
     return DOS_OK;
 }
 
-int dos_find_first(const char *pattern, uint8_t attributes, dos_find *found)
-{
+int dos_find_first(const char *pattern, uint8_t attributes, dos_find *found) {
     cpu_regs r = {};
     r.ah = DOS_FIND_FIRST;
     r.cx = attributes;
@@ -263,8 +244,7 @@ int dos_find_first(const char *pattern, uint8_t attributes, dos_find *found)
     return find_call(&r, found);
 }
 
-int dos_find_next(dos_find *found)
-{
+int dos_find_next(dos_find *found) {
     memcpy(dta.reserved, found->reserved, sizeof dta.reserved);
     cpu_regs r = {};
     r.ah = DOS_FIND_NEXT;
@@ -272,31 +252,27 @@ int dos_find_next(dos_find *found)
 }
 
 // ---- Drives and directories -------------------------------------------------
-int dos_get_drive()
-{
+int dos_get_drive() {
     cpu_regs r = {};
     r.ah = DOS_GET_DRIVE;
     dos_call(&r);
     return r.al;
 }
 
-void dos_set_drive(int drive)
-{
+void dos_set_drive(int drive) {
     cpu_regs r = {};
     r.ah = DOS_SET_DRIVE;
     r.dl = (uint8_t)drive;
     dos_call(&r);
 }
 
-int dos_get_directory(int drive, char *buffer, int size)
-{
+int dos_get_directory(int drive, char *buffer, int size) {
     char path[DOS_DIR_SIZE];
     cpu_regs r = {};
     r.ah = DOS_GET_DIR;
     r.dl = (uint8_t)drive;
     r.si = (uint16_t)(uintptr_t)path;
-    if (dos_call(&r) < 0)
-        return r.ax;
+    if (dos_call(&r) < 0) return r.ax;
     if (size > 0) {
         strncpy(buffer, path, size - 1);
         buffer[size - 1] = 0;
@@ -304,8 +280,7 @@ int dos_get_directory(int drive, char *buffer, int size)
     return DOS_OK;
 }
 
-int dos_change_directory(const char *path)
-{
+int dos_change_directory(const char *path) {
     cpu_regs r = {};
     r.ah = DOS_CHDIR;
     r.dx = (uint16_t)(uintptr_t)path;
@@ -313,8 +288,7 @@ int dos_change_directory(const char *path)
 }
 
 // Parse file name (AX=2906h) answers AL=FFh for a letter that is no drive.
-bool dos_drive_exists(char letter)
-{
+bool dos_drive_exists(char letter) {
     char name[3] = {letter, ':', 0};
     uint8_t fcb[FCB_SIZE];
     cpu_regs r = {};
@@ -328,8 +302,7 @@ bool dos_drive_exists(char letter)
 
 // The canonical, fully qualified form of a name (INT 21h AH=60h, TRUENAME);
 // false when DOS cannot form it.
-static bool true_name(const char *name, char *out)
-{
+static bool true_name(const char *name, char *out) {
     cpu_regs r = {};
     r.ah = DOS_TRUENAME;
     r.si = (uint16_t)(uintptr_t)name;
@@ -339,28 +312,19 @@ static bool true_name(const char *name, char *out)
     return !(r.flags & CPU_CARRY_FLAG);
 }
 
-bool dos_same_file(const char *a, const char *b)
-{
+bool dos_same_file(const char *a, const char *b) {
     char first[TRUENAME_SIZE], second[TRUENAME_SIZE];
     return true_name(a, first) && true_name(b, second) && strcmp(first, second) == 0;
 }
 
 // DOS 3.0 and later pass the full path as the first command-line word.
-const char *program_path(const char *argv0)
-{
-    return argv0;
-}
+const char *program_path(const char *argv0) { return argv0; }
 
 // Under DOS "/" always starts an option.
-bool argument_names_path(const char *)
-{
-    return false;
-}
+bool argument_names_path(const char *) { return false; }
 
 // DOS starts any file named .EXE; nothing to mark.
-void mark_executable(const char *)
-{
-}
+void mark_executable(const char *) {}
 
 // ---- Writing a file in place --------------------------------------------------
 
@@ -372,8 +336,7 @@ enum {
 // A name that opens is a device when IOCTL says so (NUL, CON, ...), else a
 // file; one that does not open but has attributes is a folder or a file
 // DOS keeps from us; one without either is free.
-int dos_name_kind(const char *name)
-{
+int dos_name_kind(const char *name) {
     cpu_regs r = {};
     r.ax = DOS_OPEN << 8;
     r.dx = (uint16_t)(uintptr_t)name;
@@ -392,14 +355,12 @@ int dos_name_kind(const char *name)
     cpu_regs attributes = {};
     attributes.ax = DOS_ATTRIBUTES << 8;
     attributes.dx = (uint16_t)(uintptr_t)name;
-    if (dos_call(&attributes) < 0)
-        return DOS_NAME_FREE;
+    if (dos_call(&attributes) < 0) return DOS_NAME_FREE;
     return DOS_NAME_OTHER;
 }
 
 // Rename (AH=56h) refuses an existing target: the old file goes first.
-int dos_replace_file(const char *from, const char *to)
-{
+int dos_replace_file(const char *from, const char *to) {
     remove(to);
     cpu_regs r = {};
     r.ah = DOS_RENAME;

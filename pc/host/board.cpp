@@ -34,8 +34,7 @@ void board_stop(int exit_code, const char *format, ...) {
 static void reset(const char *settings, bool program_start) {
     char error[160];
     files_reset();
-    if (!program_start)
-        memset(&board, 0, sizeof board);
+    if (!program_start) memset(&board, 0, sizeof board);
     if (!settings_parse(settings ? settings : "", &board.settings, error, sizeof error))
         board_stop(EXIT_BOARD_ERROR, "%s", error);
     timer_reset();
@@ -63,8 +62,7 @@ __attribute__((constructor(101))) static void board_power_on() {
 // The display polls; once it is open the board's time is real time.
 static void poll_display() {
     display_poll();
-    if (display_interactive())
-        timer_follow_real_time();
+    if (display_interactive()) timer_follow_real_time();
 }
 
 void board_poll_input() { poll_display(); }
@@ -85,16 +83,14 @@ uint64_t board_time_poll(bool retrace) {
 
 uint64_t board_time_spin(uint64_t until_ns) {
     uint64_t now = timer_now_ns();
-    if (until_ns > now && board.timer.clock == CLOCK_REAL)
-        display_rest(until_ns - now);
+    if (until_ns > now && board.timer.clock == CLOCK_REAL) display_rest(until_ns - now);
     timer_advance_to(until_ns);
     return board_time_poll(false);
 }
 
 uint32_t board_read_ticks(bool poll) {
     timer_unit *t = &board.timer;
-    if (!poll)
-        return timer_ticks_at(timer_now_ns());
+    if (!poll) return timer_ticks_at(timer_now_ns());
     uint64_t now = board_time_poll(false);
     uint32_t ticks = timer_ticks_at(now);
     bool again = ticks == t->ticks_seen && !t->retrace_polled;
@@ -134,8 +130,7 @@ void call_interrupt(uint8_t vector, cpu_regs *r) {
 int board_interrupt_count() { return board.log.count; }
 
 board_interrupt board_interrupt_at(int index) {
-    const interrupt_call &call =
-        board.log.calls[(board.log.first + index) % INT_LOG_SIZE];
+    const interrupt_call &call = board.log.calls[(board.log.first + index) % INT_LOG_SIZE];
     return board_interrupt{call.vector, call.in};
 }
 

@@ -12,22 +12,21 @@
 
 // ---- Address space ------------------------------------------------------------
 enum {
-    MEMORY_SIZE = 0x100000,           // the 1 MiB real-mode address space
-    VIDEO_MEMORY_MAX = 0x200000,      // largest adapter memory (2 MiB)
-    VGA_MEMORY_SIZE = 0x40000,        // plain VGA: 256 KiB
-    WINDOW_START = 0xA0000,           // A000h: graphics window
+    MEMORY_SIZE = 0x100000,       // the 1 MiB real-mode address space
+    VIDEO_MEMORY_MAX = 0x200000,  // largest adapter memory (2 MiB)
+    VGA_MEMORY_SIZE = 0x40000,    // plain VGA: 256 KiB
+    WINDOW_START = 0xA0000,       // A000h: graphics window
     WINDOW_SIZE = 0x10000,
-    TEXT_START = 0xB0000,             // B000h mono and B800h colour text
-    ROM_START = 0xC0000,              // C000h: video BIOS ROM
+    TEXT_START = 0xB0000,  // B000h mono and B800h colour text
+    ROM_START = 0xC0000,   // C000h: video BIOS ROM
     ROM_SIZE = 0x8000,
-    ARENA_FIRST_SEG = 0x1000,         // conventional memory DOS hands out
+    ARENA_FIRST_SEG = 0x1000,  // conventional memory DOS hands out
     ARENA_END_SEG = 0xA000,
-    PINNED_FIRST_SEG = 0xE000,        // pseudo segments of pinned host data
+    PINNED_FIRST_SEG = 0xE000,  // pseudo segments of pinned host data
     PINNED_SEG_STEP = 0x0100,
     PINNED_SLOTS = 16,
     DOS_BLOCKS_MAX = 64,
 };
-
 
 // ---- Display timing ---------------------------------------------------------------
 // 70 frames a second (the 400-line modes); the vertical retrace is held for
@@ -52,23 +51,23 @@ struct board_key {
 enum { TOKEN_TYPE, TOKEN_PRESS, TOKEN_RELEASE, TOKEN_PAUSE, TOKEN_CODE };
 
 struct script_token {
-    uint8_t kind;                     // TOKEN_*
-    board_key key;                    // TYPE, PRESS, RELEASE
-    uint32_t value;                   // PAUSE: frames; CODE: the byte
+    uint8_t kind;    // TOKEN_*
+    board_key key;   // TYPE, PRESS, RELEASE
+    uint32_t value;  // PAUSE: frames; CODE: the byte
 };
 
 struct board_settings {
-    int adapter;           // ADAPTER_VGA or ADAPTER_VESA
+    int adapter;                          // ADAPTER_VGA or ADAPTER_VESA
     const struct chipset_model *chipset;  // Super VGA chipset model, or none
-    bool everex_bios;      // an Everex BIOS over the chipset
-    uint32_t video_kib;    // adapter memory
-    int display;           // DISPLAY_*
-    int rows;              // text rows at start: 25, 43 or 50
-    int start_mode;        // BIOS mode at start: 3 or 7
-    bool has_script;       // keys= was given
+    bool everex_bios;                     // an Everex BIOS over the chipset
+    uint32_t video_kib;                   // adapter memory
+    int display;                          // DISPLAY_*
+    int rows;                             // text rows at start: 25, 43 or 50
+    int start_mode;                       // BIOS mode at start: 3 or 7
+    bool has_script;                      // keys= was given
     int script_length;
     script_token script[SCRIPT_KEYS_MAX];
-    char snap_dir[SNAP_DIR_MAX];  // empty: no snapshots
+    char snap_dir[SNAP_DIR_MAX];              // empty: no snapshots
     char drive_roots[DRIVE_COUNT][PATH_MAX];  // drive= folders, absolute; empty: none
 };
 
@@ -84,18 +83,18 @@ struct pinned_slot {
 };
 
 struct memory_unit {
-    uint8_t ram[MEMORY_SIZE];         // RAM, text memory, ROM image, BDA
-    dos_block blocks[DOS_BLOCKS_MAX]; // the DOS arena, ordered by segment
+    uint8_t ram[MEMORY_SIZE];          // RAM, text memory, ROM image, BDA
+    dos_block blocks[DOS_BLOCKS_MAX];  // the DOS arena, ordered by segment
     int block_count;
     pinned_slot pinned[PINNED_SLOTS];
     int next_pin;
-    uint16_t last_pinned_seg;         // stands for DS in DOS calls
+    uint16_t last_pinned_seg;  // stands for DS in DOS calls
 };
 
 // One index/data register pair (sequencer, graphics controller, CRTC).
 struct register_pair {
     uint8_t index;
-    uint8_t count;                    // registers 0..count-1 exist
+    uint8_t count;  // registers 0..count-1 exist
     uint8_t regs[256];
 };
 
@@ -104,45 +103,45 @@ struct video_mode_info;
 struct video_unit {
     alignas(VIDEO_MEMORY_MAX) uint8_t memory[VIDEO_MEMORY_MAX];  // aligned: one huge page
     uint32_t memory_size;
-    uint32_t window_base;             // video memory offset seen at A000:0000
-    uint8_t dac[256][3];              // 6-bit red, green, blue
+    uint32_t window_base;  // video memory offset seen at A000:0000
+    uint8_t dac[256][3];   // 6-bit red, green, blue
     uint8_t dac_write_index, dac_read_index, dac_component;
     bool dac_reading;
     uint8_t pixel_mask;
     uint8_t misc_output;
     register_pair sequencer, graphics, crtc;
-    uint8_t latches[4];               // one byte per plane, loaded by every planar read
-    uint8_t attribute_palette[16];    // 16-colour modes: pixel value to DAC index
-    bool retrace_seen;                // input status 1 last showed the retrace
-    uint32_t retrace_repeats;         // reads in a row that showed it again
-    const video_mode_info *mode;      // the BIOS mode in force
-    uint16_t scan_lines;              // text: 400 (VGA) or 350 (43 rows)
+    uint8_t latches[4];             // one byte per plane, loaded by every planar read
+    uint8_t attribute_palette[16];  // 16-colour modes: pixel value to DAC index
+    bool retrace_seen;              // input status 1 last showed the retrace
+    uint32_t retrace_repeats;       // reads in a row that showed it again
+    const video_mode_info *mode;    // the BIOS mode in force
+    uint16_t scan_lines;            // text: 400 (VGA) or 350 (43 rows)
     bool alt_print_screen;
 };
 
 // The CPU's interrupt flag, interrupt 9's vector and the interrupt
 // controller (8259A) as far as IRQ 1 needs them.
 struct interrupt_unit {
-    void (*keyboard_handler)();       // a program's IRQ 1 handler, or none (the BIOS's)
-    bool enabled;                     // the CPU's interrupt flag
-    bool keyboard_pending;            // IRQ 1 raised while interrupts were off
-    uint32_t end_of_interrupts;       // EOIs written to port 20h
-    uint8_t mask;                     // port 21h
+    void (*keyboard_handler)();  // a program's IRQ 1 handler, or none (the BIOS's)
+    bool enabled;                // the CPU's interrupt flag
+    bool keyboard_pending;       // IRQ 1 raised while interrupts were off
+    uint32_t end_of_interrupts;  // EOIs written to port 20h
+    uint8_t mask;                // port 21h
 };
 
 struct keyboard_unit {
-    uint8_t data;                     // port 60h
-    uint8_t control;                  // port 61h
-    int script_next;                  // next script token to feed
-    uint64_t fed_frame;               // frame of the last token fed to a handler
-    uint64_t next_frame;              // no token before this frame (a pause)
-    uint8_t typed_break;              // break code due a frame after a typed key, or 0
-    uint32_t idle_frames;             // frames a handler waited since the script ran out
-    bool waiting;                     // the program waits with no key queued
-    uint32_t idle_checks;             // key checks since the script ran out
-    bool dos_scan_pending;            // DOS input: 0 was returned, scan next
+    uint8_t data;           // port 60h
+    uint8_t control;        // port 61h
+    int script_next;        // next script token to feed
+    uint64_t fed_frame;     // frame of the last token fed to a handler
+    uint64_t next_frame;    // no token before this frame (a pause)
+    uint8_t typed_break;    // break code due a frame after a typed key, or 0
+    uint32_t idle_frames;   // frames a handler waited since the script ran out
+    bool waiting;           // the program waits with no key queued
+    uint32_t idle_checks;   // key checks since the script ran out
+    bool dos_scan_pending;  // DOS input: 0 was returned, scan next
     uint8_t dos_scan;
-    uint8_t bios_shift;               // BIOS IRQ 1: Shift and Ctrl held (KEY_SHIFT_*)
+    uint8_t bios_shift;  // BIOS IRQ 1: Shift and Ctrl held (KEY_SHIFT_*)
 };
 
 // The board's clock runs on its own (headless: it moves only where the
@@ -150,13 +149,13 @@ struct keyboard_unit {
 enum { CLOCK_BOARD, CLOCK_REAL, CLOCK_MANUAL };
 
 struct timer_unit {
-    int clock;                        // CLOCK_*
-    uint64_t board_ns;                // CLOCK_BOARD and CLOCK_MANUAL: the time
-    uint64_t start_ns;                // CLOCK_REAL: monotonic clock at board time 0
-    uint64_t manual_step_ns;          // added to the manual clock at every read
-    uint32_t ticks_seen;              // the tick count the program saw last
-    uint32_t ticks_repeats;           // reads in a row that saw it again
-    bool retrace_polled;              // the retrace bit was read since then
+    int clock;                // CLOCK_*
+    uint64_t board_ns;        // CLOCK_BOARD and CLOCK_MANUAL: the time
+    uint64_t start_ns;        // CLOCK_REAL: monotonic clock at board time 0
+    uint64_t manual_step_ns;  // added to the manual clock at every read
+    uint32_t ticks_seen;      // the tick count the program saw last
+    uint32_t ticks_repeats;   // reads in a row that saw it again
+    bool retrace_polled;      // the retrace bit was read since then
 };
 
 enum { SEARCH_SLOTS = 8 };
@@ -172,7 +171,7 @@ struct search_slot {
 struct dos_unit {
     search_slot searches[SEARCH_SLOTS];
     uint32_t next_search_id;
-    int chosen_drive;                 // 1 + the drive last made current; 0: C:
+    int chosen_drive;  // 1 + the drive last made current; 0: C:
     // Current directory of each drive= drive, below its root ("" at the
     // root); C:'s is the process's own.
     char directories[DRIVE_COUNT][PATH_MAX];
@@ -187,11 +186,11 @@ struct interrupt_call {
 
 struct interrupt_log {
     interrupt_call calls[INT_LOG_SIZE];
-    int first, count;                 // ring buffer, oldest first
+    int first, count;  // ring buffer, oldest first
 };
 
 struct snapshot_unit {
-    int taken;                        // snapshots numbered so far
+    int taken;  // snapshots numbered so far
 };
 
 struct board_state {
@@ -215,8 +214,7 @@ extern board_state board;
 enum { EXIT_BOARD_ERROR = 2, EXIT_NO_MORE_KEYS = 124 };
 
 // Parses a settings string; on failure writes a one-line reason to error.
-bool settings_parse(const char *text, board_settings *settings, char *error,
-                    size_t error_size);
+bool settings_parse(const char *text, board_settings *settings, char *error, size_t error_size);
 
 // Where the program looks outside the board, the one place where the board
 // polls its display and advances time. The units call these; only here do
@@ -338,13 +336,13 @@ void video_palette_rgb(uint8_t (*palette)[3]);
 struct video_mode_info {
     uint8_t number;
     bool graphics;
-    uint16_t width, height;           // pixels shown
-    uint16_t pitch;                   // graphics: bytes per row of video memory
-    uint16_t columns;                 // text columns (BIOS view)
-    uint16_t segment;                 // where the CPU sees the screen
-    uint8_t char_height;              // BIOS font height
-    uint8_t memory_mode;              // sequencer register 4
-    uint8_t graphics_mode;            // graphics controller register 5
-    uint8_t memory_map;               // graphics controller register 6
+    uint16_t width, height;  // pixels shown
+    uint16_t pitch;          // graphics: bytes per row of video memory
+    uint16_t columns;        // text columns (BIOS view)
+    uint16_t segment;        // where the CPU sees the screen
+    uint8_t char_height;     // BIOS font height
+    uint8_t memory_mode;     // sequencer register 4
+    uint8_t graphics_mode;   // graphics controller register 5
+    uint8_t memory_map;      // graphics controller register 6
     uint8_t misc_output;
 };

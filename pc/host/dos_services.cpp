@@ -93,15 +93,14 @@ static bool fcb_field(const char **text, uint8_t *field, int width) {
 static void parse_name(cpu_regs *r) {
     char text[NAME_TEXT_MAX + 1] = {0};
     uint16_t ds = board.memory.last_pinned_seg;
-    for (int i = 0; i < NAME_TEXT_MAX && (text[i] = (char)far_read_byte(ds, (uint16_t)(r->si + i))); i++) {
-    }
+    for (int i = 0; i < NAME_TEXT_MAX && (text[i] = (char)far_read_byte(ds, (uint16_t)(r->si + i)));
+         i++) {}
     const char *p = text;
     uint8_t fcb[1 + FCB_NAME_SIZE] = {0};
     r->al = 0;
     if (isalpha((unsigned char)p[0]) && p[1] == ':') {
         fcb[0] = (uint8_t)(toupper((unsigned char)p[0]) - 'A' + 1);
-        if (!dos_drive_exists(p[0]))
-            r->al = PARSE_INVALID_DRIVE;
+        if (!dos_drive_exists(p[0])) r->al = PARSE_INVALID_DRIVE;
         p += 2;
     }
     bool wild = fcb_field(&p, fcb + 1, 8);
@@ -111,8 +110,7 @@ static void parse_name(cpu_regs *r) {
     } else {
         fcb_field(&p, fcb + 9, 3);
     }
-    if (wild && r->al == 0)
-        r->al = PARSE_WILDCARDS;
+    if (wild && r->al == 0) r->al = PARSE_WILDCARDS;
     r->si = (uint16_t)(r->si + (p - text));
     far_write(r->es, r->di, fcb, sizeof fcb);
 }

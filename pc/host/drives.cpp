@@ -21,8 +21,7 @@ static bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // The Linux folder of a drive; empty when the drive does not exist.
 static const char *drive_root(int drive) {
-    if (drive < 0 || drive >= DRIVE_COUNT)
-        return "";
+    if (drive < 0 || drive >= DRIVE_COUNT) return "";
     return drive == DRIVE_C ? "/" : board.settings.drive_roots[drive];
 }
 
@@ -41,17 +40,16 @@ static const char *below_root(int drive, const char *path) {
 
 // The Linux path of a drive's current directory.
 static bool current_directory(int drive, char *path, size_t size) {
-    if (drive == DRIVE_C)
-        return getcwd(path, size) != nullptr;
+    if (drive == DRIVE_C) return getcwd(path, size) != nullptr;
     snprintf(path, size, "%s", drive_root(drive));
-    return board.dos.directories[drive][0] == '\0' || path_append(path, size, board.dos.directories[drive]);
+    return board.dos.directories[drive][0] == '\0' ||
+           path_append(path, size, board.dos.directories[drive]);
 }
 
 static int depth_of(const char *below) {
     int depth = 0;
     for (const char *p = below; *p; p++)
-        if (*p != '/' && (p == below || p[-1] == '/'))
-            depth++;
+        if (*p != '/' && (p == below || p[-1] == '/')) depth++;
     return depth;
 }
 
@@ -61,21 +59,17 @@ static void entry_name(const char *folder, const char *component, char *found) {
     struct stat info;
     strcpy(found, component);
     snprintf(exact, sizeof exact, "%s", folder);
-    if (path_append(exact, sizeof exact, component) && lstat(exact, &info) == 0)
-        return;
+    if (path_append(exact, sizeof exact, component) && lstat(exact, &info) == 0) return;
     const folder_listing *listing = folder_read(folder);
     const folder_entry *entry = listing ? folder_find(listing, component) : nullptr;
-    if (entry)
-        strcpy(found, entry->name);
+    if (entry) strcpy(found, entry->name);
 }
 
 // Applies one component to a resolved name.
 static int step(resolved_name *out, const char *component) {
-    if (strcmp(component, ".") == 0)
-        return DOS_OK;
+    if (strcmp(component, ".") == 0) return DOS_OK;
     if (strcmp(component, "..") == 0) {
-        if (out->depth == 0)
-            return DOS_ERR_PATH_NOT_FOUND;
+        if (out->depth == 0) return DOS_ERR_PATH_NOT_FOUND;
         char *slash = strrchr(out->path, '/');
         slash[slash == out->path ? 1 : 0] = '\0';
         out->depth--;
@@ -83,8 +77,7 @@ static int step(resolved_name *out, const char *component) {
     }
     char found[NAME_MAX + 1];
     entry_name(out->path, component, found);
-    if (!path_append(out->path, sizeof out->path, found))
-        return DOS_ERR_PATH_NOT_FOUND;
+    if (!path_append(out->path, sizeof out->path, found)) return DOS_ERR_PATH_NOT_FOUND;
     out->depth++;
     return DOS_OK;
 }
@@ -92,8 +85,7 @@ static int step(resolved_name *out, const char *component) {
 int drive_resolve(const char *name, resolved_name *out) {
     out->drive = dos_get_drive();
     if (name[0] != '\0' && name[1] == ':') {
-        if (!dos_drive_exists(name[0]))
-            return DOS_ERR_INVALID_DRIVE;
+        if (!dos_drive_exists(name[0])) return DOS_ERR_INVALID_DRIVE;
         out->drive = toupper((unsigned char)name[0]) - 'A';
         name += 2;
     }
@@ -109,16 +101,13 @@ int drive_resolve(const char *name, resolved_name *out) {
             name++;
         while (name[n] && !is_separator(name[n]))
             n++;
-        if (n == 0)
-            break;
-        if (n > NAME_MAX)
-            return DOS_ERR_PATH_NOT_FOUND;
+        if (n == 0) break;
+        if (n > NAME_MAX) return DOS_ERR_PATH_NOT_FOUND;
         memcpy(component, name, n);
         component[n] = '\0';
         name += n;
         int error = step(out, component);
-        if (error != DOS_OK)
-            return error;
+        if (error != DOS_OK) return error;
     }
     return DOS_OK;
 }
@@ -129,12 +118,12 @@ int dos_get_drive() { return board.dos.chosen_drive ? board.dos.chosen_drive - 1
 
 // As under DOS, a drive that does not exist leaves the current one.
 void dos_set_drive(int drive) {
-    if (drive_root(drive)[0] != '\0')
-        board.dos.chosen_drive = drive + 1;
+    if (drive_root(drive)[0] != '\0') board.dos.chosen_drive = drive + 1;
 }
 
 bool dos_drive_exists(char letter) {
-    return isalpha((unsigned char)letter) && drive_root(toupper((unsigned char)letter) - 'A')[0] != '\0';
+    return isalpha((unsigned char)letter) &&
+           drive_root(toupper((unsigned char)letter) - 'A')[0] != '\0';
 }
 
 // The current directory as DOS gives it: no drive, no leading "\", each
@@ -142,10 +131,8 @@ bool dos_drive_exists(char letter) {
 int dos_get_directory(int drive, char *buffer, int size) {
     char path[PATH_MAX], parent[PATH_MAX];
     drive = drive == 0 ? dos_get_drive() : drive - 1;
-    if (drive_root(drive)[0] == '\0')
-        return DOS_ERR_INVALID_DRIVE;
-    if (size <= 0 || !current_directory(drive, path, sizeof path))
-        return DOS_ERR_PATH_NOT_FOUND;
+    if (drive_root(drive)[0] == '\0') return DOS_ERR_INVALID_DRIVE;
+    if (size <= 0 || !current_directory(drive, path, sizeof path)) return DOS_ERR_PATH_NOT_FOUND;
     snprintf(parent, sizeof parent, "%s", drive_root(drive));
     buffer[0] = '\0';
     int length = 0;
@@ -156,7 +143,8 @@ int dos_get_directory(int drive, char *buffer, int size) {
         p += p[n] ? n + 1 : n;
         short_name_of(parent, name, short_name);
         path_append(parent, sizeof parent, name);
-        int added = snprintf(buffer + length, (size_t)(size - length), "%s%s", length ? "\\" : "", short_name);
+        int added = snprintf(buffer + length, (size_t)(size - length), "%s%s", length ? "\\" : "",
+                             short_name);
         if (added >= size - length) {
             buffer[0] = '\0';
             return DOS_ERR_PATH_NOT_FOUND;
@@ -171,12 +159,10 @@ int dos_change_directory(const char *path) {
     resolved_name target;
     struct stat info;
     int error = drive_resolve(path, &target);
-    if (error != DOS_OK)
-        return error;
+    if (error != DOS_OK) return error;
     if (stat(target.path, &info) != 0 || !S_ISDIR(info.st_mode) || access(target.path, X_OK) != 0)
         return DOS_ERR_PATH_NOT_FOUND;
-    if (target.drive == DRIVE_C)
-        return chdir(target.path) == 0 ? DOS_OK : DOS_ERR_PATH_NOT_FOUND;
+    if (target.drive == DRIVE_C) return chdir(target.path) == 0 ? DOS_OK : DOS_ERR_PATH_NOT_FOUND;
     strcpy(board.dos.directories[target.drive], below_root(target.drive, target.path));
     return DOS_OK;
 }

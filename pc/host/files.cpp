@@ -67,19 +67,16 @@ static ssize_t text_read(void *cookie, char *buffer, size_t size) {
     size_t n = 0;
     while (n < size && !text->ended) {
         int c = fgetc(text->file);
-        if (c == EOF)
-            break;
+        if (c == EOF) break;
         text->ended = c == DOS_END_OF_FILE;
-        if (c != '\r' && !text->ended)
-            buffer[n++] = (char)c;
+        if (c != '\r' && !text->ended) buffer[n++] = (char)c;
     }
     return (ssize_t)n;
 }
 
 static int text_seek(void *cookie, off64_t *offset, int whence) {
     text_file *text = (text_file *)cookie;
-    if (whence != SEEK_SET || *offset != 0)
-        return -1;
+    if (whence != SEEK_SET || *offset != 0) return -1;
     text->ended = false;
     return fseek(text->file, 0, SEEK_SET);
 }
@@ -117,8 +114,7 @@ static FILE *open_for_reading(const char *path, const char *mode) {
         return nullptr;
     }
     int fd = open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
+    if (fd < 0) return nullptr;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         close(fd);
@@ -143,8 +139,7 @@ FILE *board_fopen(const char *name, const char *mode) {
         errno = ENOENT;
         return nullptr;
     }
-    if (mode[0] == 'r')
-        return open_for_reading(path, mode);
+    if (mode[0] == 'r') return open_for_reading(path, mode);
     if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
         errno = EACCES;
         return nullptr;
@@ -156,9 +151,9 @@ FILE *board_fopen(const char *name, const char *mode) {
 bool dos_same_file(const char *a, const char *b) {
     char first[PATH_MAX], second[PATH_MAX];
     struct stat one, two;
-    return resolve(a, first, sizeof first) == DOS_OK && resolve(b, second, sizeof second) == DOS_OK &&
-           stat(first, &one) == 0 && stat(second, &two) == 0 && one.st_dev == two.st_dev &&
-           one.st_ino == two.st_ino;
+    return resolve(a, first, sizeof first) == DOS_OK &&
+           resolve(b, second, sizeof second) == DOS_OK && stat(first, &one) == 0 &&
+           stat(second, &two) == 0 && one.st_dev == two.st_dev && one.st_ino == two.st_ino;
 }
 
 int board_remove(const char *name) {
@@ -186,8 +181,7 @@ static void fcb_template(const char *name, char *out) {
             else if (n < width)
                 out[start + n++] = (char)toupper((unsigned char)*p);
         }
-        if (*p == '.')
-            p++;
+        if (*p == '.') p++;
         start = FCB_NAME;
         width = FCB_EXTENSION;
     }
@@ -195,8 +189,7 @@ static void fcb_template(const char *name, char *out) {
 
 static bool template_match(const char *pattern, const char *name) {
     for (int i = 0; i < TEMPLATE_SIZE; i++)
-        if (pattern[i] != '?' && pattern[i] != name[i])
-            return false;
+        if (pattern[i] != '?' && pattern[i] != name[i]) return false;
     return true;
 }
 
@@ -219,8 +212,7 @@ static void dos_date_time(time_t when, uint16_t *date, uint16_t *time_of_day) {
 // it out. A file is archived, and read-only when it may not be written.
 static bool describe(const char *path, search_entry *entry) {
     struct stat info;
-    if (stat(path, &info) != 0 || !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
-        return false;
+    if (stat(path, &info) != 0 || !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode))) return false;
     if (S_ISDIR(info.st_mode)) {
         bool enterable = access(path, R_OK | X_OK) == 0;
         entry->attributes = DOS_ATTR_DIRECTORY | (enterable ? 0 : DOS_ATTR_HIDDEN);
@@ -237,8 +229,7 @@ static bool describe(const char *path, search_entry *entry) {
 static int entry_order(const void *a, const void *b) {
     const char *x = ((const search_entry *)a)->name, *y = ((const search_entry *)b)->name;
     bool x_dots = x[0] == '.', y_dots = y[0] == '.';
-    if (x_dots != y_dots)
-        return x_dots ? -1 : 1;
+    if (x_dots != y_dots) return x_dots ? -1 : 1;
     return strcmp(x, y);
 }
 
@@ -266,8 +257,7 @@ static int collect(search_slot *slot, const resolved_name *folder, const char *p
                    uint8_t attributes) {
     char pattern_template[TEMPLATE_SIZE], path[PATH_MAX + NAME_MAX + 4];
     const folder_listing *listing = folder_read(folder->path);
-    if (listing == nullptr)
-        return DOS_ERR_PATH_NOT_FOUND;
+    if (listing == nullptr) return DOS_ERR_PATH_NOT_FOUND;
     fcb_template(pattern, pattern_template);
     int capacity = 0;
     if (folder->depth > 0) {
@@ -281,8 +271,7 @@ static int collect(search_slot *slot, const resolved_name *folder, const char *p
         if (entry.short_name[0] != '\0')
             consider(slot, &capacity, pattern_template, attributes, entry.short_name, path);
     }
-    if (slot->count > 0)
-        qsort(slot->entries, slot->count, sizeof(search_entry), entry_order);
+    if (slot->count > 0) qsort(slot->entries, slot->count, sizeof(search_entry), entry_order);
     return DOS_OK;
 }
 
@@ -292,8 +281,7 @@ static search_slot *slot_of(const dos_find *found) {
     uint32_t id;
     memcpy(&id, found->reserved, 4);
     for (search_slot &slot : board.dos.searches)
-        if (slot.id == id && id != 0)
-            return &slot;
+        if (slot.id == id && id != 0) return &slot;
     return nullptr;
 }
 
@@ -309,8 +297,7 @@ int dos_find_next(dos_find *found) {
     search_slot *slot = slot_of(found);
     uint32_t next;
     memcpy(&next, found->reserved + 4, 4);
-    if (slot == nullptr || next >= (uint32_t)slot->count)
-        return DOS_ERR_NO_MORE_FILES;
+    if (slot == nullptr || next >= (uint32_t)slot->count) return DOS_ERR_NO_MORE_FILES;
     const search_entry &entry = slot->entries[next++];
     memcpy(found->reserved + 4, &next, 4);
     found->attributes = entry.attributes;
@@ -327,21 +314,17 @@ int dos_find_first(const char *pattern, uint8_t attributes, dos_find *found) {
     resolved_name folder;
     const char *name = pattern;
     for (const char *p = pattern; *p; p++)
-        if (is_separator(*p) || (p == pattern + 1 && *p == ':'))
-            name = p + 1;
+        if (is_separator(*p) || (p == pattern + 1 && *p == ':')) name = p + 1;
     size_t length = (size_t)(name - pattern);
-    if (length >= sizeof folder_name)
-        return DOS_ERR_PATH_NOT_FOUND;
+    if (length >= sizeof folder_name) return DOS_ERR_PATH_NOT_FOUND;
     memcpy(folder_name, pattern, length);
     folder_name[length] = '\0';
     int error = drive_resolve(folder_name, &folder);
-    if (error != DOS_OK)
-        return error;
+    if (error != DOS_OK) return error;
     search_slot *slot = new_slot();
     memset(found, 0, sizeof *found);
     memcpy(found->reserved, &slot->id, 4);
-    if (attributes == DOS_ATTR_VOLUME)
-        return DOS_ERR_NO_MORE_FILES;
+    if (attributes == DOS_ATTR_VOLUME) return DOS_ERR_NO_MORE_FILES;
     error = collect(slot, &folder, name, attributes);
     return error != DOS_OK ? error : dos_find_next(found);
 }
@@ -358,8 +341,7 @@ void files_reset() {
 // Appends text to out (size bytes), cutting it short when full.
 static void append(char *out, size_t size, const char *text) {
     size_t used = strlen(out), n = strlen(text);
-    if (n > size - used - 1)
-        n = size - used - 1;
+    if (n > size - used - 1) n = size - used - 1;
     memcpy(out + used, text, n);
     out[used + n] = '\0';
 }
@@ -375,8 +357,7 @@ static void relative_path(const char *from, const char *to, char *out, size_t si
             common--;
     out[0] = '\0';
     for (const char *p = from + common; *p; p++)
-        if (*p != '/' && (p == from + common || p[-1] == '/'))
-            append(out, size, "../");
+        if (*p != '/' && (p == from + common || p[-1] == '/')) append(out, size, "../");
     const char *rest = to + common;
     append(out, size, *rest == '/' ? rest + 1 : rest);
 }
@@ -387,11 +368,9 @@ const char *program_path(const char *argv0) {
     static char absolute[PATH_MAX], relative[PATH_MAX];
     char cwd[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", absolute, sizeof absolute - 1);
-    if (n <= 0)
-        return argv0;
+    if (n <= 0) return argv0;
     absolute[n] = '\0';
-    if (getcwd(cwd, sizeof cwd) == nullptr)
-        return absolute;
+    if (getcwd(cwd, sizeof cwd) == nullptr) return absolute;
     relative_path(cwd, absolute, relative, sizeof relative);
     return strlen(relative) < strlen(absolute) ? relative : absolute;
 }
@@ -399,10 +378,8 @@ const char *program_path(const char *argv0) {
 // A word beginning with "/" is a Linux path when it goes on past a folder or
 // names something that exists; otherwise it stays an option word.
 bool argument_names_path(const char *word) {
-    if (word[0] != '/')
-        return false;
-    if (strchr(word + 1, '/'))
-        return true;
+    if (word[0] != '/') return false;
+    if (strchr(word + 1, '/')) return true;
     char path[PATH_MAX];
     struct stat info;
     return resolve(word, path, sizeof path) == DOS_OK && stat(path, &info) == 0;
@@ -412,8 +389,7 @@ bool argument_names_path(const char *word) {
 void mark_executable(const char *name) {
     char path[PATH_MAX];
     struct stat info;
-    if (resolve(name, path, sizeof path) != DOS_OK || stat(path, &info) != 0)
-        return;
+    if (resolve(name, path, sizeof path) != DOS_OK || stat(path, &info) != 0) return;
     mode_t readable = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
     chmod(path, info.st_mode | (readable >> 2));
 }
@@ -423,8 +399,7 @@ void mark_executable(const char *name) {
 int dos_name_kind(const char *name) {
     char path[PATH_MAX];
     struct stat info;
-    if (resolve(name, path, sizeof path) != DOS_OK || stat(path, &info) != 0)
-        return DOS_NAME_FREE;
+    if (resolve(name, path, sizeof path) != DOS_OK || stat(path, &info) != 0) return DOS_NAME_FREE;
     return S_ISREG(info.st_mode) ? DOS_NAME_FILE : DOS_NAME_OTHER;
 }
 
@@ -432,21 +407,17 @@ int dos_name_kind(const char *name) {
 static int resolve_new_name(const char *name, char *path, size_t size) {
     const char *last = name;
     for (const char *p = name; *p; p++)
-        if (is_separator(*p) || (p == name + 1 && *p == ':'))
-            last = p + 1;
+        if (is_separator(*p) || (p == name + 1 && *p == ':')) last = p + 1;
     char folder[PATH_MAX];
     size_t length = (size_t)(last - name);
-    if (length >= sizeof folder || *last == '\0')
-        return DOS_ERR_PATH_NOT_FOUND;
+    if (length >= sizeof folder || *last == '\0') return DOS_ERR_PATH_NOT_FOUND;
     memcpy(folder, name, length);
     folder[length] = '\0';
     int error = resolve(length ? folder : ".", path, size);
-    if (error != DOS_OK)
-        return error;
+    if (error != DOS_OK) return error;
     size_t used = strlen(path);
     bool slash = used > 0 && path[used - 1] != '/';
-    if (used + slash + strlen(last) >= size)
-        return DOS_ERR_PATH_NOT_FOUND;
+    if (used + slash + strlen(last) >= size) return DOS_ERR_PATH_NOT_FOUND;
     strcpy(path + used, slash ? "/" : "");
     strcat(path, last);
     return DOS_OK;
@@ -456,10 +427,8 @@ static int resolve_new_name(const char *name, char *path, size_t size) {
 int dos_replace_file(const char *from, const char *to) {
     char source[PATH_MAX], target[PATH_MAX];
     int error = resolve(from, source, sizeof source);
-    if (error == DOS_OK)
-        error = resolve_new_name(to, target, sizeof target);
-    if (error != DOS_OK)
-        return error;
+    if (error == DOS_OK) error = resolve_new_name(to, target, sizeof target);
+    if (error != DOS_OK) return error;
     return rename(source, target) == 0 ? DOS_OK : DOS_ERR_ACCESS_DENIED;
 }
 
@@ -473,8 +442,7 @@ static char unfinished_path[PATH_MAX];
 static volatile sig_atomic_t unfinished_armed;
 
 static void delete_unfinished(int signal_number) {
-    if (unfinished_armed)
-        unlink(unfinished_path);
+    if (unfinished_armed) unlink(unfinished_path);
     for (int i = 0; i < BREAK_SIGNAL_COUNT; i++)
         if (BREAK_SIGNALS[i] == signal_number)
             sigaction(signal_number, &previous_actions[i], nullptr);
@@ -495,10 +463,8 @@ static void hook_break_signals() {
 void delete_on_break(const char *name) {
     static bool hooked = false;
     unfinished_armed = 0;
-    if (name == nullptr || resolve(name, unfinished_path, sizeof unfinished_path) != DOS_OK)
-        return;
-    if (!hooked)
-        hook_break_signals();
+    if (name == nullptr || resolve(name, unfinished_path, sizeof unfinished_path) != DOS_OK) return;
+    if (!hooked) hook_break_signals();
     hooked = true;
     unfinished_armed = 1;
 }

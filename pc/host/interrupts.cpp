@@ -16,15 +16,15 @@ static void run_keyboard_handler() {
 
 bool interrupts_raise_keyboard() {
     interrupt_unit *u = &board.interrupts;
-    if (u->keyboard_handler == nullptr)
-        return false;
+    if (u->keyboard_handler == nullptr) return false;
     u->keyboard_pending = true;
-    if (u->enabled)
-        run_keyboard_handler();
+    if (u->enabled) run_keyboard_handler();
     return true;
 }
 
-bool interrupts_keyboard_handler_installed() { return board.interrupts.keyboard_handler != nullptr; }
+bool interrupts_keyboard_handler_installed() {
+    return board.interrupts.keyboard_handler != nullptr;
+}
 
 void install_keyboard_handler(void (*handler)()) { board.interrupts.keyboard_handler = handler; }
 
@@ -38,8 +38,7 @@ void disable_interrupts() { board.interrupts.enabled = false; }
 void enable_interrupts() {
     interrupt_unit *u = &board.interrupts;
     u->enabled = true;
-    if (u->keyboard_pending && u->keyboard_handler != nullptr)
-        run_keyboard_handler();
+    if (u->keyboard_pending && u->keyboard_handler != nullptr) run_keyboard_handler();
 }
 
 bool interrupts_port_in(uint16_t port, uint8_t *value) {
@@ -53,8 +52,7 @@ bool interrupts_port_in(uint16_t port, uint8_t *value) {
 bool interrupts_port_out(uint16_t port, uint8_t value) {
     switch (port) {
     case PIC_COMMAND:
-        if (value == PIC_END_OF_INTERRUPT)
-            board.interrupts.end_of_interrupts++;
+        if (value == PIC_END_OF_INTERRUPT) board.interrupts.end_of_interrupts++;
         return true;
     case PIC_MASK: board.interrupts.mask = value; return true;
     default: return false;

@@ -25,7 +25,7 @@ enum {
     KEY_SHIFT_LEFT = 0x01,
     KEY_SHIFT_RIGHT = 0x02,
     KEY_SHIFT_CTRL = 0x04,
-    CTRL_CODE_MASK = 0x1F,     // Ctrl with a letter gives its code 01h..1Ah
+    CTRL_CODE_MASK = 0x1F,  // Ctrl with a letter gives its code 01h..1Ah
 };
 
 // ---- Key names and the US layout ------------------------------------------------
@@ -62,8 +62,7 @@ static const key_row KEY_ROWS[] = {
 };
 
 static bool printable_key(char c, board_key *key) {
-    if (c == '\0')
-        return false;
+    if (c == '\0') return false;
     for (const key_row &row : KEY_ROWS)
         for (const char *keys : {row.plain, row.shifted})
             if (const char *at = strchr(keys, c)) {
@@ -75,8 +74,7 @@ static bool printable_key(char c, board_key *key) {
 
 // A script token: one printable character, or a key name (any case).
 bool keyboard_named_key(const char *token, board_key *key) {
-    if (token[0] != '\0' && token[1] == '\0')
-        return printable_key(token[0], key);
+    if (token[0] != '\0' && token[1] == '\0') return printable_key(token[0], key);
     for (const named_key &named : NAMED_KEYS)
         if (strcasecmp(named.name, token) == 0) {
             *key = named.key;
@@ -87,8 +85,7 @@ bool keyboard_named_key(const char *token, board_key *key) {
 
 static bool parse_unsigned(const char *text, int base, uint32_t max, uint32_t *value) {
     char *end;
-    if (!isxdigit((unsigned char)text[0]))
-        return false;
+    if (!isxdigit((unsigned char)text[0])) return false;
     unsigned long n = strtoul(text, &end, base);
     *value = (uint32_t)n;
     return *end == '\0' && n <= max;
@@ -98,18 +95,24 @@ static bool parse_unsigned(const char *text, int base, uint32_t max, uint32_t *v
 // "-key" released, "~N" N frames without a token, "#HH" a raw code for port
 // 60h. A lone "+", "-", "~" or "#" is the character itself.
 bool keyboard_script_token(const char *text, script_token *token) {
-    static const struct { char mark; uint8_t kind; } MARKS[] = {
-        {'+', TOKEN_PRESS}, {'-', TOKEN_RELEASE}, {'~', TOKEN_PAUSE}, {'#', TOKEN_CODE},
+    static const struct {
+        char mark;
+        uint8_t kind;
+    } MARKS[] = {
+        {'+', TOKEN_PRESS},
+        {'-', TOKEN_RELEASE},
+        {'~', TOKEN_PAUSE},
+        {'#', TOKEN_CODE},
     };
     memset(token, 0, sizeof *token);
     token->kind = TOKEN_TYPE;
     if (text[0] != '\0' && text[1] != '\0')
         for (const auto &mark : MARKS)
-            if (text[0] == mark.mark)
-                token->kind = mark.kind;
+            if (text[0] == mark.mark) token->kind = mark.kind;
     switch (token->kind) {
-    case TOKEN_PAUSE: return isdigit((unsigned char)text[1]) &&
-                             parse_unsigned(text + 1, 10, PAUSE_FRAMES_MAX, &token->value);
+    case TOKEN_PAUSE:
+        return isdigit((unsigned char)text[1]) &&
+               parse_unsigned(text + 1, 10, PAUSE_FRAMES_MAX, &token->value);
     case TOKEN_CODE: return strlen(text) == 3 && parse_unsigned(text + 1, 16, 0xFF, &token->value);
     case TOKEN_TYPE: return keyboard_named_key(text, &token->key);
     default: return keyboard_named_key(text + 1, &token->key);
@@ -141,8 +144,7 @@ static uint16_t next_slot(uint16_t offset) {
 
 bool keyboard_push(board_key key) {
     uint16_t tail = bda_read_word(BDA_KEY_TAIL);
-    if (next_slot(tail) == bda_read_word(BDA_KEY_HEAD))
-        return false;
+    if (next_slot(tail) == bda_read_word(BDA_KEY_HEAD)) return false;
     bda_write_word(tail, (uint16_t)(key.scan << 8 | key.ascii));
     bda_write_word(BDA_KEY_TAIL, next_slot(tail));
     return true;
@@ -150,8 +152,7 @@ bool keyboard_push(board_key key) {
 
 static bool peek(board_key *key) {
     uint16_t head = bda_read_word(BDA_KEY_HEAD);
-    if (head == bda_read_word(BDA_KEY_TAIL))
-        return false;
+    if (head == bda_read_word(BDA_KEY_TAIL)) return false;
     uint16_t word = bda_read_word(head);
     *key = board_key{(uint8_t)word, (uint8_t)(word >> 8)};
     return true;
@@ -172,7 +173,9 @@ void keyboard_flush() { bda_write_word(BDA_KEY_TAIL, bda_read_word(BDA_KEY_HEAD)
 
 static bool script_left() { return board.keyboard.script_next < board.settings.script_length; }
 
-static const script_token &next_token() { return board.settings.script[board.keyboard.script_next++]; }
+static const script_token &next_token() {
+    return board.settings.script[board.keyboard.script_next++];
+}
 
 // For a program waiting for a typed key (no handler installed): tokens up to
 // the first that gives a key. Typed and pressed keys go into the buffer,
@@ -214,16 +217,13 @@ static bool feed_frame(uint64_t frame) {
         const script_token &token = next_token();
         if (token.kind == TOKEN_PAUSE) {
             board.keyboard.next_frame = frame + token.value;
-            if (token.value > 0)
-                return true;
+            if (token.value > 0) return true;
             continue;
         }
-        if (!snapped)
-            snapshot_on_wait();
+        if (!snapped) snapshot_on_wait();
         snapped = true;
         send_to_handler(token);
-        if (token.kind != TOKEN_CODE)
-            return true;
+        if (token.kind != TOKEN_CODE) return true;
     }
     return snapped;
 }
@@ -233,16 +233,14 @@ static bool feed_frame(uint64_t frame) {
 // (or none, headless) the run ends after IDLE_FRAMES_MAX frames.
 void keyboard_frame(uint64_t frame) {
     keyboard_unit *k = &board.keyboard;
-    if (!interrupts_keyboard_handler_installed() || frame == k->fed_frame)
-        return;
+    if (!interrupts_keyboard_handler_installed() || frame == k->fed_frame) return;
     k->fed_frame = frame;
     if (k->typed_break != 0) {
         keyboard_event(k->typed_break);
         k->typed_break = 0;
         return;
     }
-    if (frame < k->next_frame)
-        return;
+    if (frame < k->next_frame) return;
     if (feed_frame(frame))
         k->idle_frames = 0;
     else if (!board_user_keys() && ++k->idle_frames >= IDLE_FRAMES_MAX)
@@ -260,19 +258,16 @@ void keyboard_frame(uint64_t frame) {
 static bool key_ready(bool blocking, board_key *key) {
     keyboard_unit *k = &board.keyboard;
     board_poll_input();
-    if (peek(key))
-        return true;
+    if (peek(key)) return true;
     if (!k->waiting) {
         k->waiting = true;
         snapshot_on_wait();
     }
-    if (!interrupts_keyboard_handler_installed() && feed_typed_key())
-        return peek(key);
+    if (!interrupts_keyboard_handler_installed() && feed_typed_key()) return peek(key);
     if (board_user_keys()) {
         while (blocking && !peek(key))
             board_wait_input();
-        if (!blocking)
-            board_idle_input(++k->idle_checks);
+        if (!blocking) board_idle_input(++k->idle_checks);
         return peek(key);
     }
     if (blocking || ++k->idle_checks >= IDLE_CHECKS_MAX)
@@ -328,23 +323,23 @@ void keyboard_bios_call(cpu_regs *r) {
 // into buffered keys (Ctrl with a letter gives its control code).
 static void bios_keyboard_interrupt(uint8_t code) {
     keyboard_unit *k = &board.keyboard;
-    static const struct { uint8_t scan, flag; } MODIFIERS[] = {
+    static const struct {
+        uint8_t scan, flag;
+    } MODIFIERS[] = {
         {LEFT_SHIFT_SCAN, KEY_SHIFT_LEFT},
         {RIGHT_SHIFT_SCAN, KEY_SHIFT_RIGHT},
         {CTRL_SCAN, KEY_SHIFT_CTRL},
     };
     for (const auto &modifier : MODIFIERS)
         if ((code & ~BREAK_BIT) == modifier.scan) {
-            k->bios_shift = code & BREAK_BIT ? k->bios_shift & ~modifier.flag
-                                             : k->bios_shift | modifier.flag;
+            k->bios_shift =
+                code & BREAK_BIT ? k->bios_shift & ~modifier.flag : k->bios_shift | modifier.flag;
             return;
         }
     board_key key;
     bool shifted = k->bios_shift & (KEY_SHIFT_LEFT | KEY_SHIFT_RIGHT);
-    if (code == EXTENDED_PREFIX || (code & BREAK_BIT) || !key_of_scan(code, shifted, &key))
-        return;
-    if ((k->bios_shift & KEY_SHIFT_CTRL) && isalpha(key.ascii))
-        key.ascii &= CTRL_CODE_MASK;
+    if (code == EXTENDED_PREFIX || (code & BREAK_BIT) || !key_of_scan(code, shifted, &key)) return;
+    if ((k->bios_shift & KEY_SHIFT_CTRL) && isalpha(key.ascii)) key.ascii &= CTRL_CODE_MASK;
     keyboard_push(key);
 }
 
@@ -352,8 +347,7 @@ static void bios_keyboard_interrupt(uint8_t code) {
 // turns make codes into buffered keys.
 void keyboard_event(uint8_t code) {
     board.keyboard.data = code;
-    if (!interrupts_raise_keyboard())
-        bios_keyboard_interrupt(code);
+    if (!interrupts_raise_keyboard()) bios_keyboard_interrupt(code);
 }
 
 bool keyboard_input_pending() {

@@ -74,23 +74,20 @@ static const memory_region REGIONS[] = {
 
 static const memory_region *region_of(uint32_t address) {
     for (const memory_region &region : REGIONS)
-        if (address < region.end)
-            return &region;
+        if (address < region.end) return &region;
     return &REGIONS[0];
 }
 
 static const pinned_slot *pinned_segment(uint16_t seg) {
     for (const pinned_slot &slot : board.memory.pinned)
-        if (slot.data != nullptr && slot.seg == seg)
-            return &slot;
+        if (slot.data != nullptr && slot.seg == seg) return &slot;
     return nullptr;
 }
 
 // Moves count bytes between seg:off and a host buffer (dst for reads, src for
 // writes), region by region. A block may not run past the segment's end: a
 // real CPU faults there.
-static void transfer(uint16_t seg, uint16_t off, uint8_t *dst, const uint8_t *src,
-                     uint32_t count) {
+static void transfer(uint16_t seg, uint16_t off, uint8_t *dst, const uint8_t *src, uint32_t count) {
     if ((uint32_t)off + count > SEGMENT_SIZE)
         board_stop(EXIT_BOARD_ERROR, "far access of %u bytes at %04X:%04X crosses the segment end",
                    count, seg, off);
@@ -195,15 +192,12 @@ static void remove_block(int at) {
 
 uint16_t dos_alloc(uint16_t paragraphs) {
     memory_unit *m = &board.memory;
-    if (paragraphs == 0)
-        paragraphs = 1;
+    if (paragraphs == 0) paragraphs = 1;
     for (int i = 0; i < m->block_count; i++) {
         dos_block *block = &m->blocks[i];
-        if (block->used || block->paragraphs < paragraphs)
-            continue;
+        if (block->used || block->paragraphs < paragraphs) continue;
         if (block->paragraphs > paragraphs) {
-            if (m->block_count == DOS_BLOCKS_MAX)
-                return 0;
+            if (m->block_count == DOS_BLOCKS_MAX) return 0;
             insert_block(i + 1, block->seg + paragraphs, block->paragraphs - paragraphs, false);
             block->paragraphs = paragraphs;
         }
@@ -217,8 +211,7 @@ uint16_t dos_alloc(uint16_t paragraphs) {
 void dos_free(uint16_t seg) {
     memory_unit *m = &board.memory;
     for (int i = 0; i < m->block_count; i++) {
-        if (m->blocks[i].seg != seg || !m->blocks[i].used)
-            continue;
+        if (m->blocks[i].seg != seg || !m->blocks[i].used) continue;
         m->blocks[i].used = false;
         if (i + 1 < m->block_count && !m->blocks[i + 1].used) {
             m->blocks[i].paragraphs += m->blocks[i + 1].paragraphs;

@@ -20,15 +20,13 @@ static const port_unit PORT_UNITS[] = {
 uint8_t port_in(uint16_t port) {
     uint8_t value;
     for (const port_unit &unit : PORT_UNITS)
-        if (unit.in(port, &value))
-            return value;
+        if (unit.in(port, &value)) return value;
     return OPEN_BUS;
 }
 
 void port_out(uint16_t port, uint8_t value) {
     for (const port_unit &unit : PORT_UNITS)
-        if (unit.out(port, value))
-            return;
+        if (unit.out(port, value)) return;
 }
 
 // A 16-bit access is the low byte at port and the high byte at port + 1.

@@ -33,10 +33,8 @@ void video_screen_view(screen_view *view) {
     }
     int columns = bda_read_word(BDA_COLUMNS), rows = bda_read_byte(BDA_ROWS_MINUS_ONE) + 1;
     int cell_height = bda_read_byte(BDA_CHAR_HEIGHT);
-    if (columns * rows > TEXT_CELLS_MAX)
-        rows = TEXT_CELLS_MAX / columns;
-    if (cell_height < 1 || cell_height > 32)
-        cell_height = CP437_GLYPH_HEIGHT;
+    if (columns * rows > TEXT_CELLS_MAX) rows = TEXT_CELLS_MAX / columns;
+    if (cell_height < 1 || cell_height > 32) cell_height = CP437_GLYPH_HEIGHT;
     view->cells = memory_linear((uint32_t)mode->segment << 4);
     view->columns = columns;
     view->rows = rows;

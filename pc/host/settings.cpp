@@ -17,11 +17,9 @@ typedef bool (*setting_parser)(const char *value, board_settings *s);
 
 static bool parse_number(const char *text, long low, long high, long *out) {
     char *end;
-    if (!isdigit((unsigned char)text[0]))
-        return false;
+    if (!isdigit((unsigned char)text[0])) return false;
     long n = strtol(text, &end, 10);
-    if (*end != '\0' || n < low || n > high)
-        return false;
+    if (*end != '\0' || n < low || n > high) return false;
     *out = n;
     return true;
 }
@@ -35,14 +33,10 @@ static bool parse_adapter(const char *value, board_settings *s) {
         s->video_kib = VGA_MEMORY_SIZE / 1024;
         return true;
     }
-    if (chipset_parse(value, s))
-        return true;
-    if (strncmp(value, "vesa", 4) != 0)
-        return false;
-    if (value[4] == ':' && !parse_number(value + 5, 256, 2048, &kib))
-        return false;
-    if ((value[4] != ':' && value[4] != '\0') || kib % 64 != 0)
-        return false;
+    if (chipset_parse(value, s)) return true;
+    if (strncmp(value, "vesa", 4) != 0) return false;
+    if (value[4] == ':' && !parse_number(value + 5, 256, 2048, &kib)) return false;
+    if ((value[4] != ':' && value[4] != '\0') || kib % 64 != 0) return false;
     s->adapter = ADAPTER_VESA;
     s->video_kib = (uint32_t)kib;
     return true;
@@ -51,8 +45,13 @@ static bool parse_adapter(const char *value, board_settings *s) {
 // "none" (headless), "sdl" (a window), "term" (the terminal) or "auto"
 // (the best one present, chosen when the display opens).
 static bool parse_display(const char *value, board_settings *s) {
-    static const struct { const char *name; int display; } DISPLAYS[] = {
-        {"none", DISPLAY_NONE}, {"sdl", DISPLAY_SDL}, {"term", DISPLAY_TERM},
+    static const struct {
+        const char *name;
+        int display;
+    } DISPLAYS[] = {
+        {"none", DISPLAY_NONE},
+        {"sdl", DISPLAY_SDL},
+        {"term", DISPLAY_TERM},
         {"auto", DISPLAY_AUTO},
     };
     for (const auto &display : DISPLAYS)
@@ -73,8 +72,7 @@ static bool parse_rows(const char *value, board_settings *s) {
 
 static bool parse_start_mode(const char *value, board_settings *s) {
     long mode;
-    if (!parse_number(value, 3, 7, &mode) || (mode != 3 && mode != 7))
-        return false;
+    if (!parse_number(value, 3, 7, &mode) || (mode != 3 && mode != 7)) return false;
     s->start_mode = (int)mode;
     return true;
 }
@@ -82,18 +80,15 @@ static bool parse_start_mode(const char *value, board_settings *s) {
 // Appends one token of the script; an empty token (from "keys=" alone) adds none.
 static bool parse_key(const char *token, board_settings *s) {
     s->has_script = true;
-    if (token[0] == '\0')
-        return true;
+    if (token[0] == '\0') return true;
     script_token parsed;
-    if (!keyboard_script_token(token, &parsed) || s->script_length == SCRIPT_KEYS_MAX)
-        return false;
+    if (!keyboard_script_token(token, &parsed) || s->script_length == SCRIPT_KEYS_MAX) return false;
     s->script[s->script_length++] = parsed;
     return true;
 }
 
 static bool parse_snap(const char *value, board_settings *s) {
-    if (value[0] == '\0' || strlen(value) >= SNAP_DIR_MAX - 16)
-        return false;
+    if (value[0] == '\0' || strlen(value) >= SNAP_DIR_MAX - 16) return false;
     strcpy(s->snap_dir, value);
     return true;
 }
@@ -127,7 +122,8 @@ static const setting SETTINGS[] = {
     {"startmode", parse_start_mode, "3 or 7"},
     {"keys", parse_key, "a character, a named key, +key, -key, ~FRAMES or #HEX"},
     {"snap", parse_snap, "a folder"},
-    {"drive", parse_drive, "a letter other than C, \":\" and a folder that exists, each letter once"},
+    {"drive", parse_drive,
+     "a letter other than C, \":\" and a folder that exists, each letter once"},
 };
 
 // A token names a setting when two or more letters come before its "=";
@@ -135,11 +131,9 @@ static const setting SETTINGS[] = {
 static const char *setting_value(const char *token, char *name, size_t size) {
     const char *eq = strchr(token, '=');
     size_t length = eq ? (size_t)(eq - token) : 0;
-    if (length < 2 || length >= size)
-        return nullptr;
+    if (length < 2 || length >= size) return nullptr;
     for (size_t i = 0; i < length; i++)
-        if (!isalpha((unsigned char)token[i]))
-            return nullptr;
+        if (!isalpha((unsigned char)token[i])) return nullptr;
     memcpy(name, token, length);
     name[length] = '\0';
     return eq + 1;
@@ -147,8 +141,7 @@ static const char *setting_value(const char *token, char *name, size_t size) {
 
 static const setting *find_setting(const char *name) {
     for (const setting &candidate : SETTINGS)
-        if (strcmp(candidate.name, name) == 0)
-            return &candidate;
+        if (strcmp(candidate.name, name) == 0) return &candidate;
     return nullptr;
 }
 
@@ -171,8 +164,7 @@ static bool next_token(const char **text, char *token, size_t size, bool *too_lo
         n++;
     *text = p + n;
     *too_long = n >= size;
-    if (n == 0 || *too_long)
-        return n != 0;
+    if (n == 0 || *too_long) return n != 0;
     memcpy(token, p, n);
     token[n] = '\0';
     return true;

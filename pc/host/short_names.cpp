@@ -34,8 +34,7 @@ static bool fits_short(const char *name, char *out) {
         return false;
     size_t i = 0;
     for (; name[i]; i++) {
-        if (i != base && !is_name_char(name[i]))
-            return false;
+        if (i != base && !is_name_char(name[i])) return false;
         out[i] = (char)toupper((unsigned char)name[i]);
     }
     out[i] = '\0';
@@ -47,8 +46,7 @@ static bool fits_short(const char *name, char *out) {
 static void alias_field(const char *from, const char *end, char *out, size_t limit) {
     size_t n = 0;
     for (; from < end && n < limit; from++) {
-        if (*from == ' ' || *from == '.')
-            continue;
+        if (*from == ' ' || *from == '.') continue;
         out[n++] = is_name_char(*from) ? (char)toupper((unsigned char)*from) : '_';
     }
     out[n] = '\0';
@@ -70,8 +68,7 @@ static void alias_candidate(const char *base, const char *extension, long n, cha
     char number[16];
     int digits = snprintf(number, sizeof number, "~%ld", n);
     size_t base_length = strlen(base);
-    if (base_length > (size_t)(SHORT_BASE - digits))
-        base_length = (size_t)(SHORT_BASE - digits);
+    if (base_length > (size_t)(SHORT_BASE - digits)) base_length = (size_t)(SHORT_BASE - digits);
     memcpy(out, base, base_length);
     strcpy(out + base_length, number);
     if (extension[0] != '\0') {
@@ -116,8 +113,7 @@ static uint32_t table_slot(name_table *table, const char *key, bool *is_new) {
     while (table->keys[i] && strcmp(table->keys[i], key) != 0)
         i = (i + 1) & table->mask;
     *is_new = table->keys[i] == nullptr;
-    if (*is_new)
-        table->keys[i] = key;
+    if (*is_new) table->keys[i] = key;
     return i;
 }
 
@@ -139,14 +135,12 @@ static bool read_names(DIR *dir, char **names, int *count) {
     *names = nullptr;
     *count = 0;
     while (dirent *d = readdir(dir)) {
-        if (strcmp(d->d_name, ".") == 0 || strcmp(d->d_name, "..") == 0)
-            continue;
+        if (strcmp(d->d_name, ".") == 0 || strcmp(d->d_name, "..") == 0) continue;
         size_t n = strlen(d->d_name) + 1;
         if (used + n > capacity) {
             capacity = (used + n) * 2;
             char *grown = (char *)realloc(*names, capacity);
-            if (grown == nullptr)
-                return false;
+            if (grown == nullptr) return false;
             *names = grown;
         }
         memcpy(*names + used, d->d_name, n);
@@ -164,19 +158,16 @@ static void assign_aliases(folder_listing *listing, name_table *taken, name_tabl
     for (int i = 0; i < listing->count; i++) {
         folder_entry *entry = &listing->entries[i];
         char base[ALIAS_BASE_MAX + 1], extension[SHORT_EXTENSION + 1];
-        if (entry->short_name[0] != '\0')
-            continue;
+        if (entry->short_name[0] != '\0') continue;
         alias_parts(entry->name, base, extension);
         snprintf(stems[i], SHORT_NAME_SIZE, "%s.%s", base, extension);
         bool is_new;
         long *n = &last_numbers->values[table_slot(last_numbers, stems[i], &is_new)];
         while (++*n <= ALIAS_NUMBER_MAX) {
             alias_candidate(base, extension, *n, entry->short_name);
-            if (take(taken, entry->short_name))
-                break;
+            if (take(taken, entry->short_name)) break;
         }
-        if (*n > ALIAS_NUMBER_MAX)
-            entry->short_name[0] = '\0';
+        if (*n > ALIAS_NUMBER_MAX) entry->short_name[0] = '\0';
     }
 }
 
@@ -193,8 +184,7 @@ static bool assign_short_names(folder_listing *listing) {
         if (!fits_short(entry->name, entry->short_name) || !take(&taken, entry->short_name))
             entry->short_name[0] = '\0';
     }
-    if (room)
-        assign_aliases(listing, &taken, &last_numbers, stems);
+    if (room) assign_aliases(listing, &taken, &last_numbers, stems);
     table_close(&taken);
     table_close(&last_numbers);
     free(stems);
@@ -214,8 +204,7 @@ static void free_listing(folder_listing *listing) {
 
 static bool read_listing(const char *folder, folder_listing *listing) {
     DIR *dir = opendir(folder);
-    if (dir == nullptr)
-        return false;
+    if (dir == nullptr) return false;
     bool read = read_names(dir, &listing->names, &listing->count);
     closedir(dir);
     if (read)
@@ -265,32 +254,28 @@ static bool unchanged(const kept_listing *kept, const char *folder, const struct
 
 const folder_listing *folder_read(const char *folder) {
     struct stat info;
-    if (stat(folder, &info) != 0)
-        return nullptr;
+    if (stat(folder, &info) != 0) return nullptr;
     for (kept_listing &kept : listings.kept)
-        if (unchanged(&kept, folder, &info))
-            return &kept.listing;
+        if (unchanged(&kept, folder, &info)) return &kept.listing;
     kept_listing *kept = &listings.kept[listings.next];
     listings.next = (listings.next + 1) % KEPT_LISTINGS;
     free_listing(&kept->listing);
     kept->reusable = false;
-    if (!read_listing(folder, &kept->listing))
-        return nullptr;
+    if (!read_listing(folder, &kept->listing)) return nullptr;
     kept->device = info.st_dev;
     kept->inode = info.st_ino;
     kept->changed = info.st_ctim;
-    kept->reusable = snprintf(kept->path, sizeof kept->path, "%s", folder) < (int)sizeof kept->path &&
-                     info.st_ctim.tv_sec + SETTLED_SECONDS < time(nullptr);
+    kept->reusable =
+        snprintf(kept->path, sizeof kept->path, "%s", folder) < (int)sizeof kept->path &&
+        info.st_ctim.tv_sec + SETTLED_SECONDS < time(nullptr);
     return &kept->listing;
 }
 
 const folder_entry *folder_find(const folder_listing *listing, const char *component) {
     for (int i = 0; i < listing->count; i++)
-        if (strcasecmp(listing->entries[i].short_name, component) == 0)
-            return &listing->entries[i];
+        if (strcasecmp(listing->entries[i].short_name, component) == 0) return &listing->entries[i];
     for (int i = 0; i < listing->count; i++)
-        if (strcasecmp(listing->entries[i].name, component) == 0)
-            return &listing->entries[i];
+        if (strcasecmp(listing->entries[i].name, component) == 0) return &listing->entries[i];
     return nullptr;
 }
 
@@ -300,8 +285,7 @@ void short_name_of(const char *folder, const char *name, char *out) {
     for (int i = 0; listing && i < listing->count; i++)
         if (strcmp(listing->entries[i].name, name) == 0)
             strcpy(out, listing->entries[i].short_name);
-    if (out[0] != '\0' || fits_short(name, out))
-        return;
+    if (out[0] != '\0' || fits_short(name, out)) return;
     char base[ALIAS_BASE_MAX + 1], extension[SHORT_EXTENSION + 1];
     alias_parts(name, base, extension);
     alias_candidate(base, extension, 1, out);

@@ -21,15 +21,15 @@
 enum { SHORT_NAME_SIZE = 13 };  // "NAMENAME.EXT" and its terminating zero
 
 struct folder_entry {
-    const char *name;                   // the Linux name
-    char short_name[SHORT_NAME_SIZE];   // empty when no alias is left
+    const char *name;                  // the Linux name
+    char short_name[SHORT_NAME_SIZE];  // empty when no alias is left
 };
 
 // A folder's entries ("." and ".." left out) in byte order of their names.
 struct folder_listing {
     folder_entry *entries;
     int count;
-    char *names;                        // the Linux names, one after another
+    char *names;  // the Linux names, one after another
 };
 
 // The entries of a Linux folder with their short names; null when it cannot

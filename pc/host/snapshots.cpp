@@ -23,16 +23,14 @@ static bool write_graphics(const char *png_path, const screen_view *view) {
 
 static bool write_cells(const char *path, const uint8_t *cells, size_t size) {
     FILE *file = fopen(path, "wb");
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     bool ok = fwrite(cells, 1, size, file) == size;
     return fclose(file) == 0 && ok;
 }
 
 static bool write_text(const char *png_path, const char *cells_path, const screen_view *view) {
     uint8_t *rgb = (uint8_t *)malloc((size_t)view->width * view->height * 3);
-    if (rgb == nullptr)
-        return false;
+    if (rgb == nullptr) return false;
     text_picture(view->cells, view->columns, view->rows, view->cell_height, cp437_font_default(),
                  rgb);
     bool ok = png_write_rgb(png_path, view->width, view->height, rgb);
@@ -44,8 +42,7 @@ static bool write_text(const char *png_path, const char *cells_path, const scree
 bool snapshot_write(const char *png_path, const char *cells_path) {
     screen_view view;
     video_screen_view(&view);
-    if (view.graphics)
-        return write_graphics(png_path, &view);
+    if (view.graphics) return write_graphics(png_path, &view);
     return write_text(png_path, cells_path, &view);
 }
 
@@ -61,8 +58,7 @@ static bool snapshot_named(const char *stem, char *png_path, size_t size) {
 
 void snapshot_on_wait() {
     char stem[16], path[SNAP_PATH_MAX];
-    if (board.settings.snap_dir[0] == '\0')
-        return;
+    if (board.settings.snap_dir[0] == '\0') return;
     snprintf(stem, sizeof stem, "%04d", ++board.snapshots.taken);
     if (!snapshot_named(stem, path, sizeof path))
         board_stop(EXIT_BOARD_ERROR, "cannot write snapshot %s", path);
@@ -79,10 +75,10 @@ static void snapshot_at_exit() {
 void snapshots_reset() {
     static bool hooked;
     const char *dir = board.settings.snap_dir;
-    if (dir[0] == '\0')
-        return;
+    if (dir[0] == '\0') return;
     struct stat info;
-    if (mkdir(dir, 0777) != 0 && !(errno == EEXIST && stat(dir, &info) == 0 && S_ISDIR(info.st_mode)))
+    if (mkdir(dir, 0777) != 0 &&
+        !(errno == EEXIST && stat(dir, &info) == 0 && S_ISDIR(info.st_mode)))
         board_stop(EXIT_BOARD_ERROR, "cannot make snapshot folder %s", dir);
     if (!hooked) {
         hooked = true;

@@ -30,26 +30,22 @@ void timer_reset() {
 
 uint64_t timer_now_ns() {
     timer_unit *t = &board.timer;
-    if (t->clock == CLOCK_REAL)
-        return monotonic_ns() - t->start_ns;
+    if (t->clock == CLOCK_REAL) return monotonic_ns() - t->start_ns;
     uint64_t now = t->board_ns;
-    if (t->clock == CLOCK_MANUAL)
-        t->board_ns += t->manual_step_ns;
+    if (t->clock == CLOCK_MANUAL) t->board_ns += t->manual_step_ns;
     return now;
 }
 
 void timer_follow_real_time() {
     timer_unit *t = &board.timer;
-    if (t->clock != CLOCK_BOARD)
-        return;
+    if (t->clock != CLOCK_BOARD) return;
     t->start_ns = monotonic_ns() - t->board_ns;
     t->clock = CLOCK_REAL;
 }
 
 void timer_advance_to(uint64_t ns) {
     timer_unit *t = &board.timer;
-    if (t->clock == CLOCK_BOARD && ns > t->board_ns)
-        t->board_ns = ns;
+    if (t->clock == CLOCK_BOARD && ns > t->board_ns) t->board_ns = ns;
 }
 
 uint32_t timer_ticks_at(uint64_t ns) {

@@ -54,8 +54,7 @@ enum { FUNCTION_REPLACE, FUNCTION_AND, FUNCTION_OR, FUNCTION_XOR };
 // The BIOS palette of the 16-colour modes: the text colours, with brown (6)
 // at 14h and the bright colours at 38h-3Fh of the 64 EGA colours.
 static const uint8_t DEFAULT_ATTRIBUTE_PALETTE[16] = {
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,
 };
 
 static uint8_t seq(int index) { return board.video.sequencer.regs[index]; }
@@ -84,8 +83,7 @@ static uint8_t *plane_byte(uint32_t offset, int plane) {
 static uint8_t colour_compare() {
     uint8_t differs = 0;
     for (int p = 0; p < PLANES; p++) {
-        if (!(gc(GC_COLOUR_DONT_CARE) >> p & 1))
-            continue;
+        if (!(gc(GC_COLOUR_DONT_CARE) >> p & 1)) continue;
         uint8_t want = gc(GC_COLOUR_COMPARE) >> p & 1 ? 0xFF : 0x00;
         differs |= board.video.latches[p] ^ want;
     }
@@ -95,8 +93,7 @@ static uint8_t colour_compare() {
 static uint8_t planar_read(uint32_t offset) {
     for (int p = 0; p < PLANES; p++)
         board.video.latches[p] = *plane_byte(offset, p);
-    if (gc(GC_MODE) & MODE_READ_COMPARE)
-        return colour_compare();
+    if (gc(GC_MODE) & MODE_READ_COMPARE) return colour_compare();
     return board.video.latches[gc(GC_READ_MAP) & 3];
 }
 
@@ -143,8 +140,7 @@ static uint8_t plane_data(uint8_t value, int p) {
 
 static void planar_write(uint32_t offset, uint8_t value) {
     for (int p = 0; p < PLANES; p++)
-        if (seq(SEQ_MAP_MASK) >> p & 1)
-            *plane_byte(offset, p) = plane_data(value, p);
+        if (seq(SEQ_MAP_MASK) >> p & 1) *plane_byte(offset, p) = plane_data(value, p);
 }
 
 // ---- Linear access: chain-4 and odd/even, from the window base on, wrapping at the end ----
@@ -182,8 +178,7 @@ void vga_window_write(uint32_t offset, const uint8_t *src, uint32_t count) {
         linear_write(offset, src, count);
         return;
     }
-    if (!window_decoded())
-        return;
+    if (!window_decoded()) return;
     for (uint32_t i = 0; i < count; i++)
         planar_write(offset + i, src[i]);
 }
@@ -232,8 +227,8 @@ void vga_planar_pixels(const video_mode_info *mode, uint8_t *pixels) {
     for (int y = 0; y < mode->height; y++)
         for (int column = 0; column < row_bytes; column++) {
             const uint8_t *planes = plane_byte((uint32_t)(y * row_bytes + column), 0);
-            uint64_t colours = spread[planes[0]] | spread[planes[1]] << 1 |
-                               spread[planes[2]] << 2 | spread[planes[3]] << 3;
+            uint64_t colours = spread[planes[0]] | spread[planes[1]] << 1 | spread[planes[2]] << 2 |
+                               spread[planes[3]] << 3;
             uint8_t *out = pixels + (size_t)y * mode->width + column * 8;
             for (int i = 0; i < 8; i++)
                 out[i] = palette[colours >> (8 * i) & 0x0F] & 0x3F;

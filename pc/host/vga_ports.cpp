@@ -8,7 +8,7 @@
 enum {
     MISC_OUTPUT_WRITE = 0x3C2,
     DAC_PIXEL_MASK = 0x3C6,
-    DAC_READ_INDEX = 0x3C7,     // write: start reading; read: DAC state
+    DAC_READ_INDEX = 0x3C7,  // write: start reading; read: DAC state
     DAC_WRITE_INDEX = 0x3C8,
     DAC_DATA = 0x3C9,
     MISC_OUTPUT_READ = 0x3CC,
@@ -58,8 +58,7 @@ static uint8_t input_status() {
     }
     v->retrace_seen = in_retrace(now);
     uint8_t status = 0;
-    if (v->retrace_seen)
-        status |= VERTICAL_RETRACE;
+    if (v->retrace_seen) status |= VERTICAL_RETRACE;
     if (v->retrace_seen || now % LINE_NS >= LINE_NS - HORIZONTAL_BLANK_NS)
         status |= STATUS_DISPLAY_OFF;
     return status;
@@ -99,8 +98,7 @@ static register_pair *pair_at(uint16_t port) {
 }
 
 static uint8_t pair_in(register_pair *pair, bool data) {
-    if (!data)
-        return pair->index;
+    if (!data) return pair->index;
     return pair->index < pair->count ? pair->regs[pair->index] : 0xFF;
 }
 
@@ -168,7 +166,10 @@ static const uint8_t HUE_LEVELS[9][5] = {
 
 // Which component moves in each sixth of the hue circle, starting at blue
 // (red rises, blue falls, green rises, red falls, blue rises, green falls).
-static const struct { int component; bool rising; } HUE_STEPS[6] = {
+static const struct {
+    int component;
+    bool rising;
+} HUE_STEPS[6] = {
     {0, true}, {2, false}, {1, true}, {0, false}, {2, true}, {1, false},
 };
 
@@ -189,7 +190,7 @@ static void load_hue_group(uint8_t (*dac)[3], const uint8_t *levels) {
 void vga_load_default_dac(bool graphics) {
     static const uint8_t TEXT_COLOURS[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                              0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
-    uint8_t (*dac)[3] = board.video.dac;
+    uint8_t(*dac)[3] = board.video.dac;
     uint8_t ega[64][3];
     for (int i = 0; i < 64; i++) {
         ega[i][0] = (uint8_t)(0x2A * (i >> 2 & 1) + 0x15 * (i >> 5 & 1));

@@ -53,14 +53,16 @@ static const video_mode_info MODES[] = {
 };
 
 // Text fonts the BIOS loads (AL of AH=11h, with and without mode reprogramming).
-static const struct { uint8_t function; uint8_t height; } FONTS[] = {
+static const struct {
+    uint8_t function;
+    uint8_t height;
+} FONTS[] = {
     {0x01, 14}, {0x02, 8}, {0x04, 16}, {0x11, 14}, {0x12, 8}, {0x14, 16},
 };
 
 static const video_mode_info *find_mode(uint8_t number) {
     for (const video_mode_info &mode : MODES)
-        if (mode.number == number)
-            return &mode;
+        if (mode.number == number) return &mode;
     return chipset_find_mode(number);
 }
 
@@ -108,8 +110,7 @@ static void program_registers(const video_mode_info *mode) {
 // video memory; the BIOS remembers it in bit 7 of the video control byte.
 void video_set_mode(uint8_t number, bool clear) {
     const video_mode_info *mode = find_mode(number);
-    if (mode != nullptr)
-        video_enter_mode(mode, clear);
+    if (mode != nullptr) video_enter_mode(mode, clear);
 }
 
 // Enters a mode by its record (the VESA and chipset BIOS calls come here too).
@@ -132,10 +133,8 @@ void video_enter_mode(const video_mode_info *mode, bool clear) {
     set_text_font(mode->char_height);
     set_cursor_shape(mode->graphics ? 0 : CURSOR_DEFAULT);
     vga_load_default_dac(mode->graphics && !vga_planar());
-    if (clear)
-        clear_screen(mode);
-    if (!mode->graphics)
-        vga_load_text_font();
+    if (clear) clear_screen(mode);
+    if (!mode->graphics) vga_load_text_font();
 }
 
 // AX=1012h/1017h: count colour registers from first, three bytes each, from
@@ -143,8 +142,7 @@ void video_enter_mode(const video_mode_info *mode, bool clear) {
 static void dac_block(cpu_regs *r, bool load) {
     uint8_t table[256 * 3];
     uint16_t count = r->cx > 256 ? 256 : r->cx;
-    if (load)
-        far_read(table, r->es, r->dx, (uint16_t)(count * 3));
+    if (load) far_read(table, r->es, r->dx, (uint16_t)(count * 3));
     for (int k = 0; k < count; k++) {
         uint8_t *colour = board.video.dac[(r->bx + k) & 0xFF];
         for (int c = 0; c < 3; c++) {
@@ -154,8 +152,7 @@ static void dac_block(cpu_regs *r, bool load) {
                 table[k * 3 + c] = colour[c];
         }
     }
-    if (!load)
-        far_write(r->es, r->dx, table, (uint16_t)(count * 3));
+    if (!load) far_write(r->es, r->dx, table, (uint16_t)(count * 3));
 }
 
 static void dac_call(cpu_regs *r) {
@@ -188,8 +185,7 @@ static void font_call(cpu_regs *r) {
         return;
     }
     for (const auto &font : FONTS)
-        if (font.function == r->al && !board.video.mode->graphics)
-            set_text_font(font.height);
+        if (font.function == r->al && !board.video.mode->graphics) set_text_font(font.height);
 }
 
 static void query_mode(cpu_regs *r) {
@@ -203,8 +199,7 @@ static void query_mode(cpu_regs *r) {
 // AL lines (0 clears it), filling with blanks of attribute BH.
 static void scroll_up(const cpu_regs *r) {
     const video_mode_info *mode = board.video.mode;
-    if (!mode || mode->graphics)
-        return;
+    if (!mode || mode->graphics) return;
     int columns = bda_read_word(BDA_COLUMNS), rows = bda_read_byte(BDA_ROWS_MINUS_ONE) + 1;
     int top = r->ch, bottom = r->dh < rows ? r->dh : rows - 1;
     int left = r->cl, right = r->dl < columns ? r->dl : columns - 1;
@@ -224,12 +219,13 @@ static void scroll_up(const cpu_regs *r) {
 }
 
 void video_bios_call(cpu_regs *r) {
-    if (chipset_bios_call(r))
-        return;
+    if (chipset_bios_call(r)) return;
     switch (r->ah) {
     case VIDEO_SET_MODE: video_set_mode(r->al & ~MODE_NO_CLEAR, !(r->al & MODE_NO_CLEAR)); break;
     case VIDEO_CURSOR_SHAPE: set_cursor_shape(r->cx); break;
-    case VIDEO_SET_CURSOR: bda_write_word((uint16_t)(BDA_CURSOR_POS + (r->bh & 7) * 2), r->dx); break;
+    case VIDEO_SET_CURSOR:
+        bda_write_word((uint16_t)(BDA_CURSOR_POS + (r->bh & 7) * 2), r->dx);
+        break;
     case VIDEO_GET_CURSOR:
         r->dx = bda_read_word((uint16_t)(BDA_CURSOR_POS + (r->bh & 7) * 2));
         r->cx = bda_read_word(BDA_CURSOR_SHAPE);
@@ -239,8 +235,7 @@ void video_bios_call(cpu_regs *r) {
     case VIDEO_DAC: dac_call(r); break;
     case VIDEO_FONT: font_call(r); break;
     case VIDEO_ALTERNATE:
-        if (r->bl == ALTERNATE_PRINT_SCREEN)
-            board.video.alt_print_screen = true;
+        if (r->bl == ALTERNATE_PRINT_SCREEN) board.video.alt_print_screen = true;
         break;
     case VIDEO_DISPLAY_COMBINATION:
         if (r->al <= 1) {
@@ -263,8 +258,7 @@ void video_bios_reset() {
     bda_write_byte(BDA_VIDEO_SWITCHES, VIDEO_SWITCHES_DEFAULT);
     bda_write_byte(BDA_VGA_FLAGS, VGA_FLAGS_400_LINES);
     video_set_mode((uint8_t)s->start_mode, true);
-    if (s->rows == 25)
-        return;
+    if (s->rows == 25) return;
     board.video.scan_lines = s->rows == 43 ? EGA_SCAN_LINES : VGA_SCAN_LINES;
     set_text_font(8);
     bda_write_byte(BDA_VIDEO_CONTROL, VIDEO_CONTROL_DEFAULT | VIDEO_CONTROL_EMULATION_OFF);

@@ -9,10 +9,10 @@ enum {
     RECORD_SIZE = 250,
     TAIL_SIZE = 16,
     MAX_PICTURES = 5,
-    NAME_SIZE = 70,          // 69 characters and the terminating zero
-    LOGO_LENGTH = 4710,      // the maker's logo picture
+    NAME_SIZE = 70,      // 69 characters and the terminating zero
+    LOGO_LENGTH = 4710,  // the maker's logo picture
     MAKER_CONTAINER_SIZE = LOGO_LENGTH + RECORD_SIZE + TAIL_SIZE,
-    MODE_BY_HEIGHT = -1,     // record mode: choose from the picture's height
+    MODE_BY_HEIGHT = -1,  // record mode: choose from the picture's height
     ESCAPE_KEY = 27,
     HIGHEST_KEY_CODE = 255,  // stop keys are compared with codes 0 to 255
     CYCLE_ORDERS = 4,        // tail cycle values 0 to 3

@@ -8,8 +8,7 @@ FILE *self_file;
 int16_t role;
 int16_t graphics_active;
 
-const char banner[] =
-    "\nPIXOVA 4.4  GIF pictures that show themselves on VGA and Super VGA\n\n";
+const char banner[] = "\nPIXOVA 4.4  GIF pictures that show themselves on VGA and Super VGA\n\n";
 
 // Leaving through exit() flushes and closes every open stream.
 [[noreturn]] static void stop_with(const char *message, bool with_banner) {

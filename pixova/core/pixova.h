@@ -29,7 +29,7 @@ extern const char banner[];
 #define MSG_NO_SELF "Can't open Myself!?  Using DOS 3.x or later?"
 #define MSG_CORRUPT "Corrupt EXE file!"
 #define MSG_NO_MEMORY "Out of memory!"
-#define MSG_USAGE                                                   \
-    "Usage:  PIXOVA [?] infilename[.GIF] [outfilename[.EXE]]\n"     \
-    "        /mode=0,1,2,.. /autoscale\n"                           \
+#define MSG_USAGE                                                                                  \
+    "Usage:  PIXOVA [?] infilename[.GIF] [outfilename[.EXE]]\n"                                    \
+    "        /mode=0,1,2,.. /autoscale\n"                                                          \
     "  or:   PIXOVA @listfile [outfilename[.EXE]] /cycle=n /stopkey=k"

@@ -158,7 +158,7 @@ static int16_t skip_data_blocks() {
 // end code stays undefined; a first code that is no root lies above the next
 // free code and fails as any such code does.
 struct lzw_registers {
-    size_t bits;                 // code reader: accumulator and its bit count
+    size_t bits;  // code reader: accumulator and its bit count
     unsigned count, width;
     uint16_t mask;               // mask + 1 is the width limit
     unsigned limit;              // next free code at which the width grows or
@@ -166,8 +166,8 @@ struct lzw_registers {
     const uint8_t *in, *in_end;  // bytes of the current sub-block in the buffer
     unsigned next_free;
     int previous;
-    uint8_t *out;                // next pixel of the row buffer (scale 1 rows)
-    uint8_t *row_end;            // end of the row; out when scaled
+    uint8_t *out;      // next pixel of the row buffer (scale 1 rows)
+    uint8_t *row_end;  // end of the row; out when scaled
     gifd_table *table;
 };
 
@@ -222,7 +222,8 @@ static inline void lzw_flush(const lzw_registers &r) {
 // lzw_registers). Roots are never written, so a flood of clear codes costs a
 // few steps each.
 static inline void lzw_reset_table(lzw_registers &r, int clear_code) {
-    for (unsigned code = (unsigned)clear_code; code < r.next_free; code++) r.table->length[code] = 0;
+    for (unsigned code = (unsigned)clear_code; code < r.next_free; code++)
+        r.table->length[code] = 0;
     r.next_free = (unsigned)clear_code + 1;
     r.previous = GIFD_LZW_NO_PREVIOUS;
     r.width = gifd.min_code_size + 1u;
@@ -258,12 +259,14 @@ static inline int lzw_next_code(lzw_registers &r) {
     if (r.count < r.width) {
         if (r.in_end - r.in >= (ptrdiff_t)sizeof(size_t)) {
             size_t word;
-            __builtin_memcpy(&word, r.in, sizeof word);  // one load, also where memcpy is no builtin
+            __builtin_memcpy(&word, r.in,
+                             sizeof word);  // one load, also where memcpy is no builtin
             r.bits |= (word & REFILL_MASK) << r.count;
             r.in += REFILL_BYTES;
             r.count += 8 * REFILL_BYTES;
         } else {
-            for (; r.count < r.width && r.in < r.in_end; r.count += 8) r.bits |= (size_t)*r.in++ << r.count;
+            for (; r.count < r.width && r.in < r.in_end; r.count += 8)
+                r.bits |= (size_t)*r.in++ << r.count;
             if (r.count < r.width) {
                 lzw_flush(r);
                 int code = read_code();
@@ -422,7 +425,7 @@ static int16_t decode_picture(int16_t x, int16_t y, int16_t autoscale) {
     gifd.logical_width = (uint16_t)width;
     gifd.logical_height = (uint16_t)height;
     gifd_compute_placement(gifd.screen_width, gifd.screen_height, gifd.logical_width,
-                      gifd.logical_height, x, y, autoscale);
+                           gifd.logical_height, x, y, autoscale);
     gifd.colour_resolution = (uint8_t)((flags >> 4) & 7);
     if ((flags & FLAG_TABLE_PRESENT) && !read_colour_table(flags)) return GIF_ERR_DATA;
     gifd_fill_background(gifd.logical_width, gifd.logical_height, (uint8_t)background);
@@ -455,8 +458,7 @@ static void free_tables() {
     gifd.table = NULL;
 }
 
-int16_t gif_decode(const char *path, int16_t x, int16_t y, int32_t offset,
-                   int16_t autoscale) {
+int16_t gif_decode(const char *path, int16_t x, int16_t y, int32_t offset, int16_t autoscale) {
     gifd.screen_width = (int16_t)(get_max_x() + 1);
     gifd.screen_height = (int16_t)(get_max_y() + 1);
     gifd.file = fopen(path, "rb");
@@ -481,9 +483,11 @@ int16_t gif_probe(const char *path, uint16_t *width, uint16_t *height, int32_t o
     if (!file) return GIF_ERR_OPEN;
     uint8_t header[PROBE_HEADER_SIZE];
     size_t got = 0;
-    if (offset == 0 || fseek(file, offset, SEEK_SET) == 0) got = fread(header, 1, sizeof header, file);
+    if (offset == 0 || fseek(file, offset, SEEK_SET) == 0)
+        got = fread(header, 1, sizeof header, file);
     fclose(file);
-    if (got < sizeof header || memcmp(header, SIGNATURE, SIGNATURE_SIZE) != 0) return GIF_ERR_NOT_GIF;
+    if (got < sizeof header || memcmp(header, SIGNATURE, SIGNATURE_SIZE) != 0)
+        return GIF_ERR_NOT_GIF;
     *width = (uint16_t)(header[6] | (header[7] << 8));
     *height = (uint16_t)(header[8] | (header[9] << 8));
     return GIF_OK;

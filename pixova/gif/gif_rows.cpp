@@ -16,7 +16,10 @@ struct interlace_pass {
 };
 
 static const interlace_pass passes[GIFD_INTERLACE_PASSES] = {
-    {0, 8, 8}, {4, 8, 4}, {2, 4, 2}, {1, 2, 1},
+    {0, 8, 8},
+    {4, 8, 4},
+    {2, 4, 2},
+    {1, 2, 1},
 };
 
 // How many screen rows a completed image row covers: s, or while the first
@@ -65,7 +68,8 @@ void gifd_put_clipped_row(const uint8_t *pixels, int32_t count, int32_t x, int32
 // data holds beyond that is decoded but not drawn.
 static uint16_t row_pixels_wanted() {
     if (gifd.rows_left == 0) return 0;
-    if (!gifd.interlaced && gifd.image_top + gifd.image_row * gifd.scale >= gifd.screen_height) return 0;
+    if (!gifd.interlaced && gifd.image_top + gifd.image_row * gifd.scale >= gifd.screen_height)
+        return 0;
     return gifd.image_width;
 }
 
@@ -93,7 +97,8 @@ static inline void append_direct(const uint8_t *pixels, uint16_t count) {
         memcpy(out, pixels, count);
         return;
     }
-    while (count-- > 0) *out++ = *pixels++;
+    while (count-- > 0)
+        *out++ = *pixels++;
 }
 
 // Appends pixels to the row buffer, each written scale times; whatever falls
@@ -120,7 +125,8 @@ static void finish_row() {
     int32_t k = y < 0 ? -y : 0;
     int32_t below_screen = gifd.screen_height - y;
     if (copies > below_screen) copies = below_screen;
-    for (; k < copies; k++) gifd_put_clipped_row(gifd.row_buffer, length, x, y + k);
+    for (; k < copies; k++)
+        gifd_put_clipped_row(gifd.row_buffer, length, x, y + k);
 
     gifd.row_fill = 0;
     gifd_advance_image_row();

@@ -22,8 +22,7 @@ static const colour_conversion divide_by_four = {252, 1, 2};
 
 // Origin on one axis: the given position, or centred (truncating toward zero,
 // so an oversized picture is cut about equally on both sides).
-static int16_t axis_origin(int16_t screen, uint16_t logical, int16_t scale,
-                           int16_t position) {
+static int16_t axis_origin(int16_t screen, uint16_t logical, int16_t scale, int16_t position) {
     if (position != GIF_CENTRE) return position;
     return (int16_t)(((int32_t)screen - (int32_t)logical * scale) / 2);
 }
@@ -32,7 +31,7 @@ static int16_t axis_origin(int16_t screen, uint16_t logical, int16_t scale,
 // whole factor at which the logical screen fits, never below 1; a logical
 // screen with a zero side has no such factor and keeps scale 1.
 void gifd_compute_placement(int16_t screen_w, int16_t screen_h, uint16_t logical_w,
-                       uint16_t logical_h, int16_t x, int16_t y, int16_t autoscale) {
+                            uint16_t logical_h, int16_t x, int16_t y, int16_t autoscale) {
     int16_t scale = 1;
     if (autoscale && logical_w > 0 && logical_h > 0) {
         int16_t by_width = (int16_t)(screen_w / logical_w);
@@ -54,7 +53,8 @@ void gifd_load_colour_table(const uint8_t *components, uint16_t bits, uint8_t re
     const colour_conversion &rule =
         (resolution + 1) * 3 >= bits ? conversions[resolution & 7] : divide_by_four;
     for (int16_t i = 0; i < count * 3; i++)
-        gifd.palette[i] = (uint8_t)(((uint16_t)(components[i] & rule.mask) * rule.multiplier) >> rule.shift);
+        gifd.palette[i] =
+            (uint8_t)(((uint16_t)(components[i] & rule.mask) * rule.multiplier) >> rule.shift);
     set_palette_block(gifd.palette, 0, count);
 }
 

@@ -11,13 +11,13 @@
 
 enum {
     GIFD_STREAM_BUFFER_SIZE = 10240,
-    GIFD_LZW_TABLE_SIZE = 4096,    // codes 0..4095: the 12-bit maximum
+    GIFD_LZW_TABLE_SIZE = 4096,  // codes 0..4095: the 12-bit maximum
     GIFD_LZW_MAX_WIDTH = 12,
     GIFD_DECODE_STACK_SIZE = 4096,
     GIFD_ROW_BUFFER_SIZE = 2048,
-    GIFD_PALETTE_SIZE = 768,       // 256 red, green, blue triples
-    GIFD_LZW_ROOT = -1,            // prefix of a one-pixel string
-    GIFD_LZW_NO_PREVIOUS = 4096,   // the entry a table's first code extends
+    GIFD_PALETTE_SIZE = 768,      // 256 red, green, blue triples
+    GIFD_LZW_ROOT = -1,           // prefix of a one-pixel string
+    GIFD_LZW_NO_PREVIOUS = 4096,  // the entry a table's first code extends
     GIFD_INTERLACE_PASSES = 4,
 };
 
@@ -58,9 +58,9 @@ struct gifd_state {
     bool interlaced;
     uint16_t pixels_missing;  // 0 once the image takes no more pixels
     uint16_t rows_left;       // image rows not yet completed
-    int32_t row_fill;     // screen pixels of the current row assembled so far
-    int32_t row_skip;     // leading screen pixels of a row kept out of the buffer
-    bool row_direct;      // scale 1 and the row fits: pixels are block-copied
+    int32_t row_fill;         // screen pixels of the current row assembled so far
+    int32_t row_skip;         // leading screen pixels of a row kept out of the buffer
+    bool row_direct;          // scale 1 and the row fits: pixels are block-copied
     int32_t image_row;
     int16_t pass;
 

@@ -33,7 +33,7 @@ enum {
     PARADISE_LOCK_REGISTER = 0x0F,  // GR 0Fh, also Compaq's and Ahead's
     PARADISE_UNLOCK = 0x05,
     AHEAD_UNLOCK = 0x20,
-    CIRRUS_LOCK_REGISTER = 0x06,    // SR 06h, also Video7's
+    CIRRUS_LOCK_REGISTER = 0x06,  // SR 06h, also Video7's
     CIRRUS_UNLOCK = 0x12,
     VIDEO7_UNLOCK = 0xEA,
 };

@@ -299,9 +299,8 @@ static bool test_oak() {
 
 // The chipsets after Everex, in the order they are tried.
 static bool (*const chipset_tests[])() = {
-    test_compaq, test_ncr,        test_trident,  test_video7, test_genoa,
-    test_sequencer_lock, test_paradise, test_chips_tech, test_tseng, test_ahead,
-    test_cirrus, test_oak,
+    test_compaq,   test_ncr,        test_trident, test_video7, test_genoa,  test_sequencer_lock,
+    test_paradise, test_chips_tech, test_tseng,   test_ahead,  test_cirrus, test_oak,
 };
 
 int16_t detect_adapter() {

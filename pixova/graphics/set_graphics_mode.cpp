@@ -43,16 +43,20 @@ struct mode_call {
 };
 
 struct chipset_modes {
-    uint32_t flags;       // the row applies when one of these is set
-    mode_call calls[4];   // modes 1 to 4
+    uint32_t flags;      // the row applies when one of these is set
+    mode_call calls[4];  // modes 1 to 4
 };
 
-#define BIOS(n) {CALL_BIOS, n, 0, 0}
-#define BIOS_WIDTH(n, w) {CALL_BIOS, n, w, 0}
-#define BIOS_PITCH(n, p) {CALL_BIOS, n, 0, p}
+#define BIOS(n)                                                                                    \
+    { CALL_BIOS, n, 0, 0 }
+#define BIOS_WIDTH(n, w)                                                                           \
+    { CALL_BIOS, n, w, 0 }
+#define BIOS_PITCH(n, p)                                                                           \
+    { CALL_BIOS, n, 0, p }
 
 // Tried in order; the first chipset flagged by detection is used. The Trident
 // 8900 row stands before the Trident row, as both flags are set together.
+// clang-format off
 static const chipset_modes mode_table[] = {
     {CHIP_VESA, {{CALL_VESA, 0x100, 0, 0}, {CALL_VESA, 0x101, 0, 0},
                  {CALL_VESA, 0x103, 0, 0}, {CALL_VESA, 0x105, 0, 0}}},
@@ -74,6 +78,7 @@ static const chipset_modes mode_table[] = {
     {CHIP_PARADISE, {BIOS(0x5E), BIOS(0x5F), BIOS_WIDTH(0x5F, 640), BIOS_WIDTH(0x5F, 640)}},
     {CHIP_TSENG, {BIOS(0x2D), BIOS(0x2E), BIOS(0x30), BIOS(0x38)}},
 };
+// clang-format on
 
 #undef BIOS
 #undef BIOS_WIDTH
@@ -88,10 +93,12 @@ struct height_rule {
     int16_t near, tolerance, fallback;
 };
 
+// clang-format off
 static const height_rule height_rules[6] = {
     {200, 0, 200}, {350, 30, 400}, {480, 0, 480},
     {600, 100, 480}, {768, 100, 480}, {1024, 100, 480},
 };
+// clang-format on
 
 // ---- Setters ------------------------------------------------------------------
 
@@ -114,7 +121,8 @@ static void set_vesa_mode(uint16_t number) {
     r.es = buffer.seg;
     r.di = buffer.off;
     call_interrupt(INT_VIDEO, &r);
-    vesa_granularity_kib = info[VESA_GRANULARITY_OFFSET] | (uint16_t)(info[VESA_GRANULARITY_OFFSET + 1] << 8);
+    vesa_granularity_kib =
+        info[VESA_GRANULARITY_OFFSET] | (uint16_t)(info[VESA_GRANULARITY_OFFSET + 1] << 8);
     uint16_t pitch = info[VESA_PITCH_OFFSET] | (uint16_t)(info[VESA_PITCH_OFFSET + 1] << 8);
     if (pitch) screen.pitch = (int16_t)pitch;
     video_bios(VESA_SET_MODE, number);
@@ -165,9 +173,12 @@ static void set_mode_1280x1024() {
 }
 
 static void run_setter(int16_t mode) {
-    if (mode == MODE_320X200) set_mode_320x200();
-    else if (mode == MODE_1280X1024) set_mode_1280x1024();
-    else set_mode_svga(mode);
+    if (mode == MODE_320X200)
+        set_mode_320x200();
+    else if (mode == MODE_1280X1024)
+        set_mode_1280x1024();
+    else
+        set_mode_svga(mode);
 }
 
 // ---- set_graphics_mode ----------------------------------------------------------

@@ -13,7 +13,7 @@ enum {
     EQUIPMENT_COLOUR_80 = 0x20,
     CURSOR_EMULATION = 0x01,
     STANDARD_ROWS = 25,
-    TALL_CURSOR = 0x0607,    // underline cursor in an 8-line cell
+    TALL_CURSOR = 0x0607,  // underline cursor in an 8-line cell
     ALT_PRINT_SCREEN = 0x20,
 };
 

@@ -120,11 +120,10 @@ static void window_vesa(uint16_t p) {
 
 // Indexed by window_routine.
 static void (*const window_routines[])(uint16_t) = {
-    window_none,     window_et3000,  window_et4000,     window_trident,
-    window_video7,   window_paradise, window_cirrus,    window_chips_tech,
-    window_ati,      window_everex,  window_ahead_a,    window_ahead_b,
-    window_oak,      window_genoa,   window_ncr,        window_compaq,
-    window_vesa,
+    window_none,     window_et3000,  window_et4000,     window_trident, window_video7,
+    window_paradise, window_cirrus,  window_chips_tech, window_ati,     window_everex,
+    window_ahead_a,  window_ahead_b, window_oak,        window_genoa,   window_ncr,
+    window_compaq,   window_vesa,
 };
 static_assert(sizeof window_routines / sizeof window_routines[0] == WINDOW_ROUTINES,
               "one window routine per window_routine value");

@@ -114,7 +114,8 @@ static const char *parse_single_form(int argc, char **argv) {
 // or the maker's own file, with what it is; 0 when none.
 static const char *replaced_file(const char **what) {
     *what = "the list file";
-    if (list_name[0] && (strcmp(output_name, list_name) == 0 || dos_same_file(output_name, list_name)))
+    if (list_name[0] &&
+        (strcmp(output_name, list_name) == 0 || dos_same_file(output_name, list_name)))
         return list_name;
     *what = "the maker";
     if (dos_same_file(output_name, own_path)) return own_path;
@@ -140,8 +141,8 @@ static void make_final_names(const char *input) {
     const char *replaced = replaced_file(&what);
     if (!replaced) return;
     static char message[sizeof MSG_USAGE + TEXT_SIZE];
-    snprintf(message, sizeof message, "%s\nThe output %s would replace %s %s", MSG_USAGE, output_name,
-             what, replaced);
+    snprintf(message, sizeof message, "%s\nThe output %s would replace %s %s", MSG_USAGE,
+             output_name, what, replaced);
     fatal_error(message);
 }
 

@@ -34,7 +34,8 @@ static void clear_text_screen() {
 void show_information() {
     clear_text_screen();
     printf("%s", banner);
-    for (const char *line : notice_lines) printf("   %s\n", line);
+    for (const char *line : notice_lines)
+        printf("   %s\n", line);
     printf("   %s\n", rule_line);
     printf("%s\n", MSG_USAGE);
     printf("   %s\n", rule_line);

@@ -8,8 +8,8 @@
 #include "text_helpers.h"
 
 enum {
-    LINE_READ_SIZE = 99,   // fgets keeps 98 characters of a line per piece
-    WORD_SIZE = 80,        // 79 characters and the terminating zero
+    LINE_READ_SIZE = 99,  // fgets keeps 98 characters of a line per piece
+    WORD_SIZE = 80,       // 79 characters and the terminating zero
     WORDS_PER_LINE = 8,
 };
 
@@ -20,7 +20,8 @@ static int16_t count_lines(FILE *list) {
     int16_t count = 0;
     while (fgets(line, LINE_READ_SIZE, list)) {
         const char *p = line;
-        while (*p == ' ') p++;
+        while (*p == ' ')
+            p++;
         if (*p) count++;
     }
     return count;
@@ -61,7 +62,8 @@ static void read_pictures(FILE *list) {
         check_word_lengths(line);
         int found = sscanf(line, "%79s %79s %79s %79s %79s %79s %79s %79s", words[0], words[1],
                            words[2], words[3], words[4], words[5], words[6], words[7]);
-        for (int w = 0; w < found; w++) apply_list_word(i, words[w]);
+        for (int w = 0; w < found; w++)
+            apply_list_word(i, words[w]);
     }
 }
 

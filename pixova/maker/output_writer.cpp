@@ -30,7 +30,8 @@ FILE *create_temporary_output(const char *output, char *name) {
     for (size_t i = 0; output[i]; i++)
         if (output[i] == '\\' || output[i] == '/' || (i == 1 && output[i] == ':')) folder = i + 1;
     for (int n = 0; n < TEMPORARY_NAMES; n++) {
-        snprintf(name, PATH_SIZE + TEMPORARY_NAME_SIZE, "%.*sPIXOVA%02d.TMP", (int)folder, output, n);
+        snprintf(name, PATH_SIZE + TEMPORARY_NAME_SIZE, "%.*sPIXOVA%02d.TMP", (int)folder, output,
+                 n);
         if (dos_name_kind(name) == DOS_NAME_FREE) return fopen(name, "wb");
     }
     return 0;
@@ -50,7 +51,8 @@ static int32_t copy_stub(FILE *self, FILE *out) {
     fseek(self, 0, SEEK_END);
     int32_t stub_size = ftell(self) - MAKER_CONTAINER_SIZE;
     fseek(self, 0, SEEK_SET);
-    for (int32_t i = 0; i < stub_size; i++) fputc(fgetc(self), out);
+    for (int32_t i = 0; i < stub_size; i++)
+        fputc(fgetc(self), out);
     fclose(self);
     return stub_size;
 }

@@ -24,7 +24,8 @@ char *substring(char *out, const char *text, int start, int length) {
     int size = (int)strlen(text);
     int i = 0;
     if (start >= 1) {
-        for (; i < length && start - 1 + i < size && i < TEXT_SIZE - 1; i++) out[i] = text[start - 1 + i];
+        for (; i < length && start - 1 + i < size && i < TEXT_SIZE - 1; i++)
+            out[i] = text[start - 1 + i];
     }
     out[i] = 0;
     return out;
@@ -54,11 +55,13 @@ bool option_is(const char *word, const char *keyword) {
 // character; no digits give 0. Only the low 16 bits are kept.
 int16_t option_value(const char *word, const char *keyword) {
     const char *p = word + strlen(keyword);
-    while (isspace((unsigned char)*p)) p++;
+    while (isspace((unsigned char)*p))
+        p++;
     bool negative = *p == '-';
     if (*p == '-' || *p == '+') p++;
     uint16_t value = 0;
-    for (; *p >= '0' && *p <= '9'; p++) value = (uint16_t)(value * 10 + (*p - '0'));
+    for (; *p >= '0' && *p <= '9'; p++)
+        value = (uint16_t)(value * 10 + (*p - '0'));
     return (int16_t)(negative ? (uint16_t)(0u - value) : value);
 }
 

@@ -79,7 +79,7 @@ uint16_t show_picture(int16_t index) {
     if (set_graphics_mode(mode) == -1) fatal_error(MSG_NO_GRAPHICS);
     graphics_active = 1;
     record->mode = get_current_mode();
-    report_decode_failure(gif_decode(own_path, GIF_CENTRE, GIF_CENTRE, record->offset,
-                                     (int16_t)record->autoscale));
+    report_decode_failure(
+        gif_decode(own_path, GIF_CENTRE, GIF_CENTRE, record->offset, (int16_t)record->autoscale));
     return wait_for_stop_key(record);
 }

@@ -34,8 +34,7 @@ void make_file(const std::string &name, const std::string &content) {
 // The whole content of a file read through the board, or "(refused)".
 std::string read_all(const std::string &name, const char *mode = "rb") {
     FILE *f = fopen(name.c_str(), mode);
-    if (f == nullptr)
-        return "(refused)";
+    if (f == nullptr) return "(refused)";
     std::string content;
     for (int c; (c = fgetc(f)) != EOF;)
         content += (char)c;
@@ -68,8 +67,7 @@ std::string find_all(const char *pattern, uint8_t attributes, int *error = nullp
     dos_find found;
     std::string names;
     int result = dos_find_first(pattern, attributes, &found);
-    if (error)
-        *error = result;
+    if (error) *error = result;
     for (; result == DOS_OK; result = dos_find_next(&found))
         names += std::string(names.empty() ? "" : " ") + found.name;
     return names;
@@ -85,8 +83,7 @@ TEST_F(Files, NamesResolveWithoutRegardToCase) {
     for (const char *name : {"sub\\INNER.TXT", "SUB/inner.txt", ".\\Sub\\.\\inner.TXT"}) {
         f = fopen(name, "rb");
         EXPECT_NE(f, nullptr) << name;
-        if (f)
-            fclose(f);
+        if (f) fclose(f);
     }
     EXPECT_EQ(fopen("missing.txt", "rb"), nullptr);
     EXPECT_EQ(fopen("D:\\README.TXT", "rb"), nullptr);
@@ -104,14 +101,20 @@ TEST_F(Files, NewFilesAreMadeAsNamedAndRemovedByAnyCase) {
 }
 
 TEST_F(Files, SearchMatchesDosWildcards) {
-    const struct { const char *pattern; uint8_t attributes; const char *names; } cases[] = {
+    const struct {
+        const char *pattern;
+        uint8_t attributes;
+        const char *names;
+    } cases[] = {
         {"*.*", 0x00, "ART.ANS LONGFI~1.ANS LOWER.ASC NOEXT README.TXT TWODOT~1.ANS WITHSP~1.ANS"},
         {"*.*", 0x10,
-         ". .. ART.ANS LONGFI~1.ANS LOWER.ASC NOEXT PICS.ANS README.TXT SUB TWODOT~1.ANS WITHSP~1.ANS"},
+         ". .. ART.ANS LONGFI~1.ANS LOWER.ASC NOEXT PICS.ANS README.TXT SUB TWODOT~1.ANS "
+         "WITHSP~1.ANS"},
         {"*.ans", 0x3F, "ART.ANS LONGFI~1.ANS PICS.ANS TWODOT~1.ANS WITHSP~1.ANS"},
         {"LONG*.*", 0x00, "LONGFI~1.ANS"},
         {"??????~1.*", 0x00, "LONGFI~1.ANS TWODOT~1.ANS WITHSP~1.ANS"},
-        {"*~1.*", 0x00, "ART.ANS LONGFI~1.ANS LOWER.ASC NOEXT README.TXT TWODOT~1.ANS WITHSP~1.ANS"},
+        {"*~1.*", 0x00,
+         "ART.ANS LONGFI~1.ANS LOWER.ASC NOEXT README.TXT TWODOT~1.ANS WITHSP~1.ANS"},
         {"*", 0x00, "NOEXT"},
         {"?RT.*", 0x00, "ART.ANS"},
         {"*.a?c", 0x00, "LOWER.ASC"},
@@ -126,7 +129,10 @@ TEST_F(Files, SearchMatchesDosWildcards) {
 }
 
 TEST_F(Files, SearchErrors) {
-    const struct { const char *pattern; int error; } cases[] = {
+    const struct {
+        const char *pattern;
+        int error;
+    } cases[] = {
         {"*.xyz", DOS_ERR_NO_MORE_FILES},
         {"nowhere\\*.*", DOS_ERR_PATH_NOT_FOUND},
         {"D:*.*", DOS_ERR_INVALID_DRIVE},
@@ -182,20 +188,20 @@ TEST_F(Files, SearchesRunSideBySide) {
 // Each Linux name and the short name the search gives it, in one folder.
 std::vector<std::pair<std::string, std::string>> alias_cases() {
     std::vector<std::pair<std::string, std::string>> cases = {
-        {"LongFileName.ans", "LONGFI~1.ANS"},   // base cut to 6, "~1"
+        {"LongFileName.ans", "LONGFI~1.ANS"},  // base cut to 6, "~1"
         {"LongFileNameToo.ans", "LONGFI~2.ANS"},
-        {"longfile.ans", "LONGFILE.ANS"},       // fits 8.3: its own name
-        {"PIC.GIF", "PIC.GIF"},                 // same name in other case:
-        {"Pic.Gif", "PIC~1.GIF"},               // aliases in byte order
+        {"longfile.ans", "LONGFILE.ANS"},  // fits 8.3: its own name
+        {"PIC.GIF", "PIC.GIF"},            // same name in other case:
+        {"Pic.Gif", "PIC~1.GIF"},          // aliases in byte order
         {"pic.gif", "PIC~2.GIF"},
-        {"alongn~1.txt", "ALONGN~1.TXT"},       // an 8.3 name keeps its number,
-        {"Alongname.txt", "ALONGN~2.TXT"},      // though it sorts after
-        {"a+b.txt", "A_B~1.TXT"},               // other characters become "_"
-        {"Block Text", "BLOCKT~1"},             // spaces dropped
-        {".profile", "PROFIL~1"},               // leading dot dropped
-        {"x.jpeg", "X~1.JPE"},                  // extension cut to 3
+        {"alongn~1.txt", "ALONGN~1.TXT"},              // an 8.3 name keeps its number,
+        {"Alongname.txt", "ALONGN~2.TXT"},             // though it sorts after
+        {"a+b.txt", "A_B~1.TXT"},                      // other characters become "_"
+        {"Block Text", "BLOCKT~1"},                    // spaces dropped
+        {".profile", "PROFIL~1"},                      // leading dot dropped
+        {"x.jpeg", "X~1.JPE"},                         // extension cut to 3
         {"r\xc3\xa9sum\xc3\xa9.txt", "R__SUM~1.TXT"},  // UTF-8 bytes
-        {"two.dots.ans", "TWODOT~1.ANS"},       // only the last dot counts
+        {"two.dots.ans", "TWODOT~1.ANS"},              // only the last dot counts
     };
     for (int i = 0; i < 10; i++)  // the tenth gives way one more character
         cases.push_back({"numbered-" + std::to_string(i) + ".txt",
@@ -269,10 +275,10 @@ TEST_F(Files, FoldersThatCannotBeEnteredAreHidden) {
     ASSERT_EQ(chmod(dir, 0755), 0);
     EXPECT_EXIT(
         {
-            if (geteuid() == 0 && setuid(65534) != 0)
-                exit(3);
+            if (geteuid() == 0 && setuid(65534) != 0) exit(3);
             dos_find found;
-            bool hidden = dos_find_first("LOCKED", 0x12, &found) == DOS_OK && found.attributes == 0x12;
+            bool hidden =
+                dos_find_first("LOCKED", 0x12, &found) == DOS_OK && found.attributes == 0x12;
             bool listed = find_all("*.*", 0x10).find("LOCKED") != std::string::npos;
             exit(hidden && !listed ? 0 : 1);
         },
@@ -296,19 +302,20 @@ TEST_F(Files, CurrentDirectoryAndDrives) {
     EXPECT_EQ(dos_get_directory(0, path, 4), DOS_ERR_PATH_NOT_FOUND);
     std::string letters;
     for (char c = 'A'; c <= 'Z'; c++)
-        if (dos_drive_exists(c))
-            letters += c;
+        if (dos_drive_exists(c)) letters += c;
     EXPECT_EQ(letters, "C");
 }
 
 // Parse file name as the drive test uses it: DS:SI at "X:", ES:DI at an FCB.
 TEST_F(Files, ParseFileNameTestsDrives) {
     board_reset(("drive=D:" + std::string(dir) + "/Sub").c_str());
-    const struct { const char *text; uint8_t al, drive; const char *fcb_name; } cases[] = {
-        {"C:", 0x00, 3, "           "},
-        {"c:art.ans", 0x00, 3, "ART     ANS"},
-        {"d:", 0x00, 4, "           "},
-        {"E:", 0xFF, 5, "           "},
+    const struct {
+        const char *text;
+        uint8_t al, drive;
+        const char *fcb_name;
+    } cases[] = {
+        {"C:", 0x00, 3, "           "},    {"c:art.ans", 0x00, 3, "ART     ANS"},
+        {"d:", 0x00, 4, "           "},    {"E:", 0xFF, 5, "           "},
         {"*.ANS", 0x01, 0, "????????ANS"},
     };
     for (const auto &c : cases) {
@@ -337,8 +344,7 @@ TEST_F(Files, DriveSettingMapsLettersToFolders) {
     board_reset(("drive=D:" + std::string(dir) + "/Sub drive=z:" + dir + "/pics.ans").c_str());
     std::string letters;
     for (char c = 'A'; c <= 'Z'; c++)
-        if (dos_drive_exists(c))
-            letters += c;
+        if (dos_drive_exists(c)) letters += c;
     EXPECT_EQ(letters, "CDZ");
     char c_path[128], path[128];
     ASSERT_EQ(dos_get_directory(0, c_path, sizeof c_path), DOS_OK);
@@ -374,7 +380,10 @@ TEST_F(Files, DriveSettingMapsLettersToFolders) {
 // Text mode drops carriage returns and ends at a Ctrl-Z for the rest of the
 // file, until a rewind; binary mode reads every byte.
 TEST_F(Files, TextModeEndsAtCtrlZ) {
-    const struct { const char *mode; std::string content, read; } cases[] = {
+    const struct {
+        const char *mode;
+        std::string content, read;
+    } cases[] = {
         {"r", "a\r\nb\r\n", "a\nb\n"},
         {"rt", std::string("a\r\nb\x1a") + "c\r\n" + std::string(5000, 'x'), "a\nb"},
         {"r", std::string("\x1a") + "rest", ""},
@@ -387,8 +396,7 @@ TEST_F(Files, TextModeEndsAtCtrlZ) {
     FILE *f = fopen("text.lst", "r");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(fgetc(f), 'a');
-    while (fgetc(f) != EOF) {
-    }
+    while (fgetc(f) != EOF) {}
     clearerr(f);
     EXPECT_EQ(fgetc(f), EOF);
     rewind(f);
@@ -402,8 +410,11 @@ TEST_F(Files, OnlyRegularFilesOpenForReading) {
     ASSERT_EQ(mkfifo("pipe.ans", 0644), 0);
     ASSERT_EQ(symlink("/dev/zero", "zero.ans"), 0);
     ASSERT_EQ(symlink("Readme.TXT", "link.txt"), 0);
-    const struct { const char *name, *mode; bool opens; } cases[] = {
-        {"pipe.ans", "rb", false}, {"PIPE.ANS", "r", false},  {"zero.ans", "rb", false},
+    const struct {
+        const char *name, *mode;
+        bool opens;
+    } cases[] = {
+        {"pipe.ans", "rb", false},  {"PIPE.ANS", "r", false}, {"zero.ans", "rb", false},
         {"ZERO.ANS", "r+b", false}, {"SUB", "rb", false},     {"link.txt", "rb", true},
         {"LINK.TXT", "r", true},
     };
@@ -447,7 +458,8 @@ TEST_F(Files, ProgramPathKeepsALongPath) {
         ASSERT_EQ(system(("cp '" + std::string(self) + "' " + copy).c_str()), 0);
     }
     ASSERT_GT(copy.size(), 99u);
-    std::string run = copy + " --gtest_filter=Files.ProgramPathNamesTheRunningExecutable >/dev/null";
+    std::string run =
+        copy + " --gtest_filter=Files.ProgramPathNamesTheRunningExecutable >/dev/null";
     EXPECT_EQ(system(run.c_str()), 0);
 }
 

@@ -103,7 +103,8 @@ TEST_F(Keyboard, ScriptTokensWithoutAHandlerTypeKeys) {
 TEST_F(Keyboard, BlockingReadAfterTheScriptEndsTheRun) {
     board_reset("keys=a");
     call(INT_KEYBOARD, 0x0000);
-    EXPECT_EXIT(call(INT_KEYBOARD, 0x0000), ::testing::ExitedWithCode(124), "^board: no more keys\n$");
+    EXPECT_EXIT(call(INT_KEYBOARD, 0x0000), ::testing::ExitedWithCode(124),
+                "^board: no more keys\n$");
     EXPECT_EXIT(call(INT_DOS, 0x0800), ::testing::ExitedWithCode(124), "no more keys");
 }
 
@@ -187,8 +188,7 @@ void run_frames(frame_codes *frames, int count) {
 uint8_t codes[64];
 
 void recording_handler() {
-    if (calls < 64)
-        codes[calls] = port_in(0x60);
+    if (calls < 64) codes[calls] = port_in(0x60);
     port_out(0x20, 0x20);
     calls++;
 }
@@ -211,7 +211,8 @@ TEST_F(Keyboard, HandlerGetsScriptTokensOneAFrame) {
     ASSERT_EQ(calls, 8);
     EXPECT_EQ(memcmp(codes, expected, sizeof expected), 0);
     int snapshots = 0;
-    for (const char *name : {"0001.png", "0002.png", "0003.png", "0004.png", "0005.png", "0006.png"}) {
+    for (const char *name :
+         {"0001.png", "0002.png", "0003.png", "0004.png", "0005.png", "0006.png"}) {
         struct stat info;
         snapshots += stat(snaps.file(name).c_str(), &info) == 0;
     }
@@ -227,10 +228,8 @@ TEST_F(Keyboard, PausesCountRetraceWaits) {
     int moved = 0;
     for (int pass = 0; pass < 20; pass++) {
         moved += held[0x50];
-        while (port_in(0x3DA) & 0x08) {
-        }
-        while (!(port_in(0x3DA) & 0x08)) {
-        }
+        while (port_in(0x3DA) & 0x08) {}
+        while (!(port_in(0x3DA) & 0x08)) {}
     }
     EXPECT_EQ(moved, 6);
 }

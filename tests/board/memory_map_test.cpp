@@ -54,13 +54,17 @@ TEST_F(MemoryMap, RomIsReadOnlyAndCarriesTheBoardSignature) {
 }
 
 TEST_F(MemoryMap, TimerTicksCountFromTheClock) {
-    const struct { uint64_t ns; uint32_t ticks; } cases[] = {
-        {0, 0}, {54925000, 0}, {54926000, 1}, {1000000000, 18}, {10000000000ull, 182},
-        {3600000000000ull, 65543},
+    const struct {
+        uint64_t ns;
+        uint32_t ticks;
+    } cases[] = {
+        {0, 0},           {54925000, 0},         {54926000, 1},
+        {1000000000, 18}, {10000000000ull, 182}, {3600000000000ull, 65543},
     };
     for (const auto &c : cases) {
         board_set_clock_ns(c.ns);
-        uint32_t ticks = far_read_word(0x0040, 0x006C) | (uint32_t)far_read_word(0x0040, 0x006E) << 16;
+        uint32_t ticks = far_read_word(0x0040, 0x006C) | (uint32_t)far_read_word(0x0040, 0x006E)
+                                                             << 16;
         EXPECT_EQ(ticks, c.ticks) << c.ns;
     }
 }

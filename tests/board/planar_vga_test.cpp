@@ -40,6 +40,7 @@ TEST_F(PlanarVga, WritesLeaveThePlaneBytesTheRegistersSay) {
         bool read_first;
         uint8_t map_mask, mode, set_reset, enable, rotate, bit_mask, value;
         uint8_t after[4];
+        // clang-format off
     } cases[] = {
         {"mode 0 writes the byte to every plane", {1, 2, 3, 4}, false,
          0x0F, 0, 0, 0, 0, 0xFF, 0xA5, {0xA5, 0xA5, 0xA5, 0xA5}},
@@ -62,6 +63,7 @@ TEST_F(PlanarVga, WritesLeaveThePlaneBytesTheRegistersSay) {
         {"mode 3 masks set/reset with the byte", {0x00, 0x00, 0xFF, 0xFF}, true,
          0x0F, 3, 0x03, 0, 0, 0xFF, 0x3C, {0x3C, 0x3C, 0xC3, 0xC3}},
     };
+    // clang-format on
     const uint16_t at = 0x10;
     for (const auto &c : cases) {
         for (int p = 0; p < 4; p++)
@@ -72,8 +74,7 @@ TEST_F(PlanarVga, WritesLeaveThePlaneBytesTheRegistersSay) {
         gc(1, c.enable);
         gc(3, c.rotate);
         gc(8, c.bit_mask);
-        if (c.read_first)
-            far_read_byte(0xA000, at);
+        if (c.read_first) far_read_byte(0xA000, at);
         far_write_byte(0xA000, at, c.value);
         for (int p = 0; p < 4; p++)
             EXPECT_EQ(plane(p, at), c.after[p]) << c.name << ", plane " << p;
@@ -96,10 +97,12 @@ TEST_F(PlanarVga, ReadsLoadTheLatchesAndPickAPlaneOrCompareColours) {
         EXPECT_EQ(plane(p, 9), bytes[p]) << p;
     // Read mode 1: bits 0 and 4 have colour 1, bits 3 and 7 colour 8.
     gc(5, 0x08);
+    // clang-format off
     const struct { uint8_t compare, care, bits; } compares[] = {
         {0x01, 0x0F, 0x11}, {0x08, 0x0F, 0x88}, {0x03, 0x0F, 0x00},
         {0x00, 0x01, 0xEE},  // only plane 0 counts
     };
+    // clang-format on
     for (const auto &c : compares) {
         gc(2, c.compare);
         gc(7, c.care);
@@ -111,7 +114,7 @@ TEST_F(PlanarVga, ChainFourSpreadsBytesOverThePlanes) {
     set_mode(0x13);
     far_write_byte(0xA000, 0x0105, 0x77);
     EXPECT_EQ(board_video_memory()[0x0105], 0x77);  // linear as PIXOVA sees it
-    seq(4, 0x06);                                    // chain-4 off
+    seq(4, 0x06);                                   // chain-4 off
     gc(5, 0x00);
     gc(4, 0x01);
     EXPECT_EQ(far_read_byte(0xA000, 0x0105 / 4), 0x77);

@@ -43,11 +43,13 @@ static bool bits_test(uint16_t index_port, uint8_t index) {
 }
 
 TEST_F(Ports, OnlyTheVgaRegistersOfEachPairExist) {
+    // clang-format off
     const struct { uint16_t port; uint8_t index; bool exists; } cases[] = {
         {0x3C4, 0x04, true},  {0x3C4, 0x05, false}, {0x3C4, 0x06, false}, {0x3C4, 0x0B, false},
         {0x3CE, 0x08, true},  {0x3CE, 0x09, false}, {0x3CE, 0x0F, false},
         {0x3D4, 0x18, true},  {0x3D4, 0x1F, false}, {0x3D4, 0x33, false},
     };
+    // clang-format on
     for (const auto &c : cases)
         EXPECT_EQ(bits_test(c.port, c.index), c.exists) << std::hex << c.port << " " << +c.index;
 }
@@ -68,11 +70,13 @@ TEST_F(Ports, UnknownPortsReadOpenBus) {
 
 TEST_F(Ports, RetraceComesSeventyTimesASecond) {
     const uint64_t frame = 1000000000 / 70;
+    // clang-format off
     const struct { uint64_t ns; bool retrace; } cases[] = {
         {0, false}, {frame / 2, false}, {frame - frame / 10 - 1000, false},
         {frame - frame / 10 + 1000, true}, {frame - 1, true}, {frame + 1000, false},
         {50 * frame - 5000, true},
     };
+    // clang-format on
     for (const auto &c : cases) {
         board_set_clock_ns(c.ns);
         uint8_t status = port_in(0x3DA);
@@ -84,13 +88,13 @@ TEST_F(Ports, RetraceComesSeventyTimesASecond) {
 }
 
 void wait_for_retrace() {
-    while (port_in(0x3DA) & 0x08) {
-    }
-    while (!(port_in(0x3DA) & 0x08)) {
-    }
+    while (port_in(0x3DA) & 0x08) {}
+    while (!(port_in(0x3DA) & 0x08)) {}
 }
 
-uint32_t ticks() { return far_read_word(0x0040, 0x006C) | (uint32_t)far_read_word(0x0040, 0x006E) << 16; }
+uint32_t ticks() {
+    return far_read_word(0x0040, 0x006C) | (uint32_t)far_read_word(0x0040, 0x006E) << 16;
+}
 
 // Headless, the board's clock moves only where the program waits: each wait
 // for the retrace's start is one frame, a few reads each, and a loop waiting
@@ -103,8 +107,7 @@ TEST_F(Ports, HeadlessWaitsRunOnTheBoardsOwnClock) {
     EXPECT_TRUE(port_in(0x3DA) & 0x08);
     EXPECT_EQ(ticks(), 36u);  // 139.9 frames: 1.9986 s
     EXPECT_EQ(ticks(), 36u);
-    for (uint32_t start = ticks(); ticks() == start; reads_before++) {
-    }
+    for (uint32_t start = ticks(); ticks() == start; reads_before++) {}
     EXPECT_EQ(ticks(), 37u);
     EXPECT_LE(reads_before, 12);
 }

@@ -8,9 +8,16 @@
 namespace {
 
 TEST(Settings, AdapterSetsVideoMemory) {
-    const struct { const char *settings; uint32_t kib; } cases[] = {
-        {"", 2048}, {"adapter=vga", 256}, {"adapter=vesa:512", 512}, {"adapter=vesa:1280", 1280},
-        {"adapter=vesa", 2048}, {"  adapter=vesa:1024   rows=25 ", 1024},
+    const struct {
+        const char *settings;
+        uint32_t kib;
+    } cases[] = {
+        {"", 2048},
+        {"adapter=vga", 256},
+        {"adapter=vesa:512", 512},
+        {"adapter=vesa:1280", 1280},
+        {"adapter=vesa", 2048},
+        {"  adapter=vesa:1024   rows=25 ", 1024},
     };
     for (const auto &c : cases) {
         board_reset(c.settings);
@@ -32,7 +39,9 @@ TEST(Settings, KeysRunUntilTheNextSetting) {
 }
 
 TEST(Settings, BadSettingsStopTheBoard) {
-    const struct { const char *settings, *message; } cases[] = {
+    const struct {
+        const char *settings, *message;
+    } cases[] = {
         {"colour=yes", "board: unknown setting 'colour=yes'"},
         {"rows=24", "board: bad value '24' for rows"},
         {"rows=", "board: bad value '' for rows"},

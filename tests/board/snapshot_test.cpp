@@ -28,8 +28,7 @@ picture read_png(const std::string &path) {
     png_image image;
     memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return p;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
     p.indexed = image.format & PNG_FORMAT_FLAG_COLORMAP;
     image.format = PNG_FORMAT_RGB;
     p.width = image.width;
@@ -78,7 +77,11 @@ TEST_F(Snapshot, GraphicsModeIsIndexedWithTheDacAsPalette) {
 TEST_F(Snapshot, PlanarModeShowsThePaletteColoursOfThePlaneBits) {
     board_reset("");
     set_mode(0x12);
-    const struct { int x, y; uint8_t colour; uint8_t rgb[3]; } cases[] = {
+    const struct {
+        int x, y;
+        uint8_t colour;
+        uint8_t rgb[3];
+    } cases[] = {
         {639, 479, 6, {0xAA, 0x55, 0x00}},
         {8, 1, 9, {0x55, 0x55, 0xFF}},
         {9, 1, 0, {0x00, 0x00, 0x00}},
@@ -102,8 +105,8 @@ TEST_F(Snapshot, PlanarModeShowsThePaletteColoursOfThePlaneBits) {
 
 TEST_F(Snapshot, TextModeIsDrawnWithTheFontAndTextColours) {
     board_reset("");
-    far_write_word(0xB800, 0, 0x1FDB);       // full block, white on blue
-    far_write_word(0xB800, 2, 0x9E20);       // blank on blue with blink set
+    far_write_word(0xB800, 0, 0x1FDB);               // full block, white on blue
+    far_write_word(0xB800, 2, 0x9E20);               // blank on blue with blink set
     far_write_word(0xB800, 160 * 24 + 158, 0x4EDF);  // upper half block
     ASSERT_TRUE(board_snapshot(file("t.png").c_str(), file("t.cells").c_str()));
     picture p = read_png(file("t.png"));
@@ -156,16 +159,19 @@ TEST_F(Snapshot, ScriptedRunSnapshotsEachWaitAndTheExit) {
                 for (int i = 0; i < 3; i++) {
                     r.ah = 0x01;
                     call_interrupt(INT_KEYBOARD, &r);
-                    if (!(r.flags & CPU_ZERO_FLAG))
-                        break;
+                    if (!(r.flags & CPU_ZERO_FLAG)) break;
                 }
             }
         },
         ::testing::ExitedWithCode(124), "no more keys");
-    const struct { const char *name; int width; bool exists; } files[] = {
-        {"run/0001.png", 640, true}, {"run/0001.cells", 0, true}, {"run/0002.png", 320, true},
+    const struct {
+        const char *name;
+        int width;
+        bool exists;
+    } files[] = {
+        {"run/0001.png", 640, true},  {"run/0001.cells", 0, true}, {"run/0002.png", 320, true},
         {"run/0002.cells", 0, false}, {"run/0003.png", 640, true}, {"run/0004.png", 0, false},
-        {"run/exit.png", 640, true}, {"run/exit.cells", 0, true},
+        {"run/exit.png", 640, true},  {"run/exit.cells", 0, true},
     };
     for (const auto &f : files) {
         struct stat info;

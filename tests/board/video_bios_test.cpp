@@ -31,9 +31,11 @@ TEST_F(VideoBios, ModeSetFillsTheBiosDataArea) {
         uint8_t mode;
         uint8_t columns, rows_minus_one, char_height;
         uint16_t cursor;
+        // clang-format off
     } cases[] = {
         {0x03, 80, 24, 16, 0x0607}, {0x07, 80, 24, 16, 0x0607}, {0x13, 40, 24, 8, 0x0000},
     };
+    // clang-format on
     for (const auto &c : cases) {
         video(c.mode);
         EXPECT_EQ(board_video_mode(), c.mode);
@@ -88,10 +90,12 @@ TEST_F(VideoBios, EightLineFontGivesFiftyRowsInTextModesOnly) {
 }
 
 TEST_F(VideoBios, StartRowsAndModeComeFromTheSettings) {
+    // clang-format off
     const struct { const char *settings; uint8_t mode, rows_minus_one, char_height; uint16_t equipment; } cases[] = {
         {"", 0x03, 24, 16, 0x20}, {"rows=50", 0x03, 49, 8, 0x20},
         {"rows=43", 0x03, 42, 8, 0x20}, {"startmode=7", 0x07, 24, 16, 0x30},
     };
+    // clang-format on
     for (const auto &c : cases) {
         board_reset(c.settings);
         cpu_regs info = video(0x1130);
@@ -135,11 +139,13 @@ TEST_F(VideoBios, DacBlockLoadsFromTheProgramsData) {
 
 TEST_F(VideoBios, ModeThirteenLoadsTheDefaultPalette) {
     video(0x0013);
+    // clang-format off
     const struct { uint8_t index, r, g, b; } cases[] = {
         {1, 0x00, 0x00, 0x2A}, {6, 0x2A, 0x15, 0x00}, {15, 0x3F, 0x3F, 0x3F},
         {16, 0, 0, 0}, {31, 0x3F, 0x3F, 0x3F}, {32, 0x00, 0x00, 0x3F}, {40, 0x3F, 0x00, 0x00},
         {48, 0x00, 0x3F, 0x00}, {55, 0x00, 0x10, 0x3F}, {104, 0x00, 0x00, 0x1C}, {255, 0, 0, 0},
     };
+    // clang-format on
     for (const auto &c : cases) {
         uint8_t rgb[3];
         board_dac(c.index, rgb);
@@ -198,7 +204,8 @@ TEST_F(VideoBios, InterruptCallsAreLoggedWithTheirRegisters) {
 TEST_F(VideoBios, OtherVectorsStopTheBoard) {
     cpu_regs r;
     memset(&r, 0, sizeof r);
-    EXPECT_EXIT(call_interrupt(0x33, &r), ::testing::ExitedWithCode(2), "board: INT 33h is not on this board");
+    EXPECT_EXIT(call_interrupt(0x33, &r), ::testing::ExitedWithCode(2),
+                "board: INT 33h is not on this board");
 }
 
 }  // namespace

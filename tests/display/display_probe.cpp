@@ -80,8 +80,7 @@ static volatile int code_count;
 
 static void keyboard_handler() {
     uint8_t code = port_in(KEYBOARD_DATA);
-    if (code_count < CODES_MAX)
-        codes[code_count++] = code;
+    if (code_count < CODES_MAX) codes[code_count++] = code;
     uint8_t control = port_in(KEYBOARD_CONTROL);
     port_out(KEYBOARD_CONTROL, control | 0x80);
     port_out(KEYBOARD_CONTROL, control);
@@ -90,8 +89,7 @@ static void keyboard_handler() {
 
 static bool escape_released() {
     for (int i = 0; i < code_count; i++)
-        if (codes[i] == ESCAPE_BREAK)
-            return true;
+        if (codes[i] == ESCAPE_BREAK) return true;
     return false;
 }
 
@@ -103,10 +101,8 @@ static void run_handler(bool by_ticks) {
             far_read_word(0x0040, 0x006C);
             continue;
         }
-        while (port_in(INPUT_STATUS) & RETRACE) {
-        }
-        while (!(port_in(INPUT_STATUS) & RETRACE)) {
-        }
+        while (port_in(INPUT_STATUS) & RETRACE) {}
+        while (!(port_in(INPUT_STATUS) & RETRACE)) {}
     }
     remove_keyboard_handler();
     set_mode(0x03);

@@ -20,22 +20,23 @@ struct key_case {
 
 TEST(TermKeys, DecodesCharactersControlsAndSequences) {
     const key_case cases[] = {
-        {"a", false, 1, 'a', 0x1E},         {"A", false, 1, 'A', 0x1E},
-        {" ", false, 1, ' ', 0x39},         {"\r", false, 1, 0x0D, 0x1C},
-        {"\x7f", false, 1, 0x08, 0x0E},     {"\t", false, 1, 0x09, 0x0F},
-        {"\x03", false, 1, 0x03, 0x2E},     {"\x1b[A", false, 3, 0, 0x48},
-        {"\x1b[B", false, 3, 0, 0x50},      {"\x1bOD", false, 3, 0, 0x4B},
-        {"\x1b[1;5C", false, 6, 0, 0x4D},   {"\x1b[H", false, 3, 0, 0x47},
-        {"\x1b[4~", false, 4, 0, 0x4F},     {"\x1b[5~", false, 4, 0, 0x49},
-        {"\x1b[6~", false, 4, 0, 0x51},     {"\x1b[2~", false, 4, 0, 0x52},
-        {"\x1b[3~", false, 4, 0, 0x53},     {"\x1bOP", false, 3, 0, 0x3B},
-        {"\x1b[15~", false, 5, 0, 0x3F},    {"\x1b[21~", false, 5, 0, 0x44},
-        {"\x1b[[B", false, 4, 0, 0x3C},     {"\x1bx", false, 1, 0x1B, 0x01},
-        {"\xc3\xa9", false, 2, 0x82, 0},    {"\x1b[99~", false, 5, 0, 0},
+        {"a", false, 1, 'a', 0x1E},       {"A", false, 1, 'A', 0x1E},
+        {" ", false, 1, ' ', 0x39},       {"\r", false, 1, 0x0D, 0x1C},
+        {"\x7f", false, 1, 0x08, 0x0E},   {"\t", false, 1, 0x09, 0x0F},
+        {"\x03", false, 1, 0x03, 0x2E},   {"\x1b[A", false, 3, 0, 0x48},
+        {"\x1b[B", false, 3, 0, 0x50},    {"\x1bOD", false, 3, 0, 0x4B},
+        {"\x1b[1;5C", false, 6, 0, 0x4D}, {"\x1b[H", false, 3, 0, 0x47},
+        {"\x1b[4~", false, 4, 0, 0x4F},   {"\x1b[5~", false, 4, 0, 0x49},
+        {"\x1b[6~", false, 4, 0, 0x51},   {"\x1b[2~", false, 4, 0, 0x52},
+        {"\x1b[3~", false, 4, 0, 0x53},   {"\x1bOP", false, 3, 0, 0x3B},
+        {"\x1b[15~", false, 5, 0, 0x3F},  {"\x1b[21~", false, 5, 0, 0x44},
+        {"\x1b[[B", false, 4, 0, 0x3C},   {"\x1bx", false, 1, 0x1B, 0x01},
+        {"\xc3\xa9", false, 2, 0x82, 0},  {"\x1b[99~", false, 5, 0, 0},
     };
     for (const key_case &c : cases) {
         board_key key = {0xEE, 0xEE};
-        int used = term_key_decode((const uint8_t *)c.bytes, (int)strlen(c.bytes), c.timed_out, &key);
+        int used =
+            term_key_decode((const uint8_t *)c.bytes, (int)strlen(c.bytes), c.timed_out, &key);
         EXPECT_EQ(used, c.used) << c.bytes + 1;
         EXPECT_EQ(key.ascii, c.ascii) << c.bytes + 1;
         EXPECT_EQ(key.scan, c.scan) << c.bytes + 1;
@@ -50,7 +51,8 @@ TEST(TermKeys, IncompleteSequencesWaitUntilTheTimeout) {
     };
     for (const key_case &c : cases) {
         board_key key = {0, 0};
-        int used = term_key_decode((const uint8_t *)c.bytes, (int)strlen(c.bytes), c.timed_out, &key);
+        int used =
+            term_key_decode((const uint8_t *)c.bytes, (int)strlen(c.bytes), c.timed_out, &key);
         EXPECT_EQ(used, c.used) << c.bytes + 1 << " timed out " << c.timed_out;
         if (used > 0) {
             EXPECT_EQ(key.ascii, c.ascii);
@@ -77,16 +79,16 @@ TEST(TermKeys, ProtocolKeysCarryTheirEventType) {
         {"\x1b[13u", 5, 0x0D, 0x1C, TERM_KEY_PRESS},
         {"\x1b[1;1:3B", 8, 0, 0x50, TERM_KEY_RELEASE},
         {"\x1b[6;1:2~", 8, 0, 0x51, TERM_KEY_REPEAT},
-        {"\x1b[57420u", 8, 0, 0x50, TERM_KEY_PRESS},   // keypad Down
-        {"\x1b[57441;2u", 10, 0, 0, TERM_KEY_PRESS},   // Shift alone
-        {"\x1b[?11u", 6, 0, 0, TERM_KEY_PRESS},        // answers
+        {"\x1b[57420u", 8, 0, 0x50, TERM_KEY_PRESS},  // keypad Down
+        {"\x1b[57441;2u", 10, 0, 0, TERM_KEY_PRESS},  // Shift alone
+        {"\x1b[?11u", 6, 0, 0, TERM_KEY_PRESS},       // answers
         {"\x1b[?62;22c", 9, 0, 0, TERM_KEY_PRESS},
     };
     for (const auto &c : cases) {
         board_key key = {0xEE, 0xEE};
         int event = 0;
-        int used = term_key_decode((const uint8_t *)c.bytes, (int)strlen(c.bytes), false, &key,
-                                   &event);
+        int used =
+            term_key_decode((const uint8_t *)c.bytes, (int)strlen(c.bytes), false, &key, &event);
         EXPECT_EQ(used, c.used) << c.bytes + 1;
         EXPECT_EQ(key.ascii, c.ascii) << c.bytes + 1;
         EXPECT_EQ(key.scan, c.scan) << c.bytes + 1;
@@ -95,9 +97,12 @@ TEST(TermKeys, ProtocolKeysCarryTheirEventType) {
 }
 
 TEST(TermColour, PicksTheNearestCubeOrGreyEntry) {
-    const struct { uint8_t rgb[3]; uint8_t index; } cases[] = {
-        {{0, 0, 0}, 16},       {{255, 255, 255}, 231}, {{255, 0, 0}, 196},
-        {{0, 0, 0xAA}, 19},    {{0xAA, 0xAA, 0xAA}, 248}, {{0x55, 0x55, 0x55}, 240},
+    const struct {
+        uint8_t rgb[3];
+        uint8_t index;
+    } cases[] = {
+        {{0, 0, 0}, 16},           {{255, 255, 255}, 231},    {{255, 0, 0}, 196},
+        {{0, 0, 0xAA}, 19},        {{0xAA, 0xAA, 0xAA}, 248}, {{0x55, 0x55, 0x55}, 240},
         {{0xFF, 0xFF, 0x55}, 227},
     };
     for (const auto &c : cases)
@@ -161,10 +166,10 @@ TEST(TermPicture, KeepsProportionsAndCentres) {
     int picture_rows = 0;
     for (int row = 0; row < 6; row++)
         picture_rows += cells[row * 8].character == HALF_BLOCK;
-    EXPECT_EQ(picture_rows, 3);                       // 5 pixel rows in 3 cells
-    EXPECT_EQ(cells[0].character, (uint32_t)' ');     // a blank row above
+    EXPECT_EQ(picture_rows, 3);                    // 5 pixel rows in 3 cells
+    EXPECT_EQ(cells[0].character, (uint32_t)' ');  // a blank row above
     EXPECT_EQ(cells[8].character, (uint32_t)HALF_BLOCK);
-    expect_rgb(cells[3 * 8].bg, 0, 0, 0);             // the fifth row has no sixth below
+    expect_rgb(cells[3 * 8].bg, 0, 0, 0);  // the fifth row has no sixth below
 }
 
 TEST(TermPicture, TextCellsShowCodePage437InTheirColours) {
@@ -195,7 +200,11 @@ static uint16_t read_bios_key() {
 
 TEST(BiosKeyboard, MakeCodesBecomeKeysWithShiftAndCtrl) {
     board_reset("display=none");
-    const struct { uint8_t codes[4]; int count; uint16_t key; } cases[] = {
+    const struct {
+        uint8_t codes[4];
+        int count;
+        uint16_t key;
+    } cases[] = {
         {{0x1E}, 1, 0x1E61},                    // a
         {{0x2A, 0x1E, 0xAA}, 3, 0x1E41},        // Shift+a
         {{0x36, 0x02, 0xB6}, 3, 0x0221},        // right Shift+1
@@ -212,7 +221,8 @@ TEST(BiosKeyboard, MakeCodesBecomeKeysWithShiftAndCtrl) {
 }
 
 TEST(DisplaySetting, NamesTheDisplayAndTestsStayHeadless) {
-    for (const char *setting : {"display=none", "display=sdl", "display=term", "display=auto", ""}) {
+    for (const char *setting :
+         {"display=none", "display=sdl", "display=term", "display=auto", ""}) {
         board_reset(setting);
         EXPECT_FALSE(display_interactive()) << setting;
     }

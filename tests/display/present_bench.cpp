@@ -12,8 +12,8 @@
 enum { WIDTH = 1024, HEIGHT = 768, VESA_SET_MODE = 0x4F02, MODE_1024 = 0x105 };
 
 int main(int argc, char **argv) {
-    const display_backend *backend = argc > 1 && strcmp(argv[1], "term") == 0 ? &TERM_DISPLAY
-                                                                             : &SDL_DISPLAY;
+    const display_backend *backend =
+        argc > 1 && strcmp(argv[1], "term") == 0 ? &TERM_DISPLAY : &SDL_DISPLAY;
     int frames = argc > 2 ? atoi(argv[2]) : 60;
     board_reset("adapter=vesa display=none");
     cpu_regs r;

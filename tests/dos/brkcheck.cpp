@@ -8,14 +8,12 @@
 
 static void exit_path() { printf("exit path ran\n"); }
 
-static void keyboard_handler()
-{
+static void keyboard_handler() {
     port_in(0x60);
     port_out(0x20, 0x20);
 }
 
-int main()
-{
+int main() {
     atexit(exit_path);
     install_keyboard_handler(keyboard_handler);
     FILE *unfinished = fopen("UNFIN.TMP", "wb");

@@ -13,8 +13,7 @@ enum : uint16_t {
     DAC_MAX = 63,
 };
 
-int main()
-{
+int main() {
     cpu_regs r = {};
     r.ax = MODE_320X200;
     call_interrupt(INT_VIDEO, &r);

@@ -17,26 +17,36 @@ static struct constructor_check {
 static void at_exit_last() { printf("atexit: last registered runs first\n"); }
 static void at_exit_first() { printf("atexit: first registered runs last\n"); }
 
-static void check_printf()
-{
+static void check_printf() {
     char out[64];
     static const struct {
         const char *format;
         long value;
     } numbers[] = {
-        {"[%d]", -12345},  {"[%i]", 0},         {"[%5d]", 42},
-        {"[%-5d]", 42},    {"[%05d]", -42},     {"[%.3d]", 7},
-        {"[%+d]", 5},      {"[% d]", 5},        {"[%u]", (long)4000000000UL},
-        {"[%x]", 0xBEEF},  {"[%X]", 0xBEEF},    {"[%08lx]", 0x1234L},
-        {"[%ld]", -2147483647L - 1}, {"[%lu]", 123456789L}, {"[%hd]", 70000},
-        {"[%.0d]", 0},     {"[%%%d]", 1},
+        {"[%d]", -12345},
+        {"[%i]", 0},
+        {"[%5d]", 42},
+        {"[%-5d]", 42},
+        {"[%05d]", -42},
+        {"[%.3d]", 7},
+        {"[%+d]", 5},
+        {"[% d]", 5},
+        {"[%u]", (long)4000000000UL},
+        {"[%x]", 0xBEEF},
+        {"[%X]", 0xBEEF},
+        {"[%08lx]", 0x1234L},
+        {"[%ld]", -2147483647L - 1},
+        {"[%lu]", 123456789L},
+        {"[%hd]", 70000},
+        {"[%.0d]", 0},
+        {"[%%%d]", 1},
     };
     for (const auto &c : numbers) {
         sprintf(out, c.format, c.value);
         printf("printf %-8s %s\n", c.format, out);
     }
-    printf("printf %%s [%s] [%8s] [%-8s] [%.2s] [%*s] [%-*.*s]\n", "abc", "abc",
-           "abc", "abc", 4, "x", 5, 1, "yz");
+    printf("printf %%s [%s] [%8s] [%-8s] [%.2s] [%*s] [%-*.*s]\n", "abc", "abc", "abc", "abc", 4,
+           "x", 5, 1, "yz");
     printf("printf %%c [%c] [%3c] [%-3c]\n", 'a', 'b', 'c');
     int n = snprintf(out, 6, "%s", "truncated");
     printf("snprintf %d [%s]\n", n, out);
@@ -44,8 +54,7 @@ static void check_printf()
     printf("snprintf size 0 %d\n", n);
 }
 
-static void check_sscanf()
-{
+static void check_sscanf() {
     int a = -1, b = -1;
     long l = -1;
     short h = -1;
@@ -66,8 +75,7 @@ static void check_sscanf()
     printf("sscanf number width %d %d %d\n", n, a, b);
 }
 
-static void check_strings()
-{
+static void check_strings() {
     static const char *numbers[] = {"42", "-17x", "  +8", "0x1F", "z", "2147483647"};
     for (const char *text : numbers) {
         char *end;
@@ -80,20 +88,19 @@ static void check_strings()
     strcat(buffer, ", DOS");
     strncat(buffer, "!!!", 1);
     printf("string [%s] %d\n", buffer, (int)strlen(buffer));
-    printf("strchr [%s] strrchr [%s] strstr [%s]\n", strchr(buffer, 'l'),
-           strrchr(buffer, 'l'), strstr(buffer, "DOS"));
+    printf("strchr [%s] strrchr [%s] strstr [%s]\n", strchr(buffer, 'l'), strrchr(buffer, 'l'),
+           strstr(buffer, "DOS"));
     printf("compare %d %d %d %d\n", strcmp("abc", "abd") < 0, strncmp("abcx", "abcy", 3),
            strcasecmp("GIF", "gif"), memcmp("ab", "ac", 2) < 0);
     memset(buffer, 'x', 3);
     memmove(buffer + 1, buffer, 4);
     buffer[6] = 0;
     printf("memmove [%s]\n", buffer);
-    printf("ctype %d%d%d%d %c%c\n", isdigit('5') != 0, isalpha('5') != 0,
-           isspace('\t') != 0, isxdigit('G') != 0, toupper('q'), tolower('Q'));
+    printf("ctype %d%d%d%d %c%c\n", isdigit('5') != 0, isalpha('5') != 0, isspace('\t') != 0,
+           isxdigit('G') != 0, toupper('q'), tolower('Q'));
 }
 
-static void check_files()
-{
+static void check_files() {
     FILE *f = fopen("TEXT.TXT", "w");
     fprintf(f, "line one\nline %d\n", 2);
     fclose(f);
@@ -105,7 +112,9 @@ static void check_files()
 
     f = fopen("TEXT.TXT", "r+b");
     fseek(f, 0, SEEK_END);
-    fwrite("third\r\n\x1A" "after", 1, 13, f);
+    fwrite("third\r\n\x1A"
+           "after",
+           1, 13, f);
     fclose(f);
     f = fopen("TEXT.TXT", "rt");
     while (fgets(line, sizeof line, f))
@@ -151,8 +160,7 @@ static void check_files()
     printf("remove %d %d, open missing %d\n", first, second, fopen("DATA.BIN", "rb") == nullptr);
 }
 
-static void check_heap()
-{
+static void check_heap() {
     printf("constructor ran %d\n", constructed);
     // Holes of one block between used ones cannot take two blocks' worth;
     // once all are free they join again.
@@ -183,8 +191,7 @@ static void check_heap()
     delete[] numbers;
 }
 
-static void check_far_memory()
-{
+static void check_far_memory() {
     uint16_t seg = dos_alloc(0x1000);
     printf("dos_alloc %d", seg != 0);
     far_fill(seg, 0xFFF0, 0x5A, 16);
@@ -203,8 +210,7 @@ static void check_far_memory()
     printf(" huge %d\n", dos_alloc(0xFFFF) == 0);
 }
 
-static void check_directories(const char *argv0)
-{
+static void check_directories(const char *argv0) {
     printf("program_path [%s]\n", program_path(argv0));
     printf("drive %c, C: %d, Q: %d\n", 'A' + dos_get_drive(), dos_drive_exists('C'),
            dos_drive_exists('Q'));
@@ -217,7 +223,7 @@ static void check_directories(const char *argv0)
     printf("search ends %d, missing %d\n", error, dos_find_first("*.NO", 0, &found));
     cpu_regs r = {};
     r.ah = 0x39;  // make directory
-    r.dx = (uint16_t)(uintptr_t)"SUBDIR";
+    r.dx = (uint16_t)(uintptr_t) "SUBDIR";
     call_interrupt(INT_DOS, &r);
     char path[64];
     printf("chdir %d", dos_change_directory("SUBDIR"));
@@ -230,15 +236,13 @@ static void check_directories(const char *argv0)
 
 // Reads the BIOS keyboard buffer empty: AH=01h tests (zero flag when
 // empty), AH=00h takes the key.
-static void check_keys()
-{
+static void check_keys() {
     printf("keys");
     for (;;) {
         cpu_regs r = {};
         r.ah = 0x01;
         call_interrupt(INT_KEYBOARD, &r);
-        if (r.flags & CPU_ZERO_FLAG)
-            break;
+        if (r.flags & CPU_ZERO_FLAG) break;
         r.ah = 0x00;
         call_interrupt(INT_KEYBOARD, &r);
         printf(" %04x", r.ax);
@@ -246,8 +250,7 @@ static void check_keys()
     printf("\n");
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     atexit(at_exit_first);
     atexit(at_exit_last);
     printf("argc %d:", argc);

@@ -15,7 +15,8 @@ std::vector<std::string> corpus_files() {
     std::vector<std::string> files;
     if (DIR *dir = opendir(FUZZ_CORPUS)) {
         while (dirent *entry = readdir(dir))
-            if (entry->d_name[0] != '.') files.push_back(std::string(FUZZ_CORPUS) + "/" + entry->d_name);
+            if (entry->d_name[0] != '.')
+                files.push_back(std::string(FUZZ_CORPUS) + "/" + entry->d_name);
         closedir(dir);
     }
     std::sort(files.begin(), files.end());
@@ -28,7 +29,8 @@ TEST(FuzzCorpus, EveryInputEndsWithAResultCode) {
     start_board(MODE_320x200);
     for (const auto &path : files) {
         int16_t result = gif_decode(path.c_str(), -1, -1, 0, 1);
-        EXPECT_TRUE(result == GIF_OK || result == GIF_ERR_DATA || result == GIF_ERR_NOT_GIF) << path;
+        EXPECT_TRUE(result == GIF_OK || result == GIF_ERR_DATA || result == GIF_ERR_NOT_GIF)
+            << path;
     }
 }
 

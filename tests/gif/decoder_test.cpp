@@ -41,14 +41,16 @@ struct code_case {
 
 std::vector<int> roots_then_end(int clear, int count) {
     std::vector<int> codes{clear};
-    for (int i = 0; i < count; i++) codes.push_back((i * 7) % clear);
+    for (int i = 0; i < count; i++)
+        codes.push_back((i * 7) % clear);
     codes.push_back(clear + 1);
     return codes;
 }
 
 bytes roots(int clear, int count) {
     bytes pixels;
-    for (int i = 0; i < count; i++) pixels.push_back((uint8_t)((i * 7) % clear));
+    for (int i = 0; i < count; i++)
+        pixels.push_back((uint8_t)((i * 7) % clear));
     return pixels;
 }
 
@@ -64,6 +66,7 @@ bytes roots(int clear, int count) {
 //   0  entry 10 = 0 0; then 3: entry 11 = 0 3
 //   9  in the table: 2 0; entry 12 = 3 2. Row 2 is 0 3 2 0
 //   5  end.
+// clang-format off
 const code_case code_cases[] = {
     {"code_equal_to_next_free_repeats_previous_string_and_its_first_pixel", 2, 4, 3,
      {4, 1, 6, 7, 2, 0, 0, 3, 9, 5}, GIF_OK, {1, 1, 1, 1, 1, 1, 2, 0, 0, 3, 2, 0}},
@@ -80,6 +83,7 @@ const code_case code_cases[] = {
     {"width_9_up_to_entry_511_then_10", 8, 300, 1, roots_then_end(256, 300), GIF_OK, roots(256, 300)},
     {"code_size_11_starts_at_12_bits", 11, 20, 1, roots_then_end(2048, 20), GIF_OK, roots(2048, 20)},
 };
+// clang-format on
 
 class Codes : public testing::TestWithParam<code_case> {};
 
@@ -92,7 +96,9 @@ TEST_P(Codes, DrawAndResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lzw, Codes, testing::ValuesIn(code_cases),
-                         [](const testing::TestParamInfo<code_case> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<code_case> &info) {
+                             return info.param.name;
+                         });
 
 // A first image that decodes, then a second with a code size outside 2..11:
 // the decode fails and the first image stays.
@@ -139,6 +145,7 @@ struct stream_case {
     bool image_drawn;
 };
 
+// clang-format off
 const stream_case stream_cases[] = {
     {"zero_byte_as_block_introducer", [] { return with_tail(small_picture(), {0x00}); }, GIF_ERR_DATA, true},
     {"unknown_block_introducer", [] { return with_tail(small_picture(), {'X', 0x3B}); }, GIF_ERR_DATA, true},
@@ -163,6 +170,7 @@ const stream_case stream_cases[] = {
          return encode_gif(spec);
      }, GIF_ERR_DATA, false},
 };
+// clang-format on
 
 class Streams : public testing::TestWithParam<stream_case> {};
 
@@ -179,7 +187,9 @@ TEST_P(Streams, ResultAndWhatStaysDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Broken, Streams, testing::ValuesIn(stream_cases),
-                         [](const testing::TestParamInfo<stream_case> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<stream_case> &info) {
+                             return info.param.name;
+                         });
 
 // A picture cut off inside a sub-block draws as if the sub-block's missing
 // bytes were 0xFF and the data then ended. At 12 bits with a full table,
@@ -189,7 +199,8 @@ TEST(CutSubBlock, IsCompletedWithFFBytesThenFails) {
     spec.images[0].when_full = table_full::defer;
     bytes whole = encode_gif(spec);
     size_t block_start = code_size_offset(whole) + 1;
-    while (block_start < whole.size() * 3 / 4) block_start += 256;  // full sub-blocks
+    while (block_start < whole.size() * 3 / 4)
+        block_start += 256;  // full sub-blocks
     size_t keep = block_start + 100, missing = 256 - 100;
 
     bytes completed = cut(whole, keep);
@@ -229,7 +240,8 @@ TEST(Extensions, SkippedWholeAcrossAStreamBufferRefill) {
         data.insert(data.end(), plain.begin() + image_start, plain.end());
         start_board(MODE_320x200);
         EXPECT_EQ(decode_bytes(data, 0, 0), GIF_OK) << "sub-blocks of " << size;
-        EXPECT_EQ(screen_block(read_screen(), 16, 4), spec.images[0].pixels) << "sub-blocks of " << size;
+        EXPECT_EQ(screen_block(read_screen(), 16, 4), spec.images[0].pixels)
+            << "sub-blocks of " << size;
     }
 }
 
@@ -255,17 +267,20 @@ TEST(BoundedWork, PixelsPastTheImageAreNotDrawn) {
         bool interlaced;
         int16_t autoscale;
         int rows;
-    } cases[] = {{0, false, 1, 200}, {700000, false, 1, 200}, {0, true, 0, 1}, {700000, true, 1, 200}};
+    } cases[] = {
+        {0, false, 1, 200}, {700000, false, 1, 200}, {0, true, 0, 1}, {700000, true, 1, 200}};
     for (const auto &c : cases) {
         gif_spec spec = overlong_pixel_picture(c.extra_codes);
         spec.images[0].interlaced = c.interlaced;
         bytes data = encode_gif(spec);
         start_board(MODE_320x200);
         board_screen before = read_screen();
-        expected_screen expected = giflib_screen(data, before.width, before.height, -1, -1, c.autoscale, before.dac);
+        expected_screen expected =
+            giflib_screen(data, before.width, before.height, -1, -1, c.autoscale, before.dac);
         ASSERT_TRUE(expected.decoded) << expected.error;
         board_interrupt_clear();
-        EXPECT_EQ(decode_bytes(data, -1, -1, c.autoscale), GIF_OK) << c.extra_codes << " more codes";
+        EXPECT_EQ(decode_bytes(data, -1, -1, c.autoscale), GIF_OK)
+            << c.extra_codes << " more codes";
         EXPECT_EQ(rows_handed_over(), c.rows) << c.extra_codes << " more codes";
         EXPECT_EQ(read_screen().pixels, expected.pixels) << c.extra_codes << " more codes";
     }
@@ -279,7 +294,8 @@ TEST(BoundedWork, ClearCodeFloodBeforeThePicture) {
         ASSERT_EQ(decode_bytes(encode_gif(clear_flood_picture(0, bits))), GIF_OK);
         bytes expected = read_screen().pixels;
         start_board(MODE_320x200);
-        EXPECT_EQ(decode_bytes(encode_gif(clear_flood_picture(clears, bits))), GIF_OK) << bits << " bits";
+        EXPECT_EQ(decode_bytes(encode_gif(clear_flood_picture(clears, bits))), GIF_OK)
+            << bits << " bits";
         EXPECT_EQ(read_screen().pixels, expected) << bits << " bits";
     }
 }
@@ -352,7 +368,8 @@ TEST(Probe, ReadsTheLogicalScreenSize) {
 bytes interlaced_rows_cut_after_three() {
     gif_spec spec = noise_picture(5, 20, 5, 1);
     for (int row = 0; row < 20; row++)
-        for (int x = 0; x < 5; x++) spec.images[0].pixels[(size_t)row * 5 + x] = (uint8_t)(row + 1);
+        for (int x = 0; x < 5; x++)
+            spec.images[0].pixels[(size_t)row * 5 + x] = (uint8_t)(row + 1);
     spec.images[0].interlaced = true;
     spec.images[0].stop_after = 15;
     return encode_gif(spec);
@@ -362,10 +379,12 @@ TEST(Progressive, FirstImageFillsBandsLaterImagesOnlyTheirRows) {
     const struct {
         int16_t first_image_done;
         uint8_t column[20];
+        // clang-format off
     } cases[] = {
         {0, {1, 1, 1, 1, 1, 1, 1, 1, 9, 9, 9, 9, 9, 9, 9, 9, 17, 17, 17, 17}},
         {1, {1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 17, 0, 0, 0}},
     };
+    // clang-format on
     for (const auto &c : cases) {
         start_board(MODE_320x200);
         gifd.first_image_done = c.first_image_done;

@@ -11,8 +11,8 @@
 
 struct board_screen {
     int width = 0, height = 0;
-    bytes pixels;               // width x height colour indices
-    std::vector<uint8_t> dac;   // 768 6-bit components
+    bytes pixels;              // width x height colour indices
+    std::vector<uint8_t> dac;  // 768 6-bit components
 };
 
 // A fresh board with a VESA adapter, in the given mode.

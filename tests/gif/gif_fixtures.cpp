@@ -24,7 +24,8 @@ gif_spec overlong_pixel_picture(int extra_codes) {
     gif_spec spec = noise_picture(1, 1, 2, 1);
     std::vector<int> &codes = spec.images[0].codes;
     codes = {4, 1};  // code size 2: clear 4, end 5, first free code 6
-    for (int code = 6; code < 4096; code++) codes.push_back(code);
+    for (int code = 6; code < 4096; code++)
+        codes.push_back(code);
     codes.insert(codes.end(), (size_t)extra_codes, 4095);
     codes.push_back(5);
     return spec;
@@ -44,7 +45,8 @@ namespace {
 // Rows of few colours in long runs: long strings and repeated codes.
 bytes banded_pixels(int width, int height, int colours) {
     bytes pixels((size_t)width * height);
-    for (int i = 0; i < width * height; i++) pixels[(size_t)i] = (uint8_t)((i / 97 + i / width) % colours);
+    for (int i = 0; i < width * height; i++)
+        pixels[(size_t)i] = (uint8_t)((i / 97 + i / width) % colours);
     return pixels;
 }
 
@@ -54,7 +56,8 @@ bytes runs_and_noise(int width, int height, int colours, uint32_t seed) {
     bytes pixels = banded_pixels(width, height, colours);
     bytes noise = noise_pixels(width * height, colours, seed);
     for (int y = 1; y < height; y += 2)
-        std::copy_n(noise.begin() + (ptrdiff_t)y * width, width, pixels.begin() + (ptrdiff_t)y * width);
+        std::copy_n(noise.begin() + (ptrdiff_t)y * width, width,
+                    pixels.begin() + (ptrdiff_t)y * width);
     return pixels;
 }
 
@@ -63,8 +66,9 @@ bytes runs_and_noise(int width, int height, int colours, uint32_t seed) {
 std::vector<oracle_case> own_fixtures() {
     std::vector<oracle_case> cases;
     for (int bits = 1; bits <= 8; bits++)
-        cases.push_back({"noise_code_size_" + std::to_string(bits),
-                         [bits] { return encode_gif(noise_picture(203, 151, bits, (uint32_t)bits)); }});
+        cases.push_back({"noise_code_size_" + std::to_string(bits), [bits] {
+                             return encode_gif(noise_picture(203, 151, bits, (uint32_t)bits));
+                         }});
     for (int height = 1; height <= 17; height++)
         cases.push_back({"interlaced_height_" + std::to_string(height), [height] {
                              gif_spec spec = noise_picture(13, height, 4, (uint32_t)height);
@@ -98,11 +102,13 @@ std::vector<oracle_case> own_fixtures() {
                          spec.images[0].sub_block_size = 1;
                          return encode_gif(spec);
                      }});
-    cases.push_back({"no_trailer", [] {
+    cases.push_back({"no_trailer",
+                     [] {
                          gif_spec spec = noise_picture(40, 30, 4, 4);
                          spec.trailer = false;
                          return encode_gif(spec);
-                     }, MODE_320x200, -1, -1, 0, true});
+                     },
+                     MODE_320x200, -1, -1, 0, true});
     cases.push_back({"several_images_local_tables_of_other_sizes", [] {
                          gif_spec spec = noise_picture(200, 150, 8, 5);
                          for (int i = 0; i < 3; i++) {
@@ -115,8 +121,8 @@ std::vector<oracle_case> own_fixtures() {
                              image.local_table = make_colour_table(image.local_bits, 20 + i);
                              image.min_code_size = image.local_bits;
                              image.interlaced = i == 1;
-                             image.pixels = noise_pixels(image.width * image.height, 1 << image.local_bits,
-                                                         (uint32_t)(30 + i));
+                             image.pixels = noise_pixels(image.width * image.height,
+                                                         1 << image.local_bits, (uint32_t)(30 + i));
                              spec.images.push_back(image);
                          }
                          return encode_gif(spec);
@@ -156,36 +162,47 @@ std::vector<oracle_case> own_fixtures() {
                          spec.background = 2;
                          return encode_gif(spec);
                      }});
-    cases.push_back({"right_end_of_rows_as_wide_as_the_row_buffer", [] {
+    cases.push_back({"right_end_of_rows_as_wide_as_the_row_buffer",
+                     [] {
                          gif_spec spec = noise_picture(2048, 16, 3, 18);
                          spec.images[0].pixels = runs_and_noise(2048, 16, 8, 18);
                          return encode_gif(spec);
-                     }, MODE_320x200, 320 - 2048, -1});
+                     },
+                     MODE_320x200, 320 - 2048, -1});
     cases.push_back({"autoscale_by_3", [] { return encode_gif(noise_picture(101, 61, 4, 13)); },
                      MODE_320x200, -1, -1, 1});
-    cases.push_back({"autoscale_with_margins_and_interlace", [] {
+    cases.push_back({"autoscale_with_margins_and_interlace",
+                     [] {
                          gif_spec spec = noise_picture(150, 64, 4, 14);
                          spec.background = 7;
                          spec.images[0].interlaced = true;
                          return encode_gif(spec);
-                     }, MODE_320x200, -1, -1, 1});
-    cases.push_back({"placed_at_a_position", [] {
+                     },
+                     MODE_320x200, -1, -1, 1});
+    cases.push_back({"placed_at_a_position",
+                     [] {
                          gif_spec spec = noise_picture(100, 80, 4, 15);
                          spec.background = 9;
                          return encode_gif(spec);
-                     }, MODE_320x200, 17, -1});
-    cases.push_back({"centred_on_640x480", [] {
+                     },
+                     MODE_320x200, 17, -1});
+    cases.push_back({"centred_on_640x480",
+                     [] {
                          gif_spec spec = noise_picture(477, 363, 8, 16);
                          spec.background = 5;
                          return encode_gif(spec);
-                     }, MODE_640x480});
-    cases.push_back({"oversized_on_800x600", [] {
+                     },
+                     MODE_640x480});
+    cases.push_back({"oversized_on_800x600",
+                     [] {
                          gif_spec spec = noise_picture(1280, 1024, 8, 17);
                          spec.background = 5;
                          return encode_gif(spec);
-                     }, MODE_800x600, -1, -1, 1});
+                     },
+                     MODE_800x600, -1, -1, 1});
     cases.push_back({"pixels_past_a_one_pixel_image_autoscaled",
-                     [] { return encode_gif(overlong_pixel_picture(2)); }, MODE_320x200, -1, -1, 1});
+                     [] { return encode_gif(overlong_pixel_picture(2)); }, MODE_320x200, -1, -1,
+                     1});
     cases.push_back({"clear_code_flood_before_the_pixels",
                      [] { return encode_gif(clear_flood_picture(40000, 2)); }});
     return cases;
@@ -203,9 +220,9 @@ std::vector<oracle_case> folder_fixtures(const std::string &folder, const std::s
     for (const auto &name : names) {
         std::string path = folder + "/" + name;
         bool large = name.rfind("large_", 0) == 0;
-        cases.push_back({prefix + name.substr(0, name.size() - 4), [path] { return read_file(path); },
+        cases.push_back({prefix + name.substr(0, name.size() - 4),
+                         [path] { return read_file(path); },
                          (int16_t)(large ? MODE_640x480 : MODE_320x200)});
     }
     return cases;
 }
-

@@ -98,7 +98,8 @@ expected_screen giflib_screen(const bytes &data, int screen_w, int screen_h, int
                 uint8_t index = image.RasterBits[(size_t)r * d.Width + c];
                 for (int dy = 0; dy < scale; dy++)
                     for (int dx = 0; dx < scale; dx++)
-                        paint(out, x0 + (d.Left + c) * scale + dx, y0 + (d.Top + r) * scale + dy, index);
+                        paint(out, x0 + (d.Left + c) * scale + dx, y0 + (d.Top + r) * scale + dy,
+                              index);
             }
     }
     DGifCloseFile(gif, &error);

@@ -13,7 +13,7 @@ struct expected_screen {
     bool decoded = false;  // false: giflib refuses the file
     std::string error;
     int width = 0, height = 0;
-    bytes pixels;          // width x height colour indices
+    bytes pixels;              // width x height colour indices
     std::vector<uint8_t> dac;  // 768 6-bit components
 };
 

@@ -28,7 +28,8 @@ struct lzw_dictionary {
     std::vector<int16_t> child = std::vector<int16_t>(4096 * 256, -1);
     std::vector<int> used;
     void clear() {
-        for (int i : used) child[(size_t)i] = -1;
+        for (int i : used)
+            child[(size_t)i] = -1;
         used.clear();
     }
     int find(int prefix, uint8_t pixel) const { return child[(size_t)prefix * 256 + pixel]; }
@@ -164,7 +165,8 @@ static void put_image(bytes &out, const gif_image_spec &image) {
 
 bytes encode_gif(const gif_spec &spec) {
     bytes out;
-    for (char c : std::string("GIF") + std::string(spec.version, 3)) out.push_back((uint8_t)c);
+    for (char c : std::string("GIF") + std::string(spec.version, 3))
+        out.push_back((uint8_t)c);
     put_word(out, spec.width);
     put_word(out, spec.height);
     uint8_t flags = (uint8_t)((spec.colour_resolution & 7) << 4);
@@ -174,7 +176,8 @@ bytes encode_gif(const gif_spec &spec) {
     out.push_back(0);
     if (spec.global_bits) out.insert(out.end(), spec.global_table.begin(), spec.global_table.end());
     if (spec.extensions) put_extensions(out);
-    for (const auto &image : spec.images) put_image(out, image);
+    for (const auto &image : spec.images)
+        put_image(out, image);
     if (spec.trailer) out.push_back(0x3B);
     return out;
 }
@@ -192,7 +195,8 @@ bytes read_file(const std::string &path) {
     if (!f) return data;
     uint8_t chunk[4096];
     size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + n);
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        data.insert(data.end(), chunk, chunk + n);
     fclose(f);
     return data;
 }

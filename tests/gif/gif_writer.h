@@ -16,10 +16,10 @@ enum class table_full { clear, defer };
 struct gif_image_spec {
     uint16_t left = 0, top = 0, width = 0, height = 0;
     bool interlaced = false;
-    int local_bits = 0;   // 1..8: a local table of 2^bits colours; 0: none
-    bytes local_table;    // its red, green, blue bytes
+    int local_bits = 0;  // 1..8: a local table of 2^bits colours; 0: none
+    bytes local_table;   // its red, green, blue bytes
     int min_code_size = 8;
-    bytes pixels;         // width x height indices, top row first
+    bytes pixels;  // width x height indices, top row first
     table_full when_full = table_full::clear;
     // Hand-written codes (used instead of encoding pixels), packed at the
     // widths a decoder reads them with; the clear code is not added.

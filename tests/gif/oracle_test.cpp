@@ -27,8 +27,9 @@ TEST_P(Oracle, ScreenAndDacMatchGiflib) {
     ASSERT_EQ(decode_bytes(data, c.x, c.y, c.autoscale), GIF_OK);
     board_screen screen = read_screen();
     for (int y = 0; y < screen.height; y++)
-        ASSERT_EQ(screen_row(screen, y), bytes(expected.pixels.begin() + (long)y * screen.width,
-                                               expected.pixels.begin() + (long)(y + 1) * screen.width))
+        ASSERT_EQ(screen_row(screen, y),
+                  bytes(expected.pixels.begin() + (long)y * screen.width,
+                        expected.pixels.begin() + (long)(y + 1) * screen.width))
             << "screen row " << y;
     EXPECT_EQ(screen.dac, expected.dac);
 }
@@ -36,6 +37,7 @@ TEST_P(Oracle, ScreenAndDacMatchGiflib) {
 std::string case_name(const testing::TestParamInfo<oracle_case> &info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(OwnEncoder, Oracle, testing::ValuesIn(own_fixtures()), case_name);
-INSTANTIATE_TEST_SUITE_P(ImageMagick, Oracle, testing::ValuesIn(folder_fixtures(MAGICK_FIXTURES, "magick_")), case_name);
+INSTANTIATE_TEST_SUITE_P(ImageMagick, Oracle,
+                         testing::ValuesIn(folder_fixtures(MAGICK_FIXTURES, "magick_")), case_name);
 
 }  // namespace

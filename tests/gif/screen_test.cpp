@@ -28,15 +28,18 @@ TEST(Placement, ScaleAndOrigin) {
         {320, 200, 100, 60, -1, -1, 1, 3, 10, 10},
         {320, 200, 100, 60, 7, 9, 1, 3, 7, 9},
         {320, 200, 100, 60, 7, -1, 0, 1, 7, 70},
-        {320, 200, 0, 60, -1, -1, 1, 1, 160, 70},   // a zero side: no factor, scale 1
+        {320, 200, 0, 60, -1, -1, 1, 1, 160, 70},  // a zero side: no factor, scale 1
         {320, 200, 0, 0, -1, -1, 1, 1, 160, 100},
         {320, 200, 65535, 65535, -1, -1, 1, 1, -32607, -32667},
     };
     for (const auto &c : cases) {
-        gifd_compute_placement(c.screen_w, c.screen_h, c.logical_w, c.logical_h, c.x, c.y, c.autoscale);
+        gifd_compute_placement(c.screen_w, c.screen_h, c.logical_w, c.logical_h, c.x, c.y,
+                               c.autoscale);
         EXPECT_EQ(gifd.scale, c.scale) << c.logical_w << "x" << c.logical_h << " on " << c.screen_w;
-        EXPECT_EQ(gifd.origin_x, c.origin_x) << c.logical_w << "x" << c.logical_h << " on " << c.screen_w;
-        EXPECT_EQ(gifd.origin_y, c.origin_y) << c.logical_w << "x" << c.logical_h << " on " << c.screen_w;
+        EXPECT_EQ(gifd.origin_x, c.origin_x)
+            << c.logical_w << "x" << c.logical_h << " on " << c.screen_w;
+        EXPECT_EQ(gifd.origin_y, c.origin_y)
+            << c.logical_w << "x" << c.logical_h << " on " << c.screen_w;
     }
 }
 
@@ -47,7 +50,8 @@ bytes table_only_picture(int bits, int resolution, const bytes &components) {
     spec.width = spec.height = 10;
     spec.global_bits = bits;
     spec.colour_resolution = resolution;
-    for (size_t i = 0; i < (size_t)3 << bits; i++) spec.global_table.push_back(components[i / 3 % components.size()]);
+    for (size_t i = 0; i < (size_t)3 << bits; i++)
+        spec.global_table.push_back(components[i / 3 % components.size()]);
     return encode_gif(spec);
 }
 
@@ -75,7 +79,8 @@ TEST(ColourTable, ConversionByResolution) {
             for (int k = 0; k < 3; k++)
                 EXPECT_EQ(after.dac[(size_t)i * 3 + k], c.out[(size_t)i % c.out.size()])
                     << "bits " << c.bits << " resolution " << c.resolution << " entry " << i;
-        EXPECT_TRUE(std::equal(after.dac.begin() + colours * 3, after.dac.end(), before.dac.begin() + colours * 3))
+        EXPECT_TRUE(std::equal(after.dac.begin() + colours * 3, after.dac.end(),
+                               before.dac.begin() + colours * 3))
             << "registers past the table keep their values";
         EXPECT_EQ(after.pixels, before.pixels) << "a table alone draws nothing";
     }
@@ -116,7 +121,8 @@ TEST(Background, NothingPaintedForIndexZeroOrAnOversizedPicture) {
         start_board(c.mode);
         ASSERT_EQ(decode_bytes(empty_picture(c.width, c.height, c.background), -1, -1, 1), GIF_OK);
         board_screen screen = read_screen();
-        EXPECT_EQ(std::count(screen.pixels.begin(), screen.pixels.end(), 0), (long)screen.pixels.size())
+        EXPECT_EQ(std::count(screen.pixels.begin(), screen.pixels.end(), 0),
+                  (long)screen.pixels.size())
             << c.width << "x" << c.height;
     }
 }
@@ -125,7 +131,8 @@ TEST(Background, ZeroSizedLogicalScreenWithAutoscale) {
     start_board(MODE_320x200);
     EXPECT_EQ(decode_bytes(empty_picture(0, 0, 4), -1, -1, 1), GIF_OK);
     board_screen screen = read_screen();
-    EXPECT_EQ(std::count(screen.pixels.begin(), screen.pixels.end(), 4), (long)screen.pixels.size());
+    EXPECT_EQ(std::count(screen.pixels.begin(), screen.pixels.end(), 4),
+              (long)screen.pixels.size());
 }
 
 // The image rows an interlaced image of the given height is decoded into.
@@ -153,7 +160,8 @@ TEST(Interlace, RowOrder) {
         {5, {0, 4, 2, 1, 3}},
         {20, {0, 8, 16, 4, 12, 2, 6, 10, 14, 18, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19}},
     };
-    for (const auto &c : cases) EXPECT_EQ(interlaced_order(c.height), c.rows) << c.height << " rows";
+    for (const auto &c : cases)
+        EXPECT_EQ(interlaced_order(c.height), c.rows) << c.height << " rows";
 }
 
 TEST(Interlace, RowsPastTheLastPassKeepGrowingByTwo) {

@@ -28,11 +28,16 @@ inline std::string last_mode_call() {
         board_interrupt call = board_interrupt_at(i);
         if (call.vector != INT_VIDEO) continue;
         const cpu_regs &r = call.in;
-        if (r.ax == 0x0070) snprintf(text, sizeof text, "Everex %02Xh", r.bl);
-        else if (r.ah == 0x00) snprintf(text, sizeof text, "%02Xh", r.al);
-        else if (r.ax == 0x4F02) snprintf(text, sizeof text, "VESA %03Xh", r.bx);
-        else if (r.ax == 0x6F05) snprintf(text, sizeof text, "Video7 %02Xh", r.bl);
-        else continue;
+        if (r.ax == 0x0070)
+            snprintf(text, sizeof text, "Everex %02Xh", r.bl);
+        else if (r.ah == 0x00)
+            snprintf(text, sizeof text, "%02Xh", r.al);
+        else if (r.ax == 0x4F02)
+            snprintf(text, sizeof text, "VESA %03Xh", r.bx);
+        else if (r.ax == 0x6F05)
+            snprintf(text, sizeof text, "Video7 %02Xh", r.bl);
+        else
+            continue;
         found = text;
     }
     return found;

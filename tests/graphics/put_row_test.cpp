@@ -22,7 +22,8 @@ void expect_rows_cross_banks(int16_t request) {
     }
     rows.push_back((uint16_t)(height - 1));
     for (uint16_t y : rows) {
-        for (uint16_t x = 0; x < width; x++) row[x] = pattern_byte(y * pitch + x);
+        for (uint16_t x = 0; x < width; x++)
+            row[x] = pattern_byte(y * pitch + x);
         put_row(0, y, width, row.data());
     }
     const uint8_t *memory = board_video_memory();
@@ -30,7 +31,8 @@ void expect_rows_cross_banks(int16_t request) {
     for (uint16_t y : rows)
         for (uint16_t x = 0; x < width; x++)
             wrong += memory[y * pitch + x] != pattern_byte(y * pitch + x);
-    for (uint32_t i = 0; i < board_video_memory_size(); i++) stray += memory[i] != 0;
+    for (uint32_t i = 0; i < board_video_memory_size(); i++)
+        stray += memory[i] != 0;
     EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(stray, rows.size() * (uint32_t)width - wrong);
 }
@@ -51,6 +53,7 @@ TEST(PutRow, RowsAcrossBankBoundariesLandWhereThePitchPutsThem) {
     const struct {
         const char *adapter;
         int16_t request;
+        // clang-format off
     } cases[] = {
         {"vga", 0},           {"vesa:2048", 5},     {"vesa:2048", 2},   {"vesa+et4000:1024", 4},
         {"ati:1024", 4},      {"compaq:512", 2},    {"ncr:512", 3},     {"trident8900:1024", 4},
@@ -59,6 +62,7 @@ TEST(PutRow, RowsAcrossBankBoundariesLandWhereThePitchPutsThem) {
         {"aheadb:512", 3},    {"cirrus:1024", 4},   {"oak:1024", 3},    {"everex:512", 2},
         {"everex+trident8900:1024", 3},
     };
+    // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.adapter) + " request " + std::to_string(c.request));
         start_board(std::string("adapter=") + c.adapter);
@@ -71,7 +75,8 @@ TEST(PutRow, RunAcrossABoundaryIsSplitIntoBothBanks) {
     start_board("adapter=vesa:2048");
     ASSERT_EQ(set_graphics_mode(2), 2);
     std::vector<uint8_t> row(640);
-    for (int i = 0; i < 640; i++) row[i] = (uint8_t)(i + 1);
+    for (int i = 0; i < 640; i++)
+        row[i] = (uint8_t)(i + 1);
     board_interrupt_clear();
     put_row(0, 102, 640, row.data());
     EXPECT_EQ(vesa_window_calls(), (std::vector<uint16_t>{0, 1}));
@@ -89,11 +94,13 @@ TEST(PutRow, SelectsTheWindowOfTheBankOnEveryCall) {
         const char *name;
         uint16_t x, y, count;
         std::vector<uint16_t> windows;
+        // clang-format off
     } cases[] = {
         {"run ending at the boundary is one piece", 0, 102, 256, {0}},
         {"run starting at the boundary", 256, 102, 10, {1}},
         {"run inside bank 2", 0, 300, 640, {2}},
     };
+    // clang-format on
     start_board("adapter=vesa:2048");
     ASSERT_EQ(set_graphics_mode(2), 2);
     uint8_t row[640] = {};
@@ -131,6 +138,7 @@ TEST(PutRow, BankOneIsWindowPositionSixtyFourOverGranularity) {
         uint16_t index_port;
         uint8_t bank_register;
         uint8_t position;
+        // clang-format off
     } cases[] = {
         {"paradise:512", GC_INDEX, 0x09, 16},
         {"compaq:512", GC_INDEX, 0x45, 16},
@@ -138,6 +146,7 @@ TEST(PutRow, BankOneIsWindowPositionSixtyFourOverGranularity) {
         {"ncr:512", SC_INDEX, 0x18, 4},
         {"chips:512", 0x3D6, 0x10, 4},
     };
+    // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(c.adapter);
         start_board(std::string("adapter=") + c.adapter);
@@ -154,7 +163,8 @@ TEST(PutRow, ModeZeroAlwaysUsesWindowZero) {
     uint8_t row[320];
     memset(row, 0xEE, sizeof row);
     board_interrupt_clear();
-    for (uint16_t y = 0; y < 200; y += 199) put_row(0, y, 320, row);
+    for (uint16_t y = 0; y < 200; y += 199)
+        put_row(0, y, 320, row);
     EXPECT_EQ(vesa_window_calls(), (std::vector<uint16_t>{0, 0}));
     EXPECT_EQ(board_video_memory()[199 * 320 + 319], 0xEE);
 }
@@ -172,7 +182,8 @@ TEST(PutRow, EmptyRunsAndRunsPastVideoMemoryWriteNothingOutside) {
     put_row(0, 300, 320, row);
     const uint8_t *memory = board_video_memory();
     uint32_t written = 0;
-    for (uint32_t i = 0; i < board_video_memory_size(); i++) written += memory[i] == 0x44;
+    for (uint32_t i = 0; i < board_video_memory_size(); i++)
+        written += memory[i] == 0x44;
     EXPECT_EQ(written, 256u * 1024 - (255u * 1024 + 900));
     EXPECT_EQ(memory[0], 0);
 }

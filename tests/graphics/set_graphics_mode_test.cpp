@@ -14,7 +14,8 @@ struct mode_case {
     const char *call;  // as last_mode_call() writes it
 };
 
-#define MODE0(adapter, ...) {adapter, {__VA_ARGS__}, 0, 320, 200, 320, "13h"}
+#define MODE0(adapter, ...)                                                                        \
+    { adapter, {__VA_ARGS__}, 0, 320, 200, 320, "13h" }
 
 const mode_case mode_cases[] = {
     MODE0("vga", -1, 0, 1, 2, 3, 4, 5, 6),
@@ -159,8 +160,8 @@ TEST(SetGraphicsMode, VesaModeInformationGivesPitchAndGranularity) {
 // The routines use 8 bits of the position, so 2 MiB at 4 KiB steps is out
 // of reach; the models here have memory every routine reaches.
 TEST(ClearVideoMemory, FillsAllVideoMemoryOfEveryGranularity) {
-    for (const char *name : {"vesa:2048", "paradise:512", "ncr:512", "et4000:1024",
-                             "cirrus:1024", "chips:512", "trident8900:1024"}) {
+    for (const char *name : {"vesa:2048", "paradise:512", "ncr:512", "et4000:1024", "cirrus:1024",
+                             "chips:512", "trident8900:1024"}) {
         SCOPED_TRACE(name);
         start_board(std::string("adapter=") + name);
         int16_t mode = set_graphics_mode(2);
@@ -171,7 +172,8 @@ TEST(ClearVideoMemory, FillsAllVideoMemoryOfEveryGranularity) {
         memset(memory, 0x5A, size);
         clear_video_memory(0xC3);
         uint32_t wrong = 0;
-        for (uint32_t i = 0; i < size; i++) wrong += memory[i] != 0xC3;
+        for (uint32_t i = 0; i < size; i++)
+            wrong += memory[i] != 0xC3;
         EXPECT_EQ(wrong, 0u);
     }
 }
@@ -181,7 +183,8 @@ TEST(SetGraphicsMode, ClearsTheScreenToColourZero) {
     memset(board_video_memory(), 0x77, board_video_memory_size());
     set_graphics_mode(4);
     uint8_t *memory = board_video_memory();
-    for (uint32_t i = 0; i < 1024u * 768; i += 4099) ASSERT_EQ(memory[i], 0) << i;
+    for (uint32_t i = 0; i < 1024u * 768; i += 4099)
+        ASSERT_EQ(memory[i], 0) << i;
 }
 
 // Mode 0 is not banked: only its 64 KiB window is cleared.

@@ -14,7 +14,7 @@ namespace {
 void messages_to_stderr() { dup2(2, 1); }
 
 class CommandLineTest : public ::testing::Test {
-protected:
+  protected:
     std::string folder;
     char saved_cwd[4096];
 
@@ -51,7 +51,8 @@ protected:
         std::vector<std::vector<char>> storage;
         std::vector<char *> argv;
         words.insert(words.begin(), "PIXOVA");
-        for (const std::string &w : words) storage.emplace_back(w.begin(), w.end() + 1);
+        for (const std::string &w : words)
+            storage.emplace_back(w.begin(), w.end() + 1);
         for (auto &s : storage) {
             s.back() = 0;
             argv.push_back(s.data());
@@ -89,7 +90,8 @@ TEST_F(CommandLineTest, SinglePictureNamesAndOptions) {
         SCOPED_TRACE(c.words[0] + " " + (c.words.size() > 1 ? c.words[1] : ""));
         start(ROLE_MAKER, 1);
         if (!c.name) {
-            EXPECT_EXIT((messages_to_stderr(), parse(c.words)), ::testing::ExitedWithCode(1), "Usage:");
+            EXPECT_EXIT((messages_to_stderr(), parse(c.words)), ::testing::ExitedWithCode(1),
+                        "Usage:");
             continue;
         }
         parse(c.words);
@@ -106,7 +108,8 @@ TEST_F(CommandLineTest, SixArgumentsAreAcceptedAndSevenRefused) {
     EXPECT_EQ(tail.stopkey, 13);
     EXPECT_STREQ(output_name, "OUT.EXE");
     start(ROLE_MAKER, 1);
-    EXPECT_EXIT((messages_to_stderr(), parse({"pic", "/cycle=2", "/stopkey=13", "/mode=1", "/autoscale", "out", "/mode=2"})),
+    EXPECT_EXIT((messages_to_stderr(), parse({"pic", "/cycle=2", "/stopkey=13", "/mode=1",
+                                              "/autoscale", "out", "/mode=2"})),
                 ::testing::ExitedWithCode(1), "Usage:  PIXOVA");
 }
 
@@ -129,7 +132,8 @@ TEST_F(CommandLineTest, MakerRefusals) {
          "\n\nOutput name longer than 99 characters: " + std::string(120, 'o') + "\n$"},
         {{"pic", std::string(96, 'o')},
          "\n\nOutput name longer than 99 characters: " + std::string(96, 'O') + ".EXE\n$"},
-        {{long_name + "xyz.gif"}, "\n\nPicture name longer than 69 characters: " + long_name + "xyz.gif\n$"},
+        {{long_name + "xyz.gif"},
+         "\n\nPicture name longer than 69 characters: " + long_name + "xyz.gif\n$"},
         {{long_name}, "\n\nPicture name longer than 69 characters: " + long_name + ".GIF\n$"},
         {{"@" + std::string(100, 'l')},
          "\n\nList file name longer than 99 characters: " + std::string(100, 'l') + "\n$"},
@@ -137,7 +141,8 @@ TEST_F(CommandLineTest, MakerRefusals) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.words[0]);
         start(ROLE_MAKER, 1);
-        EXPECT_EXIT((messages_to_stderr(), parse(c.words)), ::testing::ExitedWithCode(1), c.message);
+        EXPECT_EXIT((messages_to_stderr(), parse(c.words)), ::testing::ExitedWithCode(1),
+                    c.message);
     }
     start(ROLE_MAKER, 1);
     parse({std::string(65, 'p'), "/cycle=3"});  // 69 characters with ".GIF"
@@ -179,7 +184,8 @@ TEST_F(CommandLineTest, ProducedProgramRefusalsShowItsOptions) {
     };
     for (const auto &c : cases) {
         start(ROLE_PRODUCED, c.count);
-        EXPECT_EXIT((messages_to_stderr(), parse(c.words)), ::testing::ExitedWithCode(1), c.message);
+        EXPECT_EXIT((messages_to_stderr(), parse(c.words)), ::testing::ExitedWithCode(1),
+                    c.message);
     }
 }
 
@@ -238,8 +244,9 @@ TEST_F(CommandLineTest, OutputNeverReplacesTheMakerItself) {
     start(ROLE_MAKER, 1);
     write_text("PIXOVA.EXE", "the maker");
     own_path = "PIXOVA.EXE";
-    EXPECT_EXIT((messages_to_stderr(), parse({"pic.exe"})), ::testing::ExitedWithCode(1),
-                "Usage:  PIXOVA.*/stopkey=k\nThe output PIXOVA.EXE would replace the maker PIXOVA.EXE\n$");
+    EXPECT_EXIT(
+        (messages_to_stderr(), parse({"pic.exe"})), ::testing::ExitedWithCode(1),
+        "Usage:  PIXOVA.*/stopkey=k\nThe output PIXOVA.EXE would replace the maker PIXOVA.EXE\n$");
     own_path = "";
     start(ROLE_MAKER, 1);
     EXPECT_EXIT((messages_to_stderr(), parse({"pixova.exe"})), ::testing::ExitedWithCode(1),

@@ -56,7 +56,7 @@ bytes program_file(size_t stub_size, const std::vector<picture> &pictures, int16
 }
 
 class ContainerTest : public ::testing::Test {
-protected:
+  protected:
     // A file of its own: CTest runs the tests of this suite side by side.
     std::string path = ::testing::TempDir() + "container_test_" + std::to_string(getpid()) + "_" +
                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".exe";
@@ -88,7 +88,8 @@ void messages_to_stderr() { dup2(2, 1); }
 TEST_F(ContainerTest, WorkedExampleFindsThePictureAfterTheStub) {
     bytes file = program_file(50994, {gif_picture("SUNRISE.GIF", 14888)}, 1);
     ASSERT_EQ(file.size(), 66148u);
-    EXPECT_EQ(bytes(file.begin() + 65882 + 70, file.begin() + 65882 + 74), (bytes{0x28, 0x3A, 0, 0}));
+    EXPECT_EQ(bytes(file.begin() + 65882 + 70, file.begin() + 65882 + 74),
+              (bytes{0x28, 0x3A, 0, 0}));
     read_container(file);
     EXPECT_EQ(tail.count, 1);
     EXPECT_STREQ(picture_table[0].name, "SUNRISE.GIF");
@@ -98,8 +99,8 @@ TEST_F(ContainerTest, WorkedExampleFindsThePictureAfterTheStub) {
 }
 
 TEST_F(ContainerTest, RecordsReadBackwardsFromTheEnd) {
-    read_container(program_file(100, {gif_picture("A.GIF", 30), gif_picture("B.GIF", 20),
-                                      gif_picture("C.GIF", 10)}, 3));
+    read_container(program_file(
+        100, {gif_picture("A.GIF", 30), gif_picture("B.GIF", 20), gif_picture("C.GIF", 10)}, 3));
     const char *expected[] = {"C.GIF", "B.GIF", "A.GIF"};
     int32_t offsets[] = {100 + 30 + 250 + 20 + 250, 100 + 30 + 250, 100};
     for (int i = 0; i < 3; i++) {
@@ -110,10 +111,12 @@ TEST_F(ContainerTest, RecordsReadBackwardsFromTheEnd) {
 
 TEST_F(ContainerTest, CountAboveFiveReadsTheFiveNearestTheEnd) {
     std::vector<picture> pictures;
-    for (char c = '1'; c <= '7'; c++) pictures.push_back(gif_picture(std::string(1, c) + ".GIF", 12));
+    for (char c = '1'; c <= '7'; c++)
+        pictures.push_back(gif_picture(std::string(1, c) + ".GIF", 12));
     read_container(program_file(64, pictures, 7));
     ASSERT_EQ(tail.count, 5);
-    for (int i = 0; i < 5; i++) EXPECT_EQ(picture_table[i].name[0], '7' - i);
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(picture_table[i].name[0], '7' - i);
 }
 
 TEST_F(ContainerTest, AnyEighthMagicByteIsAccepted) {
@@ -140,6 +143,7 @@ TEST_F(ContainerTest, BadContainersAreRefusedWithTheirMessage) {
     too_long.length = 100000;
     picture negative = gif_picture("X.GIF", 12);
     negative.length = -5;
+    // clang-format off
     const refusal cases[] = {
         {"no container", bytes(300, 0x90), "Corrupt EXE file!"},
         {"file shorter than a tail", bytes(5, 0x90), "Corrupt EXE file!"},
@@ -152,6 +156,7 @@ TEST_F(ContainerTest, BadContainersAreRefusedWithTheirMessage) {
         {"more records than the file holds", program_file(20, {gif_picture("X.GIF", 12)}, 3),
          "Corrupt EXE file!"},
     };
+    // clang-format on
     for (const refusal &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EXIT((messages_to_stderr(), read_container(c.file)), ::testing::ExitedWithCode(1),
@@ -172,13 +177,17 @@ TEST(ResetRecords, ClearsTheOptionsAndKeepsNameLengthOffsetAndUntouchedBytes) {
         EXPECT_EQ(r.password, 0);
         EXPECT_EQ(r.bouncein | r.bounceout, 0);
         EXPECT_EQ(r.reserved_150, 0);
-        for (uint8_t b : r.reserved_96) EXPECT_EQ(b, 0);
-        for (uint16_t w : r.reserved_140) EXPECT_EQ(w, 0);
+        for (uint8_t b : r.reserved_96)
+            EXPECT_EQ(b, 0);
+        for (uint16_t w : r.reserved_140)
+            EXPECT_EQ(w, 0);
         EXPECT_EQ((uint8_t)r.name[0], 0xAB);
         EXPECT_EQ((uint32_t)r.length, 0xABABABABu);
         EXPECT_EQ((uint32_t)r.offset, 0xABABABABu);
-        for (uint8_t b : r.reserved_146) EXPECT_EQ(b, 0xAB);
-        for (uint8_t b : r.reserved_151) EXPECT_EQ(b, 0xAB);
+        for (uint8_t b : r.reserved_146)
+            EXPECT_EQ(b, 0xAB);
+        for (uint8_t b : r.reserved_151)
+            EXPECT_EQ(b, 0xAB);
     }
     picture_table = nullptr;
 }

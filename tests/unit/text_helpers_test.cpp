@@ -45,9 +45,9 @@ TEST(TextHelpers, OptionKeywordsArePrefixesAndValuesSixteenBitSigned) {
         bool is_mode;
         int value;
     } cases[] = {
-        {"/MODE=3", true, 3},     {"/MODE=3XYZ", true, 3},   {"/MODE=", true, 0},
-        {"/MODE=-3", true, -3},   {"/MODE=X", true, 0},      {"/MODE=65538", true, 2},
-        {"/MODE=40000", true, -25536}, {"/MODE= +7", true, 7}, {"/MODUS=3", false, 0},
+        {"/MODE=3", true, 3},          {"/MODE=3XYZ", true, 3}, {"/MODE=", true, 0},
+        {"/MODE=-3", true, -3},        {"/MODE=X", true, 0},    {"/MODE=65538", true, 2},
+        {"/MODE=40000", true, -25536}, {"/MODE= +7", true, 7},  {"/MODUS=3", false, 0},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(option_is(c.word, "/MODE="), c.is_mode) << c.word;

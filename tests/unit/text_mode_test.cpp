@@ -21,7 +21,7 @@ bool video_call_made(uint16_t ax, bool ax_is_ah = false) {
 uint16_t bda_word(uint16_t offset) { return far_read_word(0x40, offset); }
 
 class TextModeTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { saved_video_mode = TEXT_MODE_COLOUR; }
 };
 
@@ -79,7 +79,8 @@ TEST_F(TextModeTest, MonochromeModeSetsEquipmentBitsBeforeTheModeSet) {
 TEST_F(TextModeTest, PaletteBlockLoadsTheWholeDac) {
     board_reset("");
     uint8_t table[768];
-    for (int i = 0; i < 768; i++) table[i] = (uint8_t)((i * 7) % 64);
+    for (int i = 0; i < 768; i++)
+        table[i] = (uint8_t)((i * 7) % 64);
     board_interrupt_clear();
     set_palette_block(table, 0, 256);
     for (int c = 0; c < 256; c += 51) {

@@ -11,11 +11,11 @@
 std::string sauce_record(const std::string &title, const std::string &author);
 
 class art_folder {
-public:
+  public:
     void file(const std::string &name, const std::string &bytes);
     void folder(const std::string &name);
     std::string path() const { return scratch.path(); }
 
-private:
+  private:
     scratch_folder scratch{"va", true};  // an 8.3 path: the same in DOS form
 };

@@ -33,7 +33,7 @@ std::string edge_cases() {
 // Runs of coloured text with cursor moves, saves and restores, 79 to 81
 // columns wide, so that sequences keep landing on block boundaries.
 std::string coloured_lines(int lines) {
-    static const char *const moves[] = {"\033[s", "\033[u", "\033[2A", "\033[B", "\033[5C",
+    static const char *const moves[] = {"\033[s",  "\033[u",  "\033[2A", "\033[B", "\033[5C",
                                         "\033[3D", "\033[0m", "\033[1m", "\033[7m"};
     std::string out;
     for (int line = 0; line < lines; line++) {
@@ -56,16 +56,18 @@ std::string coloured_lines(int lines) {
 // terminators and text, with CR and LF among them.
 std::string token_soup(int size, bool plain) {
     static const char *const ansi_tokens[] = {
-        "\033[", "\033[", "\033", "1", "31", "44", ";", ";", "m", "H", "f", "A", "B", "C", "D",
-        "J", "s", "u", "K", "$", "-", " ", "\r", "\n", "\r\n", "@", "text", "\xdb\xb1", "120",
-        "x", "\016", "[", "250"};
-    static const char *const plain_tokens[] = {
-        "@", "@", "X", "0", "1", "7", "F", "a", "f", "z", "\r", "\n", "\r\n", " ", "text",
-        "\033[31m", "\t", "\xdb"};
+        "\033[", "\033[", "\033", "1", "31",   "44",       ";",   ";", "m",    "H", "f",
+        "A",     "B",     "C",    "D", "J",    "s",        "u",   "K", "$",    "-", " ",
+        "\r",    "\n",    "\r\n", "@", "text", "\xdb\xb1", "120", "x", "\016", "[", "250"};
+    static const char *const plain_tokens[] = {"@",    "@", "X",    "0",        "1",  "7",
+                                               "F",    "a", "f",    "z",        "\r", "\n",
+                                               "\r\n", " ", "text", "\033[31m", "\t", "\xdb"};
     std::string out;
     while ((int)out.size() < size) {
-        if (plain) out += plain_tokens[next_random(sizeof plain_tokens / sizeof *plain_tokens)];
-        else out += ansi_tokens[next_random(sizeof ansi_tokens / sizeof *ansi_tokens)];
+        if (plain)
+            out += plain_tokens[next_random(sizeof plain_tokens / sizeof *plain_tokens)];
+        else
+            out += ansi_tokens[next_random(sizeof ansi_tokens / sizeof *ansi_tokens)];
     }
     return out;
 }
@@ -74,7 +76,8 @@ std::string colour_code_text(int lines) {
     std::string out;
     for (int line = 0; line < lines; line++) {
         char code[8];
-        snprintf(code, sizeof code, "@X%X%c", next_random(16), "0123456789ABCDEFabcdef"[next_random(22)]);
+        snprintf(code, sizeof code, "@X%X%c", next_random(16),
+                 "0123456789ABCDEFabcdef"[next_random(22)]);
         out += code;
         out += "line " + std::to_string(line + 1);
         out += next_random(5) == 0 ? "@" : " ";
@@ -131,8 +134,8 @@ bool write_default_samples(const char *folder) {
         std::string bytes;
     } samples[] = {
         {"EDGES.ANS", edge_cases()},
-        {"COLOURS.ANS", coloured_lines(600)},   // over 100 KB
-        {"LONG.ANS", coloured_lines(1800)},     // past line 1000
+        {"COLOURS.ANS", coloured_lines(600)},  // over 100 KB
+        {"LONG.ANS", coloured_lines(1800)},    // past line 1000
         {"SOUP.ANS", token_soup(60000, false)},
         {"SOUP.TXT", token_soup(30000, true)},
         {"CODES.ASC", colour_code_text(1100)},

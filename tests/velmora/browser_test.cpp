@@ -50,7 +50,7 @@ uint8_t screen_attribute(int row, int column) {
 }
 
 class FileList : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { board_reset(""); }
     art_folder art;
 };
@@ -59,16 +59,19 @@ protected:
 // letters), then the files of all five masks in one name order. A folder
 // whose name matches a mask is listed once, as a directory.
 TEST_F(FileList, OrderAndKinds) {
-    for (const char *d : {"ZED", "2DIR", "abc", "X.ANS"}) art.folder(d);
+    for (const char *d : {"ZED", "2DIR", "abc", "X.ANS"})
+        art.folder(d);
     for (const char *f : {"B.TXT", "1A.ANS", "A.ASC", "C.PCB", "D.PCX", "E.DOC", "F.GIF"})
         art.file(f, "x");
     build_file_list();
+    // clang-format off
     const listed want[] = {
         {"[-C-]", KIND_DRIVE},      {".", KIND_DIRECTORY},   {"..", KIND_DIRECTORY},
         {"2DIR", KIND_DIRECTORY},   {"ABC", KIND_DIRECTORY}, {"X.ANS", KIND_DIRECTORY},
         {"ZED", KIND_DIRECTORY},    {"1A.ANS", KIND_FILE},   {"A.ASC", KIND_FILE},
         {"B.TXT", KIND_FILE},       {"C.PCB", KIND_FILE},    {"D.PCX", KIND_FILE},
     };
+    // clang-format on
     std::vector<listed> got = list_now();
     ASSERT_EQ(got.size(), sizeof want / sizeof want[0]);
     for (size_t k = 0; k < got.size(); k++) {
@@ -86,6 +89,7 @@ TEST_F(FileList, SauceColumns) {
     const struct {
         const char *name;
         std::string bytes, first, second;
+        // clang-format off
     } cases[] = {
         {"LONG.ANS", "art" + sauce_record("Thirty-five characters of a title!", "An author of twenty"),
          "Thirty-five char", "An author of t"},
@@ -96,7 +100,9 @@ TEST_F(FileList, SauceColumns) {
         {"NONE.ANS", std::string(300, 'x'), std::string(16, ' '), std::string(14, ' ')},
         {"EMPTY.ANS", "", std::string(16, ' '), std::string(14, ' ')},
     };
-    for (const auto &c : cases) art.file(c.name, c.bytes);
+    // clang-format on
+    for (const auto &c : cases)
+        art.file(c.name, c.bytes);
     build_file_list();
     for (const auto &c : cases) {
         const list_entry *e = nullptr;
@@ -116,7 +122,8 @@ TEST_F(FileList, UnreadableFileGivesNoRecord) {
 }
 
 TEST_F(FileList, AtMost300Entries) {
-    for (int k = 0; k < 310; k++) art.file("F" + std::to_string(k) + ".TXT", "x");
+    for (int k = 0; k < 310; k++)
+        art.file("F" + std::to_string(k) + ".TXT", "x");
     build_file_list();
     EXPECT_EQ(files.count, LIST_ENTRIES_MAX);
     EXPECT_EQ(files.entry[0].kind, KIND_DRIVE);
@@ -128,7 +135,8 @@ TEST_F(FileList, PathLine) {
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
     std::string path = "C:" + std::string(cwd);
-    for (char &c : path) c = c == '/' ? '\\' : (char)toupper((unsigned char)c);
+    for (char &c : path)
+        c = c == '/' ? '\\' : (char)toupper((unsigned char)c);
     EXPECT_EQ(screen_text(1, 40 - (int)path.size() / 2, (int)path.size()), path);
 }
 
@@ -146,8 +154,14 @@ TEST_F(FileList, DeepPathLine) {
 
 // ---- The browser ----------------------------------------------------------------
 
-enum : uint8_t { SCAN_KEY_UP = 0x48, SCAN_KEY_DOWN = 0x50, SCAN_KEY_PGUP = 0x49,
-                 SCAN_KEY_PGDN = 0x51, SCAN_KEY_END = 0x4F, SCAN_KEY_HOME = 0x47 };
+enum : uint8_t {
+    SCAN_KEY_UP = 0x48,
+    SCAN_KEY_DOWN = 0x50,
+    SCAN_KEY_PGUP = 0x49,
+    SCAN_KEY_PGDN = 0x51,
+    SCAN_KEY_END = 0x4F,
+    SCAN_KEY_HOME = 0x47
+};
 
 struct key {
     uint8_t ascii, scan;
@@ -157,7 +171,7 @@ const key DOWN{0, SCAN_KEY_DOWN}, UP{0, SCAN_KEY_UP}, PGDN{0, SCAN_KEY_PGDN},
     ESC_KEY{27, 0x01}, PLUS{'+', 0x0D}, MINUS{'-', 0x0C}, LETTER_P{'P', 0x19};
 
 class Browser : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         board_reset("");
         clear_text_screen();
@@ -176,7 +190,8 @@ protected:
         }
     }
     static std::string run(browser_position *p, std::vector<key> keys) {
-        for (const key &k : keys) EXPECT_TRUE(board_queue_key(k.ascii, k.scan));
+        for (const key &k : keys)
+            EXPECT_TRUE(board_queue_key(k.ascii, k.scan));
         char result[BROWSE_RESULT_MAX + 1];
         browse(p, result);
         return result;
@@ -190,6 +205,7 @@ TEST_F(Browser, Moves) {
         browser_position start;
         std::vector<key> keys;
         browser_position end;
+        // clang-format off
     } cases[] = {
         {"PgDn with 5 entries", 5, {1, 1}, {PGDN}, {5, 1}},
         {"End with 40", 40, {1, 1}, {END}, {40, 29}},
@@ -203,6 +219,7 @@ TEST_F(Browser, Moves) {
         {"Home", 40, {30, 25}, {HOME}, {1, 1}},
         {"P typed acts as Down", 5, {1, 1}, {LETTER_P}, {2, 1}},
     };
+    // clang-format on
     for (const auto &c : cases) {
         make_list(c.entries);
         browser_position p = c.start;

@@ -28,7 +28,7 @@ struct load_case {
 };
 
 class Loader : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         board_reset("");
         ASSERT_TRUE(allocate_virtual_screen());
@@ -45,7 +45,8 @@ protected:
         return path;
     }
     void TearDown() override {
-        for (const std::string &f : files) unlink(f.c_str());
+        for (const std::string &f : files)
+            unlink(f.c_str());
     }
 
     void load(void (*loader)(const char *), const std::string &bytes) {
@@ -76,11 +77,13 @@ protected:
 
 std::string repeat(const std::string &s, int n) {
     std::string out;
-    for (int i = 0; i < n; i++) out += s;
+    for (int i = 0; i < n; i++)
+        out += s;
     return out;
 }
 
 TEST_F(Loader, AnsiCursorCommands) {
+    // clang-format off
     const load_case cases[] = {
         {"2J restarts at 1,1 without erasing", "abc\r\nde" ESC "[2JX", 2,
          {{1, 1, 'X', 7}, {1, 2, 'b', 7}, {2, 1, 'd', 7}}},
@@ -115,6 +118,7 @@ TEST_F(Loader, AnsiCursorCommands) {
         {"LF alone does not end a line", "ab\ncd", 1, {{1, 3, 'c', 7}, {2, 1, 0, 0}}},
         {"end-of-file mark stops", "ab\x1a" "cd", 1, {{1, 2, 'b', 7}, {1, 3, 0, 0}}},
     };
+    // clang-format on
     for (const load_case &c : cases) {
         load(load_ansi_file, c.bytes);
         check_case(c);
@@ -122,6 +126,7 @@ TEST_F(Loader, AnsiCursorCommands) {
 }
 
 TEST_F(Loader, AnsiRendition) {
+    // clang-format off
     const load_case cases[] = {
         {"bold then red", ESC "[1;31mA", 1, {{1, 1, 'A', 12}}},
         {"red then bold", ESC "[31;1mA", 1, {{1, 1, 'A', 12}}},
@@ -140,6 +145,7 @@ TEST_F(Loader, AnsiRendition) {
         {"value beyond 16 bits resets", ESC "[31m" ESC "[70000mA", 1, {{1, 1, 'A', 7}}},
         {"bright background wraps to 8 bits", ESC "[1;5;7mA", 1, {{1, 1, 'A', 0x78}}},
     };
+    // clang-format on
     for (const load_case &c : cases) {
         load(load_ansi_file, c.bytes);
         check_case(c);
@@ -148,6 +154,7 @@ TEST_F(Loader, AnsiRendition) {
 
 TEST_F(Loader, AnsiLineCount) {
     std::string line80 = repeat("x", 80);
+    // clang-format off
     const load_case cases[] = {
         {"empty file", "", 0, {{1, 1, 0, 0}}},
         {"CR alone counts nothing", "\r\n\r\n", 0, {}},
@@ -159,6 +166,7 @@ TEST_F(Loader, AnsiLineCount) {
         {"column 1 does not count", "a\r\n" ESC "[5;1H" ESC "[m", 1, {}},
         {"moving up keeps the count", "\r\n\r\nab" ESC "[2AX", 3, {}},
     };
+    // clang-format on
     for (const load_case &c : cases) {
         load(load_ansi_file, c.bytes);
         check_case(c);
@@ -176,7 +184,8 @@ TEST_F(Loader, AnsiLongSequenceIsCut) {
 
 TEST_F(Loader, AnsiBlockBoundaries) {
     // ESC and "[" end the first 10000-byte block; the rest follows in the next.
-    std::string split = repeat("x", 9998) + ESC "[" "31mA";
+    std::string split = repeat("x", 9998) + ESC "["
+                                                "31mA";
     load(load_ansi_file, split);
     check_case({"sequence split", "", 125, {{125, 78, 'x', 7}, {125, 79, 'A', 4}}});
 
@@ -195,7 +204,8 @@ TEST_F(Loader, AnsiBlockBoundaries) {
 
 TEST_F(Loader, TextPastLine1000IsDropped) {
     std::string text;
-    for (int n = 1; n <= 1005; n++) text += std::to_string(n % 10) + "\r\n";
+    for (int n = 1; n <= 1005; n++)
+        text += std::to_string(n % 10) + "\r\n";
     load(load_ansi_file, text);
     check_case({"ansi", "", 1005, {{1000, 1, '0', 7}, {999, 1, '9', 7}, {1, 1, '1', 7}}});
     load(load_plain_file, text);
@@ -204,6 +214,7 @@ TEST_F(Loader, TextPastLine1000IsDropped) {
 
 TEST_F(Loader, PlainColourCodes) {
     std::string line80 = repeat("x", 80);
+    // clang-format off
     const load_case cases[] = {
         {"code colours the text", "@X1FHi", 1, {{1, 1, 'H', 0x1F}, {1, 2, 'i', 0x1F}}},
         {"lower-case digit", "@X0aZ", 1, {{1, 1, 'Z', 42}}},
@@ -219,6 +230,7 @@ TEST_F(Loader, PlainColourCodes) {
         {"end-of-file mark stops", "ab\x1a" "cd", 1, {{1, 3, 0, 0}}},
         {"empty file", "", 0, {}},
     };
+    // clang-format on
     for (const load_case &c : cases) {
         load(load_plain_file, c.bytes);
         check_case(c);
@@ -229,7 +241,8 @@ TEST_F(Loader, PlainBlockBoundary) {
     // "@X" ends the first 1000-byte block, "1F" starts the next.
     load(load_plain_file, repeat("x", 998) + "@X1FY");
     check_case({"code split", "", 13, {{13, 38, 'x', 7}, {13, 39, 'Y', 0x1F}}});
-    std::string after = repeat("y", 1000) + "z\x1a" "more";
+    std::string after = repeat("y", 1000) + "z\x1a"
+                                            "more";
     load(load_plain_file, after);
     check_case({"0x1A after a block", "", 13, {{13, 41, 'z', 7}, {13, 42, 0, 0}}});
 }

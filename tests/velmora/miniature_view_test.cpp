@@ -17,8 +17,13 @@
 namespace {
 
 enum : uint8_t {
-    ESC = SCAN_ESC, HOME = SCAN_HOME, UP = SCAN_UP, PGUP = SCAN_PGUP,
-    END = SCAN_END, DOWN = SCAN_DOWN, PGDN = SCAN_PGDN,
+    ESC = SCAN_ESC,
+    HOME = SCAN_HOME,
+    UP = SCAN_UP,
+    PGUP = SCAN_PGUP,
+    END = SCAN_END,
+    DOWN = SCAN_DOWN,
+    PGDN = SCAN_PGDN,
 };
 
 class Miniature : public ::testing::Test {
@@ -72,7 +77,8 @@ int shown_640(const std::vector<uint8_t> &screen, int row) {
 // Opens a view, runs one pass for each set of keys held, keeping the screen
 // each pass leaves (a pass redraws what the keys of the pass before did),
 // and closes it with Escape.
-std::vector<std::vector<uint8_t>> run_passes(int kind, const std::vector<std::set<uint8_t>> &passes) {
+std::vector<std::vector<uint8_t>> run_passes(int kind,
+                                             const std::vector<std::set<uint8_t>> &passes) {
     std::vector<std::vector<uint8_t>> screens;
     miniature_view view;
     EXPECT_TRUE(open_miniature_view(&view, kind));
@@ -104,6 +110,7 @@ TEST_F(Miniature, FontIsTheOneTheTextScreenIsDrawnWith) {
 // Byte sums, not pixel counts: four left pixels (4 x 80h = 512) are ink, a
 // half full of right-hand pixels (8 x 0Fh = 120) is not.
 TEST_F(Miniature, DensityWeighsRowBytes) {
+    // clang-format off
     const struct { const char *name; uint8_t top_row, bottom_row; int rows; bool top, bottom; } cases[] = {
         {"full", 0xFF, 0xFF, 8, true, true},
         {"blank", 0x00, 0x00, 8, false, false},
@@ -114,6 +121,7 @@ TEST_F(Miniature, DensityWeighsRowBytes) {
         {"sum 400 is not above", 0x32, 0x32, 8, false, false},
         {"sum 408 is", 0x33, 0x33, 8, true, true},
     };
+    // clang-format on
     for (const auto &c : cases) {
         uint8_t *glyph = minifont.glyphs[1];
         memset(glyph, 0, 16);
@@ -131,18 +139,21 @@ TEST_F(Miniature, DensityWeighsRowBytes) {
 }
 
 TEST_F(Miniature, CellsGiveForegroundWhereTheirHalfHasInk) {
+    // clang-format off
     const struct { uint8_t ch, attribute, top, bottom; } cases[] = {
         {219, 0x1E, 0x0E, 0x0E}, {32, 0x1E, 0x01, 0x01}, {223, 0x1E, 0x0E, 0x01},
         {220, 0x1E, 0x01, 0x0E}, {32, 0x9C, 0x09, 0x09}, {219, 0x9C, 0x0C, 0x0C},
         {0, 0x00, 0x00, 0x00},
     };
+    // clang-format on
     for (int k = 0; k < 7; k++)
         store_cell(cases[k].ch, 5, (int16_t)(k + 1), cases[k].attribute);
     uint8_t top[80], bottom[80];
     miniature_line(4, top, bottom);
     for (int k = 0; k < 7; k++) {
         EXPECT_EQ(top[k], cases[k].top) << +cases[k].ch << " " << std::hex << +cases[k].attribute;
-        EXPECT_EQ(bottom[k], cases[k].bottom) << +cases[k].ch << " " << std::hex << +cases[k].attribute;
+        EXPECT_EQ(bottom[k], cases[k].bottom)
+            << +cases[k].ch << " " << std::hex << +cases[k].attribute;
     }
 }
 
@@ -171,8 +182,9 @@ TEST_F(Miniature, ShortFileIn320x200IsPaddedAndDoesNotScroll) {
 // same pass) goes back to the first line.
 TEST_F(Miniature, KeysMoveThe320x200ViewByItsSteps) {
     store_numbered_lines(1000);
-    auto screens = run_passes(MINIATURE_320X200, {{END}, {UP}, {UP}, {END, HOME}, {DOWN}, {DOWN},
-                                                  {PGDN}, {PGDN}, {}, {PGDN, PGUP}, {}});
+    auto screens = run_passes(
+        MINIATURE_320X200,
+        {{END}, {UP}, {UP}, {END, HOME}, {DOWN}, {DOWN}, {PGDN}, {PGDN}, {}, {PGDN, PGUP}, {}});
     const int first_shown[] = {0, 900, 897, 894, 0, 3, 6, 31, 31, 31, 56};
     for (int i = 0; i < 11; i++)
         EXPECT_EQ(shown_320(screens[i], 1), first_shown[i]) << "pass " << i;

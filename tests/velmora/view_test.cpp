@@ -54,7 +54,7 @@ TEST(KeyboardHandler, RemoveEmptiesTheBiosBuffer) {
 }
 
 class TextView : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         board_reset("");
         ASSERT_TRUE(allocate_virtual_screen());
@@ -75,11 +75,13 @@ protected:
     }
     static void hold(std::initializer_list<uint8_t> keys) {
         memset((void *)key_state, 0, sizeof key_state);
-        for (uint8_t k : keys) key_state[k] = 1;
+        for (uint8_t k : keys)
+            key_state[k] = 1;
     }
     // Runs passes with the keys held; the view top after them.
     static int passes(int n) {
-        for (int k = 0; k < n; k++) text_view_pass();
+        for (int k = 0; k < n; k++)
+            text_view_pass();
         return text_view_top;
     }
     // The line number shown in the top row after one more pass.

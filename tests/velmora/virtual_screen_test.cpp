@@ -8,7 +8,7 @@
 namespace {
 
 class VirtualScreen : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         board_reset("");
         ASSERT_TRUE(allocate_virtual_screen());
@@ -30,9 +30,9 @@ TEST_F(VirtualScreen, CellAddressing) {
         int line, column, bank;
         uint16_t offset;
     } cases[] = {
-        {1, 1, 0, 0},         {1, 80, 0, 158},     {250, 80, 0, 39998},
-        {251, 1, 1, 0},       {500, 2, 1, 39842},  {501, 1, 2, 0},
-        {751, 3, 3, 4},       {1000, 1, 3, 39840}, {1000, 80, 3, 39998},
+        {1, 1, 0, 0},   {1, 80, 0, 158},     {250, 80, 0, 39998},
+        {251, 1, 1, 0}, {500, 2, 1, 39842},  {501, 1, 2, 0},
+        {751, 3, 3, 4}, {1000, 1, 3, 39840}, {1000, 80, 3, 39998},
     };
     for (const auto &c : cases) {
         store_cell('Q', (int16_t)c.line, (int16_t)c.column, 0x5A);
@@ -50,7 +50,8 @@ TEST_F(VirtualScreen, ClearZeroesBanksAndLineCount) {
     uint8_t line[VS_LINE_BYTES];
     for (int index : {0, 249, 250, 999}) {
         read_line((int16_t)index, line);
-        for (int b = 0; b < VS_LINE_BYTES; b++) ASSERT_EQ(line[b], 0) << index;
+        for (int b = 0; b < VS_LINE_BYTES; b++)
+            ASSERT_EQ(line[b], 0) << index;
     }
     for (int k = 0; k < VS_BANKS; k++)
         EXPECT_EQ(far_read_byte(vscreen.bank_seg[k], VS_BANK_BYTES - 1), 0);

@@ -25,7 +25,8 @@ int main(int argc, char **argv) {
     png_picture shown;
     int mode = 0, width = 0, height = 0, pitch = 0;
     FILE *info = fopen(argv[2], "r");
-    bool described = info && fscanf(info, "mode %d width %d height %d pitch %d", &mode, &width, &height, &pitch) == 4;
+    bool described = info && fscanf(info, "mode %d width %d height %d pitch %d", &mode, &width,
+                                    &height, &pitch) == 4;
     if (info) fclose(info);
     std::vector<uint8_t> dump = read_bytes(argv[3]), dac = read_bytes(argv[4]);
     if (!read_indexed_png(argv[1], &shown) || !described || dac.size() != 768) {
@@ -33,8 +34,8 @@ int main(int argc, char **argv) {
         return 2;
     }
     if (shown.width != width || shown.height != height || dump.size() < (size_t)height * pitch) {
-        fprintf(stderr, "compare_screen: board %dx%d, DOS %dx%d (pitch %d, %zu bytes)\n", shown.width,
-                shown.height, width, height, pitch, dump.size());
+        fprintf(stderr, "compare_screen: board %dx%d, DOS %dx%d (pitch %d, %zu bytes)\n",
+                shown.width, shown.height, width, height, pitch, dump.size());
         return 1;
     }
     long differing = 0;
@@ -45,7 +46,8 @@ int main(int argc, char **argv) {
     for (int i = 0; i < 768; i++)
         colours += shown.palette[i] != (uint8_t)(dac[i] << 2 | dac[i] >> 4);
     if (differing || colours) {
-        fprintf(stderr, "compare_screen: %ld pixels and %d DAC components differ\n", differing, colours);
+        fprintf(stderr, "compare_screen: %ld pixels and %d DAC components differ\n", differing,
+                colours);
         return 1;
     }
     printf("same screen: mode %d, %dx%d\n", mode, width, height);

@@ -22,7 +22,8 @@ bool read_indexed_png(const std::string &path, png_picture *out) {
     out->height = (int)png_get_image_height(png, info);
     png_bytepp rows = png_get_rows(png, info);
     out->indices.clear();
-    for (int y = 0; indexed && y < out->height; y++) out->indices.insert(out->indices.end(), rows[y], rows[y] + out->width);
+    for (int y = 0; indexed && y < out->height; y++)
+        out->indices.insert(out->indices.end(), rows[y], rows[y] + out->width);
     png_colorp colours = nullptr;
     int count = 0;
     if (indexed) png_get_PLTE(png, info, &colours, &count);
@@ -36,4 +37,3 @@ bool read_indexed_png(const std::string &path, png_picture *out) {
     fclose(f);
     return indexed;
 }
-

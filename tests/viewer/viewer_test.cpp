@@ -77,7 +77,7 @@ bytes noise_gif(int width, int height, bool interlaced, uint32_t seed) {
 }
 
 class ViewerTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<scratch_folder> scratch;
     std::string dir;
 
@@ -101,7 +101,8 @@ protected:
     // A produced program of the given pictures (append_container options first).
     void make_program(const std::string &name, const std::string &options,
                       const std::vector<std::pair<std::string, bytes>> &pictures) {
-        std::string command = std::string(APPEND_CONTAINER) + " " + PIXOVA_STUB + " " + file(name) + " " + options;
+        std::string command =
+            std::string(APPEND_CONTAINER) + " " + PIXOVA_STUB + " " + file(name) + " " + options;
         for (const auto &p : pictures) {
             ASSERT_TRUE(write_file(file(p.first), p.second));
             command += " " + file(p.first);
@@ -143,11 +144,12 @@ TEST_F(ViewerTest, ScreenAndPaletteEqualGiflibsPicture) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        make_program("SHOW.EXE", "--autoscale " + std::to_string(c.autoscale), {{"pic.gif", c.gif}});
+        make_program("SHOW.EXE", "--autoscale " + std::to_string(c.autoscale),
+                     {{"pic.gif", c.gif}});
         ASSERT_EQ(run("keys=x", "./SHOW.EXE"), 0) << read_text(file("err.txt"));
         png_picture shown = snapshot("0001.png");
-        expected_screen expected = giflib_screen(c.gif, c.screen_w, c.screen_h, -1, -1, c.autoscale != 0,
-                                                 std::vector<uint8_t>(768, 0));
+        expected_screen expected = giflib_screen(c.gif, c.screen_w, c.screen_h, -1, -1,
+                                                 c.autoscale != 0, std::vector<uint8_t>(768, 0));
         ASSERT_TRUE(expected.decoded);
         ASSERT_EQ(shown.width, c.screen_w);
         ASSERT_EQ(shown.height, c.screen_h);
@@ -163,8 +165,8 @@ TEST_F(ViewerTest, ModeIsChosenByTheHeightAlone) {
     struct {
         int width, height, screen_w, screen_h;
     } cases[] = {
-        {320, 200, 320, 200},  {640, 200, 320, 200},   {16, 350, 640, 400},    {16, 480, 640, 480},
-        {16, 600, 800, 600},   {16, 768, 1024, 768},   {16, 1024, 1024, 768},  {16, 1025, 1280, 1024},
+        {320, 200, 320, 200}, {640, 200, 320, 200}, {16, 350, 640, 400},   {16, 480, 640, 480},
+        {16, 600, 800, 600},  {16, 768, 1024, 768}, {16, 1024, 1024, 768}, {16, 1025, 1280, 1024},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -188,11 +190,11 @@ TEST_F(ViewerTest, StopKeysDecideWhichKeysEndAPicture) {
         const char *keys;
         size_t waits;
     } cases[] = {
-        {0, 27, "keys=a", 1},              // any key
-        {13, 27, "keys=a b enter", 3},     // the record's own stop key
-        {13, 27, "keys=a esc", 2},         // or the slideshow's
-        {13, 27, "keys=a up enter", 3},    // an extended key: 0, then its scan code at once
-        {300, 300, "keys=a esc", 2},       // no key is 300: Escape leaves the picture
+        {0, 27, "keys=a", 1},            // any key
+        {13, 27, "keys=a b enter", 3},   // the record's own stop key
+        {13, 27, "keys=a esc", 2},       // or the slideshow's
+        {13, 27, "keys=a up enter", 3},  // an extended key: 0, then its scan code at once
+        {300, 300, "keys=a esc", 2},     // no key is 300: Escape leaves the picture
         {300, 27, "keys=a esc", 2},
     };
     for (const auto &c : cases) {
@@ -229,16 +231,19 @@ TEST_F(ViewerTest, CycleOrdersShowTheListInTheirOrder) {
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(std::string(k.options) + " " + k.keys);
-        EXPECT_EQ(run(k.keys, std::string("./SHOW.EXE ") + k.options), 0) << read_text(file("err.txt"));
+        EXPECT_EQ(run(k.keys, std::string("./SHOW.EXE ") + k.options), 0)
+            << read_text(file("err.txt"));
         std::vector<std::string> shown;
-        for (const std::string &path : numbered_snapshots(dir + "/snaps")) shown.push_back(picture_shown(path));
+        for (const std::string &path : numbered_snapshots(dir + "/snaps"))
+            shown.push_back(picture_shown(path));
         EXPECT_EQ(shown, k.shown);
     }
 }
 
 TEST_F(ViewerTest, InvalidCycleStopsBeforeAnyPicture) {
     for (const char *cycle : {"4", "-1"}) {
-        make_program("SHOW.EXE", std::string("--cycle ") + cycle, {{"pic.gif", solid_gif(8, 8, 9, 9, 9)}});
+        make_program("SHOW.EXE", std::string("--cycle ") + cycle,
+                     {{"pic.gif", solid_gif(8, 8, 9, 9, 9)}});
         EXPECT_EQ(run("keys=x", "./SHOW.EXE"), 1);
         EXPECT_NE(read_text(file("out.txt")).find("\nInvalid cycle value!\n"), std::string::npos);
         EXPECT_TRUE(numbered_snapshots(dir + "/snaps").empty());
@@ -294,7 +299,8 @@ namespace {
 // pictures of documentation): pictures nobody here wrote.
 std::vector<std::string> installed_gifs(size_t most) {
     std::vector<std::string> found;
-    FILE *list = popen("find /usr/share -xdev -iname '*.gif' -size -4M -type f 2>/dev/null | sort", "r");
+    FILE *list =
+        popen("find /usr/share -xdev -iname '*.gif' -size -4M -type f 2>/dev/null | sort", "r");
     char line[4096];
     while (list && found.size() < most && fgets(line, sizeof line, list)) {
         line[strcspn(line, "\n")] = 0;
@@ -306,8 +312,8 @@ std::vector<std::string> installed_gifs(size_t most) {
 
 // The screen of the mode the height selects, on the board's default adapter.
 void screen_for_height(int height, int *w, int *h) {
-    static const int modes[][3] = {{200, 320, 200}, {400, 640, 400}, {480, 640, 480},
-                                   {600, 800, 600}, {1024, 1024, 768}};
+    static const int modes[][3] = {
+        {200, 320, 200}, {400, 640, 400}, {480, 640, 480}, {600, 800, 600}, {1024, 1024, 768}};
     for (const auto &m : modes)
         if (height <= m[0]) {
             *w = m[1], *h = m[2];
@@ -327,20 +333,23 @@ TEST_F(ViewerTest, InstalledGifsShowAsGiflibDecodesThem) {
         bytes data = read_file(path);
         make_program("REAL.EXE", "", {{"real.gif", data}});
         int code = run("keys=x", "./REAL.EXE");
-        ASSERT_TRUE(code == 0 || code == 1) << "exit code " << code << ": " << read_text(file("err.txt"));
+        ASSERT_TRUE(code == 0 || code == 1)
+            << "exit code " << code << ": " << read_text(file("err.txt"));
         png_picture shown;
         if (code != 0 || !read_indexed_png(dir + "/snaps/0001.png", &shown)) continue;
         int w = 0, h = 0;
         screen_for_height(data.size() >= 10 ? data[8] | data[9] << 8 : 0, &w, &h);
         std::vector<uint8_t> dac_before(768);
-        for (int i = 0; i < 768; i++) dac_before[i] = shown.palette[i] >> 2;
+        for (int i = 0; i < 768; i++)
+            dac_before[i] = shown.palette[i] >> 2;
         expected_screen expected = giflib_screen(data, w, h, -1, -1, false, dac_before);
         if (!expected.decoded) continue;  // giflib refuses it: ending cleanly is enough
         ASSERT_EQ(shown.width, w);
         ASSERT_EQ(shown.height, h);
         EXPECT_TRUE(shown.indices == expected.pixels);
         for (int i = 0; i < 768; i++)
-            ASSERT_EQ(shown.palette[i], (uint8_t)(expected.dac[i] << 2 | expected.dac[i] >> 4)) << i;
+            ASSERT_EQ(shown.palette[i], (uint8_t)(expected.dac[i] << 2 | expected.dac[i] >> 4))
+                << i;
         compared++;
     }
     std::printf("%d of %zu installed GIF files compared with giflib\n", compared, gifs.size());

@@ -26,13 +26,11 @@ static uint8_t blank_fcb[FCB_SIZE];
 static exec_block block;
 
 // The command tail: its length, the arguments each after a blank, a CR.
-static void build_tail(int argc, char **argv)
-{
+static void build_tail(int argc, char **argv) {
     int n = 0;
     for (int i = 0; i < argc; ++i) {
         int length = (int)strlen(argv[i]);
-        if (n + 1 + length > TAIL_MAX)
-            break;
+        if (n + 1 + length > TAIL_MAX) break;
         tail[1 + n++] = ' ';
         memcpy(tail + 1 + n, argv[i], length);
         n += length;
@@ -41,14 +39,12 @@ static void build_tail(int argc, char **argv)
     tail[1 + n] = '\r';
 }
 
-static dos_pointer dos_pointer_to(const void *data)
-{
+static dos_pointer dos_pointer_to(const void *data) {
     far_ptr p = far_address_of(data);
     return dos_pointer{p.off, p.seg};
 }
 
-int run_program(const char *path, int argc, char **argv, int *error)
-{
+int run_program(const char *path, int argc, char **argv, int *error) {
     build_tail(argc, argv);
     block.tail = dos_pointer_to(tail);
     block.fcb1 = dos_pointer_to(blank_fcb);

@@ -82,8 +82,10 @@ static bool add_keys_from(const char *name) {
     while (fgets(line, sizeof line, in) != NULL)
         for (char *p = line, *end; *p != '\0'; p = end) {
             unsigned long key = strtoul(p, &end, 0);
-            if (end == p) end = p + 1;
-            else add_key(key);
+            if (end == p)
+                end = p + 1;
+            else
+                add_key(key);
         }
     fclose(in);
     return true;
@@ -108,8 +110,10 @@ int main(int argc, char **argv) {
     }
     snap.folder = argv[1];
     for (int i = 3; i < argc; i++) {
-        if (argv[i][0] != '@') add_key(strtoul(argv[i], NULL, 0));
-        else if (!add_keys_from(argv[i] + 1)) return 2;
+        if (argv[i][0] != '@')
+            add_key(strtoul(argv[i], NULL, 0));
+        else if (!add_keys_from(argv[i] + 1))
+            return 2;
     }
     uint32_t previous = keyboard_vector();
     far_write_word(code_segment(), (uint16_t)(uintptr_t)&keysnap_previous, (uint16_t)previous);

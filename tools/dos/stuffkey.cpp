@@ -11,8 +11,7 @@ enum {
     BUFFER_KEYS = 15,
 };
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (argc < 2 || argc > BUFFER_KEYS + 1) {
         fprintf(stderr, "usage: STUFFKEY key... (1 to 15 keys)\n");
         return 2;

@@ -17,32 +17,26 @@ enum : uint16_t {
 
 static uint8_t chunk[CHUNK];
 
-static bool dump_screen(FILE *out)
-{
+static bool dump_screen(FILE *out) {
     for (uint16_t off = 0; off < SCREEN_BYTES; off += CHUNK) {
         far_read(chunk, VIDEO_SEGMENT, off, CHUNK);
-        if (fwrite(chunk, 1, CHUNK, out) != CHUNK)
-            return false;
+        if (fwrite(chunk, 1, CHUNK, out) != CHUNK) return false;
     }
     return true;
 }
 
 // The DAC read index steps through red, green and blue of each colour.
-static bool dump_dac(FILE *out)
-{
+static bool dump_dac(FILE *out) {
     port_out(DAC_READ_INDEX, 0);
     for (int i = 0; i < DAC_BYTES; ++i)
         chunk[i] = port_in(DAC_DATA);
     return fwrite(chunk, 1, DAC_BYTES, out) == DAC_BYTES;
 }
 
-int main(int argc, char **argv)
-{
-    if (argc != 2)
-        return 2;
+int main(int argc, char **argv) {
+    if (argc != 2) return 2;
     FILE *out = fopen(argv[1], "wb");
-    if (!out)
-        return 1;
+    if (!out) return 1;
     bool ok = dump_screen(out) && dump_dac(out);
     return fclose(out) == 0 && ok ? 0 : 1;
 }

@@ -42,7 +42,8 @@ static void draw_pattern() {
     uint16_t height = (uint16_t)(get_max_y() + 1);
     if (width > ROW_MAX) width = ROW_MAX;
     for (uint16_t y = 0; y < height; y++) {
-        for (uint16_t x = 0; x < width; x++) row[x] = diag_pattern(x, y);
+        for (uint16_t x = 0; x < width; x++)
+            row[x] = diag_pattern(x, y);
         put_row(0, y, width, row);
     }
 }
@@ -74,8 +75,8 @@ static bool read_adapter_record(const char *name) {
 static bool write_info(const char *name, int16_t mode) {
     FILE *out = fopen(name, "wb");
     if (!out) return false;
-    fprintf(out, "mode %d width %d height %d pitch %d\n", mode, get_max_x() + 1,
-            get_max_y() + 1, screen.pitch);
+    fprintf(out, "mode %d width %d height %d pitch %d\n", mode, get_max_x() + 1, get_max_y() + 1,
+            screen.pitch);
     fprintf(out, "result %d flags %lx memory %lu granularity %u window %u\n", adapter.result,
             (unsigned long)adapter.flags, (unsigned long)adapter.memory_kib,
             adapter.granularity_kib, adapter.window);
@@ -122,7 +123,8 @@ static bool dump_dac(const char *name) {
     FILE *out = fopen(name, "wb");
     if (!out) return false;
     port_out(DAC_READ_INDEX, 0);
-    for (int i = 0; i < DAC_BYTES; i++) chunk[i] = port_in(DAC_DATA);
+    for (int i = 0; i < DAC_BYTES; i++)
+        chunk[i] = port_in(DAC_DATA);
     bool ok = fwrite(chunk, 1, DAC_BYTES, out) == DAC_BYTES;
     return fclose(out) == 0 && ok;
 }

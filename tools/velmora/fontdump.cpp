@@ -19,9 +19,10 @@ int main(int argc, char **argv) {
     for (int c = 0; c < 256; c++)
         flags[c] = (uint8_t)((minifont.top_ink[c] ? 1 : 0) | (minifont.bottom_ink[c] ? 2 : 0));
     FILE *out = fopen(argv[1], "wb");
-    bool written = out != NULL && fwrite(minifont.glyphs, 1, sizeof minifont.glyphs, out) ==
-                                      sizeof minifont.glyphs &&
-                   fwrite(flags, 1, sizeof flags, out) == sizeof flags;
+    bool written =
+        out != NULL &&
+        fwrite(minifont.glyphs, 1, sizeof minifont.glyphs, out) == sizeof minifont.glyphs &&
+        fwrite(flags, 1, sizeof flags, out) == sizeof flags;
     if (out != NULL && fclose(out) != 0) written = false;
     if (!written) {
         printf("cannot write %s\n", argv[1]);

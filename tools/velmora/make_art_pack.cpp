@@ -25,8 +25,20 @@ enum {
     SQUARE = 0xFE,
     DOT = 0xFA,
     // Colours.
-    BLACK = 0, BLUE = 1, GREEN = 2, CYAN = 3, RED = 4, MAGENTA = 5, BROWN = 6, GREY = 7,
-    DARK_GREY = 8, LIGHT_BLUE = 9, LIGHT_CYAN = 11, LIGHT_MAGENTA = 13, YELLOW = 14, WHITE = 15,
+    BLACK = 0,
+    BLUE = 1,
+    GREEN = 2,
+    CYAN = 3,
+    RED = 4,
+    MAGENTA = 5,
+    BROWN = 6,
+    GREY = 7,
+    DARK_GREY = 8,
+    LIGHT_BLUE = 9,
+    LIGHT_CYAN = 11,
+    LIGHT_MAGENTA = 13,
+    YELLOW = 14,
+    WHITE = 15,
 };
 
 struct cell {
@@ -44,7 +56,8 @@ struct picture {
             at(line, column) = cell{c, (uint8_t)(fg | bg << 4)};
     }
     void text(int line, int column, const char *s, uint8_t fg) {
-        for (int k = 0; s[k]; k++) put(line, column + k, (uint8_t)s[k], fg);
+        for (int k = 0; s[k]; k++)
+            put(line, column + k, (uint8_t)s[k], fg);
     }
 };
 
@@ -73,7 +86,8 @@ std::string ansi_text(picture &p) {
     int current = -1;
     for (int line = 0; line < p.lines; line++) {
         int last = COLUMNS - 1;
-        while (last >= 0 && p.at(line, last).character == ' ' && (p.at(line, last).attribute >> 4) == 0)
+        while (last >= 0 && p.at(line, last).character == ' ' &&
+               (p.at(line, last).attribute >> 4) == 0)
             last--;
         for (int column = 0; column <= last && column < COLUMNS - 1; column++) {
             cell c = p.at(line, column);
@@ -121,7 +135,8 @@ std::string with_sauce(std::string body, const char *title, const char *author, 
     field(author, 20);
     field("VELMORA", 20);
     record += "20261213";
-    for (int k = 0; k < 4; k++) record += (char)(size >> (8 * k));
+    for (int k = 0; k < 4; k++)
+        record += (char)(size >> (8 * k));
     record += (char)1;
     record += (char)file_type;
     record.resize(128, '\0');
@@ -147,15 +162,23 @@ picture moonrise() {
     for (int line = 0; line < 22; line++)
         for (int column = 0; column < COLUMNS; column++) {
             int band = line * 8 / 22;
-            uint8_t shade = line < 8 ? ' ' : line < 14 ? (int)LIGHT : line < 19 ? (int)MEDIUM : (int)DARK;
-            p.put(line, column, shade, sky[band] == BLACK ? (uint8_t)BLUE : (uint8_t)LIGHT_BLUE, BLACK);
-            if (line < 8 && random_below(20) == 0) p.put(line, column, random_below(3) ? (int)DOT : '*', WHITE);
+            uint8_t shade = line < 8    ? ' '
+                            : line < 14 ? (int)LIGHT
+                            : line < 19 ? (int)MEDIUM
+                                        : (int)DARK;
+            p.put(line, column, shade, sky[band] == BLACK ? (uint8_t)BLUE : (uint8_t)LIGHT_BLUE,
+                  BLACK);
+            if (line < 8 && random_below(20) == 0)
+                p.put(line, column, random_below(3) ? (int)DOT : '*', WHITE);
         }
     for (int line = 0; line < 14; line++)  // the moon, cells twice as high as wide
         for (int column = 0; column < COLUMNS; column++) {
             double dx = (column - 58) / 2.0, dy = line - 7, r = sqrt(dx * dx + dy * dy);
-            if (r < 5.2) p.put(line, column, r < 4.2 ? (uint8_t)FULL : (uint8_t)DARK, r < 2.5 ? (uint8_t)WHITE : (uint8_t)YELLOW);
-            else if (r < 6.2) p.put(line, column, LIGHT, BROWN);
+            if (r < 5.2)
+                p.put(line, column, r < 4.2 ? (uint8_t)FULL : (uint8_t)DARK,
+                      r < 2.5 ? (uint8_t)WHITE : (uint8_t)YELLOW);
+            else if (r < 6.2)
+                p.put(line, column, LIGHT, BROWN);
         }
     for (int column = 0; column < COLUMNS; column++) {
         double surface = 24 + 3 * sin(column / 9.0) + 1.5 * sin(column / 4.0 + 1);
@@ -174,7 +197,10 @@ picture neon_city() {
     picture p(32);
     for (int line = 0; line < p.lines; line++)
         for (int column = 0; column < COLUMNS; column++)
-            p.put(line, column, line < 6 ? (uint8_t)' ' : line < 12 ? (uint8_t)LIGHT : (uint8_t)MEDIUM,
+            p.put(line, column,
+                  line < 6    ? (uint8_t)' '
+                  : line < 12 ? (uint8_t)LIGHT
+                              : (uint8_t)MEDIUM,
                   line < 12 ? (uint8_t)MAGENTA : (uint8_t)RED);
     for (int column = 0; column < COLUMNS;) {
         int width = 4 + random_below(7), top = 8 + random_below(14);
@@ -187,7 +213,8 @@ picture neon_city() {
             }
         column += width + 1;
     }
-    for (int column = 0; column < COLUMNS; column++) p.put(31, column, UPPER, LIGHT_CYAN, BLUE);
+    for (int column = 0; column < COLUMNS; column++)
+        p.put(31, column, UPPER, LIGHT_CYAN, BLUE);
     p.text(2, 30, "N E O N   C I T Y", LIGHT_MAGENTA);
     return p;
 }
@@ -195,24 +222,26 @@ picture neon_city() {
 // A plasma of overlapping waves in shades and colours.
 picture plasma(int lines) {
     picture p(lines);
-    static const uint8_t colours[] = {BLUE, LIGHT_BLUE, CYAN, LIGHT_CYAN, WHITE, LIGHT_MAGENTA, MAGENTA, RED};
+    static const uint8_t colours[] = {BLUE,  LIGHT_BLUE,    CYAN,    LIGHT_CYAN,
+                                      WHITE, LIGHT_MAGENTA, MAGENTA, RED};
     static const uint8_t shades[] = {LIGHT, MEDIUM, DARK, FULL};
     for (int line = 0; line < lines; line++)
         for (int column = 0; column < COLUMNS; column++) {
-            double v = sin(column / 7.0) + sin(line / 5.0) + sin((column + line) / 11.0) +
-                       sin(sqrt((column - 40.0) * (column - 40.0) / 4 + (line - 12.0) * (line - 12.0)) / 3);
+            double v =
+                sin(column / 7.0) + sin(line / 5.0) + sin((column + line) / 11.0) +
+                sin(sqrt((column - 40.0) * (column - 40.0) / 4 + (line - 12.0) * (line - 12.0)) /
+                    3);
             int level = (int)((v + 4) * 8) % 32;
             p.put(line, column, shades[level % 4], colours[level / 4], BLACK);
         }
     return p;
 }
 
-const char README[] =
-    "This folder is a sample art pack for VELMORA.\r\n"
-    "\r\n"
-    "MOONRISE.ANS  NEONCITY.ANS  ANSI art with SAUCE records\r\n"
-    "PLASMA.ASC    plain text with at-sign colour codes\r\n"
-    "MORE\\TOWER.ANS  a tall piece for scrolling with the cursor keys\r\n";
+const char README[] = "This folder is a sample art pack for VELMORA.\r\n"
+                      "\r\n"
+                      "MOONRISE.ANS  NEONCITY.ANS  ANSI art with SAUCE records\r\n"
+                      "PLASMA.ASC    plain text with at-sign colour codes\r\n"
+                      "MORE\\TOWER.ANS  a tall piece for scrolling with the cursor keys\r\n";
 
 }  // namespace
 
@@ -225,10 +254,14 @@ int main(int argc, char **argv) {
     mkdir(folder.c_str(), 0755);
     mkdir((folder + "/MORE").c_str(), 0755);
     picture moon = moonrise(), city = neon_city(), waves = plasma(25), tower = plasma(300);
-    write_file(folder + "/MOONRISE.ANS", with_sauce(ansi_text(moon), "Moonrise over the dunes", "Velmora crew", 1));
-    write_file(folder + "/NEONCITY.ANS", with_sauce(ansi_text(city), "Neon city at dusk", "Velmora crew", 1));
-    write_file(folder + "/PLASMA.ASC", with_sauce(plain_text(waves), "Plasma in colour codes", "Velmora crew", 0));
+    write_file(folder + "/MOONRISE.ANS",
+               with_sauce(ansi_text(moon), "Moonrise over the dunes", "Velmora crew", 1));
+    write_file(folder + "/NEONCITY.ANS",
+               with_sauce(ansi_text(city), "Neon city at dusk", "Velmora crew", 1));
+    write_file(folder + "/PLASMA.ASC",
+               with_sauce(plain_text(waves), "Plasma in colour codes", "Velmora crew", 0));
     write_file(folder + "/README.TXT", README);
-    write_file(folder + "/MORE/TOWER.ANS", with_sauce(ansi_text(tower), "A tower of plasma", "Velmora crew", 1));
+    write_file(folder + "/MORE/TOWER.ANS",
+               with_sauce(ansi_text(tower), "A tower of plasma", "Velmora crew", 1));
     return 0;
 }

@@ -15,8 +15,8 @@ enum {
     LETTER_WIDTH = 7,
     LETTER_HEIGHT = 10,  // pixel rows: five text rows
     LETTER_GAP = 2,
-    LOGO_TOP = 3,        // text row of the logo's first pixel pair (1-based)
-    FRAME_TOP = 10,      // the browser writes into rows 11..22
+    LOGO_TOP = 3,    // text row of the logo's first pixel pair (1-based)
+    FRAME_TOP = 10,  // the browser writes into rows 11..22
     FRAME_BOTTOM = 23,
     FRAME_LEFT = 5,
     FRAME_RIGHT = 76,
@@ -33,7 +33,7 @@ enum {
     DOUBLE_TOP_RIGHT = 0xBB,
     DOUBLE_BOTTOM_LEFT = 0xC8,
     DOUBLE_BOTTOM_RIGHT = 0xBC,
-    LABEL_LEFT = 0xB5,   // a label set into a double line
+    LABEL_LEFT = 0xB5,  // a label set into a double line
     LABEL_RIGHT = 0xC6,
     SINGLE_HORIZONTAL = 0xC4,
     MIDDLE_DOT = 0xF9,
@@ -76,10 +76,9 @@ const int LOGO_WIDTH = LOGO_LETTERS * LETTER_WIDTH + (LOGO_LETTERS - 1) * LETTER
 const int LOGO_LEFT = (COLUMNS - LOGO_WIDTH) / 2;  // 0-based pixel column
 
 // The letters' colour by pixel row: white light falling into magenta.
-const uint8_t LETTER_COLOURS[LETTER_HEIGHT] = {WHITE,         WHITE,         LIGHT_MAGENTA,
-                                               LIGHT_MAGENTA, LIGHT_MAGENTA, LIGHT_MAGENTA,
-                                               MAGENTA,       MAGENTA,       MAGENTA,
-                                               MAGENTA};
+const uint8_t LETTER_COLOURS[LETTER_HEIGHT] = {
+    WHITE,         WHITE,   LIGHT_MAGENTA, LIGHT_MAGENTA, LIGHT_MAGENTA,
+    LIGHT_MAGENTA, MAGENTA, MAGENTA,       MAGENTA,       MAGENTA};
 
 uint8_t cells[ROWS][COLUMNS][2];
 
@@ -89,7 +88,8 @@ void put(int row, int column, uint8_t character, uint8_t attribute) {
 }
 
 void put_text(int row, int column, const char *text, uint8_t attribute) {
-    for (int k = 0; text[k]; k++) put(row, column + k, (uint8_t)text[k], attribute);
+    for (int k = 0; text[k]; k++)
+        put(row, column + k, (uint8_t)text[k], attribute);
 }
 
 bool logo_pixel(int x, int y) {
@@ -113,7 +113,8 @@ void put_pixel_pair(int row, int column, uint8_t top, uint8_t bottom) {
     if (top == BLACK && bottom == BLACK) return;  // leaves what lies behind
     if (top == bottom) {
         bool empty = top == BLACK;
-        put(row, column, empty ? (uint8_t)' ' : (uint8_t)FULL_BLOCK, empty ? (uint8_t)LIGHT_GREY : top);
+        put(row, column, empty ? (uint8_t)' ' : (uint8_t)FULL_BLOCK,
+            empty ? (uint8_t)LIGHT_GREY : top);
     } else if (bottom <= LIGHT_GREY) {
         put(row, column, UPPER_HALF, (uint8_t)(top | bottom << 4));
     } else if (top <= LIGHT_GREY) {
@@ -142,13 +143,18 @@ void draw_side_bars() {
 
 // A few fixed specks of starlight around the logo.
 void draw_stars() {
-    static const struct { int row, column; uint8_t character, colour; } stars[] = {
-        {2, 9, SMALL_DOT, DARK_GREY},   {2, 23, MIDDLE_DOT, LIGHT_GREY}, {2, 47, SMALL_DOT, DARK_GREY},
-        {2, 66, '*', LIGHT_CYAN},       {2, 71, SMALL_DOT, DARK_GREY},   {4, 7, MIDDLE_DOT, DARK_GREY},
-        {6, 74, MIDDLE_DOT, LIGHT_GREY}, {7, 6, '*', LIGHT_MAGENTA},     {8, 8, SMALL_DOT, DARK_GREY},
-        {8, 73, SMALL_DOT, DARK_GREY},
+    static const struct {
+        int row, column;
+        uint8_t character, colour;
+    } stars[] = {
+        {2, 9, SMALL_DOT, DARK_GREY},    {2, 23, MIDDLE_DOT, LIGHT_GREY},
+        {2, 47, SMALL_DOT, DARK_GREY},   {2, 66, '*', LIGHT_CYAN},
+        {2, 71, SMALL_DOT, DARK_GREY},   {4, 7, MIDDLE_DOT, DARK_GREY},
+        {6, 74, MIDDLE_DOT, LIGHT_GREY}, {7, 6, '*', LIGHT_MAGENTA},
+        {8, 8, SMALL_DOT, DARK_GREY},    {8, 73, SMALL_DOT, DARK_GREY},
     };
-    for (const auto &s : stars) put(s.row, s.column, s.character, s.colour);
+    for (const auto &s : stars)
+        put(s.row, s.column, s.character, s.colour);
 }
 
 // The line under the logo: what the program shows, between fading rules.
@@ -192,8 +198,8 @@ void draw_frame() {
     put_label(FRAME_TOP, 10, "Name", top, WHITE);
     put_label(FRAME_TOP, 32, "Title", top, WHITE);
     put_label(FRAME_TOP, 54, "Author", top, WHITE);
-    put_label(FRAME_BOTTOM, 18, " \x18\x19 PgUp PgDn Home End \xF9 Enter view \xF9 Esc quit ", bottom,
-              DARK_GREY);
+    put_label(FRAME_BOTTOM, 18, " \x18\x19 PgUp PgDn Home End \xF9 Enter view \xF9 Esc quit ",
+              bottom, DARK_GREY);
 }
 
 }  // namespace
@@ -204,7 +210,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     for (int r = 1; r <= ROWS; r++)
-        for (int c = 1; c <= COLUMNS; c++) put(r, c, ' ', LIGHT_GREY);
+        for (int c = 1; c <= COLUMNS; c++)
+            put(r, c, ' ', LIGHT_GREY);
     draw_side_bars();
     draw_stars();
     draw_logo();

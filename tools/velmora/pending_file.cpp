@@ -30,7 +30,8 @@ static bool remember(char *temp) {
     static bool handlers_installed;
     if (!handlers_installed) {
         handlers_installed = true;
-        for (int s : CLEANUP_SIGNALS) signal(s, remove_pending_and_die);
+        for (int s : CLEANUP_SIGNALS)
+            signal(s, remove_pending_and_die);
     }
     for (char *volatile &name : pending_names)
         if (name == nullptr) {
@@ -52,7 +53,8 @@ static char *temp_name_for(const char *path) {
     size_t folder = slash ? (size_t)(slash - path) + 1 : 0;
     size_t size = strlen(path) + 1 + sizeof TEMP_SUFFIX;
     char *temp = (char *)malloc(size);
-    if (temp != nullptr) snprintf(temp, size, "%.*s.%s%s", (int)folder, path, path + folder, TEMP_SUFFIX);
+    if (temp != nullptr)
+        snprintf(temp, size, "%.*s.%s%s", (int)folder, path, path + folder, TEMP_SUFFIX);
     return temp;
 }
 

@@ -29,7 +29,6 @@ enum {
     TEXT_COLOUR_COUNT = 16,
 };
 
-
 static const char USAGE[] = "usage: velmora-render FILE OUT.png [--cells OUT.bin] [--lines]\n";
 static const char HELP[] =
     "Draws a piece of text art (ANSI art for extension ANS, otherwise plain text\n"
@@ -52,12 +51,18 @@ static parse_result parse_options(int argc, char **argv, render_options *o) {
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) return PARSE_HELP;
         if (strcmp(argv[i], "--version") == 0) return PARSE_VERSION;
-        if (strcmp(argv[i], "--cells") == 0 && i + 1 < argc) o->cells = argv[++i];
-        else if (strcmp(argv[i], "--lines") == 0) o->print_lines = true;
-        else if (argv[i][0] == '-' && argv[i][1] == '-') return PARSE_BAD;
-        else if (o->input == nullptr) o->input = argv[i];
-        else if (o->png == nullptr) o->png = argv[i];
-        else return PARSE_BAD;
+        if (strcmp(argv[i], "--cells") == 0 && i + 1 < argc)
+            o->cells = argv[++i];
+        else if (strcmp(argv[i], "--lines") == 0)
+            o->print_lines = true;
+        else if (argv[i][0] == '-' && argv[i][1] == '-')
+            return PARSE_BAD;
+        else if (o->input == nullptr)
+            o->input = argv[i];
+        else if (o->png == nullptr)
+            o->png = argv[i];
+        else
+            return PARSE_BAD;
     }
     return o->input != nullptr && o->png != nullptr ? PARSE_RUN : PARSE_BAD;
 }
@@ -68,8 +73,10 @@ static parse_result parse_options(int argc, char **argv, render_options *o) {
 static bool output_refused(const char *output, const char *input, const char *other) {
     struct stat info, other_info;
     const char *reason = nullptr;
-    if (stat(output, &info) == 0 && !S_ISREG(info.st_mode)) reason = "is not a regular file";
-    else if (dos_same_file(output, input)) reason = "is the input file";
+    if (stat(output, &info) == 0 && !S_ISREG(info.st_mode))
+        reason = "is not a regular file";
+    else if (dos_same_file(output, input))
+        reason = "is the input file";
     else if (other != nullptr &&
              (strcmp(output, other) == 0 ||
               (stat(other, &other_info) == 0 && stat(output, &info) == 0 &&
@@ -91,7 +98,8 @@ static void name_failed_input() {
 static uint8_t *picture_cells(int lines) {
     uint8_t *cells = (uint8_t *)malloc((size_t)lines * VS_LINE_BYTES);
     if (cells == nullptr) return nullptr;
-    for (int i = 0; i < lines; i++) read_line((int16_t)i, cells + (size_t)i * VS_LINE_BYTES);
+    for (int i = 0; i < lines; i++)
+        read_line((int16_t)i, cells + (size_t)i * VS_LINE_BYTES);
     return cells;
 }
 
@@ -104,9 +112,16 @@ static bool write_picture(FILE *out, const uint8_t *cells, int lines) {
     if (rows == nullptr) return false;
     text_picture_indexed(cells, VS_COLUMNS, lines, CP437_GLYPH_HEIGHT, cp437_font_default(),
                          rows + 1, pitch);
-    png_packed_picture picture = {width,  height,       PIXEL_BITS,        rows,
-                                  (int)pitch, TEXT_COLOURS, TEXT_COLOUR_COUNT,
-                                  TEXT_CELL_WIDTH * PIXEL_BITS / 8, CP437_GLYPH_HEIGHT, true};
+    png_packed_picture picture = {width,
+                                  height,
+                                  PIXEL_BITS,
+                                  rows,
+                                  (int)pitch,
+                                  TEXT_COLOURS,
+                                  TEXT_COLOUR_COUNT,
+                                  TEXT_CELL_WIDTH * PIXEL_BITS / 8,
+                                  CP437_GLYPH_HEIGHT,
+                                  true};
     bool written = png_write_packed(out, &picture);
     free(rows);
     return written;

@@ -16,10 +16,10 @@ enum chip_space : uint8_t {
     SPACE_SR,
     SPACE_GR,
     SPACE_CR,
-    SPACE_OAK,    // 3DEh/3DFh
-    SPACE_CT,     // 3D6h/3D7h
-    SPACE_ATI,    // the ATI extended port and the next
-    SPACE_PORT,   // 3BFh, 3CDh, 3D0h, 3D8h
+    SPACE_OAK,   // 3DEh/3DFh
+    SPACE_CT,    // 3D6h/3D7h
+    SPACE_ATI,   // the ATI extended port and the next
+    SPACE_PORT,  // 3BFh, 3CDh, 3D0h, 3D8h
     SPACES,
 };
 
@@ -49,7 +49,7 @@ struct chipset_model {
     int register_count = 0;
     const video_mode_info *modes = nullptr;  // its own BIOS modes
     int mode_count = 0;
-    uint32_t (*window_base)(const chip_registers &regs) = nullptr;  // offset the banks select
+    uint32_t (*window_base)(const chip_registers &regs) = nullptr;    // offset the banks select
     void (*configure)(chip_registers &regs, uint32_t kib) = nullptr;  // what tells the memory size
     bool (*bios_call)(cpu_regs *r) = nullptr;  // its BIOS functions; true when answered
     chip_access access = nullptr;
@@ -58,20 +58,20 @@ struct chipset_model {
 
 // The chipset unit: which model, its registers, its own index registers.
 struct chipset_unit {
-    const chipset_model *model;       // null: plain VGA
-    bool everex_bios;                 // an Everex BIOS on top of the chip
+    const chipset_model *model;  // null: plain VGA
+    bool everex_bios;            // an Everex BIOS on top of the chip
     chip_registers regs;
     uint8_t writable[SPACES][CHIP_REGISTERS_MAX];
     bool present[SPACES][CHIP_REGISTERS_MAX];
-    uint8_t index[SPACES];            // index of the chipset's own pairs
+    uint8_t index[SPACES];  // index of the chipset's own pairs
     uint32_t port_accesses;
 };
 
 extern chipset_unit chipset;
 
 // Graphics modes of the chipsets: 256 colours at A000h.
-#define CHIP_MODE(number, width, height, pitch, char_height) \
-    {number, true, width, height, pitch, (width) / 8, 0xA000, char_height, 0x0E, 0x40, 0x05, 0xE3}
+#define CHIP_MODE(number, width, height, pitch, char_height)                                       \
+    { number, true, width, height, pitch, (width) / 8, 0xA000, char_height, 0x0E, 0x40, 0x05, 0xE3 }
 
 // ---- The models (chipsets.cpp) ---------------------------------------------------
 const chipset_model *chipset_model_named(const char *name, int length);

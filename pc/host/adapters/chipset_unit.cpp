@@ -44,8 +44,7 @@ bool chipset_parse(const char *value, board_settings *s) {
     const char *colon = strchr(value, ':');
     int length = colon ? (int)(colon - value) : (int)strlen(value);
     const chipset_model *model = chipset_model_named(value, length);
-    if (model == nullptr)
-        return false;
+    if (model == nullptr) return false;
     long kib = KIB_DEFAULT;
     if (colon) {
         char *end;
@@ -65,31 +64,28 @@ void chipset_reset() {
     chipset.model = board.settings.chipset;
     chipset.everex_bios = board.settings.everex_bios;
     const chipset_model *model = chipset.model;
-    if (model == nullptr)
-        return;
+    if (model == nullptr) return;
     for (int i = 0; i < model->register_count; i++) {
         const chip_register &r = model->registers[i];
         chipset.present[r.space][r.index] = true;
         chipset.writable[r.space][r.index] = r.writable;
         chipset.regs[r.space][r.index] = r.value;
     }
-    if (model->configure)
-        model->configure(chipset.regs, board.settings.video_kib);
+    if (model->configure) model->configure(chipset.regs, board.settings.video_kib);
     chipset_update_window();
 }
 
 // ---- Registers -----------------------------------------------------------------------
 
-
 void chipset_update_window() {
     if (chipset.model && chipset.model->window_base)
-        board.video.window_base = chipset.model->window_base(chipset.regs) % board.video.memory_size;
+        board.video.window_base =
+            chipset.model->window_base(chipset.regs) % board.video.memory_size;
 }
 
 static bool space_used(chip_space space) {
     for (int i = 0; i < CHIP_REGISTERS_MAX; i++)
-        if (chipset.present[space][i])
-            return true;
+        if (chipset.present[space][i]) return true;
     return false;
 }
 
@@ -97,8 +93,7 @@ static bool space_used(chip_space space) {
 // plain VGA's registers belong to the chipset.
 static bool vga_pair_register(const register_pair *pair, chip_space space, chip_space *found,
                               uint8_t *index) {
-    if (pair->index < pair->count)
-        return false;
+    if (pair->index < pair->count) return false;
     *found = space;
     *index = pair->index;
     return true;
@@ -142,18 +137,14 @@ bool chipset_port_in(uint16_t port, uint8_t *value) {
     const chipset_model *model = chipset.model;
     chip_space space;
     uint8_t index;
-    if (model == nullptr)
-        return false;
+    if (model == nullptr) return false;
     if (own_index_port(port, &space)) {
         *value = chipset.index[space];
         return true;
     }
-    if (!locate(port, &space, &index))
-        return false;
-    if (model->access && model->access(chipset.regs, space, index, false, value))
-        return true;
-    if (!chipset.present[space][index])
-        return false;
+    if (!locate(port, &space, &index)) return false;
+    if (model->access && model->access(chipset.regs, space, index, false, value)) return true;
+    if (!chipset.present[space][index]) return false;
     *value = chipset.regs[space][index];
     return true;
 }
@@ -165,8 +156,7 @@ bool chipset_port_out(uint16_t port, uint8_t value) {
     const chipset_model *model = chipset.model;
     chip_space space;
     uint8_t index;
-    if (model == nullptr)
-        return false;
+    if (model == nullptr) return false;
     if (port == MISC_OUTPUT_WRITE) {
         board.video.misc_output = value;
         chipset_update_window();
@@ -176,11 +166,9 @@ bool chipset_port_out(uint16_t port, uint8_t value) {
         chipset.index[space] = value;
         return true;
     }
-    if (!locate(port, &space, &index))
-        return false;
+    if (!locate(port, &space, &index)) return false;
     if (!(model->access && model->access(chipset.regs, space, index, true, &value))) {
-        if (!chipset.present[space][index])
-            return false;
+        if (!chipset.present[space][index]) return false;
         uint8_t keep = (uint8_t)~chipset.writable[space][index];
         chipset.regs[space][index] = (chipset.regs[space][index] & keep) | (value & ~keep);
     }
@@ -192,19 +180,15 @@ bool chipset_port_out(uint16_t port, uint8_t value) {
 
 bool chipset_bios_call(cpu_regs *r) {
     const chipset_model *model = chipset.model;
-    if (board.settings.adapter == ADAPTER_VESA && vesa_bios_call(r))
-        return true;
-    if (model == nullptr)
-        return false;
-    if (chipset.everex_bios && everex_bios_call(r))
-        return true;
+    if (board.settings.adapter == ADAPTER_VESA && vesa_bios_call(r)) return true;
+    if (model == nullptr) return false;
+    if (chipset.everex_bios && everex_bios_call(r)) return true;
     return model->bios_call && model->bios_call(r);
 }
 
 static const video_mode_info *mode_in(const chipset_model *model, uint8_t number) {
     for (int i = 0; i < model->mode_count; i++)
-        if (model->modes[i].number == number)
-            return &model->modes[i];
+        if (model->modes[i].number == number) return &model->modes[i];
     return nullptr;
 }
 
@@ -218,8 +202,7 @@ bool chipset_text_window(uint32_t address, uint32_t *video_offset) {
     const uint32_t text_colour = 0xB8000, text_end = 0xC0000;
     if (chipset.model == nullptr || !chipset.model->banks_text || board.video.window_base == 0)
         return false;
-    if (address < text_colour || address >= text_end)
-        return false;
+    if (address < text_colour || address >= text_end) return false;
     *video_offset = board.video.window_base + (address - text_colour);
     return true;
 }

@@ -15,12 +15,12 @@ enum : uint16_t {
     VESA_MODE_MASK = 0x01FF,
     GRANULARITY_KIB = 64,
     WINDOW_SEGMENT = 0xA000,
-    MODE_ATTRIBUTES = 0x1B,      // supported, extended information, colour, graphics
-    WINDOW_ATTRIBUTES = 0x07,    // exists, readable, writable
+    MODE_ATTRIBUTES = 0x1B,    // supported, extended information, colour, graphics
+    WINDOW_ATTRIBUTES = 0x07,  // exists, readable, writable
     PACKED_PIXEL = 4,
-    ROM_OEM_OFFSET = 0x7E00,     // the OEM string and mode list in the ROM image
+    ROM_OEM_OFFSET = 0x7E00,  // the OEM string and mode list in the ROM image
     ROM_MODES_OFFSET = 0x7E20,
-    STATE_BLOCKS = 1,            // 64-byte blocks of a saved state
+    STATE_BLOCKS = 1,  // 64-byte blocks of a saved state
 };
 
 static const char OEM_NAME[] = "PC BOARD VESA";
@@ -32,10 +32,8 @@ struct vesa_mode {
 
 // BIOS mode bytes are the numbers the BIOS data area shows for each.
 static const vesa_mode VESA_MODES[] = {
-    {0x100, CHIP_MODE(0x68, 640, 400, 640, 16)},
-    {0x101, CHIP_MODE(0x69, 640, 480, 640, 16)},
-    {0x103, CHIP_MODE(0x6B, 800, 600, 800, 16)},
-    {0x105, CHIP_MODE(0x6D, 1024, 768, 1024, 16)},
+    {0x100, CHIP_MODE(0x68, 640, 400, 640, 16)},    {0x101, CHIP_MODE(0x69, 640, 480, 640, 16)},
+    {0x103, CHIP_MODE(0x6B, 800, 600, 800, 16)},    {0x105, CHIP_MODE(0x6D, 1024, 768, 1024, 16)},
     {0x107, CHIP_MODE(0x6F, 1280, 1024, 1280, 16)},
 };
 
@@ -60,8 +58,7 @@ static void controller_information(cpu_regs *r) {
     memcpy(rom + ROM_OEM_OFFSET, OEM_NAME, sizeof OEM_NAME);
     int count = 0;
     for (const vesa_mode &mode : VESA_MODES)
-        if (find_vesa_mode(mode.number))
-            put_word(rom, ROM_MODES_OFFSET + 2 * count++, mode.number);
+        if (find_vesa_mode(mode.number)) put_word(rom, ROM_MODES_OFFSET + 2 * count++, mode.number);
     put_word(rom, ROM_MODES_OFFSET + 2 * count, 0xFFFF);
 
     uint8_t block[VESA_BLOCK_SIZE] = {};
@@ -126,8 +123,7 @@ static void set_mode(cpu_regs *r) {
 static void query_mode(cpu_regs *r) {
     r->bx = board.video.mode->number;
     for (const vesa_mode &mode : VESA_MODES)
-        if (board.video.mode == &mode.info)
-            r->bx = mode.number;
+        if (board.video.mode == &mode.info) r->bx = mode.number;
     r->ax = VESA_OK;
 }
 
@@ -146,16 +142,14 @@ static void window_control(cpu_regs *r) {
 }
 
 bool vesa_bios_call(cpu_regs *r) {
-    if (r->ah != VESA_FUNCTION)
-        return false;
+    if (r->ah != VESA_FUNCTION) return false;
     switch (r->al) {
     case 0x00: controller_information(r); break;
     case 0x01: mode_information(r); break;
     case 0x02: set_mode(r); break;
     case 0x03: query_mode(r); break;
     case 0x04:
-        if (r->dl == 0)
-            r->bx = STATE_BLOCKS;
+        if (r->dl == 0) r->bx = STATE_BLOCKS;
         r->ax = VESA_OK;
         break;
     case 0x05: window_control(r); break;

@@ -20,8 +20,8 @@
 
 enum : uint64_t {
     MS = 1000000,
-    PRESENT_NS = 1000000000 / 60,   // presents at most 60 times a second
-    PUMP_NS = 1 * MS,             // input events at most every millisecond
+    PRESENT_NS = 1000000000 / 60,  // presents at most 60 times a second
+    PUMP_NS = 1 * MS,              // input events at most every millisecond
     // A terminal key without releases is held this long after its last make:
     // above three repeat intervals of common terminals (25-33 a second), so a
     // key the terminal repeats stays held without a gap, and short enough to
@@ -29,13 +29,13 @@ enum : uint64_t {
     // comes only after its repeat delay, so a held key acts once, pauses,
     // then acts steadily, as typematic keys do.
     KEY_HOLD_NS = 120 * MS,
-    CLOSE_GRACE_NS = 2000 * MS,   // the program's time to end after the window closed
+    CLOSE_GRACE_NS = 2000 * MS,  // the program's time to end after the window closed
 };
 
 enum {
     RELEASES_MAX = 16,
-    WAIT_SLICE_MS = 10,          // a blocking read re-checks this often
-    SPIN_CHECKS = 64,            // empty key checks in a row before resting
+    WAIT_SLICE_MS = 10,  // a blocking read re-checks this often
+    SPIN_CHECKS = 64,    // empty key checks in a row before resting
     REST_US = 1000,
     ESCAPE_SCAN = 0x01,
     EXTENDED_PREFIX = 0xE0,
@@ -52,9 +52,9 @@ struct pending_release {
 struct display_unit {
     const display_backend *candidates[2];  // tried in order at the first poll
     int candidate_count;
-    const display_backend *backend;        // the open display, or none
+    const display_backend *backend;  // the open display, or none
     bool tried;
-    bool in_poll;                          // key delivery may poll again
+    bool in_poll;  // key delivery may poll again
     bool redraw;
     uint64_t last_present_ns, last_pump_ns;
     // The screen last presented, to skip unchanged frames.
@@ -79,8 +79,7 @@ static uint64_t display_clock_ns() {
 // ---- Choosing and opening ------------------------------------------------------------
 
 static void display_close() {
-    if (display.backend != nullptr)
-        display.backend->close();
+    if (display.backend != nullptr) display.backend->close();
     display.backend = nullptr;
 }
 
@@ -93,8 +92,7 @@ static void choose(int setting, bool program_start) {
     if (setting == DISPLAY_AUTO && program_start) {
         if (getenv("DISPLAY") != nullptr || getenv("WAYLAND_DISPLAY") != nullptr)
             d->candidates[d->candidate_count++] = &SDL_DISPLAY;
-        if (isatty(STDOUT_FILENO))
-            d->candidates[d->candidate_count++] = &TERM_DISPLAY;
+        if (isatty(STDOUT_FILENO)) d->candidates[d->candidate_count++] = &TERM_DISPLAY;
     } else if (setting == DISPLAY_SDL) {
         d->candidates[d->candidate_count++] = &SDL_DISPLAY;
     } else if (setting == DISPLAY_TERM) {
@@ -117,15 +115,12 @@ static void open_display() {
     display_unit *d = &display;
     d->tried = true;
     for (int i = 0; i < d->candidate_count && d->backend == nullptr; i++)
-        if (d->candidates[i]->open(&DISPLAY_EVENTS))
-            d->backend = d->candidates[i];
+        if (d->candidates[i]->open(&DISPLAY_EVENTS)) d->backend = d->candidates[i];
     if (d->backend == nullptr && board.settings.display != DISPLAY_AUTO && d->candidate_count > 0)
         fprintf(stderr, "board: display=%s cannot run here; running headless\n",
                 d->candidates[0]->name);
-    if (d->backend == nullptr)
-        return;
-    if (d->shown_bytes == nullptr)
-        d->shown_bytes = (uint8_t *)malloc(VIDEO_MEMORY_MAX);
+    if (d->backend == nullptr) return;
+    if (d->shown_bytes == nullptr) d->shown_bytes = (uint8_t *)malloc(VIDEO_MEMORY_MAX);
     d->redraw = true;
     if (!hooked) {
         hooked = true;
@@ -141,8 +136,7 @@ bool display_interactive() { return display.backend != nullptr; }
 static const uint8_t *view_bytes(const screen_view *view, size_t *size) {
     if (view->graphics) {
         *size = (size_t)view->pitch * (view->height - 1) + view->width;
-        if (*size > VIDEO_MEMORY_MAX)
-            *size = VIDEO_MEMORY_MAX;
+        if (*size > VIDEO_MEMORY_MAX) *size = VIDEO_MEMORY_MAX;
         return view->pixels;
     }
     *size = (size_t)view->columns * view->rows * 2;
@@ -166,8 +160,7 @@ static void present() {
     bool changed = d->redraw || !same_view(&view, &d->shown) || size != d->shown_size ||
                    memcmp(bytes, d->shown_bytes, size) != 0 ||
                    (view.graphics && memcmp(palette, d->shown_palette, sizeof palette) != 0);
-    if (!changed)
-        return;
+    if (!changed) return;
     memcpy(d->shown_bytes, bytes, size);
     memcpy(d->shown_palette, palette, sizeof palette);
     d->shown = view;
@@ -181,25 +174,21 @@ static void display_redraw() { display.redraw = true; }
 // ---- Keys ---------------------------------------------------------------------------------
 
 static void display_key_make(uint8_t scan, bool extended) {
-    if (extended)
-        keyboard_event(EXTENDED_PREFIX);
+    if (extended) keyboard_event(EXTENDED_PREFIX);
     keyboard_event(scan);
 }
 
 static void display_key_break(uint8_t scan, bool extended) {
-    if (extended)
-        keyboard_event(EXTENDED_PREFIX);
+    if (extended) keyboard_event(EXTENDED_PREFIX);
     keyboard_event((uint8_t)(scan | BREAK_BIT));
 }
 
 // The grey cursor and editing keys send their codes after E0h.
 static bool extended_key(board_key key) {
     static const uint8_t GREY_KEYS[] = {0x47, 0x48, 0x49, 0x4B, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53};
-    if (key.ascii != 0)
-        return false;
+    if (key.ascii != 0) return false;
     for (uint8_t scan : GREY_KEYS)
-        if (key.scan == scan)
-            return true;
+        if (key.scan == scan) return true;
     return false;
 }
 
@@ -223,8 +212,7 @@ static void display_key_typed(board_key key) {
         keyboard_push(key);
         return;
     }
-    if (key.scan != 0)
-        hold_key(key.scan, extended_key(key));
+    if (key.scan != 0) hold_key(key.scan, extended_key(key));
 }
 
 static void display_key_down(board_key key) {
@@ -263,8 +251,7 @@ static void display_window_closed() {
 // Escape for the program until it ends; the board ends it after the grace.
 static void ask_to_end(uint64_t now) {
     static const board_key ESCAPE = {0x1B, ESCAPE_SCAN};
-    if (now - display.closed_ns >= CLOSE_GRACE_NS)
-        board_stop(0, "window closed");
+    if (now - display.closed_ns >= CLOSE_GRACE_NS) board_stop(0, "window closed");
     if (interrupts_keyboard_handler_installed())
         display_key_make(ESCAPE_SCAN, false);
     else if (!keyboard_input_pending())
@@ -272,8 +259,8 @@ static void ask_to_end(uint64_t now) {
 }
 
 const display_events DISPLAY_EVENTS = {
-    display_key_make, display_key_break, display_key_typed,     display_key_down,
-    display_key_up,   display_window_closed, display_redraw, display_clock_ns,
+    display_key_make, display_key_break,     display_key_typed, display_key_down,
+    display_key_up,   display_window_closed, display_redraw,    display_clock_ns,
 };
 
 // ---- Polling and waiting ------------------------------------------------------------------
@@ -285,21 +272,17 @@ static void pump(int wait_ms) {
     uint64_t now = display_clock_ns();
     d->last_pump_ns = now;
     release_due_keys(now);
-    if (d->closing)
-        ask_to_end(now);
+    if (d->closing) ask_to_end(now);
 }
 
 void display_poll() {
     display_unit *d = &display;
-    if (d->in_poll || (d->tried && d->backend == nullptr) || d->candidate_count == 0)
-        return;
+    if (d->in_poll || (d->tried && d->backend == nullptr) || d->candidate_count == 0) return;
     d->in_poll = true;
-    if (!d->tried)
-        open_display();
+    if (!d->tried) open_display();
     if (d->backend != nullptr) {
         uint64_t now = display_clock_ns();
-        if (now - d->last_pump_ns >= PUMP_NS)
-            pump(0);
+        if (now - d->last_pump_ns >= PUMP_NS) pump(0);
         if (!d->closing && now - d->last_present_ns >= PRESENT_NS) {
             d->last_present_ns = now;
             present();
@@ -311,8 +294,7 @@ void display_poll() {
 void display_wait() {
     display_unit *d = &display;
     display_poll();
-    if (d->backend == nullptr || d->in_poll)
-        return;
+    if (d->backend == nullptr || d->in_poll) return;
     uint64_t since = display_clock_ns() - d->last_present_ns;
     int wait_ms = since >= PRESENT_NS ? 0 : (int)((PRESENT_NS - since) / MS) + 1;
     d->in_poll = true;
@@ -322,8 +304,7 @@ void display_wait() {
 
 void display_rest(uint64_t ns) {
     display_unit *d = &display;
-    if (d->backend == nullptr || d->in_poll)
-        return;
+    if (d->backend == nullptr || d->in_poll) return;
     uint64_t end = display_clock_ns() + ns;
     for (uint64_t now = display_clock_ns(); now < end; now = display_clock_ns()) {
         uint64_t wait_ms = (end - now + MS - 1) / MS;
@@ -334,6 +315,5 @@ void display_rest(uint64_t ns) {
 }
 
 void display_idle(uint32_t empty_checks) {
-    if (display.backend != nullptr && empty_checks > SPIN_CHECKS)
-        usleep(REST_US);
+    if (display.backend != nullptr && empty_checks > SPIN_CHECKS) usleep(REST_US);
 }

@@ -26,9 +26,9 @@ struct sdl_display {
     SDL_Window *window;
     SDL_Renderer *renderer;
     SDL_Texture *texture;
-    int width, height;           // the texture: the screen's pixels
+    int width, height;  // the texture: the screen's pixels
     bool shown, fullscreen;
-    uint8_t *rgb;                // a text screen drawn with the font
+    uint8_t *rgb;  // a text screen drawn with the font
     size_t rgb_size;
 };
 
@@ -39,6 +39,7 @@ static const display_events *events;  // the display core's, while open
 
 static const char SDL_LIBRARY[] = "libSDL2-2.0.so.0";
 
+// clang-format off
 #define SDL_FUNCTIONS(F)                                                                       \
     F(Init) F(Quit) F(SetHint) F(GetCurrentVideoDriver) F(CreateWindow) F(DestroyWindow)      \
     F(ShowWindow) F(HideWindow) F(RaiseWindow) F(SetWindowSize) F(SetWindowPosition)          \
@@ -47,6 +48,7 @@ static const char SDL_LIBRARY[] = "libSDL2-2.0.so.0";
     F(SetRenderDrawColor) F(RenderClear) F(RenderCopy) F(RenderPresent) F(CreateTexture)      \
     F(DestroyTexture) F(LockTexture) F(UnlockTexture) F(PollEvent) F(WaitEventTimeout)        \
     F(GetWindowWMInfo)
+// clang-format on
 
 struct sdl_library {
 #define SDL_POINTER(name) decltype(&SDL_##name) name;
@@ -59,13 +61,11 @@ static sdl_library sdl2;
 // Loads the library and every function of the table; false when any is missing.
 static bool load_library() {
     static void *library;
-    if (library == nullptr)
-        library = dlopen(SDL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
-        return false;
+    if (library == nullptr) library = dlopen(SDL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return false;
     bool complete = true;
-#define SDL_LOOKUP(name)                                                                       \
-    sdl2.name = (decltype(sdl2.name))dlsym(library, "SDL_" #name);                             \
+#define SDL_LOOKUP(name)                                                                           \
+    sdl2.name = (decltype(sdl2.name))dlsym(library, "SDL_" #name);                                 \
     complete = complete && sdl2.name != nullptr;
     SDL_FUNCTIONS(SDL_LOOKUP)
 #undef SDL_LOOKUP
@@ -83,7 +83,7 @@ typedef int (*x_error_handler)(Display *, XErrorEvent *);
 struct x_watch {
     x_error_handler (*set_handler)(x_error_handler);  // Xlib's XSetErrorHandler
     x_error_handler previous;
-    unsigned long window;                           // the window's X id
+    unsigned long window;  // the window's X id
     bool lost, reported;
 };
 
@@ -91,10 +91,8 @@ static x_watch xwatch;
 
 static int on_x_error(Display *display, XErrorEvent *error) {
     bool about_window = error->error_code == BadWindow || error->error_code == BadDrawable;
-    if (about_window && error->resourceid == xwatch.window)
-        xwatch.lost = true;
-    if (xwatch.lost || xwatch.previous == nullptr)
-        return 0;
+    if (about_window && error->resourceid == xwatch.window) xwatch.lost = true;
+    if (xwatch.lost || xwatch.previous == nullptr) return 0;
     return xwatch.previous(display, error);
 }
 
@@ -102,26 +100,23 @@ static int on_x_error(Display *display, XErrorEvent *error) {
 static void watch_x_window() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!sdl2.GetWindowWMInfo(sdl.window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return;
+    if (!sdl2.GetWindowWMInfo(sdl.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     void *xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (xlib == nullptr)
-        return;
+    if (xlib == nullptr) return;
     xwatch.set_handler = (decltype(xwatch.set_handler))dlsym(xlib, "XSetErrorHandler");
-    if (xwatch.set_handler == nullptr)
-        return;
+    if (xwatch.set_handler == nullptr) return;
     xwatch.window = info.info.x11.window;
     xwatch.previous = xwatch.set_handler(on_x_error);
 }
 
 static void unwatch_x_window() {
-    if (xwatch.set_handler != nullptr)
-        xwatch.set_handler(xwatch.previous);
+    if (xwatch.set_handler != nullptr) xwatch.set_handler(xwatch.previous);
     memset(&xwatch, 0, sizeof xwatch);
 }
 
 // ---- Keys: SDL scancodes to set 1 make codes --------------------------------------------
 
+// clang-format off
 static const struct { SDL_Scancode key; uint16_t code; } KEY_CODES[] = {
     {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03},
     {SDL_SCANCODE_3, 0x04}, {SDL_SCANCODE_4, 0x05}, {SDL_SCANCODE_5, 0x06},
@@ -159,11 +154,11 @@ static const struct { SDL_Scancode key; uint16_t code; } KEY_CODES[] = {
     {SDL_SCANCODE_DOWN, EXTENDED | 0x50}, {SDL_SCANCODE_PAGEDOWN, EXTENDED | 0x51},
     {SDL_SCANCODE_INSERT, EXTENDED | 0x52}, {SDL_SCANCODE_DELETE, EXTENDED | 0x53},
 };
+// clang-format on
 
 static uint16_t key_code(SDL_Scancode key) {
     for (const auto &entry : KEY_CODES)
-        if (entry.key == key)
-            return entry.code;
+        if (entry.key == key) return entry.code;
     return 0;
 }
 
@@ -181,13 +176,11 @@ static void toggle_fullscreen() {
 
 static void key_event(const SDL_KeyboardEvent *key) {
     if (fullscreen_key(key)) {
-        if (key->type == SDL_KEYDOWN && !key->repeat)
-            toggle_fullscreen();
+        if (key->type == SDL_KEYDOWN && !key->repeat) toggle_fullscreen();
         return;
     }
     uint16_t code = key_code(key->keysym.scancode);
-    if (code == 0)
-        return;
+    if (code == 0) return;
     if (key->type == SDL_KEYDOWN)  // repeats too, as the keyboard's typematic does
         events->key_make((uint8_t)code, code & EXTENDED);
     else
@@ -218,22 +211,18 @@ static void sdl_pump(int wait_ms) {
 // ---- Window and picture ------------------------------------------------------------------
 
 static bool sdl_open(const display_events *core_events) {
-    if (!load_library())
-        return false;
+    if (!load_library()) return false;
     events = core_events;
     sdl2.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl2.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (sdl2.Init(SDL_INIT_VIDEO) != 0)
-        return false;
+    if (sdl2.Init(SDL_INIT_VIDEO) != 0) return false;
     memset(&sdl, 0, sizeof sdl);
     sdl.window = sdl2.CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, 640, 400,
-                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    if (sdl.window != nullptr)
-        sdl.renderer = sdl2.CreateRenderer(sdl.window, -1, 0);
+                                   SDL_WINDOWPOS_CENTERED, 640, 400,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (sdl.window != nullptr) sdl.renderer = sdl2.CreateRenderer(sdl.window, -1, 0);
     if (sdl.renderer == nullptr) {
-        if (sdl.window != nullptr)
-            sdl2.DestroyWindow(sdl.window);
+        if (sdl.window != nullptr) sdl2.DestroyWindow(sdl.window);
         sdl2.Quit();
         return false;
     }
@@ -248,8 +237,7 @@ static void sdl_close() {
         unwatch_x_window();
         return;
     }
-    if (sdl.texture != nullptr)
-        sdl2.DestroyTexture(sdl.texture);
+    if (sdl.texture != nullptr) sdl2.DestroyTexture(sdl.texture);
     sdl2.DestroyRenderer(sdl.renderer);
     sdl2.DestroyWindow(sdl.window);
     sdl2.Quit();
@@ -262,8 +250,7 @@ static void sdl_close() {
 static int fitting_scale(int width, int height) {
     SDL_Rect desktop;
     int display_index = sdl2.GetWindowDisplayIndex(sdl.window);
-    if (sdl2.GetDisplayUsableBounds(display_index < 0 ? 0 : display_index, &desktop) != 0)
-        return 1;
+    if (sdl2.GetDisplayUsableBounds(display_index < 0 ? 0 : display_index, &desktop) != 0) return 1;
     int by_width = desktop.w * DESKTOP_SHARE_PERCENT / 100 / width;
     int by_height = desktop.h * DESKTOP_SHARE_PERCENT / 100 / height;
     int scale = by_width < by_height ? by_width : by_height;
@@ -272,12 +259,10 @@ static int fitting_scale(int width, int height) {
 
 // A new screen size: a new texture, and the window sized to fit it.
 static bool resize(int width, int height) {
-    if (sdl.texture != nullptr)
-        sdl2.DestroyTexture(sdl.texture);
+    if (sdl.texture != nullptr) sdl2.DestroyTexture(sdl.texture);
     sdl.texture = sdl2.CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (sdl.texture == nullptr)
-        return false;
+                                     SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (sdl.texture == nullptr) return false;
     sdl.width = width;
     sdl.height = height;
     sdl2.RenderSetLogicalSize(sdl.renderer, width, height);
@@ -315,8 +300,7 @@ static void fill_texture(const screen_view *view, const rgb_palette palette, uin
         free(sdl.rgb);
         sdl.rgb = (uint8_t *)malloc(size);
         sdl.rgb_size = sdl.rgb ? size : 0;
-        if (sdl.rgb == nullptr)
-            return;
+        if (sdl.rgb == nullptr) return;
     }
     text_picture(view->cells, view->columns, view->rows, view->cell_height, cp437_font_default(),
                  sdl.rgb);
@@ -333,8 +317,7 @@ static void sdl_present(const screen_view *view, const rgb_palette palette) {
         return;
     void *pixels;
     int stride;
-    if (sdl2.LockTexture(sdl.texture, nullptr, &pixels, &stride) != 0)
-        return;
+    if (sdl2.LockTexture(sdl.texture, nullptr, &pixels, &stride) != 0) return;
     fill_texture(view, palette, (uint8_t *)pixels, stride);
     sdl2.UnlockTexture(sdl.texture);
     sdl2.SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);

@@ -29,8 +29,8 @@
 #include "pc/host/display/term.h"
 
 enum : uint64_t {
-    ESCAPE_TIMEOUT_NS = 50 * 1000000,  // a lone ESC is the Escape key
-    ANSWER_TIMEOUT_NS = 300 * 1000000, // the terminal's answer to the keyboard question
+    ESCAPE_TIMEOUT_NS = 50 * 1000000,   // a lone ESC is the Escape key
+    ANSWER_TIMEOUT_NS = 300 * 1000000,  // the terminal's answer to the keyboard question
 };
 enum { INPUT_MAX = 64, SGR_MAX = 48, CTRL_C = 0x03 };
 static const int DEFAULT_COLUMNS = 80, DEFAULT_ROWS = 24;  // when the terminal does not say
@@ -59,7 +59,7 @@ struct captured_stream {
 
 struct term_display {
     volatile sig_atomic_t active;
-    int out, in;                      // the terminal: drawing, keys
+    int out, in;  // the terminal: drawing, keys
     termios saved_modes;
     bool modes_saved;
     captured_stream streams[2];
@@ -67,13 +67,13 @@ struct term_display {
     bool truecolor;
     volatile sig_atomic_t key_releases;  // the keyboard protocol is pushed
     int columns, rows;
-    term_cell *cells, *shown;         // shown: what the terminal holds
+    term_cell *cells, *shown;  // shown: what the terminal holds
     bool shown_valid;
-    char *output;                     // escape sequences of one frame
+    char *output;  // escape sequences of one frame
     size_t output_length, output_size;
     uint8_t input[INPUT_MAX];
     int input_length;
-    uint64_t input_since_ns;          // when the undecoded bytes arrived
+    uint64_t input_since_ns;  // when the undecoded bytes arrived
 };
 
 static term_display term;
@@ -84,10 +84,8 @@ static const display_events *events;  // the display core's, while open
 static void write_all(int fd, const char *data, size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
         data += n;
         size -= (size_t)n;
     }
@@ -96,8 +94,7 @@ static void write_all(int fd, const char *data, size_t size) {
 static void release_stream(captured_stream *stream) {
     char buffer[4096];
     ssize_t n;
-    if (stream->capture < 0)
-        return;
+    if (stream->capture < 0) return;
     dup2(stream->saved, stream->fd);
     lseek(stream->capture, 0, SEEK_SET);
     while ((n = read(stream->capture, buffer, sizeof buffer)) > 0)
@@ -110,15 +107,12 @@ static void release_stream(captured_stream *stream) {
 // Leaves the alternate screen, restores the terminal modes, and hands the
 // program's output streams back with what they held meanwhile.
 static void restore_terminal() {
-    if (!term.active)
-        return;
+    if (!term.active) return;
     term.active = 0;
-    if (term.key_releases)
-        write_all(term.out, POP_KEY_RELEASES, sizeof POP_KEY_RELEASES - 1);
+    if (term.key_releases) write_all(term.out, POP_KEY_RELEASES, sizeof POP_KEY_RELEASES - 1);
     term.key_releases = 0;
     write_all(term.out, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
-    if (term.modes_saved)
-        tcsetattr(term.in, TCSANOW, &term.saved_modes);
+    if (term.modes_saved) tcsetattr(term.in, TCSANOW, &term.saved_modes);
     for (captured_stream &stream : term.streams)
         release_stream(&stream);
 }
@@ -137,15 +131,12 @@ static void restore_on_signal(int signal_number) {
 static void capture_stream(captured_stream *stream, int fd) {
     stream->fd = fd;
     stream->capture = -1;
-    if (!isatty(fd))
-        return;
+    if (!isatty(fd)) return;
     int capture = memfd_create("board-output", MFD_CLOEXEC);
     int saved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     if (capture < 0 || saved < 0 || dup2(capture, fd) < 0) {
-        if (capture >= 0)
-            close(capture);
-        if (saved >= 0)
-            close(saved);
+        if (capture >= 0) close(capture);
+        if (saved >= 0) close(saved);
         return;
     }
     stream->saved = saved;
@@ -154,8 +145,7 @@ static void capture_stream(captured_stream *stream, int fd) {
 
 // Keys arrive byte by byte without echo; Ctrl-C still signals.
 static void enter_raw_mode() {
-    if (tcgetattr(term.in, &term.saved_modes) != 0)
-        return;
+    if (tcgetattr(term.in, &term.saved_modes) != 0) return;
     term.modes_saved = true;
     termios modes = term.saved_modes;
     modes.c_lflag &= ~(tcflag_t)(ICANON | ECHO | IEXTEN);
@@ -179,14 +169,12 @@ static void hook_signals() {
 // Whether the input read so far holds the terminal's answer ESC [ ? ... final.
 static bool has_answer(char final) {
     for (int i = 0; i + 3 < term.input_length; i++) {
-        if (term.input[i] != 0x1B || term.input[i + 1] != '[' || term.input[i + 2] != '?')
-            continue;
+        if (term.input[i] != 0x1B || term.input[i + 1] != '[' || term.input[i + 2] != '?') continue;
         int j = i + 3;
-        while (j < term.input_length && ((term.input[j] >= '0' && term.input[j] <= '9') ||
-                                         term.input[j] == ';'))
+        while (j < term.input_length &&
+               ((term.input[j] >= '0' && term.input[j] <= '9') || term.input[j] == ';'))
             j++;
-        if (j < term.input_length && term.input[j] == final)
-            return true;
+        if (j < term.input_length && term.input[j] == final) return true;
     }
     return false;
 }
@@ -203,26 +191,22 @@ static void ask_for_key_releases() {
         if (poll(&ready, 1, (int)((deadline - now) / 1000000) + 1) <= 0 ||
             term.input_length == INPUT_MAX)
             break;
-        ssize_t n = read(term.in, term.input + term.input_length,
-                         (size_t)(INPUT_MAX - term.input_length));
-        if (n <= 0)
-            break;
+        ssize_t n =
+            read(term.in, term.input + term.input_length, (size_t)(INPUT_MAX - term.input_length));
+        if (n <= 0) break;
         term.input_length += (int)n;
     }
-    if (!has_answer('u'))
-        return;
+    if (!has_answer('u')) return;
     write_all(term.out, PUSH_KEY_RELEASES, sizeof PUSH_KEY_RELEASES - 1);
     term.key_releases = 1;
 }
 
 static bool term_open(const display_events *core_events) {
-    if (!isatty(STDOUT_FILENO))
-        return false;
+    if (!isatty(STDOUT_FILENO)) return false;
     events = core_events;
     memset(&term, 0, sizeof term);
     term.out = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (term.out < 0)
-        return false;
+    if (term.out < 0) return false;
     term.in = isatty(STDIN_FILENO) ? STDIN_FILENO : term.out;
     const char *colour = getenv("COLORTERM");
     term.truecolor = colour != nullptr && (strstr(colour, "truecolor") || strstr(colour, "24bit"));
@@ -259,8 +243,7 @@ static void append(const char *text, size_t length) {
     if (term.output_length + length > term.output_size) {
         size_t size = (term.output_size + length) * 2;
         char *grown = (char *)realloc(term.output, size);
-        if (grown == nullptr)
-            return;
+        if (grown == nullptr) return;
         term.output = grown;
         term.output_size = size;
     }
@@ -289,8 +272,8 @@ static void append_utf8(uint32_t c) {
 // else the 256-colour palette.
 static int colour_sequence(const term_cell *cell, char *sgr) {
     if (term.truecolor)
-        return snprintf(sgr, SGR_MAX, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", cell->fg[0],
-                        cell->fg[1], cell->fg[2], cell->bg[0], cell->bg[1], cell->bg[2]);
+        return snprintf(sgr, SGR_MAX, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", cell->fg[0], cell->fg[1],
+                        cell->fg[2], cell->bg[0], cell->bg[1], cell->bg[2]);
     return snprintf(sgr, SGR_MAX, "\x1b[38;5;%d;48;5;%dm", term_colour_256(cell->fg),
                     term_colour_256(cell->bg));
 }
@@ -312,12 +295,9 @@ static bool resize(int columns, int rows) {
     size_t count = (size_t)columns * rows;
     term_cell *cells = (term_cell *)realloc(term.cells, count * sizeof *cells);
     term_cell *shown = (term_cell *)realloc(term.shown, count * sizeof *shown);
-    if (cells != nullptr)
-        term.cells = cells;
-    if (shown != nullptr)
-        term.shown = shown;
-    if (cells == nullptr || shown == nullptr)
-        return false;
+    if (cells != nullptr) term.cells = cells;
+    if (shown != nullptr) term.shown = shown;
+    if (cells == nullptr || shown == nullptr) return false;
     term.columns = columns;
     term.rows = rows;
     term.shown_valid = false;
@@ -332,8 +312,7 @@ static void draw_changes() {
     int cursor = -1;
     for (int i = 0; i < term.columns * term.rows; i++) {
         const term_cell *cell = &term.cells[i];
-        if (term.shown_valid && same_cell(cell, &term.shown[i]))
-            continue;
+        if (term.shown_valid && same_cell(cell, &term.shown[i])) continue;
         if (cursor != i) {
             int n = snprintf(sgr, sizeof sgr, "\x1b[%d;%dH", i / term.columns + 1,
                              i % term.columns + 1);
@@ -355,8 +334,7 @@ static void term_present(const screen_view *view, const rgb_palette palette) {
     int columns, rows;
     terminal_size(&columns, &rows);
     term.output_length = 0;
-    if ((columns != term.columns || rows != term.rows) && !resize(columns, rows))
-        return;
+    if ((columns != term.columns || rows != term.rows) && !resize(columns, rows)) return;
     term_picture(view, palette, term.columns, term.rows, term.cells);
     draw_changes();
     write_all(term.out, term.output, term.output_length);
@@ -373,8 +351,7 @@ static void deliver_key(board_key key, int event) {
     } else if (event == TERM_KEY_RELEASE) {
         events->key_up(key);
     } else {
-        if (key.ascii == CTRL_C)
-            raise(SIGINT);
+        if (key.ascii == CTRL_C) raise(SIGINT);
         events->key_down(key);
     }
 }
@@ -387,10 +364,8 @@ static void decode_input(uint64_t now) {
         board_key key;
         int event;
         int used = term_key_decode(term.input, term.input_length, timed_out, &key, &event);
-        if (used == 0)
-            break;
-        if (key.ascii != 0 || key.scan != 0)
-            deliver_key(key, event);
+        if (used == 0) break;
+        if (key.ascii != 0 || key.scan != 0) deliver_key(key, event);
         term.input_length -= used;
         memmove(term.input, term.input + used, (size_t)term.input_length);
         term.input_since_ns = now;
@@ -400,18 +375,15 @@ static void decode_input(uint64_t now) {
 static void term_pump(int wait_ms) {
     int columns, rows;
     terminal_size(&columns, &rows);
-    if (columns != term.columns || rows != term.rows)
-        events->redraw();
+    if (columns != term.columns || rows != term.rows) events->redraw();
     pollfd ready = {term.in, POLLIN, 0};
     bool readable = poll(&ready, 1, wait_ms) > 0 && (ready.revents & POLLIN);
     uint64_t now = events->clock_ns();
-    if (term.input_length == 0)
-        term.input_since_ns = now;
+    if (term.input_length == 0) term.input_since_ns = now;
     if (readable && term.input_length < INPUT_MAX) {
-        ssize_t n = read(term.in, term.input + term.input_length,
-                         (size_t)(INPUT_MAX - term.input_length));
-        if (n > 0)
-            term.input_length += (int)n;
+        ssize_t n =
+            read(term.in, term.input + term.input_length, (size_t)(INPUT_MAX - term.input_length));
+        if (n > 0) term.input_length += (int)n;
     }
     decode_input(now);
 }

@@ -23,16 +23,22 @@ static board_key named(const char *name) {
 }
 
 // Final bytes of CSI and SS3 sequences without a number.
-static const struct { char final; const char *key; } FINAL_KEYS[] = {
-    {'A', "up"},   {'B', "down"}, {'C', "right"}, {'D', "left"}, {'H', "home"},
-    {'F', "end"},  {'P', "f1"},   {'Q', "f2"},    {'R', "f3"},   {'S', "f4"},
+static const struct {
+    char final;
+    const char *key;
+} FINAL_KEYS[] = {
+    {'A', "up"},  {'B', "down"}, {'C', "right"}, {'D', "left"}, {'H', "home"},
+    {'F', "end"}, {'P', "f1"},   {'Q', "f2"},    {'R', "f3"},   {'S', "f4"},
 };
 
 // CSI n ~ sequences by their first number.
-static const struct { int number; const char *key; } TILDE_KEYS[] = {
-    {1, "home"}, {2, "ins"},  {3, "del"},  {4, "end"},  {5, "pgup"}, {6, "pgdn"},
-    {7, "home"}, {8, "end"},  {11, "f1"},  {12, "f2"},  {13, "f3"},  {14, "f4"},
-    {15, "f5"},  {17, "f6"},  {18, "f7"},  {19, "f8"},  {20, "f9"},  {21, "f10"},
+static const struct {
+    int number;
+    const char *key;
+} TILDE_KEYS[] = {
+    {1, "home"}, {2, "ins"}, {3, "del"}, {4, "end"}, {5, "pgup"}, {6, "pgdn"},
+    {7, "home"}, {8, "end"}, {11, "f1"}, {12, "f2"}, {13, "f3"},  {14, "f4"},
+    {15, "f5"},  {17, "f6"}, {18, "f7"}, {19, "f8"}, {20, "f9"},  {21, "f10"},
 };
 
 // The Linux console's F1 to F5: ESC [ [ A to E.
@@ -40,24 +46,22 @@ static const char *const CONSOLE_F_KEYS[] = {"f1", "f2", "f3", "f4", "f5"};
 
 static board_key final_key(uint8_t final) {
     for (const auto &entry : FINAL_KEYS)
-        if (entry.final == final)
-            return named(entry.key);
+        if (entry.final == final) return named(entry.key);
     return NO_KEY;
 }
 
 static board_key tilde_key(int number) {
     for (const auto &entry : TILDE_KEYS)
-        if (entry.number == number)
-            return named(entry.key);
+        if (entry.number == number) return named(entry.key);
     return NO_KEY;
 }
 
 // The parameters of a CSI sequence: ESC [ [private] key ; modifiers:event ... final.
 struct csi_params {
-    bool is_private;   // "<", "=", ">" or "?" first: an answer, never a key
-    int key;           // the first number
-    int modifiers;     // 1 + Shift 1, Alt 2, Ctrl 4; 1 when absent
-    int event;         // TERM_KEY_*
+    bool is_private;  // "<", "=", ">" or "?" first: an answer, never a key
+    int key;          // the first number
+    int modifiers;    // 1 + Shift 1, Alt 2, Ctrl 4; 1 when absent
+    int event;        // TERM_KEY_*
 };
 
 // Reads the parameters up to the final byte; returns the final byte's index,
@@ -68,12 +72,11 @@ static int read_csi(const uint8_t *bytes, int length, csi_params *p) {
     for (int i = 2; i < length && i < SEQUENCE_MAX; i++) {
         uint8_t c = bytes[i];
         if (c >= '0' && c <= '9') {
-            int *number = field == 0 && sub == 0 ? &p->key
+            int *number = field == 0 && sub == 0   ? &p->key
                           : field == 1 && sub == 0 ? &p->modifiers
                           : field == 1 && sub == 1 ? &p->event
                                                    : nullptr;
-            if (number != nullptr && *number < 100000)
-                *number = *number * 10 + (c - '0');
+            if (number != nullptr && *number < 100000) *number = *number * 10 + (c - '0');
         } else if (c == ';') {
             field++;
             sub = 0;
@@ -110,8 +113,7 @@ static const char SHIFTED_CHARS[] = "~!@#$%^&*()_+{}|:\"<>?";
 
 static char shifted(char c) {
     const char *at = strchr(PLAIN_CHARS, c);
-    if (c >= 'a' && c <= 'z')
-        return (char)(c - 'a' + 'A');
+    if (c >= 'a' && c <= 'z') return (char)(c - 'a' + 'A');
     return at != nullptr ? SHIFTED_CHARS[at - PLAIN_CHARS] : c;
 }
 
@@ -129,14 +131,11 @@ static board_key unicode_key(int code, int modifiers) {
     }
     if (code >= CODE_KEYPAD_LEFT && code < CODE_KEYPAD_LEFT + 10)
         return named(KEYPAD_KEYS[code - CODE_KEYPAD_LEFT]);
-    if (code < ' ' || code >= DEL)
-        return NO_KEY;
+    if (code < ' ' || code >= DEL) return NO_KEY;
     char text[2] = {(char)code, '\0'};
-    if (held & MOD_SHIFT)
-        text[0] = shifted(text[0]);
+    if (held & MOD_SHIFT) text[0] = shifted(text[0]);
     board_key key = named(text);
-    if ((held & MOD_CTRL) && code >= 'a' && code <= 'z')
-        key.ascii = (uint8_t)(code - 'a' + 1);
+    if ((held & MOD_CTRL) && code >= 'a' && code <= 'z') key.ascii = (uint8_t)(code - 'a' + 1);
     return key;
 }
 
@@ -146,11 +145,9 @@ static int decode_csi(const uint8_t *bytes, int length, bool timed_out, board_ke
                       int *event) {
     *key = NO_KEY;
     if (length >= 3 && bytes[2] == '[') {
-        if (length < 4)
-            return timed_out ? 3 : 0;
+        if (length < 4) return timed_out ? 3 : 0;
         uint8_t letter = bytes[3];
-        if (letter >= 'A' && letter <= 'E')
-            *key = named(CONSOLE_F_KEYS[letter - 'A']);
+        if (letter >= 'A' && letter <= 'E') *key = named(CONSOLE_F_KEYS[letter - 'A']);
         return 4;
     }
     csi_params p;
@@ -174,8 +171,7 @@ static int decode_escape(const uint8_t *bytes, int length, bool timed_out, board
         *key = named("esc");
         return timed_out ? 1 : 0;
     }
-    if (bytes[1] == '[')
-        return decode_csi(bytes, length, timed_out, key, event);
+    if (bytes[1] == '[') return decode_csi(bytes, length, timed_out, key, event);
     if (bytes[1] == 'O') {
         *key = final_key(bytes[2]);
         return 3;
@@ -188,14 +184,12 @@ static int decode_escape(const uint8_t *bytes, int length, bool timed_out, board
 static int decode_utf8(const uint8_t *bytes, int length, bool timed_out, board_key *key) {
     int size = bytes[0] >= 0xF0 ? 4 : bytes[0] >= 0xE0 ? 3 : 2;
     *key = NO_KEY;
-    if (length < size)
-        return timed_out ? length : 0;
+    if (length < size) return timed_out ? length : 0;
     uint32_t code = bytes[0] & (0x7F >> size);
     for (int i = 1; i < size; i++)
         code = code << 6 | (bytes[i] & 0x3F);
     for (int c = 0x80; c < 0x100; c++)
-        if (CP437_UNICODE[c] == code)
-            *key = board_key{(uint8_t)c, 0};
+        if (CP437_UNICODE[c] == code) *key = board_key{(uint8_t)c, 0};
     return size;
 }
 
@@ -219,18 +213,14 @@ static board_key control_key(uint8_t c) {
     return NO_KEY;
 }
 
-int term_key_decode(const uint8_t *bytes, int length, bool timed_out, board_key *key,
-                    int *event) {
+int term_key_decode(const uint8_t *bytes, int length, bool timed_out, board_key *key, int *event) {
     int ignored;
     event = event != nullptr ? event : &ignored;
     *event = TERM_KEY_PRESS;
-    if (length <= 0)
-        return 0;
+    if (length <= 0) return 0;
     uint8_t c = bytes[0];
-    if (c == ESC)
-        return decode_escape(bytes, length, timed_out, key, event);
-    if (c >= 0xC2 && c <= 0xF4)
-        return decode_utf8(bytes, length, timed_out, key);
+    if (c == ESC) return decode_escape(bytes, length, timed_out, key, event);
+    if (c >= 0xC2 && c <= 0xF4) return decode_utf8(bytes, length, timed_out, key);
     if (c >= ' ' && c < DEL) {
         char text[2] = {(char)c, '\0'};
         *key = named(text);

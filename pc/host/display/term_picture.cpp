@@ -19,8 +19,7 @@ enum { CUBE_FIRST = 16, GREY_FIRST = 232, GREY_STEPS = 24 };
 static int cube_step(uint8_t v) {
     int best = 0;
     for (int i = 1; i < 6; i++)
-        if (abs(v - CUBE_LEVELS[i]) < abs(v - CUBE_LEVELS[best]))
-            best = i;
+        if (abs(v - CUBE_LEVELS[i]) < abs(v - CUBE_LEVELS[best])) best = i;
     return best;
 }
 
@@ -33,11 +32,9 @@ uint8_t term_colour_256(const uint8_t rgb[3]) {
     int cube_distance = distance(rgb, CUBE_LEVELS[r], CUBE_LEVELS[g], CUBE_LEVELS[b]);
     int mean = (rgb[0] + rgb[1] + rgb[2]) / 3;
     int step = mean < 8 ? 0 : (mean - 8 + 5) / 10;
-    if (step >= GREY_STEPS)
-        step = GREY_STEPS - 1;
+    if (step >= GREY_STEPS) step = GREY_STEPS - 1;
     int grey = 8 + 10 * step;
-    if (distance(rgb, grey, grey, grey) < cube_distance)
-        return (uint8_t)(GREY_FIRST + step);
+    if (distance(rgb, grey, grey, grey) < cube_distance) return (uint8_t)(GREY_FIRST + step);
     return (uint8_t)(CUBE_FIRST + 36 * r + 6 * g + b);
 }
 
@@ -60,8 +57,7 @@ static void mean_colour(const screen_view *view, const uint8_t (*palette)[3], in
 static void span(int i, int n, int size, int *first, int *end) {
     *first = (int)((int64_t)i * size / n);
     *end = (int)((int64_t)(i + 1) * size / n);
-    if (*end <= *first)
-        *end = *first + 1;
+    if (*end <= *first) *end = *first + 1;
 }
 
 // The largest picture of the screen's proportions within columns x 2*rows.
@@ -74,10 +70,8 @@ static void fit(const screen_view *view, int columns, int rows, int *width, int 
         *width = columns;
         *height = (int)((int64_t)view->height * columns / view->width);
     }
-    if (*width < 1)
-        *width = 1;
-    if (*height < 1)
-        *height = 1;
+    if (*width < 1) *width = 1;
+    if (*height < 1) *height = 1;
 }
 
 static void graphics_cells(const screen_view *view, const uint8_t (*palette)[3], int columns,

@@ -50,8 +50,12 @@ const uint16_t CP437_UNICODE[256] = {
 };
 
 // Look-alikes for characters some fonts lack: the pointers of 10h and 11h.
-static const struct { uint8_t code; uint16_t unicode; } ALTERNATES[] = {
-    {0x10, 0x25B6}, {0x11, 0x25C0},
+static const struct {
+    uint8_t code;
+    uint16_t unicode;
+} ALTERNATES[] = {
+    {0x10, 0x25B6},
+    {0x11, 0x25C0},
 };
 
 // The VGA console fonts: the first lacks the block elements and most symbols
@@ -65,8 +69,7 @@ static const char *const FONT_FILES[] = {
 void cp437_font_clear(cp437_font *font) {
     memset(font, 0, sizeof *font);
     for (int code = 0; code < 256; code++) {
-        if (code == 0x00 || code == 0x20 || code == 0xFF)
-            continue;
+        if (code == 0x00 || code == 0x20 || code == 0xFF) continue;
         uint8_t *glyph = font->glyphs[code];
         glyph[2] = glyph[13] = 0x7E;
         for (int row = 3; row < 13; row++)
@@ -75,8 +78,7 @@ void cp437_font_clear(cp437_font *font) {
 }
 
 static void place(cp437_font *font, int code, const uint8_t *glyph, uint8_t source) {
-    if (font->source[code] >= source)
-        return;
+    if (font->source[code] >= source) return;
     memcpy(font->glyphs[code], glyph, CP437_GLYPH_HEIGHT);
     font->source[code] = source;
 }
@@ -117,8 +119,7 @@ static void assign(cp437_font *font, const uint8_t *glyph, uint32_t unicode) {
     for (; low < 255 && codes[low].unicode == unicode; low++)
         place(font, codes[low].code, glyph, GLYPH_EXACT);
     for (const auto &alternate : ALTERNATES)
-        if (alternate.unicode == unicode)
-            place(font, alternate.code, glyph, GLYPH_ALTERNATE);
+        if (alternate.unicode == unicode) place(font, alternate.code, glyph, GLYPH_ALTERNATE);
 }
 
 static uint32_t read_le32(const uint8_t *p) {
@@ -130,14 +131,14 @@ static uint32_t read_le32(const uint8_t *p) {
 static bool parse_psf1(cp437_font *font, const uint8_t *data, size_t size) {
     int glyphs = data[2] & PSF1_MODE_512 ? 512 : 256, height = data[3];
     size_t p = PSF1_HEADER + (size_t)glyphs * height;
-    if (height != CP437_GLYPH_HEIGHT || p > size)
-        return false;
+    if (height != CP437_GLYPH_HEIGHT || p > size) return false;
     for (int g = 0; g < glyphs && p + 1 < size; g++) {
         bool sequence = false;
-        for (uint16_t u; p + 1 < size && (u = (uint16_t)(data[p] | data[p + 1] << 8)) != PSF1_SEPARATOR; p += 2) {
+        for (uint16_t u;
+             p + 1 < size && (u = (uint16_t)(data[p] | data[p + 1] << 8)) != PSF1_SEPARATOR;
+             p += 2) {
             sequence = sequence || u == PSF1_SEQUENCE;
-            if (!sequence)
-                assign(font, data + PSF1_HEADER + (size_t)g * height, u);
+            if (!sequence) assign(font, data + PSF1_HEADER + (size_t)g * height, u);
         }
         p += 2;
     }
@@ -157,8 +158,7 @@ static uint32_t utf8_next(const uint8_t *data, size_t size, size_t *p) {
 // PSF2: a header, glyphs of charsize bytes, then per glyph UTF-8 characters
 // ending in FFh; FEh starts sequences, which are skipped.
 static bool parse_psf2(cp437_font *font, const uint8_t *data, size_t size) {
-    if (size < PSF2_HEADER)
-        return false;
+    if (size < PSF2_HEADER) return false;
     uint32_t header = read_le32(data + 8), flags = read_le32(data + 12);
     uint32_t glyphs = read_le32(data + 16), charsize = read_le32(data + 20);
     uint32_t height = read_le32(data + 24), width = read_le32(data + 28);
@@ -171,8 +171,7 @@ static bool parse_psf2(cp437_font *font, const uint8_t *data, size_t size) {
         while (p < size && data[p] != PSF2_SEPARATOR) {
             sequence = sequence || data[p] == PSF2_SEQUENCE;
             uint32_t u = data[p] == PSF2_SEQUENCE ? (p++, 0) : utf8_next(data, size, &p);
-            if (!sequence && u != 0)
-                assign(font, data + header + (size_t)g * charsize, u);
+            if (!sequence && u != 0) assign(font, data + header + (size_t)g * charsize, u);
         }
         p++;
     }
@@ -186,23 +185,19 @@ static int read_whole(gzFile file, uint8_t **data) {
     int size = 0;
     for (int capacity = FONT_FILE_FIRST_READ; capacity <= FONT_FILE_MAX; capacity *= 2) {
         uint8_t *grown = (uint8_t *)realloc(*data, (size_t)capacity);
-        if (grown == nullptr)
-            return -1;
+        if (grown == nullptr) return -1;
         *data = grown;
         int got = gzread(file, grown + size, (unsigned)(capacity - size));
-        if (got < 0)
-            return -1;
+        if (got < 0) return -1;
         size += got;
-        if (size < capacity)
-            break;
+        if (size < capacity) break;
     }
     return size;
 }
 
 bool cp437_font_add(cp437_font *font, const char *path) {
     gzFile file = gzopen(path, "rb");
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     uint8_t *data = nullptr;
     int size = read_whole(file, &data);
     gzclose(file);

@@ -31,24 +31,25 @@ enum {
     BLOCK_SYMBOLS = 1 << 15,
     MAX_SYMBOL_BYTES = 6,  // a length and a distance with their extra bits: at most 48 bits
     MAX_HEADER_BYTES = 320,
-    REPEAT_PREVIOUS = 16,  // code-length alphabet: copy the previous length 3-6 times
-    REPEAT_ZERO = 17,      // 3-10 zeros
-    REPEAT_ZERO_LONG = 18, // 11-138 zeros
+    REPEAT_PREVIOUS = 16,   // code-length alphabet: copy the previous length 3-6 times
+    REPEAT_ZERO = 17,       // 3-10 zeros
+    REPEAT_ZERO_LONG = 18,  // 11-138 zeros
 };
 
 // RFC 1951, 3.2.5: base values and extra bits of the length and distance codes.
-static const uint16_t LENGTH_BASE[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                         31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+static const uint16_t LENGTH_BASE[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                         15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                         67, 83, 99, 115, 131, 163, 195, 227, 258};
 static const uint8_t LENGTH_EXTRA[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-static const uint16_t DISTANCE_BASE[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                           33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                           1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+static const uint16_t DISTANCE_BASE[30] = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 static const uint8_t DISTANCE_EXTRA[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                            6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 // RFC 1951, 3.2.7: the order in which the code-length code's lengths are sent.
 static const uint8_t CODE_LENGTH_ORDER[CODE_LENGTH_CODES] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                              11, 4,  12, 3, 13, 2, 14, 1, 15};
+                                                             11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 // One parsed symbol: a literal byte (distance 0) or a match.
 struct lz_symbol {
@@ -76,7 +77,8 @@ static void put_bits(bit_writer *w, uint32_t value, int count) {
     w->count += count;
     if (w->count >= 32) {
         uint32_t word = (uint32_t)w->bits;
-        for (int i = 0; i < 4; i++) w->out[w->size++] = (uint8_t)(word >> (8 * i));
+        for (int i = 0; i < 4; i++)
+            w->out[w->size++] = (uint8_t)(word >> (8 * i));
         w->bits >>= 32;
         w->count -= 32;
     }
@@ -114,15 +116,18 @@ static int huffman_lengths(const uint32_t *freq, int n, uint8_t *lengths) {
         lengths[s] = 0;
         if (freq[s] == 0) continue;
         int i = leaves++;  // insertion sort by frequency: n is small
-        for (; i > 0 && freq[symbols[i - 1]] > freq[s]; i--) symbols[i] = symbols[i - 1];
+        for (; i > 0 && freq[symbols[i - 1]] > freq[s]; i--)
+            symbols[i] = symbols[i - 1];
         symbols[i] = s;
     }
     if (leaves == 1) lengths[symbols[0]] = 1;
     if (leaves < 2) return leaves;
-    for (int i = 0; i < leaves; i++) weight[i] = freq[symbols[i]];
+    for (int i = 0; i < leaves; i++)
+        weight[i] = freq[symbols[i]];
     int next_leaf = 0, next_inner = leaves, end = leaves;
     auto take = [&]() {
-        bool leaf = next_leaf < leaves && (next_inner >= end || weight[next_leaf] <= weight[next_inner]);
+        bool leaf =
+            next_leaf < leaves && (next_inner >= end || weight[next_leaf] <= weight[next_inner]);
         return leaf ? next_leaf++ : next_inner++;
     };
     while (end < 2 * leaves - 1) {
@@ -155,14 +160,17 @@ static void limited_lengths(const uint32_t *freq, int n, int limit, uint8_t *len
 // Canonical codes from the lengths (RFC 1951, 3.2.2), bit-reversed.
 static void canonical_codes(huffman_code *code, int n) {
     uint16_t count[MAX_CODE_BITS + 1] = {}, next[MAX_CODE_BITS + 2] = {};
-    for (int s = 0; s < n; s++) count[code->lengths[s]]++;
+    for (int s = 0; s < n; s++)
+        count[code->lengths[s]]++;
     count[0] = 0;
-    for (int bits = 1; bits <= MAX_CODE_BITS; bits++) next[bits + 1] = (uint16_t)((next[bits] + count[bits]) << 1);
+    for (int bits = 1; bits <= MAX_CODE_BITS; bits++)
+        next[bits + 1] = (uint16_t)((next[bits] + count[bits]) << 1);
     for (int s = 0; s < n; s++) {
         int length = code->lengths[s];
         if (length == 0) continue;
         uint16_t value = next[length]++, reversed = 0;
-        for (int b = 0; b < length; b++) reversed = (uint16_t)(reversed << 1 | (value >> b & 1));
+        for (int b = 0; b < length; b++)
+            reversed = (uint16_t)(reversed << 1 | (value >> b & 1));
         code->codes[s] = reversed;
     }
 }
@@ -180,13 +188,15 @@ static void put_symbol(bit_writer *w, const huffman_code *code, int symbol) {
 
 static int length_code(int length) {
     int code = 0;
-    while (code < 28 && LENGTH_BASE[code + 1] <= length) code++;
+    while (code < 28 && LENGTH_BASE[code + 1] <= length)
+        code++;
     return code;
 }
 
 static int distance_code(int distance) {
     int code = 0;
-    while (code < 29 && DISTANCE_BASE[code + 1] <= distance) code++;
+    while (code < 29 && DISTANCE_BASE[code + 1] <= distance)
+        code++;
     return code;
 }
 
@@ -195,7 +205,8 @@ static const uint8_t *length_codes() {
     static uint8_t table[MAX_MATCH + 1];
     static bool built;
     if (!built) {
-        for (int length = 3; length <= MAX_MATCH; length++) table[length] = (uint8_t)length_code(length);
+        for (int length = 3; length <= MAX_MATCH; length++)
+            table[length] = (uint8_t)length_code(length);
         built = true;
     }
     return table;
@@ -207,8 +218,10 @@ static const uint8_t *distance_codes() {
     static uint8_t table[512];
     static bool built;
     if (!built) {
-        for (int d = 1; d <= 256; d++) table[d - 1] = (uint8_t)distance_code(d);
-        for (int high = 2; high < 256; high++) table[256 + high] = (uint8_t)distance_code(high * 128 + 1);
+        for (int d = 1; d <= 256; d++)
+            table[d - 1] = (uint8_t)distance_code(d);
+        for (int high = 2; high < 256; high++)
+            table[256 + high] = (uint8_t)distance_code(high * 128 + 1);
         built = true;
     }
     return table;
@@ -226,7 +239,8 @@ static int run_length_code(const uint8_t *lengths, int total, uint16_t *out) {
     int n = 0;
     for (int i = 0; i < total;) {
         int value = lengths[i], run = 1;
-        while (i + run < total && lengths[i + run] == value) run++;
+        while (i + run < total && lengths[i + run] == value)
+            run++;
         i += run;
         if (value == 0) {
             for (; run >= 11; run -= run < 138 ? run : 138)
@@ -237,18 +251,21 @@ static int run_length_code(const uint8_t *lengths, int total, uint16_t *out) {
             for (; run >= 3; run -= run < 6 ? run : 6)
                 out[n++] = (uint16_t)(REPEAT_PREVIOUS | ((run < 6 ? run : 6) - 3) << 8);
         }
-        for (; run > 0; run--) out[n++] = (uint16_t)value;
+        for (; run > 0; run--)
+            out[n++] = (uint16_t)value;
     }
     return n;
 }
 
 // Block header of a dynamic-Huffman block: the sizes of both codes, the
 // code-length code, then the run-length coded lengths.
-static void put_block_header(bit_writer *w, const huffman_code *litlen, const huffman_code *distance,
-                             bool last) {
+static void put_block_header(bit_writer *w, const huffman_code *litlen,
+                             const huffman_code *distance, bool last) {
     int litlen_count = LITLEN_CODES, distance_count = DISTANCE_CODES;
-    while (litlen_count > FIRST_LENGTH_CODE && litlen->lengths[litlen_count - 1] == 0) litlen_count--;
-    while (distance_count > 1 && distance->lengths[distance_count - 1] == 0) distance_count--;
+    while (litlen_count > FIRST_LENGTH_CODE && litlen->lengths[litlen_count - 1] == 0)
+        litlen_count--;
+    while (distance_count > 1 && distance->lengths[distance_count - 1] == 0)
+        distance_count--;
     uint8_t lengths[LITLEN_CODES + DISTANCE_CODES];
     memcpy(lengths, litlen->lengths, litlen_count);
     memcpy(lengths + litlen_count, distance->lengths, distance_count);
@@ -256,26 +273,31 @@ static void put_block_header(bit_writer *w, const huffman_code *litlen, const hu
     int run_count = run_length_code(lengths, litlen_count + distance_count, runs);
 
     uint32_t freq[CODE_LENGTH_CODES] = {};
-    for (int i = 0; i < run_count; i++) freq[runs[i] & 0xFF]++;
+    for (int i = 0; i < run_count; i++)
+        freq[runs[i] & 0xFF]++;
     int used = 0;
-    for (uint32_t f : freq) used += f != 0;
+    for (uint32_t f : freq)
+        used += f != 0;
     if (used < 2) freq[freq[0] ? 1 : 0]++;  // inflate refuses an incomplete code-length code
     huffman_code lengths_code;
     build_code(freq, CODE_LENGTH_CODES, MAX_CODE_LENGTH_BITS, &lengths_code);
     int order_count = CODE_LENGTH_CODES;
-    while (order_count > 4 && lengths_code.lengths[CODE_LENGTH_ORDER[order_count - 1]] == 0) order_count--;
+    while (order_count > 4 && lengths_code.lengths[CODE_LENGTH_ORDER[order_count - 1]] == 0)
+        order_count--;
 
     put_bits(w, last ? 1 : 0, 1);
     put_bits(w, 2, 2);  // dynamic Huffman codes
     put_bits(w, litlen_count - FIRST_LENGTH_CODE, 5);
     put_bits(w, distance_count - 1, 5);
     put_bits(w, order_count - 4, 4);
-    for (int i = 0; i < order_count; i++) put_bits(w, lengths_code.lengths[CODE_LENGTH_ORDER[i]], 3);
+    for (int i = 0; i < order_count; i++)
+        put_bits(w, lengths_code.lengths[CODE_LENGTH_ORDER[i]], 3);
     static const uint8_t RUN_EXTRA_BITS[3] = {2, 3, 7};
     for (int i = 0; i < run_count; i++) {
         int symbol = runs[i] & 0xFF;
         put_symbol(w, &lengths_code, symbol);
-        if (symbol >= REPEAT_PREVIOUS) put_bits(w, runs[i] >> 8, RUN_EXTRA_BITS[symbol - REPEAT_PREVIOUS]);
+        if (symbol >= REPEAT_PREVIOUS)
+            put_bits(w, runs[i] >> 8, RUN_EXTRA_BITS[symbol - REPEAT_PREVIOUS]);
     }
 }
 
@@ -332,7 +354,8 @@ static inline int match_length(const uint8_t *a, const uint8_t *b, int limit) {
         memcpy(&y, b + n, 8);
         if (x != y) return n + (__builtin_ctzll(x ^ y) >> 3);
     }
-    while (n < limit && a[n] == b[n]) n++;
+    while (n < limit && a[n] == b[n])
+        n++;
     return n;
 }
 
@@ -373,7 +396,8 @@ static lz_symbol longest_match(const parser *z, size_t p) {
             best_length = length, best_distance = d;
     }
     int32_t q = p + MIN_MATCH <= z->size ? z->head[hash4(z->data + p)] : -1;
-    for (int c = 0; c < MAX_CHAIN && q >= 0 && p - q <= WINDOW_SIZE && best_length < NICE_LENGTH; c++) {
+    for (int c = 0; c < MAX_CHAIN && q >= 0 && p - q <= WINDOW_SIZE && best_length < NICE_LENGTH;
+         c++) {
         int length = match_length(z->data + p, z->data + q, limit);
         if (length > best_length) best_length = length, best_distance = p - q;
         q = z->prev[q & (WINDOW_SIZE - 1)];
@@ -394,7 +418,8 @@ static bool deflate_blocks(parser *z, bit_writer *w) {
     for (size_t p = 0; p < z->size && ok;) {
         lz_symbol s = longest_match(z, p);
         int advance = s.distance ? s.value : 1;
-        for (int i = 0; i < (advance <= INSERT_LIMIT ? advance : 1); i++) insert(z, p + i);
+        for (int i = 0; i < (advance <= INSERT_LIMIT ? advance : 1); i++)
+            insert(z, p + i);
         p += advance;
         symbols[count++] = s;
         if (count == BLOCK_SYMBOLS) ok = put_block(w, symbols, count, p == z->size), count = 0;
@@ -424,7 +449,8 @@ uint8_t *picture_deflate(const uint8_t *data, size_t size, const deflate_hints *
     }
     flush_bits(&w);
     uint32_t check = (uint32_t)adler32(adler32(0, nullptr, 0), data, (uInt)size);
-    for (int shift = 24; shift >= 0; shift -= 8) w.out[w.size++] = (uint8_t)(check >> shift);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        w.out[w.size++] = (uint8_t)(check >> shift);
     *out_size = w.size;
     return w.out;
 }

@@ -17,8 +17,7 @@ template <typename Row>
 static bool write_png(const char *path, int width, int height, int color_type,
                       const uint8_t (*palette)[3], int colours, Row row) {
     FILE *file = fopen(path, "wb");
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -34,8 +33,7 @@ static bool write_png(const char *path, int width, int height, int color_type,
     png_color entries[256];
     for (int i = 0; i < colours; i++)
         entries[i] = png_color{palette[i][0], palette[i][1], palette[i][2]};
-    if (color_type == PNG_COLOR_TYPE_PALETTE)
-        png_set_PLTE(png, info, entries, colours);
+    if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, entries, colours);
     png_write_info(png, info);
     for (int y = 0; y < height; y++)
         png_write_row(png, row(y));
@@ -44,8 +42,8 @@ static bool write_png(const char *path, int width, int height, int color_type,
     return fclose(file) == 0;
 }
 
-bool png_write_indexed(const char *path, int width, int height, const uint8_t *pixels,
-                       int pitch, const uint8_t (*palette)[3], int colours) {
+bool png_write_indexed(const char *path, int width, int height, const uint8_t *pixels, int pitch,
+                       const uint8_t (*palette)[3], int colours) {
     return write_png(path, width, height, PNG_COLOR_TYPE_PALETTE, palette, colours,
                      [&](int y) { return (png_const_bytep)(pixels + (size_t)y * pitch); });
 }
@@ -71,8 +69,7 @@ static void write_chunk(FILE *file, const char *type, const uint8_t *data, size_
     put_be32(word, (uint32_t)size);
     fwrite(word, 1, 4, file);
     fwrite(type, 1, 4, file);
-    if (size > 0)
-        fwrite(data, 1, size, file);
+    if (size > 0) fwrite(data, 1, size, file);
     uLong crc = crc32(crc32(0, (const Bytef *)type, 4), data, (uInt)size);
     put_be32(word, (uint32_t)crc);
     fwrite(word, 1, 4, file);
@@ -99,8 +96,7 @@ static deflate_hints picture_hints(const png_packed_picture *p, size_t row_bytes
     hints.distances[hints.count++] = row * p->cell_rows;
     int kept = 0;
     for (int i = 0; i < hints.count; i++)
-        if (hints.distances[i] <= DEFLATE_WINDOW)
-            hints.distances[kept++] = hints.distances[i];
+        if (hints.distances[i] <= DEFLATE_WINDOW) hints.distances[kept++] = hints.distances[i];
     hints.count = kept;
     return hints;
 }
@@ -117,8 +113,7 @@ bool png_write_packed(FILE *file, const png_packed_picture *p) {
                                      &compressed_size);
     }
     free(copy);
-    if (compressed == nullptr)
-        return false;
+    if (compressed == nullptr) return false;
     uint8_t header[13] = {};
     put_be32(header, (uint32_t)p->width);
     put_be32(header + 4, (uint32_t)p->height);

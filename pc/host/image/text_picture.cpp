@@ -22,8 +22,8 @@ static uint8_t glyph_line(const uint8_t *glyph, int y, int cell_height) {
     return bits;
 }
 
-static void draw_cell(uint8_t character, uint8_t attribute, int cell_height,
-                      const cp437_font *font, uint8_t *at, int stride) {
+static void draw_cell(uint8_t character, uint8_t attribute, int cell_height, const cp437_font *font,
+                      uint8_t *at, int stride) {
     const uint8_t *fg = TEXT_COLOURS[attribute & 0x0F];
     const uint8_t *bg = TEXT_COLOURS[attribute >> 4];  // blink bit: bright background
     for (int y = 0; y < cell_height; y++) {
@@ -55,8 +55,7 @@ static const uint32_t *nibble_masks() {
         for (int bits = 0; bits < 256; bits++) {
             uint8_t bytes[4] = {};
             for (int x = 0; x < TEXT_CELL_WIDTH; x++)
-                if (bits & (0x80 >> x))
-                    bytes[x / 2] |= x % 2 ? 0x0F : 0xF0;
+                if (bits & (0x80 >> x)) bytes[x / 2] |= x % 2 ? 0x0F : 0xF0;
             memcpy(&masks[bits], bytes, sizeof bytes);
         }
         built = true;
@@ -85,6 +84,6 @@ void text_picture_indexed(const uint8_t *cells, int columns, int rows, int cell_
     const uint32_t *masks = nibble_masks();
     for (int row = 0; row < rows; row++)
         for (int y = 0; y < cell_height; y++)
-            draw_row_indexed(cells + (size_t)row * columns * 2, columns, y, cell_height, font, masks,
-                             pixels + ((size_t)row * cell_height + y) * pitch);
+            draw_row_indexed(cells + (size_t)row * columns * 2, columns, y, cell_height, font,
+                             masks, pixels + ((size_t)row * cell_height + y) * pitch);
 }

@@ -13,18 +13,16 @@
 
 #include "dos_exec.h"
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 
 enum {
     PIT_CHANNEL_0 = 0x40,
     PIT_COMMAND = 0x43,
     PIT_0_MODE_2 = 0x34,  // channel 0, low then high byte, rate generator
     PIT_0_LATCH = 0x00,
-    BIOS_SEGMENT = 0x40,
-    BIOS_TICKS = 0x6C,  // 32-bit count of timer interrupts
     TIMER_VECTOR = 8,
     PROFILE_RATE = 64,  // timer interrupts per BIOS tick while sampling
     SAMPLE_PARAGRAPHS = 0x1000,
-    EXEC_FAILED = 255,
 };
 
 extern "C" {
@@ -44,8 +42,8 @@ static void set_timer(uint16_t divisor) {
 }
 
 static uint32_t bios_ticks() {
-    return far_read_word(BIOS_SEGMENT, BIOS_TICKS) |
-           (uint32_t)far_read_word(BIOS_SEGMENT, BIOS_TICKS + 2) << 16;
+    return far_read_word(BDA_SEG, BDA_TIMER_TICKS) |
+           (uint32_t)far_read_word(BDA_SEG, BDA_TIMER_TICKS + 2) << 16;
 }
 
 // PIT clocks since midnight at the standard rate: ticks * 65536 plus the
@@ -126,12 +124,7 @@ int main(int argc, char **argv) {
         if (!write_samples(samples, segment)) return EXEC_FAILED;
         dos_free(segment);
     }
-    FILE *out = fopen(argv[1], "w");
-    if (!out) return EXEC_FAILED;
-    if (code < 0)
-        fprintf(out, "exec error %d\n", error);
-    else
-        fprintf(out, "%lu %d\n", (unsigned long)(end - start), code);
-    fclose(out);
-    return code < 0 ? EXEC_FAILED : code;
+    char measured[16];
+    snprintf(measured, sizeof measured, "%lu ", (unsigned long)(end - start));
+    return report_exec(argv[1], code, error, measured);
 }

@@ -98,7 +98,11 @@ xdotool keydown Down
 wait_for_change scrolled settled || fail "holding Down did not scroll the view"
 sleep 0.5
 xdotool keyup Down
-xdotool key Escape
+# Escape held for a while: a tap can reach the handler as press and release
+# between two looks of the view at its table, and a view acts on held keys.
+xdotool keydown Escape
+sleep 0.3
+xdotool keyup Escape
 wait_for_change browser scrolled || fail "Escape did not end the view"
 # Escape again until VELMORA has ended and DOSBox with it: one that comes
 # while the view is still closing goes to its handler and is lost.

@@ -1,5 +1,6 @@
 #include "dos_exec.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "pc/pc.h"
@@ -63,4 +64,15 @@ int run_program(const char *path, int argc, char **argv, int *error) {
     r.ah = DOS_CHILD_CODE;
     call_interrupt(INT_DOS, &r);
     return r.al;
+}
+
+int report_exec(const char *path, int code, int error, const char *measured) {
+    FILE *out = fopen(path, "w");
+    if (!out) return EXEC_FAILED;
+    if (code < 0)
+        fprintf(out, "exec error %d\n", error);
+    else
+        fprintf(out, "%s%d\n", measured, code);
+    fclose(out);
+    return code < 0 ? EXEC_FAILED : code;
 }

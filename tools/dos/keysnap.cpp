@@ -23,7 +23,6 @@ enum {
     SCREEN_BYTES = 4000,
     PATH_MAX_LENGTH = 80,
     ESC_KEY = 0x011B,
-    EXEC_FAILED = 255,
 };
 
 extern "C" {
@@ -125,9 +124,5 @@ int main(int argc, char **argv) {
     set_keyboard_vector(previous);
     char path[PATH_MAX_LENGTH];
     snprintf(path, sizeof path, "%s\\EXIT.TXT", snap.folder);
-    FILE *out = fopen(path, "w");
-    if (out == NULL) return EXEC_FAILED;
-    fprintf(out, code < 0 ? "exec error\n" : "%d\n", code);
-    fclose(out);
-    return code < 0 ? EXEC_FAILED : code;
+    return report_exec(path, code, error, "");
 }

@@ -60,7 +60,26 @@ enum { DOS_END_OF_FILE = 0x1A };
 struct text_file {
     FILE *file;
     bool ended;  // a Ctrl-Z was read
+    text_file *prev, *next;
 };
+
+// The records of the open text streams: a program that ends with a file
+// still open (as DOS programs may) leaves them reachable, not lost.
+static text_file *open_text_files;
+
+static void link_text_file(text_file *text) {
+    text->next = open_text_files;
+    if (open_text_files) open_text_files->prev = text;
+    open_text_files = text;
+}
+
+static void unlink_text_file(text_file *text) {
+    if (text->prev)
+        text->prev->next = text->next;
+    else
+        open_text_files = text->next;
+    if (text->next) text->next->prev = text->prev;
+}
 
 static ssize_t text_read(void *cookie, char *buffer, size_t size) {
     text_file *text = (text_file *)cookie;
@@ -84,6 +103,7 @@ static int text_seek(void *cookie, off64_t *offset, int whence) {
 static int text_close(void *cookie) {
     text_file *text = (text_file *)cookie;
     int result = fclose(text->file);
+    unlink_text_file(text);
     free(text);
     return result;
 }
@@ -98,6 +118,7 @@ static FILE *text_stream(FILE *file) {
         return nullptr;
     }
     text->file = file;
+    link_text_file(text);
     return stream;
 }
 

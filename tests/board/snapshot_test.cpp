@@ -13,6 +13,7 @@
 #include "pc/host/board.h"
 #include "pc/host/image/cp437_font.h"
 #include "pc/pc.h"
+#include "tests/support/png_strict.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -23,8 +24,10 @@ struct picture {
     std::vector<uint8_t> rgb;  // decoded to RGB either way
 };
 
+// Decoded after a strict check of the whole file.
 picture read_png(const std::string &path) {
     picture p;
+    EXPECT_EQ(png_strict_problem(path), "") << path;
     png_image image;
     memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

@@ -9,6 +9,7 @@
 
 #include "pc/host/image/png_file.h"
 #include "pc/host/image/text_picture.h"
+#include "tests/support/png_strict.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ TEST(TextPicture, PackedPngDecodesToTheRgbDrawing) {
     png_packed_picture picture = {width,        height, 4, packed.data(), width / 2,
                                   TEXT_COLOURS, 16,     4, CELL_HEIGHT,   false};
     ASSERT_TRUE(png_write_packed(file, &picture));
+    EXPECT_EQ(png_strict_problem(file), "");
     rewind(file);
     int decoded_width = 0, decoded_height = 0;
     std::vector<uint8_t> decoded = decode_to_rgb(file, &decoded_width, &decoded_height);

@@ -18,6 +18,9 @@ fail() {
 first_cell() { od -An -tu1 -N2 "$1" | tr -s ' ' | sed 's/^ //'; }
 # PNG width and height from the header.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print ($1*2^24+$2*2^16+$3*2^8+$4) "x" ($5*2^24+$6*2^16+$7*2^8+$8)}'; }
+# A valid PNG to strict readers: pngcheck (every chunk and CRC), and
+# ImageMagick decoding it to the end.
+valid_png() { pngcheck -q "$1" > /dev/null && convert "$1" ppm:- > /dev/null 2>&1; }
 
 # ESC[31m then A: red "A" through the ANSI interpreter, the escape character
 # itself through the plain loader.
@@ -36,6 +39,7 @@ for case in "A.ANS 25" "MID.ANS 30" "FAR.ANS 1000"; do
     set -- $case
     "$render" "$work/$1" "$work/out.png" --cells "$work/out.bin" || fail "$1: exit code"
     [ "$(png_size "$work/out.png")" = "640x$(($2 * 16))" ] || fail "$1: picture $(png_size "$work/out.png")"
+    valid_png "$work/out.png" || fail "$1: not a valid PNG: $(pngcheck "$work/out.png")"
     [ "$(stat -c %s "$work/out.bin")" = $(($2 * 160)) ] || fail "$1: cells file size"
 done
 [ "$("$render" "$work/FAR.ANS" "$work/out.png" --lines)" = "lines 1200" ] || fail "unclipped line count"
@@ -77,6 +81,7 @@ for case in "same:ART.ANS" "case:art.ans" "cells:old.png --cells no/dir/x.bin" \
 done
 (cd "$work/keep" && "$render" ART.ANS old.png --cells old.bin) || fail "replacing an output: exit code"
 [ "$(png_size "$work/keep/old.png")" = 640x400 ] || fail "replacing an output: picture"
+valid_png "$work/keep/old.png" || fail "replacing an output: not a valid PNG"
 [ "$(stat -c %a "$work/keep/old.bin")" = "$(printf '%o' $((0666 & ~0$(umask))))" ] ||
     fail "cells file: mode of a new file"
 

@@ -76,6 +76,7 @@ view_keys="~20 +pgdn ~2 -pgdn ~20 +pgdn ~2 -pgdn ~20 +down ~6 -down ~20 +end ~2 
 keys="+ end enter $view_keys ~5 + end enter $view_keys ~5 esc"
 (cd "$work/art" && PCBOARD="display=none keys=$keys snap=$work/host" "$host/velmora" >/dev/null) ||
     fail "host run"
+pngcheck -q "$work/render.png" "$work/host"/*.png || fail "host: a PNG that is not valid"
 mapfile -t shots < <(view_pictures "$work/host" " colormap")
 [ ${#shots[@]} -gt 0 ] || fail "no snapshot of a view on the host"
 explain "$work/host.font" "${shots[@]}" > "$work/host.txt" || { cat "$work/host.txt"; fail "host"; }

@@ -55,10 +55,15 @@ def read_png(path):
     data = open(path, 'rb').read()
     if data[:8] != b'\x89PNG\r\n\x1a\n':
         raise ValueError(path + ': not a PNG')
-    pos, idat, palette = 8, b'', []
-    while pos < len(data):
+    pos, idat, palette, kind = 8, b'', [], b''
+    while kind != b'IEND':
+        if pos + 12 > len(data):
+            raise ValueError(path + ': ends before IEND')
         length, kind = struct.unpack('>I4s', data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
+        crc, = struct.unpack('>I', data[pos + 8 + length:pos + 12 + length].rjust(4, b'\0'))
+        if len(body) < length or zlib.crc32(kind + body) != crc:
+            raise ValueError(path + ': CRC error in ' + kind.decode('latin-1'))
         pos += 12 + length
         if kind == b'IHDR':
             width, height, depth, colour_type, _, _, interlace = struct.unpack('>IIBBBBB', body)
@@ -68,6 +73,8 @@ def read_png(path):
             palette = [tuple(v >> 2 for v in body[i:i + 3]) for i in range(0, len(body), 3)]
         elif kind == b'IDAT':
             idat += body
+    if pos != len(data):
+        raise ValueError(path + ': bytes after IEND')
     raw = zlib.decompress(idat)
     step = 3 if colour_type == 2 else 1
     stride = width * step

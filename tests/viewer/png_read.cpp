@@ -1,11 +1,20 @@
-// Reading indexed PNG files with libpng.
+// Reading indexed PNG files with libpng, after a strict check of the whole
+// file (every CRC, IEND last), so that a broken file never passes.
 #include "png_read.h"
 
 #include <png.h>
 #include <stdio.h>
 
-// An indexed PNG as the board's snapshots write them.
+#include "tests/support/png_strict.h"
+
+// An indexed PNG as the board's snapshots write them; a file that fails the
+// strict check is reported on stderr and read as none.
 bool read_indexed_png(const std::string &path, png_picture *out) {
+    std::string problem = png_strict_problem(path);
+    if (!problem.empty()) {
+        fprintf(stderr, "%s: %s\n", path.c_str(), problem.c_str());
+        return false;
+    }
     FILE *f = fopen(path.c_str(), "rb");
     if (!f) return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

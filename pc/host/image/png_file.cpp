@@ -63,14 +63,19 @@ static void put_be32(uint8_t *at, uint32_t value) {
         at[i] = (uint8_t)(value >> (24 - 8 * i));
 }
 
-// A chunk: length, type, data, and the CRC of type and data.
+// A chunk: length, type, data, and the CRC of type and data. The data's part
+// is added only when there is data: zlib's crc32 of a null buffer is its
+// initial value 0, not the running CRC, which left IEND's CRC 0.
 static void write_chunk(FILE *file, const char *type, const uint8_t *data, size_t size) {
     uint8_t word[4];
     put_be32(word, (uint32_t)size);
     fwrite(word, 1, 4, file);
     fwrite(type, 1, 4, file);
-    if (size > 0) fwrite(data, 1, size, file);
-    uLong crc = crc32(crc32(0, (const Bytef *)type, 4), data, (uInt)size);
+    uLong crc = crc32(0, (const Bytef *)type, 4);
+    if (size > 0) {
+        fwrite(data, 1, size, file);
+        crc = crc32(crc, data, (uInt)size);
+    }
     put_be32(word, (uint32_t)crc);
     fwrite(word, 1, 4, file);
 }

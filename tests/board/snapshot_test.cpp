@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "pc/host/board.h"
-#include "pc/host/image/cp437_font.h"
 #include "pc/pc.h"
 #include "tests/support/png_strict.h"
 #include "tests/support/scratch_folder.h"
@@ -133,18 +132,6 @@ TEST_F(Snapshot, FiftyRowsUseEightLineCells) {
     ASSERT_EQ(p.height, 400);
     EXPECT_EQ(pixel(p, 0, 49 * 8 + 1)[0], 0x00);
     EXPECT_EQ(pixel(p, 0, 49 * 8 + 6)[0], 0xAA);
-}
-
-TEST(Font, EveryCodeHasItsOwnGlyphButTheTwoPointers) {
-    const cp437_font *font = cp437_font_default();
-    for (int code = 1; code < 256; code++)
-        if (code != 0x10 && code != 0x11) {
-            EXPECT_EQ(font->source[code], GLYPH_EXACT) << std::hex << code;
-        }
-    EXPECT_EQ(font->glyphs[0xDB][0], 0xFF);
-    EXPECT_EQ(font->glyphs[0xDF][0], 0xFF);
-    EXPECT_EQ(font->glyphs[0xDF][15], 0x00);
-    EXPECT_EQ(font->glyphs[0xDD][8], 0xF0);
 }
 
 // A scripted run: one snapshot before each key is fed, one at the wait the

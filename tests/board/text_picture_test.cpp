@@ -20,7 +20,6 @@ const int ROWS = (ALL_CELLS + COLUMNS - 1) / COLUMNS;
 // value meets every attribute.
 cp437_font patterned_font() {
     cp437_font font;
-    cp437_font_clear(&font);
     for (int code = 0; code < 256; code++)
         for (int y = 0; y < CELL_HEIGHT; y++)
             font.glyphs[code][y] = (uint8_t)(code * 7 + y * 29);

@@ -32,9 +32,11 @@ if [ -x "$build/host/velmora" ]; then
     done
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libsdl2-2.0-0 console-setup-linux libpng16-16 zlib1g libc6; do
+for package in libsdl2-2.0-0 libpng16-16 zlib1g libc6; do
     echo "$depends" | grep -q "\b$package\b" || fail "Depends lacks $package: $depends"
 done
+# The text font is compiled in: no console font package.
+echo "$depends" | grep -q "console-setup" && fail "Depends names a console font package: $depends"
 
 root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/tmp"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install into a fresh prefix, then the installed programs run from
 # another folder: --help and --version, the maker writes a program, the
-# program shows its picture headless, the renderer writes a PNG, VELMORA
-# starts and ends; the manual
+# program shows its picture headless, the renderer writes a valid PNG (also
+# with no console font on the system), VELMORA starts and ends; the manual
 # pages render without warnings; the DOS programs sit beside their text.
 # Usage: check_install.sh BUILD_DIR PICTURE.GIF [with-dos]
 set -u
@@ -43,7 +43,16 @@ PCBOARD="display=none keys=esc snap=shots" ./PIC.EXE > /dev/null || fail "produc
 
 printf '\033[1;33;44mART\r\n' > ART.ANS
 "$prefix/bin/velmora-render" ART.ANS art.png || fail "renderer: exit code"
-[ "$(head -c 8 art.png | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "renderer: no PNG"
+pngcheck -q art.png shots/0001.png > /dev/null || fail "renderer or snapshot: not a valid PNG"
+# The text font is compiled in: with the system's console fonts hidden (where
+# a mount namespace can be had) the renderer draws the same picture.
+fonts=/usr/share/consolefonts
+if [ -d $fonts ] && unshare -m true 2> /dev/null; then
+    mkdir empty
+    unshare -m sh -c "mount --bind empty $fonts && \"\$0\" ART.ANS hidden.png" \
+        "$prefix/bin/velmora-render" || fail "renderer without console fonts: exit code"
+    cmp -s art.png hidden.png || fail "renderer without console fonts: another picture"
+fi
 
 if [ -x "$prefix/bin/velmora" ]; then
     PCBOARD="display=none keys=esc" "$prefix/bin/velmora" > velmora.txt || fail "velmora: exit code"

@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -81,12 +82,14 @@ static void unlink_text_file(text_file *text) {
     if (text->next) text->next->prev = text->prev;
 }
 
+// A failed read of the file fails the stream too, once what came before it
+// has been delivered.
 static ssize_t text_read(void *cookie, char *buffer, size_t size) {
     text_file *text = (text_file *)cookie;
     size_t n = 0;
     while (n < size && !text->ended) {
         int c = fgetc(text->file);
-        if (c == EOF) break;
+        if (c == EOF) return n == 0 && ferror(text->file) ? -1 : (ssize_t)n;
         text->ended = c == DOS_END_OF_FILE;
         if (c != '\r' && !text->ended) buffer[n++] = (char)c;
     }
@@ -122,11 +125,22 @@ static FILE *text_stream(FILE *file) {
     return stream;
 }
 
+// Whether a read of the open file would return at once. A disk file always
+// would; a file of the kernel that waits for news (/proc/kmsg) would not
+// while it has none.
+static bool ready_to_read(int fd) {
+    struct pollfd probe = {fd, POLLIN, 0};
+    return poll(&probe, 1, 0) == 1 && (probe.revents & (POLLIN | POLLERR | POLLHUP)) != 0;
+}
+
 // Opens an existing file for reading ("r", "rb", "rt", "r+b") when it is a
 // regular file, through symbolic links too. A folder, FIFO or device is
 // refused (EACCES), as DOS refuses a folder, and is not even opened when it
-// is one already; the opened file is checked again, opened without waiting,
-// so that one put in its place meanwhile cannot block nor slip through.
+// is one already; the opened file is checked again, so that one put in its
+// place meanwhile cannot slip through. The file stays non-blocking: a
+// regular file that would make the reader wait is refused when it has
+// nothing to read yet, and a later read that would wait fails (EAGAIN), so
+// no read ever holds the program.
 static FILE *open_for_reading(const char *path, const char *mode) {
     bool update = strchr(mode, '+') != nullptr;
     struct stat info;
@@ -136,8 +150,7 @@ static FILE *open_for_reading(const char *path, const char *mode) {
     }
     int fd = open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ready_to_read(fd)) {
         close(fd);
         errno = EACCES;
         return nullptr;

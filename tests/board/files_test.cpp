@@ -434,6 +434,28 @@ TEST_F(Files, OnlyRegularFilesOpenForReading) {
     EXPECT_NE(listed.find("LINK.TXT"), std::string::npos);
 }
 
+// A regular file whose read would wait (the kernel log, readable by root)
+// never holds the reader: it is refused at once or its read fails, for good
+// once its waiting data are read.
+TEST_F(Files, AFileThatWouldWaitNeverBlocks) {
+    if (access("/proc/kmsg", R_OK) != 0) GTEST_SKIP() << "/proc/kmsg cannot be read here";
+    ASSERT_EQ(symlink("/proc/kmsg", "kmsg.ans"), 0);
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            for (const char *mode : {"rb", "r", "rb"}) {
+                FILE *f = fopen("KMSG.ANS", mode);
+                if (f == nullptr && errno != EACCES) exit(2);
+                if (f == nullptr) continue;
+                while (fgetc(f) != EOF) {}
+                if (!ferror(f)) exit(3);
+                fclose(f);
+            }
+            exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(Files, ProgramPathNamesTheRunningExecutable) {
     char expected[PATH_MAX], got[PATH_MAX];
     ASSERT_NE(realpath("/proc/self/exe", expected), nullptr);

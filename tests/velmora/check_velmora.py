@@ -3,7 +3,8 @@
 the list and browser, a view scrolled with held keys, the browser coming back
 with the same entry selected and no path line, keys typed during a view not
 reaching the browser, a directory entered and left, the exit lines and exit
-code, and a file that vanishes between listing and viewing.
+code, a file that vanishes between listing and viewing, and a file whose
+read would wait.
 
 Usage: check_velmora.py VELMORA TITLE_CELLS
 """
@@ -87,7 +88,7 @@ def release(gate, process):
         os.close(fd)
 
 
-def run(folder, keys, watch=None, board=""):
+def run(folder, keys, watch=None, board="", timeout=120):
     """Runs VELMORA in folder; watch (snapshot number, action) acts once that
     snapshot is written and before the program goes on past the next one:
     the next snapshot's PNG is a FIFO, whose opening holds the board until
@@ -108,7 +109,12 @@ def run(folder, keys, watch=None, board=""):
             time.sleep(0.02)
         action()
         release(gate, process)
-    out, err = process.communicate(timeout=120)
+    try:
+        out, err = process.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.communicate()
+        raise
     return out, process.returncode, snaps, err
 
 
@@ -194,6 +200,19 @@ def main():
                                          "+esc ~15 -esc down enter esc", watch=(7, remove_gone))
         check(code == 2 and out.startswith(b"Runtime error 002 at 0000:") and out.endswith(b".\n"),
               "vanished file: %d %r" % (code, out))
+
+        # A link to the kernel log, a regular file whose read would wait
+        # (root only): Enter on it ends with a run-time error, never hangs.
+        if os.access("/proc/kmsg", os.R_OK):
+            kernel = os.path.join(work, "kernel")
+            os.makedirs(kernel)
+            os.symlink("/proc/kmsg", os.path.join(kernel, "KMSG.ANS"))
+            try:
+                out, code, snaps, err = run(kernel, "end enter esc", timeout=30)
+                check(code in (5, 30) and out.startswith(b"Runtime error 0"),
+                      "a read that would wait: %d %r" % (code, out))
+            except subprocess.TimeoutExpired:
+                check(False, "a read that would wait holds the program")
     finally:
         shutil.rmtree(work)
     if failures:

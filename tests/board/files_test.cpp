@@ -255,18 +255,36 @@ TEST_F(Files, EveryServiceTakesAnAlias) {
     EXPECT_EQ(access("Long Folder Name/Some Long Picture.gif", F_OK), -1);
 }
 
-// A folder that has not changed for a while is listed once for many look-ups;
-// a change to it is still seen at once.
-TEST_F(Files, ASettledFolderStillShowsChanges) {
-    mkdir("settled", 0777);
-    make_file("settled/First Long Name.txt", "1");
-    sleep(4);
-    EXPECT_EQ(find_all("SETTLED\\*.*", 0), "FIRSTL~1.TXT");
-    EXPECT_EQ(read_all("SETTLED\\FIRSTL~1.TXT"), "1");
-    make_file("settled/First Long Name A.txt", "2");  // sorts first: takes ~1
-    EXPECT_EQ(find_all("SETTLED\\*.*", 0), "FIRSTL~1.TXT FIRSTL~2.TXT");
-    EXPECT_EQ(read_all("SETTLED\\FIRSTL~1.TXT"), "2");
-    EXPECT_EQ(read_all("SETTLED\\FIRSTL~2.TXT"), "1");
+// A folder is read once for each state it is seen in: opening every file of
+// a folder by its alias reads it once, and a change is seen at the next
+// look-up, however soon after the last one it comes.
+TEST_F(Files, AFolderIsReadOncePerState) {
+    mkdir("many", 0777);
+    for (int k = 0; k < 200; k++)
+        make_file("many/Long name " + std::to_string(k) + ".txt", std::to_string(k));
+    usleep(50000);  // past the file system's clock tick
+    long before = board_folder_reads();
+    dos_find found;
+    int opened = 0;
+    for (int error = dos_find_first("MANY\\*.*", 0, &found); error == DOS_OK;
+         error = dos_find_next(&found)) {
+        std::string content = read_all(std::string("MANY\\") + found.name);
+        opened += content != "(refused)";
+    }
+    EXPECT_EQ(opened, 200);
+    EXPECT_EQ(board_folder_reads() - before, 2);  // "many" and the current folder
+    for (const char *name : {"First Long Name.txt", "First Long Name A.txt"}) {
+        make_file(std::string("many/") + name, name);  // the second takes ~1 from the first
+        EXPECT_EQ(read_all("MANY\\FIRSTL~1.TXT"), name);
+    }
+    EXPECT_EQ(read_all("MANY\\FIRSTL~2.TXT"), "First Long Name.txt");
+    remove("many/First Long Name A.txt");
+    EXPECT_EQ(read_all("MANY\\FIRSTL~1.TXT"), "First Long Name.txt");
+    usleep(50000);
+    before = board_folder_reads();
+    for (int k = 0; k < 3; k++)
+        EXPECT_EQ(read_all("MANY\\FIRSTL~1.TXT"), "First Long Name.txt");
+    EXPECT_LE(board_folder_reads() - before, 1);
 }
 
 // Root may enter any folder, so the check runs as an ordinary user.

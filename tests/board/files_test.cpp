@@ -324,6 +324,34 @@ TEST_F(Files, CurrentDirectoryAndDrives) {
     EXPECT_EQ(letters, "C");
 }
 
+// Folders below a Linux path longer than the system takes (PATH_MAX) are
+// listed, entered and read like any other, and so is a folder whose own
+// path passes the limit from a current folder below it.
+TEST_F(Files, FoldersBelowALongPathWork) {
+    const std::string step(200, 'd');
+    ASSERT_EQ(mkdir("deep", 0777), 0);
+    ASSERT_EQ(chdir("deep"), 0);
+    size_t length = strlen(dir) + 5;
+    for (; length + 201 < PATH_MAX - 20; length += 201)
+        ASSERT_TRUE(mkdir(step.c_str(), 0777) == 0 && chdir(step.c_str()) == 0);
+    ASSERT_EQ(mkdir("Past The Limit", 0777), 0);
+    ASSERT_EQ(mkdir(("Past The Limit/" + std::string(250, 'x')).c_str(), 0777), 0);
+    make_file("Past The Limit/Piece Of Art.ans", "art");
+    ASSERT_GT(length + 15 + 251, (size_t)PATH_MAX);
+    EXPECT_EQ(find_all("*.*", 0x10), ". .. PASTTH~1");
+    ASSERT_EQ(dos_change_directory("PASTTH~1\\XXXXXX~1"), DOS_OK);
+    EXPECT_EQ(find_all("..\\*.*", 0x10), ". .. PIECEO~1.ANS XXXXXX~1");
+    EXPECT_EQ(read_all("..\\PIECEO~1.ANS"), "art");
+    char path[512];
+    ASSERT_EQ(dos_get_directory(0, path, sizeof path), DOS_OK);
+    std::string shown = path;
+    EXPECT_EQ(shown.substr(shown.size() - 26), "DDDDDD~1\\PASTTH~1\\XXXXXX~1");
+    EXPECT_EQ(dos_change_directory("..\\.."), DOS_OK);
+    EXPECT_EQ(find_all("PASTTH~1\\*.ANS", 0), "PIECEO~1.ANS");
+    ASSERT_EQ(chdir(dir), 0);
+    EXPECT_EQ(system((std::string("rm -rf ") + dir + "/deep").c_str()), 0);
+}
+
 // Parse file name as the drive test uses it: DS:SI at "X:", ES:DI at an FCB.
 TEST_F(Files, ParseFileNameTestsDrives) {
     board_reset(("drive=D:" + std::string(dir) + "/Sub").c_str());

@@ -22,6 +22,7 @@ enum {
     UNDERLINE_START = 6,
     UNDERLINE_END = 7,
     EXIT_LINES_LAST_ROW = 2,
+    VISIBLE_ENTRIES = 12,  // the browser's rows
 };
 
 static const char BROWSE_AGAIN[] = "*";
@@ -34,6 +35,7 @@ static struct {
     char name[NAME_MAX_LENGTH + 1];           // the current file name
     char start_directory[PATH_TEXT_MAX + 1];  // drive letter, ":", path
     browser_position position;
+    const char *select;  // the file to select once the first list is built, or NULL
 } loop;
 
 static void start_up() {
@@ -47,6 +49,24 @@ static void start_up() {
     strcpy(loop.name, BROWSE_AGAIN);
 }
 
+// The start folder (its drive first, when it names one) becomes current.
+static void enter_start_folder(const char *folder) {
+    if (folder[0] != '\0' && folder[1] == ':') enter_drive((char)toupper((uint8_t)folder[0]));
+    enter_directory(folder);
+}
+
+// Selects the listed file that is the one named, showing it as End would.
+static void select_listed_file(const char *file) {
+    for (int16_t k = 0; k < files.count; k++) {
+        char name[LIST_NAME_LENGTH + 1];
+        entry_name(&files.entry[k], name);
+        if (files.entry[k].kind != KIND_FILE || !dos_same_file(name, file)) continue;
+        loop.position.selected = (int16_t)(k + 1);
+        loop.position.first = k + 1 > VISIBLE_ENTRIES ? (int16_t)(k + 2 - VISIBLE_ENTRIES) : 1;
+        return;
+    }
+}
+
 // Title screen, list (when asked for) and browser, until the browser returns
 // a file name or the empty name.
 static void choose_file() {
@@ -56,6 +76,8 @@ static void choose_file() {
         clear_text_screen();
         show_title_screen();
         if (strcmp(loop.name, BROWSE_AGAIN) == 0) build_file_list();
+        if (loop.select != NULL) select_listed_file(loop.select);
+        loop.select = NULL;
         browse(&loop.position, result);
         strcpy(loop.name, result);
     } while (strcmp(loop.name, BROWSE_AGAIN) == 0);
@@ -94,8 +116,10 @@ static void run_view() {
     exit(0);
 }
 
-void run_velmora() {
+void run_velmora(const char *start_folder, const char *start_file) {
     start_up();
+    if (start_folder != NULL) enter_start_folder(start_folder);
+    loop.select = start_file;
     for (;;) {
         choose_file();
         if (loop.name[0] == '\0') exit_sequence();

@@ -9,7 +9,6 @@
 
 #include <set>
 #include <string>
-#include <vector>
 
 #include "pc/host/short_names.h"
 
@@ -47,15 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string block;
     for (const std::string &n : unique)
         block += n + '\0';
-    std::vector<folder_entry> entries(unique.size() + 1);
-    folder_listing listing = {entries.data(), (int)unique.size(), &block[0]};
-    const char *next = block.c_str();
-    for (int i = 0; i < listing.count; i++, next += strlen(next) + 1)
-        entries[i].name = next;
-    if (!folder_name_entries(&listing)) return 0;
+    char *names = (char *)malloc(block.size() + 1);
+    memcpy(names, block.data(), block.size());
+    folder_listing listing;
+    if (!folder_listing_make(names, (int)unique.size(), &listing)) return 0;
     std::set<std::string> short_names, upper_names_seen;
     for (int i = 0; i < listing.count; i++) {
-        const folder_entry &entry = entries[i];
+        const folder_entry &entry = listing.entries[i];
         std::string short_name = entry.short_name;
         if (!valid_short_name(short_name) || !short_names.insert(short_name).second) abort();
         std::string lower = short_name;
@@ -67,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::string own = upper(entry.name);
         bool first_of_its_case = upper_names_seen.insert(own).second;
         if (valid_short_name(own) && first_of_its_case && short_name != own) abort();
+        if (folder_entry_named(&listing, entry.name) != &entry) abort();
     }
+    folder_listing_free(&listing);
     return 0;
 }

@@ -55,3 +55,8 @@ void board_set_clock_step_ns(uint64_t step);
 // Writes the visible screen as a PNG (and, in a text mode, the raw cells
 // when cells_path is not null). False when a file cannot be written.
 bool board_snapshot(const char *png_path, const char *cells_path);
+
+// How many times the board has read a folder's entries: once for each state
+// a folder is seen in, and again after a change it saw within the file
+// system's clock tick.
+long board_folder_reads();

@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "pc/host/long_paths.h"
 #include "pc/pc.h"
 #include "pc/pc_names.h"
 
@@ -174,7 +175,7 @@ struct dos_unit {
     int chosen_drive;  // 1 + the drive last made current; 0: C:
     // Current directory of each drive= drive, below its root ("" at the
     // root); C:'s is the process's own.
-    char directories[DRIVE_COUNT][PATH_MAX];
+    char directories[DRIVE_COUNT][LONG_PATH_MAX];
 };
 
 enum { INT_LOG_SIZE = 1024 };

@@ -9,13 +9,15 @@
 #include "pc/host/drives.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "pc/host/board_state.h"
-#include "pc/host/short_names.h"
+#include "pc/host/folder_listings.h"
+#include "pc/host/long_paths.h"
 
 static bool is_separator(char c) { return c == '\\' || c == '/'; }
 
@@ -38,9 +40,22 @@ static const char *below_root(int drive, const char *path) {
     return *below == '/' ? below + 1 : below;
 }
 
-// The Linux path of a drive's current directory.
+// The Linux path of a drive's current directory. C:'s is the process's,
+// whose path may be longer than the system gives (long_paths.h); one too
+// long even for the board is named once on stderr.
 static bool current_directory(int drive, char *path, size_t size) {
-    if (drive == DRIVE_C) return getcwd(path, size) != nullptr;
+    if (drive == DRIVE_C) {
+        static bool told;
+        if (long_getcwd(path, size)) return true;
+        if (!told && (errno == ERANGE || errno == ENAMETOOLONG)) {
+            fprintf(stderr,
+                    "board: the current folder's path is longer than %d bytes: "
+                    "C: cannot show it\n",
+                    LONG_PATH_MAX - 1);
+            told = true;
+        }
+        return false;
+    }
     snprintf(path, size, "%s", drive_root(drive));
     return board.dos.directories[drive][0] == '\0' ||
            path_append(path, size, board.dos.directories[drive]);
@@ -55,11 +70,11 @@ static int depth_of(const char *below) {
 
 // The Linux name of the entry of folder that a component names (see the top).
 static void entry_name(const char *folder, const char *component, char *found) {
-    char exact[PATH_MAX];
+    char exact[LONG_PATH_MAX];
     struct stat info;
     strcpy(found, component);
     snprintf(exact, sizeof exact, "%s", folder);
-    if (path_append(exact, sizeof exact, component) && lstat(exact, &info) == 0) return;
+    if (path_append(exact, sizeof exact, component) && long_lstat(exact, &info) == 0) return;
     const folder_listing *listing = folder_read(folder);
     const folder_entry *entry = listing ? folder_find(listing, component) : nullptr;
     if (entry) strcpy(found, entry->name);
@@ -129,7 +144,7 @@ bool dos_drive_exists(char letter) {
 // The current directory as DOS gives it: no drive, no leading "\", each
 // folder by its short name.
 int dos_get_directory(int drive, char *buffer, int size) {
-    char path[PATH_MAX], parent[PATH_MAX];
+    char path[LONG_PATH_MAX], parent[LONG_PATH_MAX];
     drive = drive == 0 ? dos_get_drive() : drive - 1;
     if (drive_root(drive)[0] == '\0') return DOS_ERR_INVALID_DRIVE;
     if (size <= 0 || !current_directory(drive, path, sizeof path)) return DOS_ERR_PATH_NOT_FOUND;
@@ -160,9 +175,11 @@ int dos_change_directory(const char *path) {
     struct stat info;
     int error = drive_resolve(path, &target);
     if (error != DOS_OK) return error;
-    if (stat(target.path, &info) != 0 || !S_ISDIR(info.st_mode) || access(target.path, X_OK) != 0)
+    if (long_stat(target.path, &info) != 0 || !S_ISDIR(info.st_mode) ||
+        long_access(target.path, X_OK) != 0)
         return DOS_ERR_PATH_NOT_FOUND;
-    if (target.drive == DRIVE_C) return chdir(target.path) == 0 ? DOS_OK : DOS_ERR_PATH_NOT_FOUND;
+    if (target.drive == DRIVE_C)
+        return long_chdir(target.path) == 0 ? DOS_OK : DOS_ERR_PATH_NOT_FOUND;
     strcpy(board.dos.directories[target.drive], below_root(target.drive, target.path));
     return DOS_OK;
 }

@@ -2,13 +2,13 @@
 // paths. Board code only: the programs reach drives through pc/pc.h.
 #pragma once
 
-#include <limits.h>
+#include "pc/host/long_paths.h"
 
 // A DOS name as a Linux path on its drive.
 struct resolved_name {
-    int drive;            // 0 = A:
-    char path[PATH_MAX];  // absolute
-    int depth;            // folders below the drive's root: 0 at the root
+    int drive;                 // 0 = A:
+    char path[LONG_PATH_MAX];  // absolute, of any length up to LONG_PATH_MAX - 1
+    int depth;                 // folders below the drive's root: 0 at the root
 };
 
 // Resolves a DOS name ("X:" optional, "\" or "/" between folders, any letter

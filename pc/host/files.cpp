@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,7 +17,8 @@
 
 #include "pc/host/board_state.h"
 #include "pc/host/drives.h"
-#include "pc/host/short_names.h"
+#include "pc/host/folder_listings.h"
+#include "pc/host/long_paths.h"
 #include "pc/libc.h"
 
 #undef fopen
@@ -81,12 +83,14 @@ static void unlink_text_file(text_file *text) {
     if (text->next) text->next->prev = text->prev;
 }
 
+// A failed read of the file fails the stream too, once what came before it
+// has been delivered.
 static ssize_t text_read(void *cookie, char *buffer, size_t size) {
     text_file *text = (text_file *)cookie;
     size_t n = 0;
     while (n < size && !text->ended) {
         int c = fgetc(text->file);
-        if (c == EOF) break;
+        if (c == EOF) return n == 0 && ferror(text->file) ? -1 : (ssize_t)n;
         text->ended = c == DOS_END_OF_FILE;
         if (c != '\r' && !text->ended) buffer[n++] = (char)c;
     }
@@ -122,22 +126,37 @@ static FILE *text_stream(FILE *file) {
     return stream;
 }
 
+// Whether a read of the open file would return at once. A disk file always
+// would; a file of the kernel that waits for news (/proc/kmsg) would not
+// while it has none.
+static bool ready_to_read(int fd) {
+    struct pollfd probe = {fd, POLLIN, 0};
+    return poll(&probe, 1, 0) == 1 && (probe.revents & (POLLIN | POLLERR | POLLHUP)) != 0;
+}
+
 // Opens an existing file for reading ("r", "rb", "rt", "r+b") when it is a
 // regular file, through symbolic links too. A folder, FIFO or device is
 // refused (EACCES), as DOS refuses a folder, and is not even opened when it
-// is one already; the opened file is checked again, opened without waiting,
-// so that one put in its place meanwhile cannot block nor slip through.
-static FILE *open_for_reading(const char *path, const char *mode) {
+// is one already; the opened file is checked again, so that one put in its
+// place meanwhile cannot slip through. The file stays non-blocking: a
+// regular file that would make the reader wait is refused when it has
+// nothing to read yet, and a later read that would wait fails (EAGAIN), so
+// no read ever holds the program.
+static FILE *open_for_reading(const char *name, const char *mode) {
     bool update = strchr(mode, '+') != nullptr;
+    resolved_name resolved;
     struct stat info;
-    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (drive_resolve(name, &resolved) != DOS_OK) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    if (long_stat(resolved.path, &info) == 0 && !S_ISREG(info.st_mode)) {
         errno = EACCES;
         return nullptr;
     }
-    int fd = open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    int fd = long_open(resolved.path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ready_to_read(fd)) {
         close(fd);
         errno = EACCES;
         return nullptr;
@@ -156,11 +175,11 @@ static FILE *open_for_reading(const char *path, const char *mode) {
 FILE *board_fopen(const char *name, const char *mode) {
     char path[PATH_MAX];
     struct stat info;
+    if (mode[0] == 'r') return open_for_reading(name, mode);
     if (resolve(name, path, sizeof path) != DOS_OK) {
         errno = ENOENT;
         return nullptr;
     }
-    if (mode[0] == 'r') return open_for_reading(path, mode);
     if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
         errno = EACCES;
         return nullptr;
@@ -227,19 +246,22 @@ static void dos_date_time(time_t when, uint16_t *date, uint16_t *time_of_day) {
     *time_of_day = (uint16_t)(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
 }
 
-// Describes a Linux file or folder as DOS would; false when it is neither.
-// A folder the user may list and enter is a plain directory (16); one that
-// cannot be entered is hidden as well, so that a list of directories leaves
-// it out. A file is archived, and read-only when it may not be written.
-static bool describe(const char *path, search_entry *entry) {
+// Describes an entry of an open folder as DOS would; false when it is
+// neither a file nor a folder. A folder the user may list and enter is a
+// plain directory (16); one that cannot be entered is hidden as well, so
+// that a list of directories leaves it out. A file is archived, and
+// read-only when it may not be written.
+static bool describe(int folder, const char *name, search_entry *entry) {
     struct stat info;
-    if (stat(path, &info) != 0 || !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode))) return false;
+    if (fstatat(folder, name, &info, 0) != 0 || !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
+        return false;
     if (S_ISDIR(info.st_mode)) {
-        bool enterable = access(path, R_OK | X_OK) == 0;
+        bool enterable = faccessat(folder, name, R_OK | X_OK, 0) == 0;
         entry->attributes = DOS_ATTR_DIRECTORY | (enterable ? 0 : DOS_ATTR_HIDDEN);
         entry->size = 0;
     } else {
-        entry->attributes = FILE_ATTRIBUTES | (access(path, W_OK) != 0 ? DOS_ATTR_READ_ONLY : 0);
+        bool writable = faccessat(folder, name, W_OK, 0) == 0;
+        entry->attributes = FILE_ATTRIBUTES | (writable ? 0 : DOS_ATTR_READ_ONLY);
         entry->size = info.st_size > UINT32_MAX ? UINT32_MAX : (uint32_t)info.st_size;
     }
     dos_date_time(info.st_mtime, &entry->date, &entry->time);
@@ -254,14 +276,14 @@ static int entry_order(const void *a, const void *b) {
     return strcmp(x, y);
 }
 
-// Adds the entry named dos_name, at Linux path, to slot when the pattern and
-// the attribute mask select it.
+// Adds the entry named dos_name, name in the open folder, to slot when the
+// pattern and the attribute mask select it.
 static void consider(search_slot *slot, int *capacity, const char *pattern_template,
-                     uint8_t attributes, const char *dos_name, const char *path) {
+                     uint8_t attributes, const char *dos_name, int folder, const char *name) {
     char name_template[TEMPLATE_SIZE];
     search_entry entry;
     fcb_template(dos_name, name_template);
-    if (!template_match(pattern_template, name_template) || !describe(path, &entry) ||
+    if (!template_match(pattern_template, name_template) || !describe(folder, name, &entry) ||
         (entry.attributes & SELECTABLE & ~attributes) != 0)
         return;
     strcpy(entry.name, dos_name);
@@ -274,24 +296,30 @@ static void consider(search_slot *slot, int *capacity, const char *pattern_templ
 
 // Lists the matching entries of a folder into slot; "." and ".." only below
 // the drive's root.
+// The folder is opened once and its entries described relative to it, so
+// that a folder of any depth is listed.
 static int collect(search_slot *slot, const resolved_name *folder, const char *pattern,
                    uint8_t attributes) {
-    char pattern_template[TEMPLATE_SIZE], path[PATH_MAX + NAME_MAX + 4];
-    const folder_listing *listing = folder_read(folder->path);
-    if (listing == nullptr) return DOS_ERR_PATH_NOT_FOUND;
+    char pattern_template[TEMPLATE_SIZE];
+    int fd = long_open(folder->path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const folder_listing *listing = fd >= 0 ? folder_read_at(fd) : nullptr;
+    if (listing == nullptr) {
+        if (fd >= 0) close(fd);
+        return DOS_ERR_PATH_NOT_FOUND;
+    }
     fcb_template(pattern, pattern_template);
     int capacity = 0;
     if (folder->depth > 0) {
-        consider(slot, &capacity, pattern_template, attributes, ".", folder->path);
-        snprintf(path, sizeof path, "%s/..", folder->path);
-        consider(slot, &capacity, pattern_template, attributes, "..", path);
+        consider(slot, &capacity, pattern_template, attributes, ".", fd, ".");
+        consider(slot, &capacity, pattern_template, attributes, "..", fd, "..");
     }
     for (int i = 0; i < listing->count; i++) {
         const folder_entry &entry = listing->entries[i];
-        snprintf(path, sizeof path, "%s/%s", folder->path, entry.name);
         if (entry.short_name[0] != '\0')
-            consider(slot, &capacity, pattern_template, attributes, entry.short_name, path);
+            consider(slot, &capacity, pattern_template, attributes, entry.short_name, fd,
+                     entry.name);
     }
+    close(fd);
     if (slot->count > 0) qsort(slot->entries, slot->count, sizeof(search_entry), entry_order);
     return DOS_OK;
 }

@@ -2,15 +2,11 @@
 #include "pc/host/short_names.h"
 
 #include <ctype.h>
-#include <dirent.h>
-#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <time.h>
 
 enum {
     SHORT_BASE = 8,
@@ -129,27 +125,6 @@ static int by_linux_name(const void *a, const void *b) {
     return strcmp(((const folder_entry *)a)->name, ((const folder_entry *)b)->name);
 }
 
-// The Linux names of a folder into one block, each followed by its zero.
-static bool read_names(DIR *dir, char **names, int *count) {
-    size_t used = 0, capacity = 0;
-    *names = nullptr;
-    *count = 0;
-    while (dirent *d = readdir(dir)) {
-        if (strcmp(d->d_name, ".") == 0 || strcmp(d->d_name, "..") == 0) continue;
-        size_t n = strlen(d->d_name) + 1;
-        if (used + n > capacity) {
-            capacity = (used + n) * 2;
-            char *grown = (char *)realloc(*names, capacity);
-            if (grown == nullptr) return false;
-            *names = grown;
-        }
-        memcpy(*names + used, d->d_name, n);
-        used += n;
-        (*count)++;
-    }
-    return true;
-}
-
 // Gives the entries without a short name their aliases, in the entries'
 // order. Numbers below the last one a base and extension took are all
 // taken, so each goes on from there (stems: one "BASE.EXT" per entry).
@@ -191,101 +166,97 @@ static bool assign_short_names(folder_listing *listing) {
     return room;
 }
 
-bool folder_name_entries(folder_listing *listing) {
-    qsort(listing->entries, (size_t)listing->count, sizeof(folder_entry), by_linux_name);
-    return assign_short_names(listing);
+// ---- Finding an entry by a name in any letter case -------------------------------------
+// Two indexes of entry numbers (number + 1; 0 is a free slot), hashed on the
+// upper-case form: one by short name, one by Linux name, where of names that
+// differ only in case the first in the entries' order is indexed.
+
+static uint32_t folded_hash(const char *name) {
+    uint32_t hash = 2166136261u;  // FNV-1a of the upper-case bytes
+    for (; *name; name++)
+        hash = (hash ^ (uint8_t)toupper((unsigned char)*name)) * 16777619u;
+    return hash;
 }
 
-static void free_listing(folder_listing *listing) {
+typedef const char *(*entry_key)(const folder_entry *entry);
+static const char *short_key(const folder_entry *entry) { return entry->short_name; }
+static const char *linux_key(const folder_entry *entry) { return entry->name; }
+
+// The slot that holds name, or the free slot where it would go.
+static uint32_t index_slot(const folder_listing *listing, const uint32_t *index, entry_key key,
+                           const char *name) {
+    uint32_t i = folded_hash(name) & listing->index_mask;
+    while (index[i] != 0 && strcasecmp(key(&listing->entries[index[i] - 1]), name) != 0)
+        i = (i + 1) & listing->index_mask;
+    return i;
+}
+
+static bool build_indexes(folder_listing *listing) {
+    uint32_t size = 16;
+    while (size < 2u * (uint32_t)listing->count)
+        size *= 2;
+    listing->index_mask = size - 1;
+    listing->by_short = (uint32_t *)calloc(size, sizeof(uint32_t));
+    listing->by_name = (uint32_t *)calloc(size, sizeof(uint32_t));
+    if (listing->by_short == nullptr || listing->by_name == nullptr) return false;
+    for (int i = 0; i < listing->count; i++) {
+        const folder_entry *entry = &listing->entries[i];
+        uint32_t slot = index_slot(listing, listing->by_name, linux_key, entry->name);
+        if (listing->by_name[slot] == 0) listing->by_name[slot] = (uint32_t)i + 1;
+        if (entry->short_name[0] == '\0') continue;
+        slot = index_slot(listing, listing->by_short, short_key, entry->short_name);
+        listing->by_short[slot] = (uint32_t)i + 1;
+    }
+    return true;
+}
+
+// ---- Listings -------------------------------------------------------------------------
+
+void folder_listing_free(folder_listing *listing) {
     free(listing->entries);
     free(listing->names);
-    *listing = folder_listing{nullptr, 0, nullptr};
+    free(listing->by_short);
+    free(listing->by_name);
+    *listing = folder_listing{};
 }
 
-static bool read_listing(const char *folder, folder_listing *listing) {
-    DIR *dir = opendir(folder);
-    if (dir == nullptr) return false;
-    bool read = read_names(dir, &listing->names, &listing->count);
-    closedir(dir);
-    if (read)
-        listing->entries = (folder_entry *)calloc((size_t)listing->count + 1, sizeof(folder_entry));
-    if (!read || listing->entries == nullptr) {
-        free_listing(listing);
+bool folder_listing_make(char *names, int count, folder_listing *listing) {
+    *listing = folder_listing{};
+    listing->names = names;
+    listing->entries = (folder_entry *)calloc((size_t)count + 1, sizeof(folder_entry));
+    if (listing->entries == nullptr) {
+        folder_listing_free(listing);
         return false;
     }
-    const char *name = listing->names;
-    for (int i = 0; i < listing->count; i++, name += strlen(name) + 1)
+    listing->count = count;
+    const char *name = names;
+    for (int i = 0; i < count; i++, name += strlen(name) + 1)
         listing->entries[i].name = name;
-    if (!folder_name_entries(listing)) {
-        free_listing(listing);
+    qsort(listing->entries, (size_t)count, sizeof(folder_entry), by_linux_name);
+    if (!assign_short_names(listing) || !build_indexes(listing)) {
+        folder_listing_free(listing);
         return false;
     }
     return true;
 }
 
-// ---- The folders read last ------------------------------------------------------------
-
-// Opening every file of a list looks its folder (and the folders above it) up
-// again and again, so the last few listings are kept while their folder's
-// change time stays the same. A folder changed in the last seconds before it
-// was read is read again every time: a second change within the file
-// system's timestamp granularity could leave its change time as it was.
-enum { KEPT_LISTINGS = 4, SETTLED_SECONDS = 3 };
-
-struct kept_listing {
-    char path[PATH_MAX];
-    dev_t device;
-    ino_t inode;
-    struct timespec changed;
-    bool reusable;
-    folder_listing listing;
-};
-
-static struct {
-    kept_listing kept[KEPT_LISTINGS];
-    int next;  // the slot a new listing replaces
-} listings;
-
-static bool unchanged(const kept_listing *kept, const char *folder, const struct stat *info) {
-    return kept->reusable && strcmp(kept->path, folder) == 0 && kept->device == info->st_dev &&
-           kept->inode == info->st_ino && kept->changed.tv_sec == info->st_ctim.tv_sec &&
-           kept->changed.tv_nsec == info->st_ctim.tv_nsec;
-}
-
-const folder_listing *folder_read(const char *folder) {
-    struct stat info;
-    if (stat(folder, &info) != 0) return nullptr;
-    for (kept_listing &kept : listings.kept)
-        if (unchanged(&kept, folder, &info)) return &kept.listing;
-    kept_listing *kept = &listings.kept[listings.next];
-    listings.next = (listings.next + 1) % KEPT_LISTINGS;
-    free_listing(&kept->listing);
-    kept->reusable = false;
-    if (!read_listing(folder, &kept->listing)) return nullptr;
-    kept->device = info.st_dev;
-    kept->inode = info.st_ino;
-    kept->changed = info.st_ctim;
-    kept->reusable =
-        snprintf(kept->path, sizeof kept->path, "%s", folder) < (int)sizeof kept->path &&
-        info.st_ctim.tv_sec + SETTLED_SECONDS < time(nullptr);
-    return &kept->listing;
-}
-
 const folder_entry *folder_find(const folder_listing *listing, const char *component) {
-    for (int i = 0; i < listing->count; i++)
-        if (strcasecmp(listing->entries[i].short_name, component) == 0) return &listing->entries[i];
-    for (int i = 0; i < listing->count; i++)
-        if (strcasecmp(listing->entries[i].name, component) == 0) return &listing->entries[i];
-    return nullptr;
+    if (listing->count == 0) return nullptr;
+    uint32_t number =
+        listing->by_short[index_slot(listing, listing->by_short, short_key, component)];
+    if (number == 0)
+        number = listing->by_name[index_slot(listing, listing->by_name, linux_key, component)];
+    return number ? &listing->entries[number - 1] : nullptr;
 }
 
-void short_name_of(const char *folder, const char *name, char *out) {
-    const folder_listing *listing = folder_read(folder);
-    out[0] = '\0';
-    for (int i = 0; listing && i < listing->count; i++)
-        if (strcmp(listing->entries[i].name, name) == 0)
-            strcpy(out, listing->entries[i].short_name);
-    if (out[0] != '\0' || fits_short(name, out)) return;
+const folder_entry *folder_entry_named(const folder_listing *listing, const char *name) {
+    folder_entry key = {name, ""};
+    return (const folder_entry *)bsearch(&key, listing->entries, (size_t)listing->count,
+                                         sizeof(folder_entry), by_linux_name);
+}
+
+void short_name_alone(const char *name, char *out) {
+    if (fits_short(name, out)) return;
     char base[ALIAS_BASE_MAX + 1], extension[SHORT_EXTENSION + 1];
     alias_parts(name, base, extension);
     alias_candidate(base, extension, 1, out);

@@ -18,6 +18,8 @@
 // ".profile" -> "PROFIL~1", "a+b.txt" -> "A_B~1.TXT".
 #pragma once
 
+#include <stdint.h>
+
 enum { SHORT_NAME_SIZE = 13 };  // "NAMENAME.EXT" and its terminating zero
 
 struct folder_entry {
@@ -25,26 +27,30 @@ struct folder_entry {
     char short_name[SHORT_NAME_SIZE];  // empty when no alias is left
 };
 
-// A folder's entries ("." and ".." left out) in byte order of their names.
+// A folder's entries ("." and ".." left out) in byte order of their names,
+// with their short names and two indexes for looking names up.
 struct folder_listing {
     folder_entry *entries;
     int count;
     char *names;  // the Linux names, one after another
+    uint32_t *by_short, *by_name;
+    uint32_t index_mask;
 };
 
-// The entries of a Linux folder with their short names; null when it cannot
-// be read. The listing is the module's own and holds until the next call.
-const folder_listing *folder_read(const char *folder);
-
-// Sorts the entries of a listing by name and gives them their short names
-// (folder_read does so for the folders it reads); false when out of memory.
-bool folder_name_entries(folder_listing *listing);
+// Makes a listing of count names, each followed by its zero, in one block
+// from malloc, which the listing takes over: sorts them and gives them their
+// short names. False when out of memory (the block is freed). Any kind of
+// folder (a Linux folder, an archive) lists its entries through this.
+bool folder_listing_make(char *names, int count, folder_listing *listing);
+void folder_listing_free(folder_listing *listing);
 
 // The entry a DOS name component names: the one whose short name it is, in
 // any letter case, else the first whose Linux name it is in any letter case;
 // null when none.
 const folder_entry *folder_find(const folder_listing *listing, const char *component);
 
-// The short name of the entry name of folder; when the folder cannot be read,
-// the name's short form as if it stood alone there.
-void short_name_of(const char *folder, const char *name, char *out);
+// The entry whose Linux name is exactly name; null when none.
+const folder_entry *folder_entry_named(const folder_listing *listing, const char *name);
+
+// The short name a name would have if it stood alone in its folder.
+void short_name_alone(const char *name, char *out);

@@ -255,18 +255,36 @@ TEST_F(Files, EveryServiceTakesAnAlias) {
     EXPECT_EQ(access("Long Folder Name/Some Long Picture.gif", F_OK), -1);
 }
 
-// A folder that has not changed for a while is listed once for many look-ups;
-// a change to it is still seen at once.
-TEST_F(Files, ASettledFolderStillShowsChanges) {
-    mkdir("settled", 0777);
-    make_file("settled/First Long Name.txt", "1");
-    sleep(4);
-    EXPECT_EQ(find_all("SETTLED\\*.*", 0), "FIRSTL~1.TXT");
-    EXPECT_EQ(read_all("SETTLED\\FIRSTL~1.TXT"), "1");
-    make_file("settled/First Long Name A.txt", "2");  // sorts first: takes ~1
-    EXPECT_EQ(find_all("SETTLED\\*.*", 0), "FIRSTL~1.TXT FIRSTL~2.TXT");
-    EXPECT_EQ(read_all("SETTLED\\FIRSTL~1.TXT"), "2");
-    EXPECT_EQ(read_all("SETTLED\\FIRSTL~2.TXT"), "1");
+// A folder is read once for each state it is seen in: opening every file of
+// a folder by its alias reads it once, and a change is seen at the next
+// look-up, however soon after the last one it comes.
+TEST_F(Files, AFolderIsReadOncePerState) {
+    mkdir("many", 0777);
+    for (int k = 0; k < 200; k++)
+        make_file("many/Long name " + std::to_string(k) + ".txt", std::to_string(k));
+    usleep(50000);  // past the file system's clock tick
+    long before = board_folder_reads();
+    dos_find found;
+    int opened = 0;
+    for (int error = dos_find_first("MANY\\*.*", 0, &found); error == DOS_OK;
+         error = dos_find_next(&found)) {
+        std::string content = read_all(std::string("MANY\\") + found.name);
+        opened += content != "(refused)";
+    }
+    EXPECT_EQ(opened, 200);
+    EXPECT_EQ(board_folder_reads() - before, 2);  // "many" and the current folder
+    for (const char *name : {"First Long Name.txt", "First Long Name A.txt"}) {
+        make_file(std::string("many/") + name, name);  // the second takes ~1 from the first
+        EXPECT_EQ(read_all("MANY\\FIRSTL~1.TXT"), name);
+    }
+    EXPECT_EQ(read_all("MANY\\FIRSTL~2.TXT"), "First Long Name.txt");
+    remove("many/First Long Name A.txt");
+    EXPECT_EQ(read_all("MANY\\FIRSTL~1.TXT"), "First Long Name.txt");
+    usleep(50000);
+    before = board_folder_reads();
+    for (int k = 0; k < 3; k++)
+        EXPECT_EQ(read_all("MANY\\FIRSTL~1.TXT"), "First Long Name.txt");
+    EXPECT_LE(board_folder_reads() - before, 1);
 }
 
 // Root may enter any folder, so the check runs as an ordinary user.
@@ -304,6 +322,34 @@ TEST_F(Files, CurrentDirectoryAndDrives) {
     for (char c = 'A'; c <= 'Z'; c++)
         if (dos_drive_exists(c)) letters += c;
     EXPECT_EQ(letters, "C");
+}
+
+// Folders below a Linux path longer than the system takes (PATH_MAX) are
+// listed, entered and read like any other, and so is a folder whose own
+// path passes the limit from a current folder below it.
+TEST_F(Files, FoldersBelowALongPathWork) {
+    const std::string step(200, 'd');
+    ASSERT_EQ(mkdir("deep", 0777), 0);
+    ASSERT_EQ(chdir("deep"), 0);
+    size_t length = strlen(dir) + 5;
+    for (; length + 201 < PATH_MAX - 20; length += 201)
+        ASSERT_TRUE(mkdir(step.c_str(), 0777) == 0 && chdir(step.c_str()) == 0);
+    ASSERT_EQ(mkdir("Past The Limit", 0777), 0);
+    ASSERT_EQ(mkdir(("Past The Limit/" + std::string(250, 'x')).c_str(), 0777), 0);
+    make_file("Past The Limit/Piece Of Art.ans", "art");
+    ASSERT_GT(length + 15 + 251, (size_t)PATH_MAX);
+    EXPECT_EQ(find_all("*.*", 0x10), ". .. PASTTH~1");
+    ASSERT_EQ(dos_change_directory("PASTTH~1\\XXXXXX~1"), DOS_OK);
+    EXPECT_EQ(find_all("..\\*.*", 0x10), ". .. PIECEO~1.ANS XXXXXX~1");
+    EXPECT_EQ(read_all("..\\PIECEO~1.ANS"), "art");
+    char path[512];
+    ASSERT_EQ(dos_get_directory(0, path, sizeof path), DOS_OK);
+    std::string shown = path;
+    EXPECT_EQ(shown.substr(shown.size() - 26), "DDDDDD~1\\PASTTH~1\\XXXXXX~1");
+    EXPECT_EQ(dos_change_directory("..\\.."), DOS_OK);
+    EXPECT_EQ(find_all("PASTTH~1\\*.ANS", 0), "PIECEO~1.ANS");
+    ASSERT_EQ(chdir(dir), 0);
+    EXPECT_EQ(system((std::string("rm -rf ") + dir + "/deep").c_str()), 0);
 }
 
 // Parse file name as the drive test uses it: DS:SI at "X:", ES:DI at an FCB.
@@ -432,6 +478,28 @@ TEST_F(Files, OnlyRegularFilesOpenForReading) {
     EXPECT_EQ(listed.find("PIPE"), std::string::npos);
     EXPECT_EQ(listed.find("ZERO"), std::string::npos);
     EXPECT_NE(listed.find("LINK.TXT"), std::string::npos);
+}
+
+// A regular file whose read would wait (the kernel log, readable by root)
+// never holds the reader: it is refused at once or its read fails, for good
+// once its waiting data are read.
+TEST_F(Files, AFileThatWouldWaitNeverBlocks) {
+    if (access("/proc/kmsg", R_OK) != 0) GTEST_SKIP() << "/proc/kmsg cannot be read here";
+    ASSERT_EQ(symlink("/proc/kmsg", "kmsg.ans"), 0);
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            for (const char *mode : {"rb", "r", "rb"}) {
+                FILE *f = fopen("KMSG.ANS", mode);
+                if (f == nullptr && errno != EACCES) exit(2);
+                if (f == nullptr) continue;
+                while (fgetc(f) != EOF) {}
+                if (!ferror(f)) exit(3);
+                fclose(f);
+            }
+            exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Files, ProgramPathNamesTheRunningExecutable) {

@@ -3,7 +3,8 @@
 the list and browser, a view scrolled with held keys, the browser coming back
 with the same entry selected and no path line, keys typed during a view not
 reaching the browser, a directory entered and left, the exit lines and exit
-code, and a file that vanishes between listing and viewing.
+code, a file that vanishes between listing and viewing, a file whose read
+would wait, and the folder or file named on the command line.
 
 Usage: check_velmora.py VELMORA TITLE_CELLS
 """
@@ -87,7 +88,7 @@ def release(gate, process):
         os.close(fd)
 
 
-def run(folder, keys, watch=None, board=""):
+def run(folder, keys, watch=None, board="", timeout=120, args=()):
     """Runs VELMORA in folder; watch (snapshot number, action) acts once that
     snapshot is written and before the program goes on past the next one:
     the next snapshot's PNG is a FIFO, whose opening holds the board until
@@ -99,7 +100,7 @@ def run(folder, keys, watch=None, board=""):
         gate = os.path.join(snaps, "%04d.png" % (number + 1))
         os.mkfifo(gate)
     env = dict(os.environ, PCBOARD="display=none %s keys=%s snap=%s" % (board, keys, snaps))
-    process = subprocess.Popen([VELMORA], cwd=folder, env=env,
+    process = subprocess.Popen([VELMORA, *args], cwd=folder, env=env,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if watch:
         target = os.path.join(snaps, "%04d.cells" % number)
@@ -108,7 +109,12 @@ def run(folder, keys, watch=None, board=""):
             time.sleep(0.02)
         action()
         release(gate, process)
-    out, err = process.communicate(timeout=120)
+    try:
+        out, err = process.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.communicate()
+        raise
     return out, process.returncode, snaps, err
 
 
@@ -186,6 +192,28 @@ def main():
               [root.text(r, 10, 9).rstrip() for r in range(11, 14)] == ["[-C-]", "[-D-]", "INNER.TXT"],
               "drive D: entered: %r" % root.text(1))
 
+        # On the host "velmora FOLDER" starts in that folder, "velmora FILE"
+        # in the file's folder with the file selected (shown as End would
+        # show it); anything else is a usage error.
+        out, code, snaps, err = run(work, "esc", args=["art"])
+        check(code == 0 and out == EXIT_LINES and snap(snaps, 1).text(1).strip().endswith("\\ART"),
+              "velmora FOLDER: %d %r %r" % (code, err, snap(snaps, 1).text(1)))
+        many = os.path.join(work, "many")
+        os.makedirs(many)
+        for k in range(1, 16):
+            open(os.path.join(many, "Piece %02d.txt" % k), "wb").close()
+        for args, row, name in ((["art/LONG.ANS"], 18, "LONG.ANS"),
+                                (["--", "many/Piece 15.txt"], 22, "PIECE1~6.TXT")):
+            out, code, snaps, err = run(work, "esc", args=args)
+            first = snap(snaps, 1)
+            check(code == 0 and first.text(row, 10, 12).rstrip() == name
+                  and first.attribute(row, 10) == 0x0D,
+                  "velmora %s selects it: %d %r" % (args[-1], code, first.text(row, 10, 12)))
+        for args in (["--bogus"], ["nosuch.ans"], ["art", "art"]):
+            out, code, snaps, err = run(work, "esc", args=args)
+            check(code == 2 and out == b"" and b"usage: velmora [FOLDER|FILE]" in err,
+                  "velmora %s: %d %r %r" % (" ".join(args), code, out, err))
+
         # GONE.TXT vanishes while EMPTY.TXT is viewed: choosing it then gives
         # the run-time error report and its exit code.
         def remove_gone():
@@ -194,6 +222,19 @@ def main():
                                          "+esc ~15 -esc down enter esc", watch=(7, remove_gone))
         check(code == 2 and out.startswith(b"Runtime error 002 at 0000:") and out.endswith(b".\n"),
               "vanished file: %d %r" % (code, out))
+
+        # A link to the kernel log, a regular file whose read would wait
+        # (root only): Enter on it ends with a run-time error, never hangs.
+        if os.access("/proc/kmsg", os.R_OK):
+            kernel = os.path.join(work, "kernel")
+            os.makedirs(kernel)
+            os.symlink("/proc/kmsg", os.path.join(kernel, "KMSG.ANS"))
+            try:
+                out, code, snaps, err = run(kernel, "end enter esc", timeout=30)
+                check(code in (5, 30) and out.startswith(b"Runtime error 0"),
+                      "a read that would wait: %d %r" % (code, out))
+            except subprocess.TimeoutExpired:
+                check(False, "a read that would wait holds the program")
     finally:
         shutil.rmtree(work)
     if failures:

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The terminal display in tmux: the picture drawn in coloured half blocks
 # (24-bit and 256 colours) and text in code page 437 characters, keys typed
-# into the pane reaching the program (and a keyboard handler, with releases),
-# and the terminal restored after a normal exit and after SIGTERM.
+# into the pane reaching the program (and a keyboard handler, with releases,
+# one step a tap), and the terminal restored after a normal exit and after SIGTERM.
 # Usage: term_test.sh DISPLAY_PROBE. Exit 77 (skip) without tmux.
 set -uo pipefail
 probe=$1
@@ -59,7 +59,7 @@ start() {
          echo \$! > $work/pid; wait \$!; echo \"status \$?\"; stty -g > $work/after; sleep 60"
     tmux -L "$socket" set -g escape-time 10 >/dev/null
     wait_for_state '#{alternate_on}' 1 || fail "$mode: the alternate screen was not entered"
-    wait_for_text "▀" || [ "$mode" = text ] || fail "$mode: no half blocks drawn"
+    case $mode in text | view) ;; *) wait_for_text "▀" || fail "$mode: no half blocks drawn" ;; esac
 }
 
 expect_restored() {
@@ -107,6 +107,17 @@ for mode in handler ticks; do
     wait_for_text "codes 1E 9E 01 81" || fail "$mode: codes $(pane capture-pane -p | grep codes)"
     expect_restored "$mode exit"
 done
+
+# A view looks at its held keys once a frame: in a terminal without key
+# releases each tap of Down is exactly one step.
+start truecolor view
+for key in Down Down Escape; do
+    pane send-keys $key
+    sleep 0.5
+done
+wait_for_text "steps " || fail "view: Escape did not end it"
+pane capture-pane -p | grep -qx "steps 2" || fail "view: two taps gave $(pane capture-pane -p | grep steps)"
+expect_restored "view exit"
 
 # SIGTERM: the terminal is restored and the program ends by the signal.
 start truecolor graphics

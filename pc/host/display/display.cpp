@@ -210,23 +210,23 @@ static bool extended_key(board_key key) {
     return false;
 }
 
-// Half a frame after the first retrace start later than since_ns (the
-// retrace starts RETRACE_NS before each frame's end). For example a make
-// 2 ms into a frame may break from 7.1 ms into the next one.
-static uint64_t break_time(uint64_t since_ns) {
-    uint64_t retrace = since_ns - since_ns % FRAME_NS + FRAME_NS - RETRACE_NS;
-    if (retrace <= since_ns) retrace += FRAME_NS;
+// When the break of a key made now may come: half a frame after the
+// retrace start at which the program sees the key held. That is the next
+// one, or, for a key arriving during a retrace that the program has not
+// looked at since it began (looked_ns), this one. The retrace starts
+// RETRACE_NS before each frame's end; for example a make 2 ms into a frame
+// may break from 7.1 ms into the next one.
+static uint64_t break_time(uint64_t now, uint64_t looked_ns) {
+    uint64_t retrace = now - now % FRAME_NS + FRAME_NS - RETRACE_NS;
+    if (now >= retrace && looked_ns >= retrace) retrace += FRAME_NS;
     return retrace + FRAME_NS / 2;
 }
 
 // A make code now (again, for a repeat); any break waiting is taken back.
-// The hold counts from the program's last look at the clock: a key that
-// arrives in the poll where the program will see the retrace start must be
-// held past that retrace only.
 static void press(uint8_t scan, bool extended) {
     key_hold *hold = &display.holds[scan % SCAN_CODES];
     send_make(scan, extended);
-    *hold = key_hold{break_time(display.looked_ns), false, extended};
+    *hold = key_hold{break_time(timer_now_ns(), display.looked_ns), false, extended};
 }
 
 // The break code now, or once the key has been seen held.

@@ -12,6 +12,11 @@
 // event types) and takes that back on the way out; elsewhere the display
 // core synthesizes releases.
 //
+// A text screen taller than the terminal shows as many rows as fit, and the
+// rows shown follow the rows the program writes (see term_follow_rows): a
+// view scrolling down shows the lines coming in at the bottom, one scrolling
+// up those at the top, a line written below the rows shown brings it in.
+//
 // While the display is open the program's own standard output and error
 // (when they go to the terminal) are kept aside and written out after the
 // terminal is restored, so messages are not lost on the alternate screen.
@@ -71,6 +76,8 @@ struct term_display {
     volatile sig_atomic_t key_releases;  // the keyboard protocol is pushed
     int columns, rows;
     term_cell *cells, *shown;  // shown: what the terminal holds
+    uint8_t *text;             // the text screen last presented, to follow its rows
+    int text_columns, text_rows, first_row;
     bool shown_valid;
     char *output;  // escape sequences of one frame
     size_t output_length, output_size;
@@ -274,6 +281,8 @@ static void term_close() {
     free(term.cells);
     free(term.shown);
     free(term.output);
+    free(term.text);
+    term.text = nullptr;
     term.cells = term.shown = nullptr;
     term.output = nullptr;
 }
@@ -371,6 +380,29 @@ static void draw_changes() {
     term.shown_valid = true;
 }
 
+// The first text row to show: following the rows written since the last
+// present, from the top on a new screen size or mode.
+static int first_text_row(const screen_view *view) {
+    if (view->graphics) {
+        term.text_rows = 0;
+        return 0;
+    }
+    size_t size = (size_t)view->columns * view->rows * 2;
+    if (view->columns != term.text_columns || view->rows != term.text_rows) {
+        uint8_t *text = (uint8_t *)realloc(term.text, size);
+        if (text == nullptr) return 0;
+        term.text = text;
+        term.text_columns = view->columns;
+        term.text_rows = view->rows;
+        term.first_row = 0;
+    } else {
+        term.first_row = term_follow_rows(term.text, view->cells, view->columns, view->rows,
+                                          term.rows, term.first_row);
+    }
+    memcpy(term.text, view->cells, size);
+    return term.first_row;
+}
+
 static void term_present(const screen_view *view, const rgb_palette palette) {
     int columns, rows;
     terminal_size(&columns, &rows);
@@ -380,7 +412,7 @@ static void term_present(const screen_view *view, const rgb_palette palette) {
         term.shown_valid = false;
     }
     if ((columns != term.columns || rows != term.rows) && !resize(columns, rows)) return;
-    term_picture(view, palette, term.columns, term.rows, term.cells);
+    term_picture(view, palette, term.columns, term.rows, term.cells, first_text_row(view));
     draw_changes();
     write_all(term.out, term.output, term.output_length);
 }

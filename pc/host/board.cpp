@@ -55,6 +55,7 @@ void board_reset(const char *settings) { reset(settings, false); }
 __attribute__((constructor(101))) static void board_power_on() {
     madvise(board.video.memory, sizeof board.video.memory, MADV_HUGEPAGE);
     reset(getenv("PCBOARD"), true);
+    console_start();
 }
 
 // ---- Where the program looks outside the board -----------------------------------

@@ -40,6 +40,9 @@ enum { REPEATS_BEFORE_SPIN = 1 };
 // ---- Settings -------------------------------------------------------------------
 enum { DISPLAY_NONE, DISPLAY_SDL, DISPLAY_TERM, DISPLAY_AUTO };  // AUTO: display= not given
 enum { ADAPTER_VGA, ADAPTER_VESA };
+// The programs' console output: converted to UTF-8 for a UTF-8 terminal
+// (AUTO), always (UTF8), or never (RAW: the code page 437 bytes).
+enum { CONSOLE_AUTO, CONSOLE_UTF8, CONSOLE_RAW };
 enum { SCRIPT_KEYS_MAX = 4096, SNAP_DIR_MAX = 512 };
 enum { DRIVE_COUNT = 26, DRIVE_C = 2 };  // drives A: to Z:, numbered from 0
 
@@ -63,6 +66,7 @@ struct board_settings {
     bool everex_bios;                     // an Everex BIOS over the chipset
     uint32_t video_kib;                   // adapter memory
     int display;                          // DISPLAY_*
+    int console;                          // CONSOLE_*
     int rows;                             // text rows at start: 25, 43 or 50
     int start_mode;                       // BIOS mode at start: 3 or 7
     bool has_script;                      // keys= was given
@@ -216,6 +220,9 @@ enum { EXIT_BOARD_ERROR = 2, EXIT_NO_MORE_KEYS = 124 };
 
 // Parses a settings string; on failure writes a one-line reason to error.
 bool settings_parse(const char *text, board_settings *settings, char *error, size_t error_size);
+
+// A program starting: its standard output as the console= setting asks.
+void console_start();
 
 // Where the program looks outside the board, the one place where the board
 // polls its display and advances time. The units call these; only here do

@@ -62,6 +62,25 @@ static bool parse_display(const char *value, board_settings *s) {
     return false;
 }
 
+// "auto" (UTF-8 for a terminal in a UTF-8 locale), "utf8" (always) or
+// "raw" (code page 437 bytes as the program writes them).
+static bool parse_console(const char *value, board_settings *s) {
+    static const struct {
+        const char *name;
+        int console;
+    } CONSOLES[] = {
+        {"auto", CONSOLE_AUTO},
+        {"utf8", CONSOLE_UTF8},
+        {"raw", CONSOLE_RAW},
+    };
+    for (const auto &console : CONSOLES)
+        if (strcmp(value, console.name) == 0) {
+            s->console = console.console;
+            return true;
+        }
+    return false;
+}
+
 static bool parse_rows(const char *value, board_settings *s) {
     long rows;
     if (!parse_number(value, 25, 50, &rows) || (rows != 25 && rows != 43 && rows != 50))
@@ -118,6 +137,7 @@ static const setting SETTINGS[] = {
      "vga, vesa:KIB or [vesa+|everex+]CHIP:KIB, 256 to 2048 in steps of 64 "
      "(see pc/host/adapters/README.md)"},
     {"display", parse_display, "none, sdl, term or auto"},
+    {"console", parse_console, "auto, utf8 or raw"},
     {"rows", parse_rows, "25, 43 or 50"},
     {"startmode", parse_start_mode, "3 or 7"},
     {"keys", parse_key, "a character, a named key, +key, -key, ~FRAMES or #HEX"},
@@ -150,6 +170,7 @@ static void set_defaults(board_settings *s) {
     s->adapter = ADAPTER_VESA;
     s->video_kib = 2048;
     s->display = DISPLAY_AUTO;
+    s->console = CONSOLE_AUTO;
     s->rows = 25;
     s->start_mode = 3;
 }

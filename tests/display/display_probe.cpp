@@ -7,6 +7,10 @@
 //   handler   mode 13h with the bars and its own keyboard handler, polling
 //             the retrace; prints the make and break codes up to Escape's break
 //   ticks     the same, polling the BIOS tick count instead of the retrace
+//   view      text mode with its own keyboard handler keeping a table of
+//             held keys, looked at once a frame at the retrace start as a
+//             view does; counts the frames Down was seen held and prints
+//             "steps N" once Escape is seen held
 #include <string.h>
 
 #include "pc/libc.h"
@@ -26,6 +30,8 @@ enum {
     PIC_COMMAND = 0x20,
     END_OF_INTERRUPT = 0x20,
     ESCAPE_BREAK = 0x81,
+    ESCAPE_SCAN = 0x01,
+    DOWN_SCAN = 0x50,
     CODES_MAX = 64,
 };
 
@@ -77,10 +83,12 @@ static uint16_t read_key() {
 
 static volatile uint8_t codes[CODES_MAX];
 static volatile int code_count;
+static volatile uint8_t held[128];
 
 static void keyboard_handler() {
     uint8_t code = port_in(KEYBOARD_DATA);
     if (code_count < CODES_MAX) codes[code_count++] = code;
+    held[code & 0x7F] = (code & 0x80) == 0;
     uint8_t control = port_in(KEYBOARD_CONTROL);
     port_out(KEYBOARD_CONTROL, control | 0x80);
     port_out(KEYBOARD_CONTROL, control);
@@ -112,8 +120,30 @@ static void run_handler(bool by_ticks) {
     printf("\n");
 }
 
+static void wait_for_retrace_start() {
+    while (port_in(INPUT_STATUS) & RETRACE) {}
+    while (!(port_in(INPUT_STATUS) & RETRACE)) {}
+}
+
+static void run_view() {
+    set_mode(0x03);
+    install_keyboard_handler(keyboard_handler);
+    int steps = 0;
+    for (;;) {
+        wait_for_retrace_start();
+        if (held[ESCAPE_SCAN]) break;
+        if (held[DOWN_SCAN]) steps++;
+    }
+    remove_keyboard_handler();
+    printf("steps %d\n", steps);
+}
+
 int main(int argc, char **argv) {
     const char *what = argc > 1 ? argv[1] : "graphics";
+    if (strcmp(what, "view") == 0) {
+        run_view();
+        return 0;
+    }
     if (strcmp(what, "handler") == 0 || strcmp(what, "ticks") == 0) {
         run_handler(strcmp(what, "ticks") == 0);
         return 0;

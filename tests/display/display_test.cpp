@@ -191,6 +191,46 @@ TEST(TermPicture, TextCellsShowCodePage437InTheirColours) {
     EXPECT_EQ(cells[0].character, (uint32_t)' ');
 }
 
+// Screens of one column and five rows, a letter a row, on a terminal of
+// three rows: the rows shown follow the rows written.
+TEST(TermPicture, RowsShownFollowTheRowsWritten) {
+    const struct {
+        const char *before, *after;
+        int shown, first, expected;
+    } cases[] = {
+        {"ABCDE", "BCDEF", 3, 0, 2},  // scrolled up a row: its new bottom row
+        {"BCDEF", "ABCDE", 3, 2, 0},  // scrolled down: its new top row
+        {"ABCDE", "CDEFG", 3, 0, 2},  // scrolled up two rows at once
+        {"BCDEF", "CDEFG", 3, 2, 2},  // at the bottom already
+        {"ABCDE", "ABCDX", 3, 0, 2},  // one row written below those shown
+        {"ABCDE", "AXCDE", 3, 2, 1},  // one row written above
+        {"ABCDE", "ABXDE", 3, 1, 1},  // written where it is seen
+        {"ABCDE", "VWXYZ", 3, 2, 0},  // a new screen: from its top
+        {"ABCDE", "ABCDE", 3, 2, 2},  // unchanged
+        {"ABCDE", "BCDEF", 5, 0, 0},  // room for every row
+    };
+    for (const auto &c : cases) {
+        uint8_t before[10], after[10];
+        for (int r = 0; r < 5; r++) {
+            before[r * 2] = (uint8_t)c.before[r];
+            after[r * 2] = (uint8_t)c.after[r];
+            before[r * 2 + 1] = after[r * 2 + 1] = 0x07;
+        }
+        EXPECT_EQ(term_follow_rows(before, after, 1, 5, c.shown, c.first), c.expected)
+            << c.before << " to " << c.after << " from " << c.first;
+    }
+    screen_view view;
+    memset(&view, 0, sizeof view);
+    const uint8_t text[] = {'A', 7, 'B', 7, 'C', 7, 'D', 7, 'E', 7};
+    view.cells = text;
+    view.columns = 1;
+    view.rows = 5;
+    term_cell cells[3];
+    term_picture(&view, nullptr, 1, 3, cells, 2);
+    EXPECT_EQ(cells[0].character, (uint32_t)'C');
+    EXPECT_EQ(cells[2].character, (uint32_t)'E');
+}
+
 static uint16_t read_bios_key() {
     cpu_regs r;
     memset(&r, 0, sizeof r);

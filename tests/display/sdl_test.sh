@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window display on a private Xvfb server: the picture at a whole-number
 # scale with its exact colours (a screenshot of the window), key presses and
-# releases reaching the BIOS and a keyboard handler (xdotool), and closing
+# releases reaching the BIOS and a keyboard handler (xdotool; instant taps
+# too), and closing
 # the window (or another client destroying it) ending the program with exit
 # code 0 and its exit snapshot.
 # Usage: sdl_test.sh DISPLAY_PROBE CLOSE_WINDOW. Exit 77 (skip) when Xvfb,
@@ -88,8 +89,18 @@ wait_for_output "status 0"
 
 # A keyboard handler sees makes and breaks, grey keys after E0h.
 start handler
-xdotool key a Up Escape 2>/dev/null
+xdotool key --delay 100 a Up Escape 2>/dev/null  # apart, so each break comes before the next make
 wait_for_output "codes 1E 9E E0 48 E0 C8 01 81"
+
+# Instant taps (make and break in one event batch) each reach a view that
+# looks at its held keys once a frame.
+start view
+for key in Down Down Escape; do
+    xdotool key $key 2>/dev/null
+    sleep 0.5
+done
+wait_for_output "steps 2"
+wait_for_output "status 0"
 
 # Closing the window: Escape for the program, which ends normally.
 start graphics

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The terminal display in tmux: the picture drawn in coloured half blocks
 # (24-bit and 256 colours) and text in code page 437 characters, keys typed
-# into the pane reaching the program (and a keyboard handler, with releases),
-# and the terminal restored after a normal exit and after SIGTERM.
+# into the pane reaching the program (and a keyboard handler, with releases,
+# one step a tap), the terminal restored after a normal exit and after
+# SIGTERM, and given back and taken again around a stop (SIGTSTP, fg).
 # Usage: term_test.sh DISPLAY_PROBE. Exit 77 (skip) without tmux.
 set -uo pipefail
 probe=$1
@@ -59,7 +60,7 @@ start() {
          echo \$! > $work/pid; wait \$!; echo \"status \$?\"; stty -g > $work/after; sleep 60"
     tmux -L "$socket" set -g escape-time 10 >/dev/null
     wait_for_state '#{alternate_on}' 1 || fail "$mode: the alternate screen was not entered"
-    wait_for_text "▀" || [ "$mode" = text ] || fail "$mode: no half blocks drawn"
+    case $mode in text | view) ;; *) wait_for_text "▀" || fail "$mode: no half blocks drawn" ;; esac
 }
 
 expect_restored() {
@@ -108,11 +109,45 @@ for mode in handler ticks; do
     expect_restored "$mode exit"
 done
 
+# A view looks at its held keys once a frame: in a terminal without key
+# releases each tap of Down is exactly one step.
+start truecolor view
+for key in Down Down Escape; do
+    pane send-keys $key
+    sleep 0.5
+done
+wait_for_text "steps " || fail "view: Escape did not end it"
+pane capture-pane -p | grep -qx "steps 2" || fail "view: two taps gave $(pane capture-pane -p | grep steps)"
+expect_restored "view exit"
+
 # SIGTERM: the terminal is restored and the program ends by the signal.
 start truecolor graphics
 kill -TERM "$(cat "$work/pid")"
 wait_for_text "status 143" || fail "SIGTERM: exit status not 143"
 expect_restored "SIGTERM"
+
+# Stopped (SIGTSTP) and brought back with fg in an interactive shell: the
+# shell gets its terminal while the program is stopped, and after fg the
+# screen is drawn again and a key arrives without Return.
+tmux -L "$socket" kill-server 2>/dev/null
+run=$((run + 1))
+socket="display-test-$$-$run"
+tmux -L "$socket" -f /dev/null new-session -d -s probe -x 100 -y 40 \
+    "PS1='$ ' bash --norc --noprofile -i"
+pane send-keys "stty -g > $work/before; PCBOARD=display=term $probe text" Enter
+wait_for_state '#{alternate_on}' 1 || fail "stop: the alternate screen was not entered"
+wait_for_text "Board text" || fail "stop: text not shown"
+probe_pid=$(pgrep -P "$(pane display -p '#{pane_pid}')" | head -1)
+kill -TSTP "$probe_pid"
+wait_for_state '#{alternate_on}' 0 || fail "stop: still on the alternate screen while stopped"
+pane send-keys "stty -g > $work/stopped" Enter
+for _ in $(seq 50); do [ -s "$work/stopped" ] && break; sleep 0.1; done
+cmp -s "$work/before" "$work/stopped" || fail "stop: terminal modes not the shell's while stopped"
+pane send-keys "clear; fg" Enter
+wait_for_state '#{alternate_on}' 1 || fail "continue: the alternate screen was not entered again"
+wait_for_text "Board text" || fail "continue: the screen was not drawn again"
+pane send-keys x
+wait_for_text "key 2D 78" || fail "continue: a key without Return did not arrive"
 
 [ "$failures" -eq 0 ] && echo "terminal display: all checks passed"
 exit $((failures > 0))

@@ -3,6 +3,14 @@
 // program polls or waits, synthesizes key releases for terminals, and ends
 // the program after its window is closed.
 //
+// Key holds: a keyboard handler's program (a view) looks at its table of
+// held keys once a frame, at the vertical retrace. So every make code stays
+// unbroken until half a frame after the next retrace start: a tap that
+// makes and breaks within one frame (an instant key in the window, a key
+// from a terminal without releases) acts exactly once, and a later break
+// waits for that time. A terminal's repeats make the key again each time,
+// so a held key keeps acting at the terminal's repeat rate.
+//
 // Closing the window: from then on every key check or read finds Escape
 // queued, and an installed keyboard handler sees Escape held (its make code
 // repeated), which ends a slideshow or a view as the Escape key would. If
@@ -22,18 +30,11 @@ enum : uint64_t {
     MS = 1000000,
     PRESENT_NS = 1000000000 / 60,  // presents at most 60 times a second
     PUMP_NS = 1 * MS,              // input events at most every millisecond
-    // A terminal key without releases is held this long after its last make:
-    // above three repeat intervals of common terminals (25-33 a second), so a
-    // key the terminal repeats stays held without a gap, and short enough to
-    // end within a few frames of letting go. The terminal's first repeat
-    // comes only after its repeat delay, so a held key acts once, pauses,
-    // then acts steadily, as typematic keys do.
-    KEY_HOLD_NS = 120 * MS,
-    CLOSE_GRACE_NS = 2000 * MS,  // the program's time to end after the window closed
+    CLOSE_GRACE_NS = 2000 * MS,    // the program's time to end after the window closed
 };
 
 enum {
-    RELEASES_MAX = 16,
+    SCAN_CODES = 128,
     WAIT_SLICE_MS = 10,  // a blocking read re-checks this often
     SPIN_CHECKS = 64,    // empty key checks in a row before resting
     REST_US = 1000,
@@ -42,11 +43,11 @@ enum {
     BREAK_BIT = 0x80,
 };
 
-// A synthesized break code and when it is due.
-struct pending_release {
-    uint8_t scan;
+// A key by its make code: when its break may come, and a break waiting for that.
+struct key_hold {
+    uint64_t break_from_ns;  // board time
+    bool break_waiting;
     bool extended;
-    uint64_t due_ns;
 };
 
 struct display_unit {
@@ -62,8 +63,10 @@ struct display_unit {
     uint8_t *shown_bytes;
     size_t shown_size;
     rgb_palette shown_palette;
-    pending_release releases[RELEASES_MAX];
-    int release_count;
+    key_hold holds[SCAN_CODES];
+    // Board time when the program last went back to its work from a poll:
+    // a key arriving in the next poll is new to the program from then on.
+    uint64_t looked_ns;
     bool closing;
     uint64_t closed_ns;
 };
@@ -85,14 +88,20 @@ static void display_close() {
 
 static void close_at_exit() { display_close(); }
 
-// display=auto: a window when a desktop is there, else the terminal when
-// standard output is one, else none.
+// The desktop a window would open on, or none.
+static const char *desktop_name() {
+    const char *x11 = getenv("DISPLAY"), *wayland = getenv("WAYLAND_DISPLAY");
+    return x11 != nullptr ? x11 : wayland;
+}
+
+// display=auto: a window when a desktop is named, else the terminal when
+// the keyboard and the screen are one (standard input and output), else none.
 static void choose(int setting, bool program_start) {
     display_unit *d = &display;
     if (setting == DISPLAY_AUTO && program_start) {
-        if (getenv("DISPLAY") != nullptr || getenv("WAYLAND_DISPLAY") != nullptr)
-            d->candidates[d->candidate_count++] = &SDL_DISPLAY;
-        if (isatty(STDOUT_FILENO)) d->candidates[d->candidate_count++] = &TERM_DISPLAY;
+        if (desktop_name() != nullptr) d->candidates[d->candidate_count++] = &SDL_DISPLAY;
+        if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
+            d->candidates[d->candidate_count++] = &TERM_DISPLAY;
     } else if (setting == DISPLAY_SDL) {
         d->candidates[d->candidate_count++] = &SDL_DISPLAY;
     } else if (setting == DISPLAY_TERM) {
@@ -108,20 +117,29 @@ void display_reset(bool program_start) {
     choose(board.settings.display, program_start);
 }
 
-// The first poll opens the first candidate that can run; a display asked
-// for by name that cannot says so and the board runs headless.
+// The first poll opens the first candidate that can run. A display asked
+// for by name that cannot says so and the board runs headless; so does a
+// desktop that gives no window (a stale DISPLAY), naming what runs instead,
+// so that nobody waits on a window that never shows.
 static void open_display() {
     static bool hooked;
     display_unit *d = &display;
     d->tried = true;
-    for (int i = 0; i < d->candidate_count && d->backend == nullptr; i++)
-        if (d->candidates[i]->open(&DISPLAY_EVENTS)) d->backend = d->candidates[i];
-    if (d->backend == nullptr && board.settings.display != DISPLAY_AUTO && d->candidate_count > 0)
+    bool named = board.settings.display != DISPLAY_AUTO;
+    for (int i = 0; i < d->candidate_count && d->backend == nullptr; i++) {
+        if (d->candidates[i]->open(&DISPLAY_EVENTS))
+            d->backend = d->candidates[i];
+        else if (!named && d->candidates[i] == &SDL_DISPLAY)
+            fprintf(stderr, "board: no window opens on the desktop '%s'; %s\n", desktop_name(),
+                    i + 1 < d->candidate_count ? "using the terminal" : "running headless");
+    }
+    if (d->backend == nullptr && named && d->candidate_count > 0)
         fprintf(stderr, "board: display=%s cannot run here; running headless\n",
                 d->candidates[0]->name);
     if (d->backend == nullptr) return;
     if (d->shown_bytes == nullptr) d->shown_bytes = (uint8_t *)malloc(VIDEO_MEMORY_MAX);
     d->redraw = true;
+    d->looked_ns = timer_now_ns();
     if (!hooked) {
         hooked = true;
         atexit(close_at_exit);
@@ -173,12 +191,12 @@ static void display_redraw() { display.redraw = true; }
 
 // ---- Keys ---------------------------------------------------------------------------------
 
-static void display_key_make(uint8_t scan, bool extended) {
+static void send_make(uint8_t scan, bool extended) {
     if (extended) keyboard_event(EXTENDED_PREFIX);
     keyboard_event(scan);
 }
 
-static void display_key_break(uint8_t scan, bool extended) {
+static void send_break(uint8_t scan, bool extended) {
     if (extended) keyboard_event(EXTENDED_PREFIX);
     keyboard_event((uint8_t)(scan | BREAK_BIT));
 }
@@ -192,51 +210,72 @@ static bool extended_key(board_key key) {
     return false;
 }
 
-// Holds the key until KEY_HOLD_NS after its last make; a repeat moves the
-// release later, so a key the terminal repeats stays held throughout.
-static void hold_key(uint8_t scan, bool extended) {
-    display_unit *d = &display;
-    uint64_t due = display_clock_ns() + KEY_HOLD_NS;
-    for (int i = 0; i < d->release_count; i++)
-        if (d->releases[i].scan == scan) {
-            d->releases[i].due_ns = due;
-            return;
-        }
-    display_key_make(scan, extended);
-    if (d->release_count < RELEASES_MAX)
-        d->releases[d->release_count++] = pending_release{scan, extended, due};
+// When the break of a key made now may come: half a frame after the
+// retrace start at which the program sees the key held. That is the next
+// one, or, for a key arriving during a retrace that the program has not
+// looked at since it began (looked_ns), this one. The retrace starts
+// RETRACE_NS before each frame's end; for example a make 2 ms into a frame
+// may break from 7.1 ms into the next one.
+static uint64_t break_time(uint64_t now, uint64_t looked_ns) {
+    uint64_t retrace = now - now % FRAME_NS + FRAME_NS - RETRACE_NS;
+    if (now >= retrace && looked_ns >= retrace) retrace += FRAME_NS;
+    return retrace + FRAME_NS / 2;
 }
 
+// A make code now (again, for a repeat); any break waiting is taken back.
+static void press(uint8_t scan, bool extended) {
+    key_hold *hold = &display.holds[scan % SCAN_CODES];
+    send_make(scan, extended);
+    *hold = key_hold{break_time(timer_now_ns(), display.looked_ns), false, extended};
+}
+
+// The break code now, or once the key has been seen held.
+static void release(uint8_t scan, bool extended) {
+    key_hold *hold = &display.holds[scan % SCAN_CODES];
+    if (timer_now_ns() >= hold->break_from_ns) {
+        hold->break_waiting = false;
+        send_break(scan, extended);
+    } else {
+        hold->break_waiting = true;
+        hold->extended = extended;
+    }
+}
+
+static void release_due_keys() {
+    uint64_t now = timer_now_ns();
+    for (int scan = 0; scan < SCAN_CODES; scan++) {
+        key_hold *hold = &display.holds[scan];
+        if (hold->break_waiting && now >= hold->break_from_ns) {
+            hold->break_waiting = false;
+            send_break((uint8_t)scan, hold->extended);
+        }
+    }
+}
+
+static void display_key_make(uint8_t scan, bool extended) { press(scan, extended); }
+
+static void display_key_break(uint8_t scan, bool extended) { release(scan, extended); }
+
+// A terminal key without a release: a tap, its break as soon as it may come.
 static void display_key_typed(board_key key) {
     if (!interrupts_keyboard_handler_installed()) {
         keyboard_push(key);
-        return;
+    } else if (key.scan != 0) {
+        press(key.scan, extended_key(key));
+        release(key.scan, extended_key(key));
     }
-    if (key.scan != 0) hold_key(key.scan, extended_key(key));
 }
 
 static void display_key_down(board_key key) {
     if (!interrupts_keyboard_handler_installed())
         keyboard_push(key);
     else if (key.scan != 0)
-        display_key_make(key.scan, extended_key(key));
+        press(key.scan, extended_key(key));
 }
 
 static void display_key_up(board_key key) {
     if (interrupts_keyboard_handler_installed() && key.scan != 0)
-        display_key_break(key.scan, extended_key(key));
-}
-
-static void release_due_keys(uint64_t now) {
-    display_unit *d = &display;
-    for (int i = 0; i < d->release_count;)
-        if (now >= d->releases[i].due_ns) {
-            pending_release release = d->releases[i];
-            d->releases[i] = d->releases[--d->release_count];
-            display_key_break(release.scan, release.extended);
-        } else {
-            i++;
-        }
+        release(key.scan, extended_key(key));
 }
 
 // ---- The window closed ----------------------------------------------------------------------
@@ -253,7 +292,7 @@ static void ask_to_end(uint64_t now) {
     static const board_key ESCAPE = {0x1B, ESCAPE_SCAN};
     if (now - display.closed_ns >= CLOSE_GRACE_NS) board_stop(0, "window closed");
     if (interrupts_keyboard_handler_installed())
-        display_key_make(ESCAPE_SCAN, false);
+        send_make(ESCAPE_SCAN, false);
     else if (!keyboard_input_pending())
         keyboard_push(ESCAPE);
 }
@@ -271,7 +310,7 @@ static void pump(int wait_ms) {
     d->backend->pump(wait_ms);
     uint64_t now = display_clock_ns();
     d->last_pump_ns = now;
-    release_due_keys(now);
+    release_due_keys();
     if (d->closing) ask_to_end(now);
 }
 
@@ -287,6 +326,7 @@ void display_poll() {
             d->last_present_ns = now;
             present();
         }
+        d->looked_ns = timer_now_ns();
     }
     d->in_poll = false;
 }
@@ -300,6 +340,7 @@ void display_wait() {
     d->in_poll = true;
     pump(wait_ms < WAIT_SLICE_MS ? wait_ms : WAIT_SLICE_MS);
     d->in_poll = false;
+    d->looked_ns = timer_now_ns();
 }
 
 void display_rest(uint64_t ns) {
@@ -312,6 +353,7 @@ void display_rest(uint64_t ns) {
         pump(wait_ms < WAIT_SLICE_MS ? (int)wait_ms : WAIT_SLICE_MS);
         d->in_poll = false;
     }
+    d->looked_ns = timer_now_ns();
 }
 
 void display_idle(uint32_t empty_checks) {

@@ -210,12 +210,27 @@ static void sdl_pump(int wait_ms) {
 
 // ---- Window and picture ------------------------------------------------------------------
 
+// SDL falls back to drivers that draw nowhere (offscreen, dummy) when the
+// desktop named by DISPLAY does not answer: a window nobody can see or type
+// into is no window at all.
+static bool visible_driver(const char *driver) {
+    static const char *const INVISIBLE[] = {"offscreen", "dummy", "evdev"};
+    if (driver == nullptr) return false;
+    for (const char *name : INVISIBLE)
+        if (strcmp(driver, name) == 0) return false;
+    return true;
+}
+
 static bool sdl_open(const display_events *core_events) {
     if (!load_library()) return false;
     events = core_events;
     sdl2.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl2.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (sdl2.Init(SDL_INIT_VIDEO) != 0) return false;
+    if (!visible_driver(sdl2.GetCurrentVideoDriver())) {
+        sdl2.Quit();
+        return false;
+    }
     memset(&sdl, 0, sizeof sdl);
     sdl.window = sdl2.CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, 640, 400,

@@ -32,9 +32,21 @@ enum { HALF_BLOCK = 0x2580 };  // upper half: foreground above, background below
 
 // Fills columns x rows cells with the screen: graphics scaled (box filter)
 // to fit two pixels a cell, keeping the pixels' proportions, centred; text
-// cell for cell, centred when smaller than the terminal, cut when larger.
+// cell for cell, centred when smaller than the terminal; of a text screen
+// taller than the terminal the rows from first_row, of one wider the left
+// columns.
 void term_picture(const screen_view *view, const uint8_t (*palette)[3], int columns, int rows,
-                  term_cell *cells);
+                  term_cell *cells, int first_row = 0);
+
+// The first text row to show when the terminal has room for shown of the
+// screen's rows, after the cells (2 bytes each, columns x rows) changed
+// from before to after: the rows just written must be seen. Where the
+// screen scrolled (rows moved up or down as a block) those are the rows
+// that came in, else those that changed; first moves as little as shows
+// them, or, when they are more than fit, to the new end of a scroll or the
+// top of a change.
+int term_follow_rows(const uint8_t *before, const uint8_t *after, int columns, int rows, int shown,
+                     int first);
 
 // The nearest colour of the 256-colour palette's 6x6x6 cube and grey ramp.
 uint8_t term_colour_256(const uint8_t rgb[3]);

@@ -3,12 +3,19 @@
 // from the terminal, and the terminal put back on every way out: close at
 // exit, the signals that end a program (SIGINT, SIGTERM, SIGHUP, SIGQUIT)
 // and crashes (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL). Ctrl-C still
-// interrupts; Ctrl-Z is switched off while the screen is ours.
+// interrupts; Ctrl-Z is switched off while the screen is ours. A stop
+// (SIGTSTP) gives the terminal back as it was while the program is stopped;
+// on continuing the display takes it again and draws the whole screen.
 //
 // Where the terminal offers the progressive-enhancement keyboard protocol,
 // the display asks it for key releases (all keys as escape codes, with
 // event types) and takes that back on the way out; elsewhere the display
 // core synthesizes releases.
+//
+// A text screen taller than the terminal shows as many rows as fit, and the
+// rows shown follow the rows the program writes (see term_follow_rows): a
+// view scrolling down shows the lines coming in at the bottom, one scrolling
+// up those at the top, a line written below the rows shown brings it in.
 //
 // While the display is open the program's own standard output and error
 // (when they go to the terminal) are kept aside and written out after the
@@ -63,11 +70,14 @@ struct term_display {
     termios saved_modes;
     bool modes_saved;
     captured_stream streams[2];
-    struct sigaction saved_actions[SIGNAL_COUNT];
+    struct sigaction saved_actions[SIGNAL_COUNT], saved_stop_action;
+    volatile sig_atomic_t continued;  // stopped and continued: draw everything again
     bool truecolor;
     volatile sig_atomic_t key_releases;  // the keyboard protocol is pushed
     int columns, rows;
     term_cell *cells, *shown;  // shown: what the terminal holds
+    uint8_t *text;             // the text screen last presented, to follow its rows
+    int text_columns, text_rows, first_row;
     bool shown_valid;
     char *output;  // escape sequences of one frame
     size_t output_length, output_size;
@@ -104,15 +114,20 @@ static void release_stream(captured_stream *stream) {
     stream->capture = -1;
 }
 
-// Leaves the alternate screen, restores the terminal modes, and hands the
-// program's output streams back with what they held meanwhile.
+// Leaves the alternate screen and restores the terminal modes.
+static void leave_terminal() {
+    if (term.key_releases) write_all(term.out, POP_KEY_RELEASES, sizeof POP_KEY_RELEASES - 1);
+    write_all(term.out, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
+    if (term.modes_saved) tcsetattr(term.in, TCSANOW, &term.saved_modes);
+}
+
+// Leaves the terminal and hands the program's output streams back with what
+// they held meanwhile.
 static void restore_terminal() {
     if (!term.active) return;
     term.active = 0;
-    if (term.key_releases) write_all(term.out, POP_KEY_RELEASES, sizeof POP_KEY_RELEASES - 1);
+    leave_terminal();
     term.key_releases = 0;
-    write_all(term.out, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
-    if (term.modes_saved) tcsetattr(term.in, TCSANOW, &term.saved_modes);
     for (captured_stream &stream : term.streams)
         release_stream(&stream);
 }
@@ -124,6 +139,48 @@ static void restore_on_signal(int signal_number) {
     restore_terminal();
     errno = saved_errno;
     raise(signal_number);
+}
+
+// Keys arrive byte by byte without echo; Ctrl-C still signals. The modes
+// found are kept to be put back.
+static void enter_raw_mode() {
+    if (tcgetattr(term.in, &term.saved_modes) != 0) return;
+    term.modes_saved = true;
+    termios modes = term.saved_modes;
+    modes.c_lflag &= ~(tcflag_t)(ICANON | ECHO | IEXTEN);
+    modes.c_iflag &= ~(tcflag_t)(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    tcsetattr(term.in, TCSANOW, &modes);
+}
+
+// SIGTSTP: the terminal as the shell expects it while stopped, then stop
+// (the default action, raised again with the handler out of the way). On
+// continuing: raw mode and the alternate screen again (the keyboard
+// protocol too), and a whole new picture at the next present.
+static void stop_on_signal(int signal_number) {
+    int saved_errno = errno;
+    struct sigaction stop, own;
+    memset(&stop, 0, sizeof stop);
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    bool was_active = term.active;
+    if (was_active) leave_terminal();
+    sigaction(signal_number, &stop, &own);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal_number);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(signal_number);
+    sigaction(signal_number, &own, nullptr);
+    if (was_active && term.active) {
+        enter_raw_mode();
+        write_all(term.out, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
+        if (term.key_releases) write_all(term.out, PUSH_KEY_RELEASES, sizeof PUSH_KEY_RELEASES - 1);
+        term.continued = 1;
+    }
+    errno = saved_errno;
 }
 
 // ---- Opening and closing ----------------------------------------------------------------
@@ -143,19 +200,6 @@ static void capture_stream(captured_stream *stream, int fd) {
     stream->capture = capture;
 }
 
-// Keys arrive byte by byte without echo; Ctrl-C still signals.
-static void enter_raw_mode() {
-    if (tcgetattr(term.in, &term.saved_modes) != 0) return;
-    term.modes_saved = true;
-    termios modes = term.saved_modes;
-    modes.c_lflag &= ~(tcflag_t)(ICANON | ECHO | IEXTEN);
-    modes.c_iflag &= ~(tcflag_t)(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
-    modes.c_cc[VMIN] = 0;
-    modes.c_cc[VTIME] = 0;
-    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
-    tcsetattr(term.in, TCSANOW, &modes);
-}
-
 static void hook_signals() {
     struct sigaction action;
     memset(&action, 0, sizeof action);
@@ -164,6 +208,9 @@ static void hook_signals() {
     sigemptyset(&action.sa_mask);
     for (int i = 0; i < SIGNAL_COUNT; i++)
         sigaction(RESTORING_SIGNALS[i], &action, &term.saved_actions[i]);
+    action.sa_handler = stop_on_signal;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &action, &term.saved_stop_action);
 }
 
 // Whether the input read so far holds the terminal's answer ESC [ ? ... final.
@@ -229,10 +276,13 @@ static void term_close() {
     restore_terminal();
     for (int i = 0; i < SIGNAL_COUNT; i++)
         sigaction(RESTORING_SIGNALS[i], &term.saved_actions[i], nullptr);
+    sigaction(SIGTSTP, &term.saved_stop_action, nullptr);
     close(term.out);
     free(term.cells);
     free(term.shown);
     free(term.output);
+    free(term.text);
+    term.text = nullptr;
     term.cells = term.shown = nullptr;
     term.output = nullptr;
 }
@@ -330,12 +380,39 @@ static void draw_changes() {
     term.shown_valid = true;
 }
 
+// The first text row to show: following the rows written since the last
+// present, from the top on a new screen size or mode.
+static int first_text_row(const screen_view *view) {
+    if (view->graphics) {
+        term.text_rows = 0;
+        return 0;
+    }
+    size_t size = (size_t)view->columns * view->rows * 2;
+    if (view->columns != term.text_columns || view->rows != term.text_rows) {
+        uint8_t *text = (uint8_t *)realloc(term.text, size);
+        if (text == nullptr) return 0;
+        term.text = text;
+        term.text_columns = view->columns;
+        term.text_rows = view->rows;
+        term.first_row = 0;
+    } else {
+        term.first_row = term_follow_rows(term.text, view->cells, view->columns, view->rows,
+                                          term.rows, term.first_row);
+    }
+    memcpy(term.text, view->cells, size);
+    return term.first_row;
+}
+
 static void term_present(const screen_view *view, const rgb_palette palette) {
     int columns, rows;
     terminal_size(&columns, &rows);
     term.output_length = 0;
+    if (term.continued) {
+        term.continued = 0;
+        term.shown_valid = false;
+    }
     if ((columns != term.columns || rows != term.rows) && !resize(columns, rows)) return;
-    term_picture(view, palette, term.columns, term.rows, term.cells);
+    term_picture(view, palette, term.columns, term.rows, term.cells, first_text_row(view));
     draw_changes();
     write_all(term.out, term.output, term.output_length);
 }
@@ -375,7 +452,7 @@ static void decode_input(uint64_t now) {
 static void term_pump(int wait_ms) {
     int columns, rows;
     terminal_size(&columns, &rows);
-    if (columns != term.columns || rows != term.rows) events->redraw();
+    if (columns != term.columns || rows != term.rows || term.continued) events->redraw();
     pollfd ready = {term.in, POLLIN, 0};
     bool readable = poll(&ready, 1, wait_ms) > 0 && (ready.revents & POLLIN);
     uint64_t now = events->clock_ns();

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "pc/host/display/term.h"
 #include "pc/host/image/cp437_font.h"
 #include "pc/host/image/text_picture.h"
@@ -91,13 +93,15 @@ static void graphics_cells(const screen_view *view, const uint8_t (*palette)[3],
 }
 
 // The blink bit shows as a bright background, as in the snapshots.
-static void text_cells(const screen_view *view, int columns, int rows, term_cell *cells) {
+static void text_cells(const screen_view *view, int columns, int rows, term_cell *cells,
+                       int first_row) {
     int shown_columns = view->columns < columns ? view->columns : columns;
     int shown_rows = view->rows < rows ? view->rows : rows;
     int left = (columns - shown_columns) / 2, top = (rows - shown_rows) / 2;
+    if (first_row < 0 || first_row > view->rows - shown_rows) first_row = 0;
     for (int row = 0; row < shown_rows; row++)
         for (int column = 0; column < shown_columns; column++) {
-            const uint8_t *source = view->cells + (row * view->columns + column) * 2;
+            const uint8_t *source = view->cells + ((first_row + row) * view->columns + column) * 2;
             term_cell *cell = &cells[(top + row) * columns + left + column];
             uint16_t character = CP437_UNICODE[source[0]];
             cell->character = character == 0 ? ' ' : character;
@@ -107,11 +111,71 @@ static void text_cells(const screen_view *view, int columns, int rows, term_cell
 }
 
 void term_picture(const screen_view *view, const uint8_t (*palette)[3], int columns, int rows,
-                  term_cell *cells) {
+                  term_cell *cells, int first_row) {
     for (int i = 0; i < columns * rows; i++)
         cells[i] = BLANK_CELL;
     if (view->graphics)
         graphics_cells(view, palette, columns, rows, cells);
     else
-        text_cells(view, columns, rows, cells);
+        text_cells(view, columns, rows, cells, first_row);
+}
+
+// ---- Following the rows written --------------------------------------------------------
+
+struct text_rows {
+    const uint8_t *cells;
+    int columns, rows;
+};
+
+static bool same_row(const text_rows *a, int row_a, const text_rows *b, int row_b) {
+    size_t size = (size_t)a->columns * 2;
+    return memcmp(a->cells + row_a * size, b->cells + row_b * size, size) == 0;
+}
+
+// Whether the changed row r of after is row r + shift of before.
+static bool moved_row(const text_rows *before, const text_rows *after, int r, int shift) {
+    return r + shift >= 0 && r + shift < after->rows && same_row(after, r, before, r + shift);
+}
+
+// The shift (before's row r + shift is now row r) that explains most
+// changed rows, at least half of them; 0 when none does. Positive: the
+// screen scrolled up, new rows came in at the bottom.
+static int scroll_shift(const text_rows *before, const text_rows *after, int changed) {
+    int best = 0, best_count = 0;
+    for (int distance = 1; distance < after->rows; distance++)
+        for (int shift : {distance, -distance}) {
+            int count = 0;
+            for (int r = 0; r < after->rows; r++)
+                if (!same_row(after, r, before, r) && moved_row(before, after, r, shift)) count++;
+            if (count > best_count) {
+                best = shift;
+                best_count = count;
+            }
+        }
+    return best_count * 2 >= changed ? best : 0;
+}
+
+int term_follow_rows(const uint8_t *before, const uint8_t *after, int columns, int rows, int shown,
+                     int first) {
+    if (shown >= rows) return 0;
+    text_rows was = {before, columns, rows}, now = {after, columns, rows};
+    int changed = 0;
+    for (int r = 0; r < rows; r++)
+        changed += !same_row(&now, r, &was, r);
+    if (changed == 0) return first;
+    int shift = scroll_shift(&was, &now, changed);
+    int top = rows, bottom = -1;  // the rows written
+    for (int r = 0; r < rows; r++)
+        if (!same_row(&now, r, &was, r) && (shift == 0 || !moved_row(&was, &now, r, shift))) {
+            top = r < top ? r : top;
+            bottom = r;
+        }
+    if (bottom < 0) return first;
+    if (bottom - top + 1 > shown)
+        first = shift > 0 ? bottom - shown + 1 : top;
+    else if (top < first)
+        first = top;
+    else if (bottom >= first + shown)
+        first = bottom - shown + 1;
+    return first < 0 ? 0 : first > rows - shown ? rows - shown : first;
 }

@@ -249,17 +249,15 @@ for n in $(seq -w 0 99); do head -c 5000 "$maker" > stale/PIXOVA$n.TMP; done
 printf 'not a program' > stale/PIXOVA00.TMP
 touch -d '-2 minutes' stale/*.TMP
 touch stale/PIXOVA02.TMP
-flock stale/PIXOVA01.TMP sleep 60 &
-holder=$!
-sleep 0.2
+exec 9< stale/PIXOVA01.TMP
+flock 9
 kept=$(cd stale && md5sum PIXOVA00.TMP PIXOVA01.TMP PIXOVA02.TMP)
 got=$(cd stale && "$maker" pic.gif; echo "=$?")
 check "stale names: exit 0" [ "${got##*=}" = 0 ]
 check "stale names: program written" cmp -s stale/PIC.EXE REF.EXE
 check "stale names: the others stay" same_text "$(cd stale && md5sum PIXOVA00.TMP PIXOVA01.TMP PIXOVA02.TMP)" "$kept"
 check "stale names: one cleared" [ "$(ls stale | grep -c TMP)" = 99 ]
-kill $holder
-wait $holder 2> /dev/null
+exec 9<&-
 rm -rf stale REF.EXE
 
 # Names that differ only in case: the picture named is the one read, and the

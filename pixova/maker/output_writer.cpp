@@ -25,7 +25,8 @@ static char message[MESSAGE_SIZE];
 static char temporary_name[PATH_SIZE + TEMPORARY_NAME_SIZE];
 
 // A file a maker began and left unfinished: it holds the start of the
-// maker's own stub, or nothing yet.
+// maker's own stub, or nothing yet. Compared in the two halves of the copy
+// buffer, which holds nothing before the pictures are copied.
 static bool holds_unfinished_program(const char *name) {
     uint8_t *mine = copy_buffer, *theirs = copy_buffer + COPY_BLOCK / 2;
     FILE *file = fopen(name, "rb");
@@ -40,7 +41,7 @@ static bool holds_unfinished_program(const char *name) {
 }
 
 // The first free name PIXOVA00.TMP to PIXOVA99.TMP in the output's folder
-// (everything up to its last "\\", "/" or drive colon), created new: two
+// (everything up to its last "\", "/" or drive colon), created new: two
 // makers in one folder never share a name, and a link planted at one is not
 // followed. A name that holds a program an earlier run abandoned is cleared
 // and taken.

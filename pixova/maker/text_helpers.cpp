@@ -20,7 +20,7 @@ char *upper_copy(char *out, const char *text) {
     return out;
 }
 
-// The last part begins after the last "\\" or "/", or after a drive colon.
+// The last part begins after the last "\" or "/", or after a drive colon.
 char *upper_file_name(char *out, const char *name) {
     char upper[TEXT_SIZE];
     upper_copy(upper, name);

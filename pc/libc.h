@@ -1,12 +1,15 @@
 // The C library subset the programs use: buffered FILE streams with setvbuf,
-// fopen modes r, rb, r+b, wb, rt; fread, fwrite, fgetc, fgets, fseek, ftell,
-// fclose, remove; printf, sprintf, fprintf, sscanf; string and ctype
-// functions; strtol, atoi; calloc, malloc, free; exit.
+// fopen modes r, rb, r+b, wb, rt and wbx (a new file: never over a name that
+// is taken, errno EEXIST then, nor through a symbolic link); fread, fwrite,
+// fgetc, fgets, fseek, ftell, fclose, remove, errno; printf, sprintf,
+// fprintf, sscanf; string and ctype functions; strtol, atoi; calloc, malloc,
+// free; exit.
 // The DOS build gets them from its own runtime (pc/dos/include), the host
 // build from the system's C library, with file names resolved as DOS does.
 #pragma once
 
 #include <ctype.h>
+#include <errno.h>
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>

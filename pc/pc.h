@@ -95,6 +95,7 @@ enum {
     DOS_ERR_ACCESS_DENIED = 5,
     DOS_ERR_INVALID_DRIVE = 15,
     DOS_ERR_NO_MORE_FILES = 18,
+    DOS_ERR_FILE_EXISTS = 80,
 };
 
 // One directory entry found by a search, as DOS returns it in the DTA.
@@ -136,12 +137,27 @@ int dos_name_kind(const char *name);
 // replacing a file named `to`; returns a DOS error number. DOS cannot rename
 // over a file, so there the old one is deleted just before the rename. The
 // last part of `to` is taken as written: on the host a file whose name
-// differs from it only in case is another file and stays.
-int dos_replace_file(const char *from, const char *to);
+// differs from it only in case is another file and stays. Where files have
+// permission bits, `from` takes those of the regular file it replaces (a new
+// name keeps the bits it was created with), and a program also gets execute
+// bits for each class that may read it. On the host `from` must be the file
+// the program created new last (fopen mode "wbx"): anything else found at
+// its name is refused, and so is a rename after which that file is not what
+// stands at `to`.
+int dos_replace_file(const char *from, const char *to, bool program);
+
+// Removes a file that a program created new (fopen mode "wbx") and left
+// behind when it ended without finishing it; returns whether it did. On the
+// host that is a regular file of the running user's, not a link, that no
+// program holds open for writing and that nobody has written for a minute;
+// under DOS, where one program runs at a time, any file of the name.
+bool dos_remove_abandoned(const char *name);
 
 // Names a file the program is still writing (0 forgets it): when the user
 // breaks the program off (Ctrl-C; on the host also SIGINT, SIGTERM and
-// SIGHUP), the file is closed and deleted before the program ends.
+// SIGHUP), the file is closed and deleted before the program ends. On the
+// host a write beyond the file size limit fails from then on rather than
+// ending the program (SIGXFSZ is ignored), for the writer to clean up.
 void delete_on_break(const char *name);
 
 // ---- The running program ----------------------------------------------------
@@ -154,6 +170,6 @@ const char *program_path(const char *argv0);
 // "/" or names an existing file. Never under DOS, where "/" starts options.
 bool argument_names_path(const char *word);
 
-// Lets a program file just written be started as it is (the execute bits
-// where the system has them; under DOS the extension is enough).
-void mark_executable(const char *name);
+// Whether file names keep the letter case they were typed in, as on Linux,
+// rather than being upper-case as DOS keeps them.
+bool file_names_keep_case();

@@ -25,7 +25,10 @@ static uint16_t code_offset(const void *return_address) {
 #endif
 }
 
+void (*runtime_error_handler)(uint16_t number);
+
 __attribute__((noinline)) void runtime_error(uint16_t number) {
+    if (runtime_error_handler) runtime_error_handler(number);
     uint16_t offset = code_offset(__builtin_return_address(0));
     printf("Runtime error %03u at %04X:%04X.\n", (unsigned)number, (unsigned)CODE_SEGMENT,
            (unsigned)offset);

@@ -16,5 +16,9 @@ enum {
 
 // Reports the error at the code position of its caller and ends the program.
 [[noreturn]] void runtime_error(uint16_t number);
+// A program that reports failures its own way (a Linux command-line tool)
+// sets this: it is called with the error number instead of the report and
+// must end the program.
+extern void (*runtime_error_handler)(uint16_t number);
 // The number DOS gives for a failed read-only open of name.
 uint16_t open_error_number(const char *name);

@@ -323,8 +323,8 @@ const char *program_path(const char *argv0) { return argv0; }
 // Under DOS "/" always starts an option.
 bool argument_names_path(const char *) { return false; }
 
-// DOS starts any file named .EXE; nothing to mark.
-void mark_executable(const char *) {}
+// DOS keeps every name in upper case.
+bool file_names_keep_case() { return false; }
 
 // ---- Writing a file in place --------------------------------------------------
 
@@ -359,8 +359,9 @@ int dos_name_kind(const char *name) {
     return DOS_NAME_OTHER;
 }
 
-// Rename (AH=56h) refuses an existing target: the old file goes first.
-int dos_replace_file(const char *from, const char *to) {
+// Rename (AH=56h) refuses an existing target: the old file goes first. DOS
+// starts any file named .EXE, so a program needs no marking.
+int dos_replace_file(const char *from, const char *to, bool) {
     remove(to);
     cpu_regs r = {};
     r.ah = DOS_RENAME;
@@ -369,3 +370,6 @@ int dos_replace_file(const char *from, const char *to) {
     r.es = data_segment();
     return dos_call(&r) < 0 ? r.ax : (int)DOS_OK;
 }
+
+// One program runs at a time: a file of the name is nobody's work in hand.
+bool dos_remove_abandoned(const char *name) { return remove(name) == 0; }

@@ -17,6 +17,7 @@ enum {
     DOS_ATTRIBUTES = 0x43,
     DOS_IOCTL = 0x44,
     DOS_RENAME = 0x56,
+    DOS_CREATE_NEW = 0x5B,
     DOS_EXIT = 0x4C,
 };
 

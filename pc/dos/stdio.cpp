@@ -2,6 +2,7 @@
 // bytes read ahead (pos..len) or bytes not yet written (0..pos); `position`
 // is where the DOS file pointer stands. Text streams turn "\n" into CR LF
 // on output and drop CR, ending at Ctrl-Z, on input.
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,6 +28,8 @@ enum {
     NO_HANDLE = -1,
     DIRECT_MAX = 0xFE00,
 };
+
+int errno;
 
 struct dos_stream {
     int16_t handle;
@@ -280,22 +283,41 @@ long ftell(FILE *f) { return logical_position(f); }
 int feof(FILE *f) { return (f->flags & AT_EOF) != 0; }
 int ferror(FILE *f) { return (f->flags & FAILED) != 0; }
 
-// Mode letters: r, w, "+" for both ways, "b" binary, "t" text (the default).
+// The DOS call that opens a stream: open an existing file ("r"), create or
+// truncate one ("w"), or create a new one ("wx", create new: never over a
+// file that exists).
+static uint8_t open_function(const char *mode) {
+    if (*mode == 'r') return DOS_OPEN;
+    return strchr(mode, 'x') ? DOS_CREATE_NEW : DOS_CREATE;
+}
+
+// The C error number of a DOS error number.
+static int error_number(uint16_t dos_error) {
+    if (dos_error == DOS_ERR_FILE_EXISTS) return EEXIST;
+    if (dos_error == DOS_ERR_FILE_NOT_FOUND || dos_error == DOS_ERR_PATH_NOT_FOUND) return ENOENT;
+    return EACCES;
+}
+
+// Mode letters: r, w, "+" for both ways, "b" binary, "t" text (the default),
+// "x" with w for a new file. A failure sets errno: EEXIST when a new file's
+// name is taken, ENOENT for a missing file or path, EACCES otherwise.
 FILE *fopen(const char *name, const char *mode) {
     FILE *f = nullptr;
     for (int i = STD_STREAMS; i < STD_STREAMS + FOPEN_MAX; ++i) {
         if (streams[i].flags == 0) f = &streams[i];
     }
     bool update = strchr(mode, '+') != nullptr;
+    errno = EACCES;
     if (!f || (*mode != 'r' && *mode != 'w')) return nullptr;
     cpu_regs r = {};
     r.dx = (uint16_t)(uintptr_t)name;
-    if (*mode == 'r')
-        r.ax = DOS_OPEN << 8 | (update ? OPEN_READ_WRITE : OPEN_READ);
-    else
-        r.ah = DOS_CREATE;
+    r.ah = open_function(mode);
+    if (*mode == 'r') r.al = update ? OPEN_READ_WRITE : OPEN_READ;
     int handle = dos_call(&r);
-    if (handle < 0) return nullptr;
+    if (handle < 0) {
+        errno = error_number(r.ax);
+        return nullptr;
+    }
     uint8_t flags = (*mode == 'r' || update) ? CAN_READ : 0;
     if (*mode == 'w' || update) flags |= CAN_WRITE;
     if (!strchr(mode, 'b')) flags |= TEXT;

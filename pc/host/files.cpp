@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -170,6 +171,28 @@ static FILE *open_for_reading(const char *name, const char *mode) {
     return text ? text_stream(file) : file;
 }
 
+// The identity of the file the program created new last.
+static struct stat last_created;
+
+// A new file for writing ("wbx"): O_EXCL never opens a name that is taken,
+// not even a symbolic link to nothing. The lock marks the file as being
+// written until it is closed, so that dos_remove_abandoned leaves it alone;
+// should someone else hold a lock already, the file is written unmarked
+// rather than waited for.
+static FILE *create_new(const char *path) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    flock(fd, LOCK_EX | LOCK_NB);
+    FILE *file = fstat(fd, &last_created) == 0 ? fdopen(fd, "wb") : nullptr;
+    if (file == nullptr) {
+        int error = errno;
+        unlink(path);
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
+
 // DOS refuses to open a folder as a file (access denied); Linux would open it
 // for reading and fail only at the first read. "r" and "rt" read as text.
 FILE *board_fopen(const char *name, const char *mode) {
@@ -180,6 +203,7 @@ FILE *board_fopen(const char *name, const char *mode) {
         errno = ENOENT;
         return nullptr;
     }
+    if (strchr(mode, 'x')) return create_new(path);
     if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
         errno = EACCES;
         return nullptr;
@@ -434,14 +458,7 @@ bool argument_names_path(const char *word) {
     return resolve(word, path, sizeof path) == DOS_OK && stat(path, &info) == 0;
 }
 
-// A written program runs as it is: execute bits wherever read bits are set.
-void mark_executable(const char *name) {
-    char path[PATH_MAX];
-    struct stat info;
-    if (resolve(name, path, sizeof path) != DOS_OK || stat(path, &info) != 0) return;
-    mode_t readable = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
-    chmod(path, info.st_mode | (readable >> 2));
-}
+bool file_names_keep_case() { return true; }
 
 // ---- Writing a file in place --------------------------------------------------------
 
@@ -472,13 +489,62 @@ static int resolve_new_name(const char *name, char *path, size_t size) {
     return DOS_OK;
 }
 
-// rename(2) replaces the target in one step.
-int dos_replace_file(const char *from, const char *to) {
+// Whether a file is the one the program created new last.
+static bool created_new(const struct stat *info) {
+    return S_ISREG(info->st_mode) && info->st_dev == last_created.st_dev &&
+           info->st_ino == last_created.st_ino;
+}
+
+// The new file's permission bits: those of the regular file it replaces (a
+// link is replaced, not followed), else its own; a program can be run by
+// each class that may read it.
+static mode_t new_permissions(const struct stat *own, const char *target, bool program) {
+    struct stat old;
+    mode_t mode = own->st_mode & ACCESSPERMS;
+    if (lstat(target, &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & ACCESSPERMS;
+    if (program) mode |= (mode & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2;
+    return mode;
+}
+
+// rename(2) replaces the target in one step. Whatever else stands at the
+// source's name by then (someone removed the file and put a link there) is
+// neither changed nor moved; and should the name be swapped between the
+// check and the rename, the rename is reported as failed, since the program
+// is not what then stands at the target.
+int dos_replace_file(const char *from, const char *to, bool program) {
     char source[PATH_MAX], target[PATH_MAX];
     int error = resolve(from, source, sizeof source);
     if (error == DOS_OK) error = resolve_new_name(to, target, sizeof target);
     if (error != DOS_OK) return error;
-    return rename(source, target) == 0 ? DOS_OK : DOS_ERR_ACCESS_DENIED;
+    struct stat own, placed;
+    int fd = open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return DOS_ERR_ACCESS_DENIED;
+    bool ours = fstat(fd, &own) == 0 && created_new(&own) &&
+                fchmod(fd, new_permissions(&own, target, program)) == 0;
+    close(fd);
+    if (!ours || rename(source, target) != 0) return DOS_ERR_ACCESS_DENIED;
+    return lstat(target, &placed) == 0 && created_new(&placed) ? DOS_OK : DOS_ERR_ACCESS_DENIED;
+}
+
+enum { ABANDONED_AFTER_SECONDS = 60 };
+
+// The file is taken as abandoned only while this holds its lock (a writer
+// holds it from creation to close) and only if the name still leads to the
+// very file locked, so that a file created meanwhile in its place stays.
+bool dos_remove_abandoned(const char *name) {
+    char path[PATH_MAX];
+    struct stat held, named;
+    if (resolve(name, path, sizeof path) != DOS_OK) return false;
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool abandoned = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
+                     S_ISREG(held.st_mode) && held.st_uid == geteuid() && held.st_nlink == 1 &&
+                     time(nullptr) - held.st_mtime >= ABANDONED_AFTER_SECONDS &&
+                     lstat(path, &named) == 0 && named.st_dev == held.st_dev &&
+                     named.st_ino == held.st_ino;
+    bool removed = abandoned && unlink(path) == 0;
+    close(fd);
+    return removed;
 }
 
 // The Linux path of the unfinished file, and the actions the break signals
@@ -498,7 +564,10 @@ static void delete_unfinished(int signal_number) {
     raise(signal_number);
 }
 
+// A write beyond the file size limit (SIGXFSZ) fails instead of ending the
+// program, so that the writer's own error path removes the file.
 static void hook_break_signals() {
+    signal(SIGXFSZ, SIG_IGN);
     struct sigaction action = {};
     action.sa_handler = delete_unfinished;
     sigemptyset(&action.sa_mask);

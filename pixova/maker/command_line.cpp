@@ -68,7 +68,7 @@ static void apply_option(char *word) {
 static void parse_list_form(int argc, char **argv) {
     read_list_file(argv[1] + 1);  // refuses a name too long for output_name
     char name[TEXT_SIZE];
-    strcpy(list_name, upper_copy(name, argv[1] + 1));
+    strcpy(list_name, upper_file_name(name, argv[1] + 1));
     for (int i = 2; i < argc; i++) {
         char *word = argv[i];
         if (!is_option_word(word)) {
@@ -111,19 +111,20 @@ static const char *parse_single_form(int argc, char **argv) {
 }
 
 // The file that writing the output would replace: the list file, a picture
-// or the maker's own file, with what it is; 0 when none.
+// or the maker's own file, with what it is; 0 when none. Names are compared
+// as DOS compares them, without regard to case.
 static const char *replaced_file(const char **what) {
     *what = "the list file";
     if (list_name[0] &&
-        (strcmp(output_name, list_name) == 0 || dos_same_file(output_name, list_name)))
+        (same_file_name(output_name, list_name) || dos_same_file(output_name, list_name)))
         return list_name;
     *what = "the maker";
     if (dos_same_file(output_name, own_path)) return own_path;
     *what = "the picture";
     for (int i = 0; i < tail.count; i++) {
-        const char *picture = picture_table[i].name;
-        if (strcmp(output_name, picture) == 0 || dos_same_file(output_name, picture_files[i]))
-            return picture;
+        if (same_file_name(output_name, picture_table[i].name) ||
+            dos_same_file(output_name, picture_files[i]))
+            return shown_picture_name(i);
     }
     return 0;
 }
@@ -133,10 +134,10 @@ static const char *replaced_file(const char **what) {
 static void make_final_names(const char *input) {
     if (input) set_picture_name(0, input);
     char name[TEXT_SIZE];
-    set_output_name(apply_default_extension(upper_copy(name, output_name), ".EXE", NO_FORCE));
+    set_output_name(apply_default_extension(upper_file_name(name, output_name), ".EXE", NO_FORCE));
     const char *what;
     if (replaced_file(&what))
-        set_output_name(apply_default_extension(upper_copy(name, output_name), ".EXE", FORCE));
+        set_output_name(apply_default_extension(upper_file_name(name, output_name), ".EXE", FORCE));
     if (replaced_file(&what)) set_output_name(DEFAULT_OUTPUT);
     const char *replaced = replaced_file(&what);
     if (!replaced) return;

@@ -7,6 +7,7 @@
 #include "maker.h"
 #include "pc/pc.h"
 #include "pixova.h"
+#include "text_helpers.h"
 
 enum {
     COPY_BLOCK = 1024,
@@ -23,8 +24,27 @@ static uint8_t copy_buffer[COPY_BLOCK];
 static char message[MESSAGE_SIZE];
 static char temporary_name[PATH_SIZE + TEMPORARY_NAME_SIZE];
 
+// A file a maker began and left unfinished: it holds the start of the
+// maker's own stub, or nothing yet. Compared in the two halves of the copy
+// buffer, which holds nothing before the pictures are copied.
+static bool holds_unfinished_program(const char *name) {
+    uint8_t *mine = copy_buffer, *theirs = copy_buffer + COPY_BLOCK / 2;
+    FILE *file = fopen(name, "rb");
+    if (!file) return false;
+    size_t got = fread(theirs, 1, COPY_BLOCK / 2, file);
+    fclose(file);
+    FILE *self = fopen(own_path, "rb");
+    if (!self) return false;
+    bool same = fread(mine, 1, got, self) == got && memcmp(mine, theirs, got) == 0;
+    fclose(self);
+    return same;
+}
+
 // The first free name PIXOVA00.TMP to PIXOVA99.TMP in the output's folder
-// (everything up to its last "\", "/" or drive colon), created for writing.
+// (everything up to its last "\", "/" or drive colon), created new: two
+// makers in one folder never share a name, and a link planted at one is not
+// followed. A name that holds a program an earlier run abandoned is cleared
+// and taken.
 FILE *create_temporary_output(const char *output, char *name) {
     size_t folder = 0;
     for (size_t i = 0; output[i]; i++)
@@ -32,7 +52,11 @@ FILE *create_temporary_output(const char *output, char *name) {
     for (int n = 0; n < TEMPORARY_NAMES; n++) {
         snprintf(name, PATH_SIZE + TEMPORARY_NAME_SIZE, "%.*sPIXOVA%02d.TMP", (int)folder, output,
                  n);
-        if (dos_name_kind(name) == DOS_NAME_FREE) return fopen(name, "wb");
+        FILE *f = fopen(name, "wbx");
+        if (f || errno != EEXIST) return f;
+        if (holds_unfinished_program(name) && dos_remove_abandoned(name) &&
+            (f = fopen(name, "wbx")))
+            return f;
     }
     return 0;
 }
@@ -59,7 +83,7 @@ static int32_t copy_stub(FILE *self, FILE *out) {
 
 static void report_picture(int index, const picture_record *r) {
     if (index > 0) printf("\n");
-    printf(" Input: %s, length %ld\n", r->name, (long)r->length);
+    printf(" Input: %s, length %ld\n", shown_picture_name(index), (long)r->length);
     if (r->mode != MODE_BY_HEIGHT) printf("  Mode: %d\n", r->mode);
     if (r->fadein) printf("Option: fadein\n");
     if (r->fadeout) printf("Option: fadeout\n");
@@ -71,23 +95,37 @@ static void report_picture(int index, const picture_record *r) {
     if (r->password) printf("Option: password\n");
 }
 
-// The size of an input file, which must hold at least a GIF header. Files
-// are opened by the name the user typed; messages give the record's name.
-static void measure_picture(FILE *out, const char *file, picture_record *r) {
-    FILE *in = fopen(file, "rb");
-    if (!in) abandon_output(out, "Can't open input file %s", r->name);
+// Whether a picture of length bytes fits the record's signed 32-bit field
+// with everything before it and the record and tail after it; a file too
+// long for the system's own file positions comes as a negative length.
+static bool fits_program(int32_t total, long length) {
+    return length >= 0 && length <= (long)(INT32_MAX - total - RECORD_SIZE - TAIL_SIZE);
+}
+
+// The size of an input file, which must hold at least a GIF header and fit
+// the program. Files are opened by the name the user typed.
+static void measure_picture(FILE *out, int index, int32_t total) {
+    picture_record *r = &picture_table[index];
+    FILE *in = fopen(picture_files[index], "rb");
+    if (!in) abandon_output(out, "Can't open input file %s", shown_picture_name(index));
     fseek(in, 0, SEEK_END);
-    r->length = ftell(in);
+    long length = ftell(in);
     fclose(in);
-    if (r->length < MIN_PICTURE_LENGTH) abandon_output(out, "Damaged input file %s?", r->name);
+    if (!fits_program(total, length))
+        abandon_output(out, "Input file too large: %s", shown_picture_name(index));
+    r->length = (int32_t)length;
+    if (r->length < MIN_PICTURE_LENGTH)
+        abandon_output(out, "Damaged input file %s?", shown_picture_name(index));
 }
 
 // Copies a picture in 1024-byte blocks; its length becomes the bytes copied.
 // An input that cannot be opened a second time is reported as on the first
-// opening, and the unfinished program removed.
-static void copy_picture(FILE *out, const char *file, const char *output, picture_record *r) {
-    FILE *in = fopen(file, "rb");
-    if (!in) abandon_output(out, "Can't open input file %s", r->name);
+// opening, and the unfinished program removed; so is one that has grown
+// past what the program can hold.
+static void copy_picture(FILE *out, int index, int32_t total, const char *output) {
+    picture_record *r = &picture_table[index];
+    FILE *in = fopen(picture_files[index], "rb");
+    if (!in) abandon_output(out, "Can't open input file %s", shown_picture_name(index));
     size_t got;
     while ((got = fread(copy_buffer, 1, COPY_BLOCK, in)) == COPY_BLOCK) {
         if (fwrite(copy_buffer, 1, COPY_BLOCK, out) != COPY_BLOCK)
@@ -95,8 +133,11 @@ static void copy_picture(FILE *out, const char *file, const char *output, pictur
     }
     if (fwrite(copy_buffer, 1, got, out) != got)
         abandon_output(out, "Error writing to file %s", output);
-    r->length = ftell(in);
+    long length = ftell(in);
     fclose(in);
+    if (!fits_program(total, length))
+        abandon_output(out, "Input file too large: %s", shown_picture_name(index));
+    r->length = (int32_t)length;
 }
 
 void write_output_program(const char *name) {
@@ -113,9 +154,9 @@ void write_output_program(const char *name) {
     if (tail.count > MAX_PICTURES) tail.count = MAX_PICTURES;
     for (int i = 0; i < tail.count; i++) {
         picture_record *r = &picture_table[i];
-        measure_picture(out, picture_files[i], r);
+        measure_picture(out, i, total);
         report_picture(i, r);
-        copy_picture(out, picture_files[i], name, r);
+        copy_picture(out, i, total, name);
         total += r->length;
         fwrite(r, RECORD_SIZE, 1, out);
         total += RECORD_SIZE;
@@ -126,8 +167,7 @@ void write_output_program(const char *name) {
     // not be reported as a finished program.
     if (fflush(out) != 0 || ferror(out) || fclose(out) != 0)
         abandon_output(0, "Error writing to file %s", name);
-    mark_executable(temporary_name);
-    if (dos_replace_file(temporary_name, name) != DOS_OK)
+    if (dos_replace_file(temporary_name, name, true) != DOS_OK)
         abandon_output(0, "Error writing to file %s", name);
     delete_on_break(0);
     printf("\nOutput: %s, length %ld\n", name, (long)total);

@@ -20,6 +20,24 @@ char *upper_copy(char *out, const char *text) {
     return out;
 }
 
+// The last part begins after the last "\" or "/", or after a drive colon.
+char *upper_file_name(char *out, const char *name) {
+    char upper[TEXT_SIZE];
+    upper_copy(upper, name);
+    if (file_names_keep_case()) {
+        size_t last = 0;
+        for (size_t i = 0; upper[i]; i++)
+            if (upper[i] == '\\' || upper[i] == '/' || (i == 1 && upper[i] == ':')) last = i + 1;
+        memcpy(upper, name, last);
+    }
+    return strcpy(out, upper);
+}
+
+bool same_file_name(const char *a, const char *b) {
+    for (; *a && toupper((unsigned char)*a) == toupper((unsigned char)*b); a++, b++) {}
+    return toupper((unsigned char)*a) == toupper((unsigned char)*b);
+}
+
 char *substring(char *out, const char *text, int start, int length) {
     int size = (int)strlen(text);
     int i = 0;
@@ -94,4 +112,8 @@ void set_picture_name(int index, const char *typed) {
     strcpy(picture_files[index], file);
     memset(picture_table[index].name, 0, NAME_SIZE);  // unused name bytes are zero in files
     strcpy(picture_table[index].name, upper_copy(file, file));
+}
+
+const char *shown_picture_name(int index) {
+    return file_names_keep_case() ? picture_files[index] : picture_table[index].name;
 }

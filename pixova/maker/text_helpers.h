@@ -13,6 +13,13 @@ enum {
 // Writes a copy of text with a-z turned into A-Z into out (TEXT_SIZE bytes;
 // out may be text itself) and returns out.
 char *upper_copy(char *out, const char *text);
+// A file name upper-cased as the system keeps names (out: TEXT_SIZE bytes,
+// may be name itself): all of it under DOS; where names keep their case
+// only its last part, the name the file is created with, so that its
+// folders stay as typed.
+char *upper_file_name(char *out, const char *name);
+// Whether two names are equal but for letter case.
+bool same_file_name(const char *a, const char *b);
 // Writes the length characters of text from position start (counted from
 // 1), fewer when the text ends first, into out (TEXT_SIZE bytes); returns out.
 char *substring(char *out, const char *text, int start, int length);
@@ -36,3 +43,6 @@ bool is_option_word(const char *word);
 // default-extension rule gives the file read (picture_files), its upper case
 // the record's name. A name longer than a record holds is refused.
 void set_picture_name(int index, const char *typed);
+// Picture index's name in messages: the file read, as typed, where names
+// keep their case; the record's upper-case name under DOS.
+const char *shown_picture_name(int index);

@@ -7,6 +7,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -448,6 +449,59 @@ TEST_F(Files, TextModeEndsAtCtrlZ) {
     rewind(f);
     EXPECT_EQ(fgetc(f), 'a');
     fclose(f);
+}
+
+// "wbx" creates a new file or nothing: never over a file, never through a
+// link, even one that leads nowhere.
+TEST_F(Files, NewFilesNeverGoOverATakenName) {
+    ASSERT_EQ(symlink("nowhere.bin", "dangle.tmp"), 0);
+    for (const char *taken : {"README.TXT", "dangle.tmp", "SUB"}) {
+        errno = 0;
+        EXPECT_EQ(fopen(taken, "wbx"), nullptr) << taken;
+        EXPECT_EQ(errno, EEXIST) << taken;
+    }
+    EXPECT_EQ(read_all("Readme.TXT"), "hello");
+    EXPECT_NE(access("nowhere.bin", F_OK), 0);
+    FILE *f = fopen("FRESH.TMP", "wbx");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+}
+
+// Only a file nobody holds, of this user, neither a link nor linked twice,
+// and unwritten for a minute counts as abandoned.
+TEST_F(Files, AbandonedFilesAreThoseNobodyWrites) {
+    const time_t old = time(nullptr) - 120;
+    const utimbuf aged = {old, old};
+    FILE *writing = fopen("WRITING.TMP", "wbx");  // held by its writer
+    ASSERT_NE(writing, nullptr);
+    make_file("held.tmp", "");  // held by another program's lock
+    int holder = open("held.tmp", O_RDONLY);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    make_file("target.bin", "");
+    ASSERT_EQ(symlink("target.bin", "link.tmp"), 0);
+    make_file("twice.tmp", "");
+    ASSERT_EQ(link("twice.tmp", "second.bin"), 0);
+    make_file("old.tmp", "");
+    make_file("fresh.tmp", "");
+    for (const char *name : {"WRITING.TMP", "held.tmp", "target.bin", "twice.tmp", "old.tmp"})
+        ASSERT_EQ(utime(name, &aged), 0) << name;
+    const struct {
+        const char *name;
+        bool removed;
+    } cases[] = {
+        {"old.tmp", true},   {"fresh.tmp", false}, {"WRITING.TMP", false},
+        {"held.tmp", false}, {"link.tmp", false},  {"twice.tmp", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(dos_remove_abandoned(c.name), c.removed) << c.name;
+        EXPECT_EQ(access(c.name, F_OK) == 0, !c.removed) << c.name;
+    }
+    EXPECT_FALSE(dos_remove_abandoned("missing.tmp"));
+    EXPECT_EQ(access("target.bin", F_OK), 0);
+    fclose(writing);
+    ASSERT_EQ(utime("WRITING.TMP", &aged), 0);
+    EXPECT_TRUE(dos_remove_abandoned("WRITING.TMP"));
+    close(holder);
 }
 
 // A FIFO, a device or a folder is refused at once (a FIFO would block until a

@@ -70,4 +70,16 @@ cmp -s self/drive/PIXOVA.EXE "$dos/PIXOVA.EXE" || fail "self: the maker was chan
 [ "$(cat kept/exitcode 2>/dev/null)" = 1 ] || fail "kept: exit code $(cat kept/exitcode 2>/dev/null)"
 cmp -s kept/drive/OLD.EXE old.bin || fail "kept: the earlier program was changed"
 ! ls kept/drive | grep -q '\.TMP$' || fail "kept: left $(ls kept/drive | grep '\.TMP$')"
+# Temporary names: one that holds anything but a program stays, since the
+# maker creates its file new (never over a file) and takes the next name;
+# one that holds the start of a program an interrupted run left is cleared
+# and taken.
+head -c 3000 "$dos/PIXOVA.EXE" > left.tmp
+printf 'not a program' > other.tmp
+"$here/run_dos.sh" -o temps -T "$dos" -f pic.gif=PIC.GIF -f other.tmp=PIXOVA00.TMP \
+    -f left.tmp=PIXOVA01.TMP "$dos/PIXOVA.EXE" PIC.GIF || fail "temps: DOS run"
+[ "$(cat temps/exitcode 2>/dev/null)" = 0 ] || fail "temps: exit code $(cat temps/exitcode 2>/dev/null)"
+cmp -s temps/drive/PIC.EXE dos_single/drive/PIC.EXE || fail "temps: another program written"
+cmp -s temps/drive/PIXOVA00.TMP other.tmp || fail "temps: the other file was changed"
+[ ! -e temps/drive/PIXOVA01.TMP ] || fail "temps: the leftover stays"
 exit $status

@@ -36,7 +36,7 @@ size=$(stat -c %s PIC.EXE 2>/dev/null || echo 0)
 check "single: exit 0" [ "${out##*=}" = 0 ]
 check "single: size is stub + picture + 266" [ "$size" = $((stub_size + 1500 + 266)) ]
 check "single: report" same_text "${out%$'\n'=*}" "$banner
- Input: PIC.GIF, length 1500
+ Input: pic.gif, length 1500
 
 Output: PIC.EXE, length $size"
 check "single: executable" [ -x PIC.EXE ]
@@ -48,7 +48,7 @@ check "single: container as laid out" [ "$differing" = 0 ]
 # Options in the report.
 out=$("$maker" pic /mode=9 /autoscale)
 check "options: report" same_text "$out" "$banner
- Input: PIC.GIF, length 1500
+ Input: pic.GIF, length 1500
   Mode: 5
 Option: autoscale
 
@@ -59,12 +59,12 @@ printf 'a\r\nb.gif /mode=2\n/autoscale c\n' > show.lst
 out=$("$maker" @show.lst /cycle=1 /stopkey=32)
 total=$((stub_size + 2345 + 3456 + 4567 + 3 * 250 + 16))
 check "list: report" same_text "$out" "$banner
- Input: A.GIF, length 2345
+ Input: a.GIF, length 2345
 
- Input: B.GIF, length 3456
+ Input: b.gif, length 3456
   Mode: 2
 
- Input: C.GIF, length 4567
+ Input: c.GIF, length 4567
 Option: autoscale
 
 Output: SHOW.EXE, length $total"
@@ -87,13 +87,13 @@ refused() {  # refused NAME OUTPUT-FILE EXPECTED-TAIL ARGS...
     check "$name: message" same_text "$(printf '%s' "${got%=*}" | tail -n 1)" "$wanted"
     check "$name: no output" [ ! -e "$file" ]
 }
-refused "damaged input" SMALL.EXE "Damaged input file SMALL.GIF?" small.gif
+refused "damaged input" SMALL.EXE "Damaged input file small.gif?" small.gif
 printf 'a\nmissing\n' > broken.lst
-refused "missing list picture" BROKEN.EXE "Can't open input file MISSING.GIF" @broken.lst
-refused "missing picture" NOPE.EXE "Can't open input file NOPE.GIF" nope.gif
-refused "unwritable output" X "Unable to open output file /NO/SUCH/DIR/X.EXE" pic.gif /no/such/dir/x.exe
+refused "missing list picture" BROKEN.EXE "Can't open input file missing.GIF" @broken.lst
+refused "missing picture" NOPE.EXE "Can't open input file nope.gif" nope.gif
+refused "unwritable output" X "Unable to open output file /no/such/dir/X.EXE" pic.gif /no/such/dir/x.exe
 got=$("$maker" @broken.lst; true)
-check "missing list picture: first report printed" same_text "$(printf '%s' "$got" | sed -n 4p)" " Input: A.GIF, length 2345"
+check "missing list picture: first report printed" same_text "$(printf '%s' "$got" | sed -n 4p)" " Input: a.GIF, length 2345"
 
 # Every file of the folder, its kind and its checksum: a failed run must
 # leave this as it was, with no file of its own.
@@ -112,9 +112,9 @@ untouched() {  # untouched NAME EXPECTED-LAST-LINE ARGS...
     check "$name: files untouched" same_text "$(state)" "$before"
 }
 printf 'an earlier program' > OLD.EXE
-untouched "missing picture, earlier output" "Can't open input file NOPE.GIF" nope.gif old.exe
-untouched "damaged picture, earlier output" "Damaged input file SMALL.GIF?" small.gif old.exe
-untouched "missing list picture, earlier output" "Can't open input file MISSING.GIF" @broken.lst old.exe
+untouched "missing picture, earlier output" "Can't open input file nope.gif" nope.gif old.exe
+untouched "damaged picture, earlier output" "Damaged input file small.gif?" small.gif old.exe
+untouched "missing list picture, earlier output" "Can't open input file missing.GIF" @broken.lst old.exe
 mkfifo pipe.exe
 mkdir folder.exe
 ln -s /dev/null device.exe
@@ -150,6 +150,115 @@ ln -s target.bin LINK.EXE
 check "link: replaced by the program" [ -f LINK.EXE ]
 check "link: no longer a link" [ ! -L LINK.EXE ]
 check "link: nothing at its target" [ ! -e target.bin ]
+
+# Replacing an output keeps its permission bits; a program gains execute
+# bits only for the classes that may read it.
+for modes in 600:700 640:750 604:705; do
+    printf 'an earlier program' > MODE.EXE
+    chmod "${modes%:*}" MODE.EXE
+    "$maker" pic.gif mode.exe > /dev/null
+    check "mode ${modes%:*}: becomes ${modes#*:}" [ "$(stat -c %a MODE.EXE)" = "${modes#*:}" ]
+done
+rm MODE.EXE
+
+# Pictures too long for the record's 32-bit length are refused by name
+# (sparse files): not packed with a wrapped length, nor called damaged.
+for size in $((4 * 1024 ** 3 + 6144)) $((3 * 1024 ** 3)); do
+    truncate -s "$size" huge.gif
+    refused "picture of $size bytes" HUGE.EXE "Input file too large: huge.gif" huge.gif
+done
+rm huge.gif
+
+# Paths in messages as typed: the folders keep their case, the output's own
+# name is upper-cased as the file is created.
+mkdir -p Art/Out
+cp pic.gif Art/pic.gif
+got=$("$maker" Art/pic Art/Out/pic; echo "=$?")
+check "typed path: output line" grep -qx "Output: Art/Out/PIC.EXE, length $((stub_size + 1500 + 266))" <<<"$got"
+check "typed path: input line" grep -qx " Input: Art/pic.GIF, length 1500" <<<"$got"
+check "typed path: written as shown" [ -f Art/Out/PIC.EXE ]
+got=$("$maker" Art/gone; true)
+check "typed path: missing picture" grep -qx "Can't open input file Art/gone.GIF" <<<"$got"
+rm -rf Art
+
+# The program a single picture makes, to compare the runs below with.
+"$maker" pic.gif ref.exe > /dev/null
+
+# Two makers at once in one folder each write their own program, every round.
+mkdir race
+head -c 3000000 /dev/urandom > race/a.gif
+head -c 2000000 /dev/urandom > race/b.gif
+(cd race && "$maker" a.gif want_a > /dev/null && "$maker" b.gif want_b > /dev/null)
+good=0
+for round in $(seq 20); do
+    rm -f race/OA.EXE race/OB.EXE
+    (cd race && "$maker" a.gif oa > /dev/null) & first=$!
+    (cd race && "$maker" b.gif ob > /dev/null) & second=$!
+    wait $first && wait $second && cmp -s race/OA.EXE race/WANT_A.EXE &&
+        cmp -s race/OB.EXE race/WANT_B.EXE && good=$((good + 1))
+done
+check "two makers: 20 rounds of two correct programs ($good)" [ "$good" = 20 ]
+check "two makers: no temporary file left" [ -z "$(ls race | grep TMP)" ]
+rm -rf race
+
+# A link planted at the first temporary name is not followed: the maker
+# takes the next name and nothing appears at the link's target. Planted
+# again and again while makers run, it never becomes the output, and a
+# maker that loses its file to it says so.
+mkdir plant
+cp pic.gif plant/
+ln -s "$work/planted" plant/PIXOVA00.TMP
+(cd plant && "$maker" pic.gif > /dev/null)
+check "planted link: program written" cmp -s plant/PIC.EXE REF.EXE
+check "planted link: target not created" [ ! -e planted ]
+check "planted link: left alone" [ -L plant/PIXOVA00.TMP ]
+(cd plant && while :; do
+    for n in 00 01 02; do ln -sfn "$work/planted" PIXOVA$n.TMP; done
+done) 2> /dev/null &
+planter=$!
+bad=0
+for round in $(seq 20); do
+    (cd plant && "$maker" pic.gif > /dev/null)
+    status=$?
+    [ ! -L plant/PIC.EXE ] && { [ $status != 0 ] || cmp -s plant/PIC.EXE REF.EXE; } || bad=$((bad + 1))
+done
+kill $planter
+wait $planter 2> /dev/null
+check "re-planted links: every output the program or the earlier one ($bad bad)" [ "$bad" = 0 ]
+check "re-planted links: target never created" [ ! -e planted ]
+rm -rf plant
+
+# A file size limit makes a write fail: the maker says so and leaves nothing
+# of its own (the signal is not let end it with its file in place).
+head -c 200000 /dev/urandom > limit.gif
+printf 'an earlier program' > LIMIT.EXE
+before=$(state)
+got=$( (ulimit -f 500 && "$maker" limit.gif); echo "=$?")
+check "size limit: exit 1" [ "${got##*=}" = 1 ]
+check "size limit: message" same_text "$(printf '%s' "${got%=*}" | tail -n 1)" "Error writing to file LIMIT.EXE"
+check "size limit: files untouched" same_text "$(state)" "$before"
+rm limit.gif LIMIT.EXE
+
+# Temporary files that makers killed outright left behind take every name:
+# the next maker clears one and takes it. A name holding anything but the
+# start of a program, one still held by its writer, and one written a moment
+# ago stay as they were.
+mkdir stale
+cp pic.gif stale/
+for n in $(seq -w 0 99); do head -c 5000 "$maker" > stale/PIXOVA$n.TMP; done
+printf 'not a program' > stale/PIXOVA00.TMP
+touch -d '-2 minutes' stale/*.TMP
+touch stale/PIXOVA02.TMP
+exec 9< stale/PIXOVA01.TMP
+flock 9
+kept=$(cd stale && md5sum PIXOVA00.TMP PIXOVA01.TMP PIXOVA02.TMP)
+got=$(cd stale && "$maker" pic.gif; echo "=$?")
+check "stale names: exit 0" [ "${got##*=}" = 0 ]
+check "stale names: program written" cmp -s stale/PIC.EXE REF.EXE
+check "stale names: the others stay" same_text "$(cd stale && md5sum PIXOVA00.TMP PIXOVA01.TMP PIXOVA02.TMP)" "$kept"
+check "stale names: one cleared" [ "$(ls stale | grep -c TMP)" = 99 ]
+exec 9<&-
+rm -rf stale REF.EXE
 
 # Names that differ only in case: the picture named is the one read, and the
 # output is created as named, next to a file whose name differs in case.

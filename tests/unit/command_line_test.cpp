@@ -157,7 +157,7 @@ TEST_F(CommandLineTest, QuestionMarkShowsTheInformationScreenAndStops) {
 
 TEST_F(CommandLineTest, UnwritableOutputIsRefusedBeforeWriting) {
     EXPECT_EXIT((messages_to_stderr(), parse({"pic", "no/such/folder/out.exe"})),
-                ::testing::ExitedWithCode(1), "Unable to open output file NO/SUCH/FOLDER/OUT.EXE");
+                ::testing::ExitedWithCode(1), "Unable to open output file no/such/folder/OUT.EXE");
 }
 
 TEST_F(CommandLineTest, ProducedProgramOptionsForOneRun) {
@@ -250,7 +250,7 @@ TEST_F(CommandLineTest, OutputNeverReplacesTheMakerItself) {
     own_path = "";
     start(ROLE_MAKER, 1);
     EXPECT_EXIT((messages_to_stderr(), parse({"pixova.exe"})), ::testing::ExitedWithCode(1),
-                "/stopkey=k\nThe output PIXOVA.EXE would replace the picture PIXOVA.EXE\n$");
+                "/stopkey=k\nThe output PIXOVA.EXE would replace the picture pixova.exe\n$");
 }
 
 TEST_F(CommandLineTest, ListFileRefusals) {

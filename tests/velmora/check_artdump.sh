@@ -2,7 +2,8 @@
 # The loaders give the same virtual screen on both machines: every sample is
 # loaded by ARTDUMP.EXE under DOSBox and by velmora-render on the host, and
 # the cells and line counts must be equal. A missing file must give the
-# run-time error report with error number 2 on both.
+# run-time error report with error number 2 under DOS, and velmora-render's
+# "no such file" with exit status 1.
 # Usage: check_artdump.sh DOS_OUTPUT_DIR VELMORA_RENDER ART_SAMPLES RUN_DOS
 set -u
 dos_dir=$1 render=$2 samples=$3 run_dos=$4
@@ -34,9 +35,9 @@ report='^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.$'
 bash "$run_dos" -o "$work/dos_missing" -T "$dos_dir" "$dos_dir/ARTDUMP.EXE" NOFILE.ANS OUT.BIN
 [ "$(cat "$work/dos_missing/exitcode")" = 2 ] || fail "missing file: DOS exit code"
 grep -Eq "$report" "$work/dos_missing/stdout.txt" || fail "missing file: DOS report"
-host_report=$("$render" "$work/NOFILE.ANS" "$work/none.png")
-[ $? = 2 ] || fail "missing file: host exit code"
-echo "$host_report" | grep -Eq "$report" || fail "missing file: host report"
+host_report=$("$render" "$work/NOFILE.ANS" "$work/none.png" 2>&1)
+[ $? = 1 ] || fail "missing file: host exit code"
+[ "$host_report" = "velmora-render: $work/NOFILE.ANS: no such file" ] || fail "missing file: host report"
 
 [ $failures -eq 0 ] && echo "all equal"
 exit $((failures > 0))

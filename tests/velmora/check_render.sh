@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # velmora-render end to end: the loader its extension picks, the picture's
-# size (25 to 1000 lines of 16 pixels, 640 wide), the cells file, the exit
-# codes, and outputs that replace nothing unless they are complete.
+# size (25 to 1000 lines of 16 pixels, 640 wide), the cells file, messages
+# and exit statuses, and outputs that replace nothing unless they are
+# complete.
 # Usage: check_render.sh VELMORA_RENDER
 set -u
 render=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -44,39 +45,57 @@ for case in "A.ANS 25" "MID.ANS 30" "FAR.ANS 1000"; do
 done
 [ "$("$render" "$work/FAR.ANS" "$work/out.png" --lines)" = "lines 1200" ] || fail "unclipped line count"
 
-"$render" "$work/A.ANS" > /dev/null 2> "$work/err"
-[ $? = 2 ] && grep -q '^usage: velmora-render' "$work/err" || fail "usage: exit code or message"
+# Command-line manners: one line on standard error naming the file and the
+# reason, nothing on standard output, an exit status for each kind of failure.
+for case in "2:" "2:--bogus $work/A.ANS" "2:$work/A.ANS --cells" "2:$work/A.ANS a.png b.png"; do
+    "$render" ${case#*:} > "$work/out" 2> "$work/err"
+    status=$?
+    [ $status = "${case%%:*}" ] && grep -q '^usage: velmora-render' "$work/err" && [ ! -s "$work/out" ] ||
+        fail "usage '${case#*:}': exit code $status or message"
+done
 "$render" --help | grep -q '^usage: velmora-render' || fail "--help"
 "$render" --version | grep -Eqx 'velmora-render [0-9]+\.[0-9]+' || fail "--version"
 "$render" "$work/A.ANS" "$work/no/such/folder/out.png" > /dev/null 2> "$work/err"
-[ $? = 29 ] || fail "unwritable output: exit code"
-grep -q "no/such/folder/out.png" "$work/err" || fail "unwritable output: message names the file"
-report=$("$render" "$work/none.ans" "$work/out.png" 2> "$work/err")
-[ $? = 2 ] || fail "missing file: exit code"
-echo "$report" | grep -Eq '^Runtime error 002 at 0000:[0-9A-F]{4}\.$' || fail "missing file: report"
-grep -q "none.ans" "$work/err" || fail "missing file: message names the file"
+[ $? = 4 ] || fail "unwritable output: exit code"
+grep -qx "velmora-render: $work/no/such/folder/out.png: No such file or directory" "$work/err" ||
+    fail "unwritable output: message $(cat "$work/err")"
+mkdir "$work/folder.ans"
+for case in "none.ans:no such file" "no/such.ans:no such folder" "folder.ans:not a file that may be read"; do
+    "$render" "$work/${case%%:*}" "$work/out.png" > "$work/out" 2> "$work/err"
+    status=$?
+    [ $status = 1 ] || fail "${case%%:*}: exit code $status"
+    [ ! -s "$work/out" ] || fail "${case%%:*}: standard output $(cat "$work/out")"
+    [ "$(cat "$work/err")" = "velmora-render: $work/${case%%:*}: ${case#*:}" ] || fail "${case%%:*}: message $(cat "$work/err")"
+done
+
+# Without an output name the picture goes beside the art file.
+"$render" "$work/MID.ANS" || fail "default output: exit code"
+[ "$(png_size "$work/MID.ANS.png")" = 640x480 ] || fail "default output: picture"
 
 # Failures replace nothing and leave no temporary file behind: an output
-# that is the input (also in another letter case), a cells file that cannot
-# be written, a disk that fills up (a file size limit stands in for it), a
-# folder as output.
-mkdir -p "$work/keep" "$work/keep/dir.png"
+# that is the input (also in another letter case), one output named twice
+# (also spelt otherwise), a cells file that cannot be written, a disk that
+# fills up (a file size limit stands in for it; its signal must not end the
+# program), a folder as output, given or the default name.
+mkdir -p "$work/keep" "$work/keep/dir.png" "$work/keep/ART.ANS.png"
 printf 'old picture' > "$work/keep/old.png"
 printf '\033[1;1HART' > "$work/keep/ART.ANS"
 sums() { (cd "$work/keep" && find . -type f -exec md5sum {} + | sort; ls -A | sort); }
 before=$(sums)
-for case in "same:ART.ANS" "case:art.ans" "cells:old.png --cells no/dir/x.bin" \
-            "big:old.png" "folder:dir.png" "twice:old.png --cells old.png"; do
-    name=${case%%:*} args=${case#*:}
+for case in "same:3:ART.ANS" "case:3:art.ans" "twice:3:old.png --cells old.png" \
+            "spelt:3:old.png --cells ./old.png" "dotted:3:./old.png --cells ../keep/old.png" \
+            "new:3:new.png --cells ./new.png" \
+            "cells:4:old.png --cells no/dir/x.bin" "big:4:old.png" "folder:3:dir.png" "default:3:"; do
+    IFS=: read -r name wanted args <<<"$case"
     set -- $args
     if [ "$name" = big ]; then
-        (cd "$work/keep" && ulimit -f 2 && trap '' XFSZ && "$render" "$work/FAR.ANS" "$@") > /dev/null 2> "$work/err"
+        (cd "$work/keep" && ulimit -f 2 && "$render" "$work/FAR.ANS" "$@") > /dev/null 2> "$work/err"
     else
         (cd "$work/keep" && "$render" ART.ANS "$@") > /dev/null 2> "$work/err"
     fi
     status=$?
-    [ $status != 0 ] || fail "$name: exit code 0"
-    [ -s "$work/err" ] || fail "$name: no message"
+    [ $status = "$wanted" ] || fail "$name: exit code $status"
+    grep -q '^velmora-render: [^ ]*: ' "$work/err" || fail "$name: message $(cat "$work/err")"
     [ "$(sums)" = "$before" ] || fail "$name: files changed"
 done
 (cd "$work/keep" && "$render" ART.ANS old.png --cells old.bin) || fail "replacing an output: exit code"
@@ -84,6 +103,12 @@ done
 valid_png "$work/keep/old.png" || fail "replacing an output: not a valid PNG"
 [ "$(stat -c %a "$work/keep/old.bin")" = "$(printf '%o' $((0666 & ~0$(umask))))" ] ||
     fail "cells file: mode of a new file"
+# A replaced output keeps its permission bits.
+chmod 600 "$work/keep/old.png"
+chmod 640 "$work/keep/old.bin"
+(cd "$work/keep" && "$render" ART.ANS old.png --cells old.bin) || fail "private outputs: exit code"
+[ "$(stat -c %a "$work/keep/old.png") $(stat -c %a "$work/keep/old.bin")" = "600 640" ] ||
+    fail "private outputs: modes $(stat -c %a "$work/keep/old.png") $(stat -c %a "$work/keep/old.bin")"
 
 [ $failures -eq 0 ] && echo "velmora-render: all cases pass"
 exit $((failures > 0))

@@ -26,12 +26,15 @@ static void remove_pending_and_die(int signal_number) {
     raise(signal_number);
 }
 
+// A write beyond the file size limit fails (SIGXFSZ ignored) rather than
+// ending the program, so that the failed output is discarded like any other.
 static bool remember(char *temp) {
     static bool handlers_installed;
     if (!handlers_installed) {
         handlers_installed = true;
         for (int s : CLEANUP_SIGNALS)
             signal(s, remove_pending_and_die);
+        signal(SIGXFSZ, SIG_IGN);
     }
     for (char *volatile &name : pending_names)
         if (name == nullptr) {
@@ -92,8 +95,16 @@ bool pending_open(pending_file *file, const char *path) {
     return false;
 }
 
+// A file that replaces a regular file takes its permission bits (a link is
+// replaced, not followed), so that a private output stays private.
+static bool take_replaced_mode(pending_file *file) {
+    struct stat old;
+    if (lstat(file->path, &old) != 0 || !S_ISREG(old.st_mode)) return true;
+    return fchmod(fileno(file->stream), old.st_mode & ACCESSPERMS) == 0;
+}
+
 bool pending_commit(pending_file *file) {
-    bool written = !ferror(file->stream);
+    bool written = !ferror(file->stream) && take_replaced_mode(file);
     written = fclose(file->stream) == 0 && written;
     if (written && rename(file->temp, file->path) == 0) {
         release(file);

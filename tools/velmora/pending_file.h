@@ -14,9 +14,12 @@ struct pending_file {
 
 // Creates the temporary file beside path, readable and writable as a new
 // file would be (the umask applies). False, with errno set, when it cannot.
+// From then on a write beyond the file size limit fails rather than ending
+// the program.
 bool pending_open(pending_file *file, const char *path);
 
-// Closes the stream and renames the file into place. False, with errno set
+// Closes the stream and renames the file into place, with the permission
+// bits of the regular file it replaces, if any. False, with errno set
 // and the temporary file removed, when a write, the close or the rename
 // failed.
 bool pending_commit(pending_file *file);

@@ -18,8 +18,7 @@
 // - accented letters as a base letter with a mark above, beside or below.
 // The rules take the cell height from a geometry record, so that a cell
 // size needs a record and drawings of its own, nothing more. Every
-// character of code page 437 must come out drawn at each size, and every
-// character of the other code pages at 8x16.
+// character of every code page must come out drawn at each size.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -553,10 +552,10 @@ bool draw_store(glyph_store *store) {
 }
 
 // False (with a message for each) when a character of a code page has no
-// glyph; code page 437 always counts, the others when ALL_PAGES.
-bool has_every_character(const glyph_store *store, bool all_pages) {
+// glyph.
+bool has_every_character(const glyph_store *store) {
     bool complete = true;
-    for (int page = -1; page < (all_pages ? DOS_CODE_PAGE_COUNT : 0); page++)
+    for (int page = -1; page < DOS_CODE_PAGE_COUNT; page++)
         for (int code = 0; code < 256; code++) {
             const dos_code_page *p = page < 0 ? nullptr : &DOS_CODE_PAGES[page];
             uint16_t character = code_page_character(p, (uint8_t)code);
@@ -612,7 +611,7 @@ int main(int argc, char **argv) {
     }
     static glyph_store large = {&CELL_8X16, {}, {}}, small = {&CELL_8X8, {}, {}};
     if (!draw_store(&large) || !draw_store(&small)) return 1;
-    if (!has_every_character(&large, true) || !has_every_character(&small, false)) return 1;
+    if (!has_every_character(&large) || !has_every_character(&small)) return 1;
     bool written = write_cp437_font(&large, argv[1], "font_8x16.bin") &&
                    write_store(&large, argv[1], "glyphs_8x16.bin") &&
                    write_store(&small, argv[1], "glyphs_8x8.bin");

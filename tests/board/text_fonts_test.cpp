@@ -61,7 +61,8 @@ TEST(TextFonts, NamesGiveTheirFonts) {
         {"80x25", 437, 16},         {"80X50", 437, 8},          {"cp437", 437, 16},
         {"cp866", 866, 16},         {"CP737", 737, 16},         {"IBM VGA", 437, 16},
         {"IBM VGA 437", 437, 16},   {"IBM VGA 865", 865, 16},   {"ibm vga 862", 862, 16},
-        {"IBM VGA50", 437, 8},      {"IBM VGA50 437", 437, 8},  {"IBM EGA43", 437, 8},
+        {"IBM VGA50", 437, 8},      {"IBM VGA50 437", 437, 8},  {"IBM VGA50 866", 866, 8},
+        {"IBM EGA43", 437, 8},      {"IBM EGA43 850", 850, 8},
         {"IBM EGA", 0, 0},          {"IBM VGA25G", 0, 0},       {"IBM VGA 858", 0, 0},
         {"IBM VGA  866", 0, 0},     {"IBM VGA 8666", 0, 0},     {"IBM VGAX", 0, 0},
         {"cp858", 0, 0},            {"cp86", 0, 0},             {"cp", 0, 0},
@@ -94,23 +95,26 @@ bool is_blank(const uint8_t *glyph) {
     return memcmp(glyph, blank, sizeof blank) == 0;
 }
 
-// In every code page's 8x16 font, a glyph shows ink unless its character is
-// a blank one or unassigned, and a character code page 437 also has looks as
-// it does there.
+// In every code page's font of either size, a glyph shows ink unless its
+// character is a blank one or unassigned, and a character code page 437 also
+// has looks as it does there.
 TEST(TextFonts, EveryCodePageHasItsCharactersGlyphs) {
     static text_font cp437, font;
-    ASSERT_TRUE(text_font_make(437, 16, &cp437));
-    for (int number : CODE_PAGES) {
-        ASSERT_TRUE(text_font_make(number, 16, &font)) << number;
-        const dos_code_page *page = number == 437 ? nullptr : dos_code_page_find(number);
-        for (int code = 0; code < 256; code++) {
-            uint16_t character = code_page_character(page, (uint8_t)code);
-            bool blank = character == 0 || character == 0x20 || character == 0xA0;
-            EXPECT_EQ(is_blank(font.glyphs[code]), blank) << number << " " << std::hex << code;
-            for (int k = 0; k < 256; k++) {
-                if (CP437_UNICODE[k] != character) continue;
-                EXPECT_EQ(memcmp(font.glyphs[code], cp437.glyphs[k], 16), 0)
-                    << number << " " << std::hex << code;
+    for (int height : {16, 8}) {
+        ASSERT_TRUE(text_font_make(437, height, &cp437));
+        for (int number : CODE_PAGES) {
+            ASSERT_TRUE(text_font_make(number, height, &font)) << number << " 8x" << height;
+            const dos_code_page *page = number == 437 ? nullptr : dos_code_page_find(number);
+            for (int code = 0; code < 256; code++) {
+                uint16_t character = code_page_character(page, (uint8_t)code);
+                bool blank = character == 0 || character == 0x20 || character == 0xA0;
+                EXPECT_EQ(is_blank(font.glyphs[code]), blank)
+                    << number << " 8x" << height << " " << std::hex << code;
+                for (int k = 0; k < 256; k++) {
+                    if (CP437_UNICODE[k] != character) continue;
+                    EXPECT_EQ(memcmp(font.glyphs[code], cp437.glyphs[k], 16), 0)
+                        << number << " " << std::hex << code;
+                }
             }
         }
     }

@@ -22,7 +22,7 @@ struct text_font {
 // Fills *font with the font NAME names (any case) and returns true; false,
 // *font untouched, for a name it does not know or a font it has not. Names:
 // - "80x25" (code page 437 in 8x16) and "80x50" (437 in 8x8);
-// - "cpNNN" or "NNN": code page NNN in 8x16 ("cp437" is "80x25");
+// - "cpNNN": code page NNN in 8x16 ("cp437" is "80x25");
 // - SAUCE font names: "IBM VGA" (8x16) and "IBM VGA50" or "IBM EGA43"
 //   (8x8), each alone (code page 437) or with a code page: "IBM VGA 866".
 // "IBM EGA" (8x14) and "IBM VGA25G" (8x19), other code pages and the

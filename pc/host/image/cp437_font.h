@@ -6,14 +6,13 @@
 
 #include <stdint.h>
 
+#include "pc/host/image/code_pages.h"
+
 enum { CP437_GLYPH_HEIGHT = 16 };
 
 struct cp437_font {
     uint8_t glyphs[256][CP437_GLYPH_HEIGHT];  // one byte per row, bit 7 leftmost
 };
-
-// The Unicode character each code page 437 code shows.
-extern const uint16_t CP437_UNICODE[256];
 
 // The compiled-in font.
 extern const cp437_font CP437_FONT_8X16;

@@ -1,0 +1,142 @@
+// The text fonts by name: the code pages' characters, the names the
+// renderer accepts, and glyphs for every character a font shows. (The 8x8
+// font's graphic characters are compared with DOSBox's by
+// check_font8_dos.sh.)
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include "pc/host/image/code_pages.h"
+#include "pc/host/image/cp437_font.h"
+#include "pc/host/image/text_fonts.h"
+
+namespace {
+
+const int CODE_PAGES[] = {437, 737, 775, 850, 852, 855, 857, 860, 861, 862, 863, 865, 866, 869};
+
+// A few characters of each code page, from the published mapping tables.
+TEST(CodePages, CodesStandForTheirCharacters) {
+    const struct {
+        int page;
+        uint8_t code;
+        uint16_t character;
+    } cases[] = {
+        {437, 0x01, 0x263A},  // white smiling face
+        {437, 0xB0, 0x2591},  // light shade
+        {737, 0x80, 0x0391},  // Greek capital alpha
+        {775, 0x80, 0x0106},  // C with acute
+        {850, 0x9B, 0x00F8},  // o with stroke
+        {852, 0xA5, 0x0105},  // a with ogonek
+        {855, 0x80, 0x0452},  // Cyrillic small dje
+        {857, 0x8D, 0x0131},  // dotless i
+        {860, 0x84, 0x00E3},  // a with tilde
+        {861, 0x8B, 0x00D0},  // eth
+        {862, 0x80, 0x05D0},  // Hebrew alef
+        {862, 0x9A, 0x05EA},  // Hebrew tav
+        {863, 0x84, 0x00C2},  // A with circumflex
+        {865, 0xAF, 0x00A4},  // currency sign
+        {866, 0x80, 0x0410},  // Cyrillic capital A
+        {866, 0xF0, 0x0401},  // Cyrillic capital IO
+        {866, 0x01, 0x263A},  // the lower half is code page 437's
+        {866, 0xB0, 0x2591},  // and so are the line-drawing characters here
+        {869, 0x86, 0x0386},  // Greek capital alpha with tonos
+        {869, 0x80, 0x0000},  // unassigned
+    };
+    for (const auto &c : cases) {
+        const dos_code_page *page = c.page == 437 ? nullptr : dos_code_page_find(c.page);
+        ASSERT_TRUE(c.page == 437 || page != nullptr) << c.page;
+        EXPECT_EQ(code_page_character(page, c.code), c.character) << c.page << " " << (int)c.code;
+    }
+    EXPECT_EQ(dos_code_page_find(437), nullptr);
+    EXPECT_EQ(dos_code_page_find(858), nullptr);
+}
+
+// Each name gives its code page and cell height, in any case; the others
+// are refused and leave the font as it was.
+TEST(TextFonts, NamesGiveTheirFonts) {
+    const struct {
+        const char *name;
+        int code_page, height;  // 0: no such font
+    } cases[] = {
+        // clang-format off
+        {"80x25", 437, 16},         {"80X50", 437, 8},          {"cp437", 437, 16},
+        {"cp866", 866, 16},         {"CP737", 737, 16},         {"IBM VGA", 437, 16},
+        {"IBM VGA 437", 437, 16},   {"IBM VGA 865", 865, 16},   {"ibm vga 862", 862, 16},
+        {"IBM VGA50", 437, 8},      {"IBM VGA50 437", 437, 8},  {"IBM VGA50 866", 866, 8},
+        {"IBM EGA43", 437, 8},      {"IBM EGA43 850", 850, 8},
+        {"IBM EGA", 0, 0},          {"IBM VGA25G", 0, 0},       {"IBM VGA 858", 0, 0},
+        {"IBM VGA  866", 0, 0},     {"IBM VGA 8666", 0, 0},     {"IBM VGAX", 0, 0},
+        {"cp858", 0, 0},            {"cp86", 0, 0},             {"cp", 0, 0},
+        {"Amiga Topaz 1", 0, 0},    {"80x43", 0, 0},            {"", 0, 0},
+        // clang-format on
+    };
+    for (const auto &c : cases) {
+        static text_font font;
+        font.height = -1;
+        bool found = text_font_find(c.name, &font);
+        EXPECT_EQ(found, c.height != 0) << c.name;
+        EXPECT_EQ(font.height, found ? c.height : -1) << c.name;
+        if (found) {
+            EXPECT_EQ(font.code_page, c.code_page) << c.name;
+        }
+    }
+}
+
+// Code page 437 in 8x16 is the board's own font, glyph for glyph.
+TEST(TextFonts, The80x25FontIsTheBoardFont) {
+    static text_font font;
+    ASSERT_TRUE(text_font_find("80x25", &font));
+    for (int code = 0; code < 256; code++)
+        EXPECT_EQ(memcmp(font.glyphs[code], cp437_font_default()->glyphs[code], 16), 0)
+            << std::hex << code;
+}
+
+bool is_blank(const uint8_t *glyph) {
+    static const uint8_t blank[TEXT_FONT_MAX_HEIGHT] = {};
+    return memcmp(glyph, blank, sizeof blank) == 0;
+}
+
+// In every code page's font of either size, a glyph shows ink unless its
+// character is a blank one or unassigned, and a character code page 437 also
+// has looks as it does there.
+TEST(TextFonts, EveryCodePageHasItsCharactersGlyphs) {
+    static text_font cp437, font;
+    for (int height : {16, 8}) {
+        ASSERT_TRUE(text_font_make(437, height, &cp437));
+        for (int number : CODE_PAGES) {
+            ASSERT_TRUE(text_font_make(number, height, &font)) << number << " 8x" << height;
+            const dos_code_page *page = number == 437 ? nullptr : dos_code_page_find(number);
+            for (int code = 0; code < 256; code++) {
+                uint16_t character = code_page_character(page, (uint8_t)code);
+                bool blank = character == 0 || character == 0x20 || character == 0xA0;
+                EXPECT_EQ(is_blank(font.glyphs[code]), blank)
+                    << number << " 8x" << height << " " << std::hex << code;
+                for (int k = 0; k < 256; k++) {
+                    if (CP437_UNICODE[k] != character) continue;
+                    EXPECT_EQ(memcmp(font.glyphs[code], cp437.glyphs[k], 16), 0)
+                        << number << " " << std::hex << code;
+                }
+            }
+        }
+    }
+}
+
+// The 8x8 font: a glyph of its own for every code but the blank ones,
+// nothing below the eighth row, and half blocks that share out the cell.
+TEST(TextFonts, The80x50FontHasAGlyphOfItsOwnForEveryCode) {
+    enum { HEIGHT = 8, LOWER_HALF = 0xDC, UPPER_HALF = 0xDF };
+    static text_font font;
+    ASSERT_TRUE(text_font_find("80x50", &font));
+    for (int code = 0; code < 256; code++) {
+        EXPECT_EQ(is_blank(font.glyphs[code]), code == 0x00 || code == 0x20 || code == 0xFF)
+            << std::hex << code;
+        for (int row = HEIGHT; row < TEXT_FONT_MAX_HEIGHT; row++)
+            EXPECT_EQ(font.glyphs[code][row], 0) << std::hex << code << " row " << row;
+        for (int other = 1; other < code && !is_blank(font.glyphs[code]); other++)
+            EXPECT_NE(memcmp(font.glyphs[code], font.glyphs[other], HEIGHT), 0)
+                << std::hex << code << " looks like " << other;
+    }
+    for (int row = 0; row < HEIGHT; row++)
+        EXPECT_EQ(font.glyphs[UPPER_HALF][row] ^ font.glyphs[LOWER_HALF][row], 0xFF) << row;
+}
+
+}  // namespace

@@ -91,13 +91,41 @@ static uint16_t hidden_run() {
     return column < gifd.shown_to ? 0 : gifd.pixels_missing;
 }
 
+// How many rows, from the current one (hidden) on, no screen row shows in a
+// row: up to the first row of its pass that reaches the screen, or to the
+// pass's end. With scale s and image top t, a row r whose repeat count is
+// rep rows (at most up to the image's height h) lies above the screen while
+// t + min(r + rep, h) * s <= 0, that is while r <= -t / s - rep, unless the
+// whole image does; rows below the screen stay below for the rest of the pass.
+static uint16_t hidden_rows() {
+    const interlace_pass &pass = passes[gifd.interlaced ? gifd.pass : GIFD_INTERLACE_PASSES - 1];
+    int32_t step = gifd.interlaced ? pass.step : 1;
+    int32_t repeat = gifd.interlaced && !gifd.first_image_done ? pass.repeat : 1;
+    int32_t top = gifd.image_top, scale = gifd.scale, row = gifd.image_row;
+    int32_t end = gifd.image_height;  // rows of the pass lie below it
+    bool above = top + row * scale < gifd.screen_height;
+    if (above && top + end * scale > 0) {
+        int32_t first_shown = -top / scale - repeat + 1;
+        if (first_shown < end) end = first_shown;
+    }
+    int32_t rows = (end - row + step - 1) / step;
+    if (rows < 1) rows = 1;
+    if (rows > gifd.rows_left) rows = gifd.rows_left;
+    return (uint16_t)rows;
+}
+
 // Counts the hidden run that starts at the current pixel as already placed,
-// so that its pixels only need to be counted off (gifd_pass_hidden).
+// so that its pixels only need to be counted off (gifd_pass_hidden). A row
+// that no screen row shows takes the hidden rows after it into its run.
 static void start_hidden_run() {
     uint16_t hidden = hidden_run();
     gifd.pixels_missing = (uint16_t)(gifd.pixels_missing - hidden);
     gifd.row_fill += (int32_t)hidden * gifd.scale;
     gifd.pixels_hidden = hidden;
+    gifd.rows_hidden = 0;
+    if (gifd.row_drawn) return;
+    gifd.rows_hidden = (uint16_t)(hidden_rows() - 1);
+    gifd.pixels_hidden += (uint32_t)gifd.rows_hidden * gifd.image_width;
 }
 
 // Starts the next image row: how many pixels it takes, whether it is drawn
@@ -106,7 +134,8 @@ static void start_hidden_run() {
 static void start_row() {
     gifd.row_fill = 0;
     gifd.pixels_missing = row_pixels_wanted();
-    if (gifd.pixels_missing == 0) {
+    gifd.image_done = gifd.pixels_missing == 0;
+    if (gifd.image_done) {
         gifd.row_drawn = gifd.row_direct = false;
         gifd.pixels_hidden = GIFD_ALL_HIDDEN;
         return;
@@ -199,27 +228,32 @@ static void finish_row() {
     start_row();
 }
 
-// Counts off hidden pixels, at most the run left; the row ends with the last
-// pixel it misses.
-static void pass_pixels(uint32_t count) {
-    gifd.pixels_hidden -= count;
-    if (gifd.pixels_hidden == 0 && gifd.pixels_missing == 0) finish_row();
+// Ends the row, once it misses no pixel: the last of the hidden rows its run
+// took in, which are passed over in one step.
+static void end_row_if_complete() {
+    if (gifd.pixels_hidden != 0 || gifd.pixels_missing != 0) return;
+    int32_t step = gifd.interlaced ? passes[gifd.pass].step : 1;
+    gifd.image_row += (int32_t)gifd.rows_hidden * step;
+    gifd.rows_left = (uint16_t)(gifd.rows_left - gifd.rows_hidden);
+    finish_row();
 }
 
 // An image that takes no more pixels keeps all that come hidden: the LZW
-// loop's counting off only ever brings its run down to one still far longer
-// than any row, and it goes back to the full run here.
+// loop's counting off only brings its run down so far, and it goes back to
+// the full run here.
 uint16_t gifd_pass_hidden(uint16_t count) {
+    if (gifd.image_done) {
+        gifd.pixels_hidden = GIFD_ALL_HIDDEN;
+        return count;
+    }
     uint16_t passed = 0;
     while (passed < count && gifd.pixels_hidden > 0) {
-        if (gifd.pixels_hidden > UINT16_MAX) {
-            gifd.pixels_hidden = GIFD_ALL_HIDDEN;
-            return count;
-        }
         uint16_t left = (uint16_t)(count - passed);
         uint16_t taken = left < gifd.pixels_hidden ? left : (uint16_t)gifd.pixels_hidden;
-        pass_pixels(taken);
+        gifd.pixels_hidden -= taken;
+        end_row_if_complete();
         passed = (uint16_t)(passed + taken);
+        if (gifd.image_done) return count;
     }
     return passed;
 }
@@ -238,7 +272,7 @@ static uint16_t append_shown(const uint8_t *pixels, uint16_t count) {
     }
     gifd.pixels_missing = (uint16_t)(gifd.pixels_missing - taken);
     start_hidden_run();
-    if (gifd.pixels_hidden == 0 && gifd.pixels_missing == 0) finish_row();
+    end_row_if_complete();
     return taken;
 }
 

@@ -57,10 +57,14 @@ struct gifd_state {
     uint16_t image_width, image_height;
     bool interlaced;
     // The pixels the current row still misses are a run that no screen row
-    // shows, counted off as they come, then the rest. An image that takes no
-    // more pixels hides all that come (GIFD_ALL_HIDDEN).
+    // shows, counted off as they come, then the rest. The run of a row off
+    // the screen takes in the rows_hidden rows after it that are off the
+    // screen too. An image that takes no more pixels hides all that come
+    // (GIFD_ALL_HIDDEN).
     uint32_t pixels_hidden;
-    uint16_t pixels_missing;        // after the hidden run
+    uint16_t pixels_missing;  // after the hidden run
+    uint16_t rows_hidden;
+    bool image_done;
     uint16_t rows_left;             // image rows not yet completed
     uint16_t shown_from, shown_to;  // image columns a drawn row shows
     int32_t row_fill;               // screen pixels of the current row assembled so far

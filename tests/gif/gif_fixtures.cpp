@@ -63,6 +63,21 @@ gif_spec longest_string_picture(int width, int height, int images) {
     return spec;
 }
 
+gif_spec growing_string_picture(int images) {
+    gif_spec spec = longest_string_picture(1, 65535, 0);
+    gif_image_spec image;
+    image.width = 1;
+    image.height = 65535;
+    image.min_code_size = 2;
+    image.codes = {4, 1};
+    int code = 6;
+    for (int pixels = 1; pixels < 65535; pixels += code++ - 4)
+        image.codes.push_back(code);
+    image.codes.push_back(5);
+    spec.images.assign((size_t)images, image);
+    return spec;
+}
+
 gif_spec noise_window_picture(int width, int height, int left, int top, int right, int bottom) {
     gif_spec spec = noise_picture(width, height, 2, 3);
     bytes noise = noise_pixels(width * height, 3, 4);

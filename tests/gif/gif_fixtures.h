@@ -43,6 +43,11 @@ gif_spec clear_flood_picture(int clears, int bits);
 // images of 65535 x 65535 take 4.7 MB and 12.9 billion pixels.
 gif_spec longest_string_picture(int width, int height, int images);
 
+// Images of 1 x 65535 pixels on a logical screen as large, each a root and
+// then the next free code each time: strings of 2, 3, ... pixels, 362 codes
+// (471 bytes) to fill the image. Centred, half the rows lie above the screen.
+gif_spec growing_string_picture(int images);
+
 // A picture of 4 colours where only the columns [left, right) of the rows
 // [top, bottom) hold noise of colours 0 to 2; the rest is colour 3, in long
 // strings.

@@ -20,6 +20,7 @@
 #include "pc/libc.h"
 
 #undef fopen
+#undef fread
 #undef remove
 
 enum {
@@ -123,33 +124,6 @@ static FILE *text_stream(FILE *file) {
     return stream;
 }
 
-// A file opened for reading only in binary mode reads through this stream,
-// the file below it unbuffered, so that every block read reaches the board's
-// hub (board_poll_work), as the text stream's reads do: a long load keeps the
-// display polled.
-static ssize_t polled_read(void *cookie, char *buffer, size_t size) {
-    FILE *file = (FILE *)cookie;
-    size_t n = fread(buffer, 1, size, file);
-    board_poll_work();
-    return n == 0 && ferror(file) ? -1 : (ssize_t)n;
-}
-
-static int polled_seek(void *cookie, off64_t *offset, int whence) {
-    FILE *file = (FILE *)cookie;
-    if (fseeko(file, *offset, whence) != 0) return -1;
-    *offset = ftello(file);
-    return 0;
-}
-
-static int polled_close(void *cookie) { return fclose((FILE *)cookie); }
-
-static FILE *polled_stream(FILE *file) {
-    cookie_io_functions_t io = {polled_read, nullptr, polled_seek, polled_close};
-    FILE *stream = setvbuf(file, nullptr, _IONBF, 0) == 0 ? fopencookie(file, "rb", io) : nullptr;
-    if (stream == nullptr) fclose(file);
-    return stream;
-}
-
 // Opens an existing file for reading ("r", "rb", "rt", "r+b") when it is a
 // regular file, through symbolic links too. A folder, FIFO or device is
 // refused (EACCES), as DOS refuses a folder, and is not even opened when it
@@ -175,8 +149,8 @@ static FILE *open_for_reading(const char *path, const char *mode) {
         close(fd);
         return nullptr;
     }
-    if (update) return file;
-    return strchr(mode, 'b') == nullptr ? text_stream(file) : polled_stream(file);
+    bool text = !update && strchr(mode, 'b') == nullptr;
+    return text ? text_stream(file) : file;
 }
 
 // DOS refuses to open a folder as a file (access denied); Linux would open it
@@ -194,6 +168,14 @@ FILE *board_fopen(const char *name, const char *mode) {
         return nullptr;
     }
     return fopen(path, mode);
+}
+
+// A block read by the program: long loads read block after block, and the
+// board's hub keeps the display polled meanwhile.
+size_t board_fread(void *buffer, size_t size, size_t count, FILE *file) {
+    size_t got = fread(buffer, size, count, file);
+    board_poll_work();
+    return got;
 }
 
 // Two names are the same file when both exist and share device and inode.

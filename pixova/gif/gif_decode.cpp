@@ -144,7 +144,7 @@ static int16_t skip_data_blocks() {
 // belongs to a scaled row (lzw_draw_code); and skip_data_blocks at the end
 // code. The row builder writes row_fill and pixels_missing itself, so a
 // string reaches it only after a flush. The loop counts off hidden pixels in
-// the module record (pixels_hidden), never the last of a row.
+// the module record (pixels_hidden), never the last of a run.
 // tests/gif/decoder_test.cpp works an example through, code by code: the
 // first case of code_cases, whose strings cross row ends.
 

@@ -98,9 +98,11 @@ static uint16_t hidden_run() {
 // t + min(r + rep, h) * s <= 0, that is while r <= -t / s - rep, unless the
 // whole image does; rows below the screen stay below for the rest of the pass.
 static uint16_t hidden_rows() {
-    const interlace_pass &pass = passes[gifd.interlaced ? gifd.pass : GIFD_INTERLACE_PASSES - 1];
-    int32_t step = gifd.interlaced ? pass.step : 1;
-    int32_t repeat = gifd.interlaced && !gifd.first_image_done ? pass.repeat : 1;
+    int32_t step = 1, repeat = 1;
+    if (gifd.interlaced) {
+        step = passes[gifd.pass].step;
+        if (!gifd.first_image_done) repeat = passes[gifd.pass].repeat;
+    }
     int32_t top = gifd.image_top, scale = gifd.scale, row = gifd.image_row;
     int32_t end = gifd.image_height;  // rows of the pass lie below it
     bool above = top + row * scale < gifd.screen_height;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A way out during long work, as a user takes it: VELMORA loading an art
 file of gigabytes (sparse, so it costs no disk) and a produced PIXOVA program
-decoding a picture of 600000 images, each a pixel enlarged to fill 1280x1024.
+decoding a picture of 600000 images, each one pixel enlarged to 1024x1024
+in the 1280x1024 mode.
 Closing the window (on a private Xvfb server) ends either at once with "board:
 window closed" and exit code 0; Ctrl-C from a terminal that speaks the
 progressive-enhancement keyboard protocol (played on a pseudo-terminal) ends

@@ -23,6 +23,7 @@
 #include "pc/libc.h"
 
 #undef fopen
+#undef fread
 #undef remove
 
 enum {
@@ -95,6 +96,7 @@ static ssize_t text_read(void *cookie, char *buffer, size_t size) {
         text->ended = c == DOS_END_OF_FILE;
         if (c != '\r' && !text->ended) buffer[n++] = (char)c;
     }
+    board_poll_work();
     return (ssize_t)n;
 }
 
@@ -209,6 +211,14 @@ FILE *board_fopen(const char *name, const char *mode) {
         return nullptr;
     }
     return fopen(path, mode);
+}
+
+// A block read by the program: long loads read block after block, and the
+// board's hub keeps the display polled meanwhile.
+size_t board_fread(void *buffer, size_t size, size_t count, FILE *file) {
+    size_t got = fread(buffer, size, count, file);
+    board_poll_work();
+    return got;
 }
 
 // Two names are the same file when both exist and share device and inode.

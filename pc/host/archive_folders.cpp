@@ -1,7 +1,8 @@
 // ZIP archives as read-only folders (the rules are in archive_folders.h).
 //
 // An archive is read once per state of its file (device, inode, times,
-// size): every header through libarchive, from the archive's own directory
+// size; once only when read within the clock tick of its change,
+// file_states.h): every header through libarchive, from the archive's own directory
 // when it can be read (each member then starts where the directory says),
 // else as a stream from the first member on, which lists whatever comes
 // before damage. The entries become one table sorted by path, so a folder's
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "pc/host/file_states.h"
 #include "pc/host/long_paths.h"
 
 enum {
@@ -41,6 +43,12 @@ struct pack_state {
     off_t size;
 };
 
+// A folder's listing and what each of its entries is, in the listing's order.
+struct pack_folder {
+    folder_listing listing;
+    archive_item *items;
+};
+
 // A member, or a folder that members' paths imply.
 struct pack_entry {
     uint32_t path, length;  // the path inside the archive: names + path, length bytes
@@ -50,7 +58,7 @@ struct pack_entry {
     bool folder;
     int64_t size;  // declared; -1 when the archive does not say
     time_t modified;
-    folder_listing *listing;  // a folder's, once made
+    pack_folder *contents;  // a folder's, once made
 };
 
 // What libarchive reads from: the archive file by offset.
@@ -63,6 +71,7 @@ struct pack_source {
 struct pack {
     bool in_use;
     pack_state state;
+    bool settled;    // read when a change could no longer repeat the state's stamp
     int fd;          // the archive file, open while the slot is in use
     bool streaming;  // its directory could not be read
     time_t modified;
@@ -70,7 +79,7 @@ struct pack {
     size_t names_used;
     pack_entry *entries;
     int count;
-    folder_listing *top;
+    pack_folder *top;
     archive *reader;  // the reader kept for member reads
     pack_source *source;
     int position;  // headers the reader has read
@@ -340,15 +349,18 @@ static bool read_headers(pack *p) {
     return header > 0;
 }
 
+static void free_contents(pack_folder *contents) {
+    if (contents == nullptr) return;
+    folder_listing_free(&contents->listing);
+    free(contents->items);
+    free(contents);
+}
+
 static void free_pack(pack *p) {
     close_reader(p);
     for (int i = 0; i < p->count; i++)
-        if (p->entries[i].listing) {
-            folder_listing_free(p->entries[i].listing);
-            free(p->entries[i].listing);
-        }
-    if (p->top) folder_listing_free(p->top);
-    free(p->top);
+        free_contents(p->entries[i].contents);
+    free_contents(p->top);
     free(p->entries);
     free(p->names);
     if (p->in_use) close(p->fd);
@@ -363,6 +375,9 @@ static void read_pack(pack *p, int fd, const struct stat *info) {
     p->state = pack_state{info->st_dev, info->st_ino, info->st_ctim, info->st_mtim, info->st_size};
     p->modified = info->st_mtime;
     p->streaming = false;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    p->settled = change_settled(info->st_ctim, now);
     if (!read_headers(p)) {
         p->streaming = true;
         p->count = 0;
@@ -394,15 +409,18 @@ static pack *pack_of(const char *path) {
     pack_state state{info.st_dev, info.st_ino, info.st_ctim, info.st_mtim, info.st_size};
     pack *slot = &archives.packs[0];
     for (pack &p : archives.packs) {
-        if (p.in_use && same_state(p.state, state)) {
-            close(fd);
-            p.used = ++archives.uses;
-            return &p;
+        if (p.in_use && p.state.device == state.device && p.state.inode == state.inode) {
+            slot = &p;
+            break;
         }
         if (p.used < slot->used) slot = &p;
     }
-    free_pack(slot);
-    read_pack(slot, fd, &info);
+    if (slot->in_use && slot->settled && same_state(slot->state, state)) {
+        close(fd);
+    } else {
+        free_pack(slot);
+        read_pack(slot, fd, &info);
+    }
     slot->used = ++archives.uses;
     return slot;
 }
@@ -431,6 +449,11 @@ static pack *place_of(const char *path, int *at) {
 
 // ---- Folders --------------------------------------------------------------------------
 
+static archive_item item_of(const pack_entry &e) {
+    uint32_t size = e.size < 0 ? 0 : e.size > UINT32_MAX ? UINT32_MAX : (uint32_t)e.size;
+    return archive_item{e.folder, e.folder ? 0 : size, e.modified};
+}
+
 bool archive_stat(const char *path, archive_item *item) {
     int at;
     pack *p = place_of(path, &at);
@@ -439,9 +462,7 @@ bool archive_stat(const char *path, archive_item *item) {
         *item = archive_item{true, 0, p->modified};
         return true;
     }
-    const pack_entry &e = p->entries[at];
-    uint32_t size = e.size < 0 ? 0 : e.size > UINT32_MAX ? UINT32_MAX : (uint32_t)e.size;
-    *item = archive_item{e.folder, e.folder ? 0 : size, e.modified};
+    *item = item_of(p->entries[at]);
     return true;
 }
 
@@ -474,22 +495,43 @@ static size_t held_names(const pack *p, int folder, char *names, int *count) {
     return used;
 }
 
-static folder_listing *make_listing(const pack *p, int folder) {
+// A folder's listing and the items of its entries, found by their paths.
+static pack_folder *make_contents(const pack *p, int folder) {
     int count;
     char *names = (char *)malloc(held_names(p, folder, nullptr, &count) + 1);
-    folder_listing *listing = (folder_listing *)calloc(1, sizeof(folder_listing));
-    if (names == nullptr || listing == nullptr) {
+    pack_folder *contents = (pack_folder *)calloc(1, sizeof(pack_folder));
+    if (names == nullptr || contents == nullptr) {
         free(names);
-        free(listing);
+        free(contents);
         return nullptr;
     }
     held_names(p, folder, names, &count);
-    if (folder_listing_make(names, count, listing)) return listing;
-    free(listing);
-    return nullptr;
+    if (!folder_listing_make(names, count, &contents->listing)) {
+        free(contents);
+        return nullptr;
+    }
+    contents->items = (archive_item *)calloc(count ? count : 1, sizeof(archive_item));
+    if (contents->items == nullptr) {
+        free_contents(contents);
+        return nullptr;
+    }
+    char path[PATH_MAX * 2];
+    size_t start = 0;
+    if (folder != TOP) {
+        const pack_entry &f = p->entries[folder];
+        memcpy(path, path_of(p, f), f.length);
+        path[f.length] = '/';
+        start = f.length + 1;
+    }
+    for (int i = 0; i < count; i++) {
+        size_t length = strlen(contents->listing.entries[i].name);
+        memcpy(path + start, contents->listing.entries[i].name, length);
+        contents->items[i] = item_of(p->entries[find_entry(p, p->count, path, start + length)]);
+    }
+    return contents;
 }
 
-const folder_listing *archive_folder_read(const char *path) {
+const folder_listing *archive_folder_read(const char *path, const archive_item **items) {
     int at;
     pack *p = place_of(path, &at);
     if (p == nullptr) return nullptr;
@@ -497,9 +539,11 @@ const folder_listing *archive_folder_read(const char *path) {
         errno = ENOTDIR;
         return nullptr;
     }
-    folder_listing *&listing = at == TOP ? p->top : p->entries[at].listing;
-    if (listing == nullptr) listing = make_listing(p, at);
-    return listing;
+    pack_folder *&contents = at == TOP ? p->top : p->entries[at].contents;
+    if (contents == nullptr) contents = make_contents(p, at);
+    if (contents == nullptr) return nullptr;
+    if (items) *items = contents->items;
+    return &contents->listing;
 }
 
 // ---- Members ------------------------------------------------------------------------

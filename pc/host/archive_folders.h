@@ -56,9 +56,10 @@ struct archive_item {
 bool archive_stat(const char *path, archive_item *item);
 
 // The listing of the folder at a path at or inside an archive, as
-// folder_listing.h gives it; null when there is none. The listing holds
+// folder_listings.h gives it, and in items (when not null) what each of its
+// entries is, in the listing's order; null when there is none. Both hold
 // until the next call of this module.
-const folder_listing *archive_folder_read(const char *path);
+const folder_listing *archive_folder_read(const char *path, const archive_item **items);
 
 // Opens the member at a path inside an archive for reading ("rb"), its
 // bytes in memory. Null with errno: ENOENT (no such member), EACCES (a

@@ -295,18 +295,14 @@ static int entry_order(const void *a, const void *b) {
     return strcmp(x, y);
 }
 
-// Describes the entry name of a folder in an archive: a folder is a plain
+// Describes an entry of a folder in an archive: a folder is a plain
 // directory, a file archived and read-only.
-static bool describe_member(const char *folder, const char *name, search_entry *entry) {
-    char path[LONG_PATH_MAX];
-    archive_item item;
-    if (snprintf(path, sizeof path, "%s/%s", folder, name) >= (int)sizeof path ||
-        !archive_stat(path, &item))
-        return false;
-    entry->attributes = item.folder ? (uint8_t)DOS_ATTR_DIRECTORY : (uint8_t)MEMBER_ATTRIBUTES;
-    entry->size = item.size;
-    dos_date_time(item.modified, &entry->date, &entry->time);
-    return true;
+static search_entry member_entry(const archive_item &item) {
+    search_entry entry = {"",
+                          item.folder ? (uint8_t)DOS_ATTR_DIRECTORY : (uint8_t)MEMBER_ATTRIBUTES, 0,
+                          0, item.size};
+    dos_date_time(item.modified, &entry.date, &entry.time);
+    return entry;
 }
 
 // Whether a pattern's template selects a name.
@@ -342,22 +338,20 @@ static void consider(search_slot *slot, int *capacity, const char *pattern_templ
 // ".." are folders dated as the folder is.
 static int collect_members(search_slot *slot, const resolved_name *folder,
                            const char *pattern_template, uint8_t attributes) {
-    const folder_listing *listing = archive_folder_read(folder->path);
     archive_item here;
+    const archive_item *items;
     int capacity = 0;
-    if (listing == nullptr || !archive_stat(folder->path, &here)) return DOS_ERR_PATH_NOT_FOUND;
-    search_entry dots = {"", DOS_ATTR_DIRECTORY, 0, 0, 0};
-    dos_date_time(here.modified, &dots.date, &dots.time);
+    if (!archive_stat(folder->path, &here)) return DOS_ERR_PATH_NOT_FOUND;
+    const folder_listing *listing = archive_folder_read(folder->path, &items);
+    if (listing == nullptr) return DOS_ERR_PATH_NOT_FOUND;
     static const char *const DOTS[] = {".", ".."};
     for (const char *dos_name : DOTS)
         if (folder->depth > 0 && name_selected(pattern_template, dos_name))
-            add_found(slot, &capacity, attributes, dos_name, dots);
+            add_found(slot, &capacity, attributes, dos_name, member_entry(here));
     for (int i = 0; i < listing->count; i++) {
         const folder_entry &entry = listing->entries[i];
-        search_entry found;
-        if (entry.short_name[0] != '\0' && name_selected(pattern_template, entry.short_name) &&
-            describe_member(folder->path, entry.name, &found))
-            add_found(slot, &capacity, attributes, entry.short_name, found);
+        if (entry.short_name[0] != '\0' && name_selected(pattern_template, entry.short_name))
+            add_found(slot, &capacity, attributes, entry.short_name, member_entry(items[i]));
     }
     return DOS_OK;
 }

@@ -1,8 +1,9 @@
 // ZIP archives as read-only folders (the rules are in archive_folders.h).
 //
 // An archive is read once per state of its file (device, inode, times,
-// size; once only when read within the clock tick of its change,
-// file_states.h): every header through libarchive, from the archive's own directory
+// size; a file rewritten in place to the same size within the clock tick
+// of its last change keeps its state and so its old listing, until it
+// changes again or the board is reset): every header through libarchive, from the archive's own directory
 // when it can be read (each member then starts where the directory says),
 // else as a stream from the first member on, which lists whatever comes
 // before damage. The entries become one table sorted by path, so a folder's
@@ -24,7 +25,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "pc/host/file_states.h"
 #include "pc/host/long_paths.h"
 
 enum {
@@ -71,7 +71,6 @@ struct pack_source {
 struct pack {
     bool in_use;
     pack_state state;
-    bool settled;    // read when a change could no longer repeat the state's stamp
     int fd;          // the archive file, open while the slot is in use
     bool streaming;  // its directory could not be read
     time_t modified;
@@ -90,6 +89,13 @@ static struct {
     pack packs[KEPT_PACKS];
     uint64_t uses;
 } archives;
+
+static void free_pack(pack *p);
+
+void archive_folders_reset() {
+    for (pack &p : archives.packs)
+        free_pack(&p);
+}
 
 bool archive_named(const char *name) {
     size_t length = strlen(name), extension = sizeof EXTENSION - 1;
@@ -375,9 +381,6 @@ static void read_pack(pack *p, int fd, const struct stat *info) {
     p->state = pack_state{info->st_dev, info->st_ino, info->st_ctim, info->st_mtim, info->st_size};
     p->modified = info->st_mtime;
     p->streaming = false;
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    p->settled = change_settled(info->st_ctim, now);
     if (!read_headers(p)) {
         p->streaming = true;
         p->count = 0;
@@ -415,7 +418,7 @@ static pack *pack_of(const char *path) {
         }
         if (p.used < slot->used) slot = &p;
     }
-    if (slot->in_use && slot->settled && same_state(slot->state, state)) {
+    if (slot->in_use && same_state(slot->state, state)) {
         close(fd);
     } else {
         free_pack(slot);

@@ -36,6 +36,9 @@ enum {
     ARCHIVE_DEPTH_MAX = 32,               // folders above a member
 };
 
+// Forgets every archive read so far (the board's reset).
+void archive_folders_reset();
+
 // Whether a name ends in ".zip" in any letter case.
 bool archive_named(const char *name);
 

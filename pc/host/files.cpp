@@ -450,6 +450,7 @@ void files_reset() {
         free(slot.entries);
         slot = search_slot{0, nullptr, 0};
     }
+    archive_folders_reset();
 }
 
 // ---- The running program ------------------------------------------------------------

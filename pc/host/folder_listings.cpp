@@ -3,9 +3,11 @@
 // A folder is known by its device and inode, its state by its change and
 // modification times at full resolution, its size and its link count. A
 // listing is kept for the state it was read in and read again once the
-// folder is seen in another state. A listing read within the clock tick of
-// its folder's change is used once only (file_states.h); the first one read
-// after it is kept.
+// folder is seen in another state. The file system stamps a change with a
+// clock that moves in ticks (a few milliseconds; whole seconds on some file
+// systems), so a second change within the tick of the first can leave the
+// state as it was. A listing read within that time of its folder's change
+// is therefore used once only; the first one read after it is kept.
 #include "pc/host/folder_listings.h"
 
 #include <dirent.h>
@@ -21,10 +23,13 @@
 
 #include "pc/host/archive_folders.h"
 #include "pc/host/board.h"
-#include "pc/host/file_states.h"
 #include "pc/host/long_paths.h"
 
-enum { KEPT_LISTINGS = 8 };
+enum {
+    KEPT_LISTINGS = 8,
+    FINE_TICK_NS = 20000000,  // two ticks of a 100 Hz clock
+    COARSE_TICK_S = 3,        // file systems that stamp whole (or even) seconds
+};
 
 struct folder_state {
     dev_t device;
@@ -59,6 +64,17 @@ static bool same_time(struct timespec a, struct timespec b) {
 static bool same_state(const folder_state *a, const folder_state *b) {
     return a->device == b->device && a->inode == b->inode && same_time(a->changed, b->changed) &&
            same_time(a->modified, b->modified) && a->size == b->size && a->links == b->links;
+}
+
+// Whether a change after now would get another stamp than the folder's last
+// change: now is at least a tick past it. Stamps without nanoseconds come
+// from a file system with a coarse clock.
+static bool settled(const folder_state *state, struct timespec now) {
+    struct timespec changed = state->changed;
+    if (changed.tv_nsec == 0) return now.tv_sec >= changed.tv_sec + COARSE_TICK_S;
+    int64_t since =
+        (int64_t)(now.tv_sec - changed.tv_sec) * 1000000000 + (now.tv_nsec - changed.tv_nsec);
+    return since >= FINE_TICK_NS;
 }
 
 // The Linux names of an open folder into one block, each followed by its
@@ -122,7 +138,7 @@ const folder_listing *folder_read_at(int folder) {
     if (!read_names(folder, &names, &count) || !folder_listing_make(names, count, &kept->listing))
         return nullptr;
     kept->state = state;
-    kept->settled = change_settled(state.changed, now);
+    kept->settled = settled(&state, now);
     return &kept->listing;
 }
 

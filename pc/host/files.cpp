@@ -201,13 +201,18 @@ FILE *board_fopen(const char *name, const char *mode) {
     return fopen(path, mode);
 }
 
-// Two names are the same file when both exist and share device and inode.
+// Two names are the same file when both exist and share device and inode;
+// in an archive, when they lead to the same member.
 bool dos_same_file(const char *a, const char *b) {
     char first[PATH_MAX], second[PATH_MAX];
     struct stat one, two;
-    return resolve(a, first, sizeof first) == DOS_OK &&
-           resolve(b, second, sizeof second) == DOS_OK && stat(first, &one) == 0 &&
-           stat(second, &two) == 0 && one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+    archive_item item;
+    if (resolve(a, first, sizeof first) != DOS_OK || resolve(b, second, sizeof second) != DOS_OK)
+        return false;
+    if (archive_holds(first) || archive_holds(second))
+        return strcmp(first, second) == 0 && archive_stat(first, &item);
+    return stat(first, &one) == 0 && stat(second, &two) == 0 && one.st_dev == two.st_dev &&
+           one.st_ino == two.st_ino;
 }
 
 int board_remove(const char *name) {

@@ -30,7 +30,8 @@
 enum {
     KEPT_PACKS = 4,
     READ_BLOCK = 16384,
-    TOP = -1,  // the archive itself, as a folder
+    FIRST_BLOCK = 65536,  // a member's bytes: the block they start in
+    TOP = -1,             // the archive itself, as a folder
     NONE = -1,
 };
 
@@ -283,6 +284,7 @@ static bool add_member(pack *p, int *capacity, size_t *names_capacity, archive_e
         if (path[i] == '/' && !add_entry(p, capacity, at, (uint32_t)i, NONE, true, 0, p->modified))
             return false;
     int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+    if (size < 0) size = -1;
     return add_entry(p, capacity, at, (uint32_t)length, header, type == AE_IFDIR, size,
                      archive_entry_mtime(entry));
 }
@@ -593,14 +595,22 @@ static bool walk_to(pack *p, int header, archive_entry **entry) {
     return true;
 }
 
-// Reads the data of the entry the reader stands at into a block of limit
-// bytes and one more, which only a member larger than it declares fills.
-static int read_data(pack *p, int64_t limit, member_bytes *m) {
-    m->bytes = (char *)malloc((size_t)limit + 1);
-    if (m->bytes == nullptr) return ENOMEM;
+// Reads the data of the entry the reader stands at into a block of at most
+// limit bytes and one more, which only a member larger than it declares
+// fills. The block is that large at once when the size is declared, and
+// grows as the data comes when it is not, taking only what it needs.
+static int read_data(pack *p, int64_t limit, bool declared, member_bytes *m) {
+    size_t capacity = 0, most = (size_t)limit + 1;
     m->size = 0;
-    while (m->size <= (size_t)limit) {
-        la_ssize_t n = archive_read_data(p->reader, m->bytes + m->size, limit + 1 - m->size);
+    while (m->size < most) {
+        if (m->size == capacity) {
+            size_t grown = capacity ? capacity * 2 : declared ? most : FIRST_BLOCK;
+            char *bytes = (char *)realloc(m->bytes, grown < most ? grown : most);
+            if (bytes == nullptr) return ENOMEM;
+            m->bytes = bytes;
+            capacity = grown < most ? grown : most;
+        }
+        la_ssize_t n = archive_read_data(p->reader, m->bytes + m->size, capacity - m->size);
         if (n == 0) return 0;
         if (n < 0) return EIO;
         m->size += (size_t)n;
@@ -612,7 +622,8 @@ static int read_data(pack *p, int64_t limit, member_bytes *m) {
 // ARCHIVE_MEMBER_BYTES_MAX; 0 or an errno value.
 static int read_member(pack *p, const pack_entry &e, member_bytes *m) {
     int64_t limit = ARCHIVE_MEMBER_BYTES_MAX;
-    if (e.size >= 0 && e.size < limit) limit = e.size;
+    bool declared = e.size >= 0;
+    if (declared && e.size < limit) limit = e.size;
     archive_entry *entry;
     if (e.size > ARCHIVE_MEMBER_BYTES_MAX) return EFBIG;
     locale_t previous = enter_utf8();
@@ -620,9 +631,12 @@ static int read_member(pack *p, const pack_entry &e, member_bytes *m) {
     leave_utf8(previous);
     if (!found) return EIO;
     if (archive_entry_is_encrypted(entry)) return EACCES;
-    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) < limit)
-        limit = archive_entry_size(entry);
-    int error = read_data(p, limit, m);
+    int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+    if (size >= 0 && size < limit) {
+        limit = size;
+        declared = true;
+    }
+    int error = read_data(p, limit, declared, m);
     // A refused member's rest is never inflated to skip it.
     if (error != 0) close_reader(p);
     return error;

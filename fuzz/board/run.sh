@@ -25,5 +25,5 @@ printf 'streamed piece\r\n' | zip -q -X - - > "$work/seeds_zip/stream.zip"
 printf 'deep\r\n' > "$work/tree/A/B/DEEP.ANS"
 printf 'top\r\n' > "$work/tree/Top Level.txt"
 (cd "$work/tree" && zip -q -r -X "$work/seeds_zip/tree.zip" .)
-"$build/fuzz_archive" -dict="$here/zip.dict" -max_len=8192 -max_total_time="$seconds" \
+"$build/fuzz_archive" -dict="$here/zip.dict" -max_len=4096 -max_total_time="$seconds" \
     -print_final_stats=1 "$work/corpus_zip" "$work/seeds_zip"

@@ -50,6 +50,13 @@ struct pack_folder {
     archive_item *items;
 };
 
+// The bytes of a small member the reader went past on its way to another.
+struct kept_member {
+    int header;
+    char *bytes;
+    size_t size;
+};
+
 // A member, or a folder that members' paths imply.
 struct pack_entry {
     uint32_t path, length;  // the path inside the archive: names + path, length bytes
@@ -83,6 +90,9 @@ struct pack {
     archive *reader;  // the reader kept for member reads
     pack_source *source;
     int position;  // headers the reader has read
+    kept_member *kept;
+    int kept_count, kept_capacity;
+    size_t kept_bytes;
     uint64_t used;
 };
 
@@ -369,6 +379,9 @@ static void free_pack(pack *p) {
     for (int i = 0; i < p->count; i++)
         free_contents(p->entries[i].contents);
     free_contents(p->top);
+    for (int i = 0; i < p->kept_count; i++)
+        free(p->kept[i].bytes);
+    free(p->kept);
     free(p->entries);
     free(p->names);
     if (p->in_use) close(p->fd);
@@ -584,15 +597,58 @@ static int member_close(void *cookie) {
     return 0;
 }
 
-// Brings the kept reader to a header; a reader past it starts again.
-static bool walk_to(pack *p, int header, archive_entry **entry) {
+static int read_data(pack *p, int64_t limit, bool declared, member_bytes *m);
+
+// Keeps the bytes of the member the reader stands at when it is small and
+// there is room; false when its data cannot be read.
+static bool keep_member(pack *p, archive_entry *entry) {
+    int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_is_encrypted(entry) ||
+        size < 0 || size > ARCHIVE_KEPT_MEMBER_MAX ||
+        p->kept_bytes + (size_t)size > ARCHIVE_KEPT_BYTES_MAX)
+        return true;
+    if (p->kept_count == p->kept_capacity) {
+        int grown = p->kept_capacity ? p->kept_capacity * 2 : 64;
+        kept_member *kept = (kept_member *)realloc(p->kept, grown * sizeof(kept_member));
+        if (kept == nullptr) return true;
+        p->kept = kept;
+        p->kept_capacity = grown;
+    }
+    member_bytes m = {nullptr, 0, 0};
+    if (read_data(p, size, true, &m) != 0) {
+        free(m.bytes);
+        return false;
+    }
+    p->kept[p->kept_count++] = kept_member{p->position - 1, m.bytes, m.size};
+    p->kept_bytes += m.size;
+    return true;
+}
+
+// Brings the kept reader to a header; a reader past it starts again. With
+// keep, the small members it goes past are kept on the way, so that a
+// program that reads every member in another order than the archive's
+// walks the archive about once.
+static bool walk_to(pack *p, int header, bool keep, archive_entry **entry) {
     if ((p->reader == nullptr || p->position > header) && !open_reader(p)) return false;
     while (p->position <= header)
-        if (!next_header(p, entry)) {
+        if (!next_header(p, entry) || (keep && p->position <= header && !keep_member(p, *entry))) {
             close_reader(p);
             return false;
         }
     return true;
+}
+
+// A copy of a kept member's bytes; false when it is not kept.
+static bool copy_kept(const pack *p, int header, member_bytes *m) {
+    for (int i = 0; i < p->kept_count; i++) {
+        if (p->kept[i].header != header) continue;
+        m->bytes = (char *)malloc(p->kept[i].size + 1);
+        if (m->bytes == nullptr) return false;
+        memcpy(m->bytes, p->kept[i].bytes, p->kept[i].size);
+        m->size = p->kept[i].size;
+        return true;
+    }
+    return false;
 }
 
 // Reads the data of the entry the reader stands at into a block of at most
@@ -626,8 +682,9 @@ static int read_member(pack *p, const pack_entry &e, member_bytes *m) {
     if (declared && e.size < limit) limit = e.size;
     archive_entry *entry;
     if (e.size > ARCHIVE_MEMBER_BYTES_MAX) return EFBIG;
+    if (copy_kept(p, e.header, m)) return 0;
     locale_t previous = enter_utf8();
-    bool found = walk_to(p, e.header, &entry);
+    bool found = walk_to(p, e.header, true, &entry) || walk_to(p, e.header, false, &entry);
     leave_utf8(previous);
     if (!found) return EIO;
     if (archive_entry_is_encrypted(entry)) return EACCES;

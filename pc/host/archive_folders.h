@@ -20,6 +20,11 @@
 // A member opens when it is a file, not encrypted, and its declared size
 // is at most ARCHIVE_MEMBER_BYTES_MAX; its bytes go into one block of that
 // size, and a member that inflates to more than it declares is refused.
+// Members are read by walking the archive's headers from the first on; the
+// small members (up to ARCHIVE_KEPT_MEMBER_MAX) a walk goes past are kept,
+// up to ARCHIVE_KEPT_BYTES_MAX per archive, so that reading every member
+// of a pack in any order walks it about once. The memory an archive takes
+// is thus its directory, the kept members and the members open.
 #pragma once
 
 #include <stddef.h>
@@ -34,6 +39,8 @@ enum {
     ARCHIVE_ENTRIES_MAX = 16384,          // entries listed, implied folders included
     ARCHIVE_NAME_BYTES_MAX = 4 << 20,     // bytes of member paths kept
     ARCHIVE_DEPTH_MAX = 32,               // folders above a member
+    ARCHIVE_KEPT_MEMBER_MAX = 256 << 10,  // the largest member kept from a walk
+    ARCHIVE_KEPT_BYTES_MAX = 8 << 20,     // the bytes kept from walks, per archive
 };
 
 // Forgets every archive read so far (the board's reset).

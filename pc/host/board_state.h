@@ -179,7 +179,8 @@ struct dos_unit {
     uint32_t next_search_id;
     int chosen_drive;  // 1 + the drive last made current; 0: C:
     // Current directory of each drive= drive, below its root ("" at the
-    // root); C:'s is the process's own.
+    // root); C:'s is the process's own, unless it lies in an archive, which
+    // no process can enter: then it is held here, below "/".
     char directories[DRIVE_COUNT][LONG_PATH_MAX];
 };
 

@@ -145,12 +145,12 @@ TEST_F(Archives, NothingIsWrittenAtOrInAnArchive) {
     EXPECT_EQ(remove("PACK.ZIP\\FILE_ID.DIZ"), -1);
     EXPECT_EQ(remove("PACK.ZIP"), -1);
     EXPECT_EQ(errno, EROFS);
-    FILE *outside = fopen("OUT.TMP", "wb");
+    FILE *outside = fopen("OUT.TMP", "wbx");
     ASSERT_NE(outside, nullptr);
     fclose(outside);
-    EXPECT_EQ(dos_replace_file("OUT.TMP", "pack.zip"), DOS_ERR_ACCESS_DENIED);
-    EXPECT_EQ(dos_replace_file("OUT.TMP", "PACK.ZIP\\FILE_ID.DIZ"), DOS_ERR_ACCESS_DENIED);
-    EXPECT_EQ(dos_replace_file("PACK.ZIP\\FILE_ID.DIZ", "OUT.TMP"), DOS_ERR_ACCESS_DENIED);
+    EXPECT_EQ(dos_replace_file("OUT.TMP", "pack.zip", false), DOS_ERR_ACCESS_DENIED);
+    EXPECT_EQ(dos_replace_file("OUT.TMP", "PACK.ZIP\\FILE_ID.DIZ", false), DOS_ERR_ACCESS_DENIED);
+    EXPECT_EQ(dos_replace_file("PACK.ZIP\\FILE_ID.DIZ", "OUT.TMP", false), DOS_ERR_ACCESS_DENIED);
     EXPECT_EQ(dos_name_kind("PACK.ZIP"), DOS_NAME_OTHER);
     EXPECT_EQ(dos_name_kind("PACK.ZIP\\GROUP"), DOS_NAME_OTHER);
     EXPECT_EQ(dos_name_kind("PACK.ZIP\\FILE_ID.DIZ"), DOS_NAME_FILE);

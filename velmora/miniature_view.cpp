@@ -7,6 +7,7 @@
 
 #include "keyboard_handler.h"
 #include "pc/pc.h"
+#include "view_scroll.h"
 #include "virtual_screen.h"
 
 enum {
@@ -36,7 +37,6 @@ enum {
     PLANAR_ROW_BYTES = 640 / 8,
     PLANAR_LINES = 239,
     PLANAR_LEFT = 280,
-    VIEW_TOP_END = 1000,
 };
 
 miniature_font minifont;
@@ -165,20 +165,17 @@ static void redraw_640x480(const miniature_view *view) { draw_screen_640x480(vie
 
 // ---- The views' loop ------------------------------------------------------------------
 
-// What differs between the views: the mode, the least line count, the steps
-// of Up/Down and PgUp/PgDn, the margin that limits the view top to line
-// count - margin (so the last line shown is the one before the last), and
-// how a redraw reaches the screen.
+// What differs between the views: the mode, the scroll rule's row, and how
+// a redraw reaches the screen.
 struct view_kind {
     uint8_t bios_mode;
-    int16_t least_lines;
-    int16_t line_step, page_step, margin;
+    const scroll_rule *scroll;
     bool frame;
     void (*redraw)(const miniature_view *view);
 };
 static const view_kind VIEW_KINDS[] = {
-    {BIOS_MODE_320X200, 100, 3, 25, 125, true, redraw_320x200},
-    {BIOS_MODE_640X480, 240, 10, 80, 265, false, redraw_640x480},
+    {BIOS_MODE_320X200, &SCROLL_RULES[SCROLL_320X200], true, redraw_320x200},
+    {BIOS_MODE_640X480, &SCROLL_RULES[SCROLL_640X480], false, redraw_640x480},
 };
 static_assert(sizeof VIEW_KINDS / sizeof VIEW_KINDS[0] == MINIATURE_KINDS, "one row per view");
 
@@ -192,33 +189,11 @@ bool open_miniature_view(miniature_view *view, int kind) {
         if (view->frame == 0) return false;
         far_fill(view->frame, 0, 0, FRAME_BYTES);
     }
-    if (vscreen.line_count < k->least_lines) vscreen.line_count = k->least_lines;
+    vscreen.line_count = clamped_line_count(k->scroll->least_lines);
     view->last_drawn = 0;
     view->view_top = VIEW_TOP_START;
     vscreen.page_guard = false;
     return true;
-}
-
-// Keys in their order (End before Home, so both held go to the top; PgDn
-// before PgUp, so both held step down), then the limits and the guard.
-static void move_view(miniature_view *view, const view_kind *k) {
-    int top = view->view_top;
-    if (key_held(SCAN_UP)) top -= k->line_step;
-    if (key_held(SCAN_DOWN)) top += k->line_step;
-    if (key_held(SCAN_PGDN) && !vscreen.page_guard) {
-        top += k->page_step;
-        set_page_guard();
-    }
-    if (key_held(SCAN_END)) top = VIEW_TOP_END;
-    if (key_held(SCAN_HOME)) top = VIEW_TOP_START;
-    if (key_held(SCAN_PGUP) && !vscreen.page_guard) {
-        top -= k->page_step;
-        set_page_guard();
-    }
-    if (top < VIEW_TOP_START) top = VIEW_TOP_START;
-    if (top > vscreen.line_count - k->margin) top = vscreen.line_count - k->margin;
-    view->view_top = (int16_t)top;
-    release_page_guard(key_held(SCAN_PGDN) || key_held(SCAN_PGUP));
 }
 
 // The redraw happens only when the view top moved: an idle view draws nothing.
@@ -228,7 +203,8 @@ bool miniature_view_pass(miniature_view *view) {
         view->last_drawn = view->view_top;
         k->redraw(view);
     }
-    move_view(view, k);
+    view->view_top = scrolled_top(view->view_top, k->scroll);
+    release_page_keys();
     return !key_held(SCAN_ESC);
 }
 

@@ -7,18 +7,11 @@
 
 #include "keyboard_handler.h"
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 #include "view_scroll.h"
 #include "virtual_screen.h"
 
 enum {
-    SC_MAP_MASK = 0x02,
-    SC_MEMORY_MODE = 0x04,
-    GC_SET_RESET = 0x00,
-    GC_ENABLE_SET_RESET = 0x01,
-    GC_READ_MAP = 0x04,
-    GC_MODE = 0x05,
-    GC_MISC = 0x06,
-    GC_BIT_MASK = 0x08,
     FONT_BYTES_PER_CHARACTER = 32,  // plane 2 keeps 32 bytes a character
 };
 
@@ -43,28 +36,24 @@ miniature_font minifont;
 
 // ---- Font and density --------------------------------------------------------------
 
-// One register as one 16-bit output: index in the low byte, value in the high.
-static void write_register(uint16_t index_port, uint8_t index, uint8_t value) {
-    port_out_word(index_port, (uint16_t)(value << 8 | index));
-}
-
 // Plane 2 readable at A000h: only plane 2 written, sequential addressing,
-// read map 2, write and read mode 0, planes at A000h.
+// read map 2, write and read mode 0, planes at A000h. Each register is one
+// 16-bit output.
 static void open_font_plane() {
-    write_register(SC_INDEX, SC_MAP_MASK, 0x04);
-    write_register(SC_INDEX, SC_MEMORY_MODE, 0x07);
-    write_register(GC_INDEX, GC_READ_MAP, 0x02);
-    write_register(GC_INDEX, GC_MODE, 0x00);
-    write_register(GC_INDEX, GC_MISC, 0x00);
+    write_register_word(SC_INDEX, SC_MAP_MASK, 0x04);
+    write_register_word(SC_INDEX, SC_MEMORY_MODE, 0x07);
+    write_register_word(GC_INDEX, GC_READ_MAP, 0x02);
+    write_register_word(GC_INDEX, GC_MODE, 0x00);
+    write_register_word(GC_INDEX, GC_MISC, 0x00);
 }
 
 // Text access again: planes 0 and 1, odd/even, text memory at B800h.
 static void close_font_plane() {
-    write_register(SC_INDEX, SC_MAP_MASK, 0x03);
-    write_register(SC_INDEX, SC_MEMORY_MODE, 0x03);
-    write_register(GC_INDEX, GC_READ_MAP, 0x00);
-    write_register(GC_INDEX, GC_MODE, 0x10);
-    write_register(GC_INDEX, GC_MISC, 0x0E);
+    write_register_word(SC_INDEX, SC_MAP_MASK, 0x03);
+    write_register_word(SC_INDEX, SC_MEMORY_MODE, 0x03);
+    write_register_word(GC_INDEX, GC_READ_MAP, 0x00);
+    write_register_word(GC_INDEX, GC_MODE, 0x10);
+    write_register_word(GC_INDEX, GC_MISC, 0x0E);
 }
 
 // Interrupts stay off only while one character is copied: nothing may touch
@@ -143,9 +132,9 @@ static void redraw_320x200(const miniature_view *view) {
 // and the read loads the latches, so the write keeps the byte's other seven
 // pixels.
 static void put_planar_pixel(int x, int y, uint8_t colour) {
-    write_register(GC_INDEX, GC_SET_RESET, colour);
-    write_register(GC_INDEX, GC_ENABLE_SET_RESET, 0x0F);
-    write_register(GC_INDEX, GC_BIT_MASK, (uint8_t)(0x80 >> (x % 8)));
+    write_register_word(GC_INDEX, GC_SET_RESET, colour);
+    write_register_word(GC_INDEX, GC_ENABLE_SET_RESET, 0x0F);
+    write_register_word(GC_INDEX, GC_BIT_MASK, (uint8_t)(0x80 >> (x % 8)));
     uint16_t at = (uint16_t)(y * PLANAR_ROW_BYTES + x / 8);
     far_write_byte(VIDEO_SEGMENT, at, far_read_byte(VIDEO_SEGMENT, at));
 }

@@ -100,7 +100,7 @@ void video_enter_mode(const video_mode_info *mode, bool clear) {
     for (int page = 0; page < 8; page++)
         bda_write_word((uint16_t)(BDA_CURSOR_POS + page * 2), 0);
     bda_write_byte(BDA_ACTIVE_PAGE, 0);
-    bda_write_word(BDA_CRTC_BASE, number == 0x07 ? 0x3B4 : 0x3D4);
+    bda_write_word(BDA_CRTC_BASE, number == 0x07 ? CRTC_MONO_INDEX : CRTC_INDEX);
     uint8_t control = bda_read_byte(BDA_VIDEO_CONTROL) & ~VIDEO_CONTROL_NO_CLEAR;
     bda_write_byte(BDA_VIDEO_CONTROL, control | (clear ? 0 : VIDEO_CONTROL_NO_CLEAR));
     video_set_text_font(mode->char_height);

@@ -10,10 +10,6 @@
 chipset_unit chipset;
 
 enum {
-    SC_INDEX_PORT = 0x3C4,
-    GC_INDEX_PORT = 0x3CE,
-    CRTC_INDEX_PORT = 0x3D4,
-    MISC_OUTPUT_WRITE = 0x3C2,
     OAK_INDEX_PORT = 0x3DE,
     CT_INDEX_PORT = 0x3D6,
     ATI_INDEX_PORT = 0x1CE,
@@ -103,9 +99,9 @@ static bool vga_pair_register(const register_pair *pair, chip_space space, chip_
 static bool locate(uint16_t port, chip_space *space, uint8_t *index) {
     video_unit *v = &board.video;
     switch (port) {
-    case SC_INDEX_PORT + 1: return vga_pair_register(&v->sequencer, SPACE_SR, space, index);
-    case GC_INDEX_PORT + 1: return vga_pair_register(&v->graphics, SPACE_GR, space, index);
-    case CRTC_INDEX_PORT + 1: return vga_pair_register(&v->crtc, SPACE_CR, space, index);
+    case SC_INDEX + 1: return vga_pair_register(&v->sequencer, SPACE_SR, space, index);
+    case GC_INDEX + 1: return vga_pair_register(&v->graphics, SPACE_GR, space, index);
+    case CRTC_INDEX + 1: return vga_pair_register(&v->crtc, SPACE_CR, space, index);
     default: break;
     }
     for (const auto &pair : OWN_PAIRS)

@@ -1,6 +1,7 @@
 // The PC's own names, defined once: the BIOS data area, the fixed memory
-// segments, the ports the programs touch directly, and the retrace wait that
-// paces the displays. Both machines answer these through pc/pc.h.
+// segments, the ports and VGA register indices, the indexed register writes,
+// and the retrace wait that paces the displays. Both machines answer these
+// through pc/pc.h.
 #pragma once
 
 #include <stdint.h>
@@ -47,11 +48,54 @@ enum {
     KEYBOARD_DATA = 0x60,     // scan code of the last key event
     KEYBOARD_CONTROL = 0x61,  // bit 7 pulsed acknowledges the keyboard
     KEYBOARD_ACKNOWLEDGE = 0x80,
-    SC_INDEX = 0x3C4,         // VGA sequencer (SR n)
-    GC_INDEX = 0x3CE,         // VGA graphics controller (GR n)
-    INPUT_STATUS_1 = 0x3DA,   // colour addressing
-    VERTICAL_RETRACE = 0x08,  // input status 1: retrace in progress
+    MISC_OUTPUT_WRITE = 0x3C2,  // VGA miscellaneous output, write side
+    SC_INDEX = 0x3C4,           // VGA sequencer (SR n)
+    DAC_PIXEL_MASK = 0x3C6,
+    DAC_READ_INDEX = 0x3C7,  // write: the colour to read from; read: the DAC's state
+    DAC_WRITE_INDEX = 0x3C8,
+    DAC_DATA = 0x3C9,           // red, green, blue in turn, 6 bits each
+    MISC_OUTPUT_READ = 0x3CC,   // miscellaneous output, read side
+    GC_INDEX = 0x3CE,           // VGA graphics controller (GR n)
+    CRTC_MONO_INDEX = 0x3B4,    // CRT controller, monochrome addressing
+    INPUT_STATUS_MONO = 0x3BA,  // input status 1, monochrome addressing
+    CRTC_INDEX = 0x3D4,         // CRT controller, colour addressing (CR n)
+    INPUT_STATUS_1 = 0x3DA,     // colour addressing
+    VERTICAL_RETRACE = 0x08,    // input status 1: retrace in progress
 };
+
+// ---- VGA register indices -----------------------------------------------------
+enum {
+    SC_MAP_MASK = 0x02,     // planes a CPU write reaches
+    SC_MEMORY_MODE = 0x04,  // chain-4, odd/even
+    GC_SET_RESET = 0x00,
+    GC_ENABLE_SET_RESET = 0x01,
+    GC_COLOUR_COMPARE = 0x02,
+    GC_DATA_ROTATE = 0x03,
+    GC_READ_MAP = 0x04,  // the plane a read mode 0 read returns
+    GC_MODE = 0x05,      // write mode, read mode, odd/even
+    GC_MISC = 0x06,      // memory map select, graphics/text
+    GC_COLOUR_DONT_CARE = 0x07,
+    GC_BIT_MASK = 0x08,
+};
+
+// An indexed register (sequencer, graphics controller, CRTC, a chipset's own
+// pair): the index goes to port, the value is at port + 1.
+inline uint8_t read_register(uint16_t port, uint8_t index) {
+    port_out(port, index);
+    return port_in((uint16_t)(port + 1));
+}
+
+// Two byte outputs: the index to port, then the value to port + 1.
+inline void write_register(uint16_t port, uint8_t index, uint8_t value) {
+    port_out(port, index);
+    port_out((uint16_t)(port + 1), value);
+}
+
+// One 16-bit output to port: the index in the low byte, the value in the
+// high byte (the VGA takes it as the two byte outputs at once).
+inline void write_register_word(uint16_t port, uint8_t index, uint8_t value) {
+    port_out_word(port, (uint16_t)(value << 8 | index));
+}
 
 // Returns at the start of the next vertical retrace: lets a retrace in
 // progress end, then waits for the next one to begin.

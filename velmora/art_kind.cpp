@@ -1,9 +1,8 @@
-// Choosing the loader by a name's extension; the views' line-count limits.
+// Choosing the loader by a name's extension.
 #include "art_kind.h"
 
 #include "art_loader.h"
 #include "pc/libc.h"
-#include "virtual_screen.h"
 
 enum { EXTENSION_LENGTH = 3 };
 
@@ -32,11 +31,4 @@ void load_art(const char *name, art_kind kind) {
         load_ansi_file(name);
     else
         load_plain_file(name);
-}
-
-int16_t clamped_line_count(int16_t minimum) {
-    int16_t lines = vscreen.line_count;
-    if (lines < minimum) lines = minimum;
-    if (lines > PICTURE_MAX_LINES) lines = PICTURE_MAX_LINES;
-    return lines;
 }

@@ -1,14 +1,9 @@
-// Which loader a file name asks for, and the line-count limits of the views.
+// Which loader a file name asks for.
 #pragma once
 
 #include <stdint.h>
 
 enum art_kind { ART_PLAIN, ART_ANSI };
-
-enum {
-    PICTURE_MIN_LINES = 25,    // the text view's least picture length
-    PICTURE_MAX_LINES = 1000,  // what the virtual screen holds
-};
 
 // The main loop's rule: the up to three characters after the first "." of the
 // name (its first three characters when it has no "."), compared exactly with
@@ -19,5 +14,3 @@ art_kind art_kind_of_name(const char *name);
 art_kind art_kind_of_path(const char *path);
 // Loads name with the ANSI interpreter or the plain-text loader.
 void load_art(const char *name, art_kind kind);
-// The line count brought into minimum..1000.
-int16_t clamped_line_count(int16_t minimum);

@@ -14,6 +14,7 @@
 #include "runtime_error.h"
 #include "text_screen.h"
 #include "text_view.h"
+#include "view_scroll.h"
 #include "virtual_screen.h"
 
 enum {

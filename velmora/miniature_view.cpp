@@ -7,17 +7,11 @@
 
 #include "keyboard_handler.h"
 #include "pc/pc.h"
+#include "pc/pc_names.h"
+#include "view_scroll.h"
 #include "virtual_screen.h"
 
 enum {
-    SC_MAP_MASK = 0x02,
-    SC_MEMORY_MODE = 0x04,
-    GC_SET_RESET = 0x00,
-    GC_ENABLE_SET_RESET = 0x01,
-    GC_READ_MAP = 0x04,
-    GC_MODE = 0x05,
-    GC_MISC = 0x06,
-    GC_BIT_MASK = 0x08,
     FONT_BYTES_PER_CHARACTER = 32,  // plane 2 keeps 32 bytes a character
 };
 
@@ -36,35 +30,30 @@ enum {
     PLANAR_ROW_BYTES = 640 / 8,
     PLANAR_LINES = 239,
     PLANAR_LEFT = 280,
-    VIEW_TOP_END = 1000,
 };
 
 miniature_font minifont;
 
 // ---- Font and density --------------------------------------------------------------
 
-// One register as one 16-bit output: index in the low byte, value in the high.
-static void write_register(uint16_t index_port, uint8_t index, uint8_t value) {
-    port_out_word(index_port, (uint16_t)(value << 8 | index));
-}
-
 // Plane 2 readable at A000h: only plane 2 written, sequential addressing,
-// read map 2, write and read mode 0, planes at A000h.
+// read map 2, write and read mode 0, planes at A000h. Each register is one
+// 16-bit output.
 static void open_font_plane() {
-    write_register(SC_INDEX, SC_MAP_MASK, 0x04);
-    write_register(SC_INDEX, SC_MEMORY_MODE, 0x07);
-    write_register(GC_INDEX, GC_READ_MAP, 0x02);
-    write_register(GC_INDEX, GC_MODE, 0x00);
-    write_register(GC_INDEX, GC_MISC, 0x00);
+    write_register_word(SC_INDEX, SC_MAP_MASK, 0x04);
+    write_register_word(SC_INDEX, SC_MEMORY_MODE, 0x07);
+    write_register_word(GC_INDEX, GC_READ_MAP, 0x02);
+    write_register_word(GC_INDEX, GC_MODE, 0x00);
+    write_register_word(GC_INDEX, GC_MISC, 0x00);
 }
 
 // Text access again: planes 0 and 1, odd/even, text memory at B800h.
 static void close_font_plane() {
-    write_register(SC_INDEX, SC_MAP_MASK, 0x03);
-    write_register(SC_INDEX, SC_MEMORY_MODE, 0x03);
-    write_register(GC_INDEX, GC_READ_MAP, 0x00);
-    write_register(GC_INDEX, GC_MODE, 0x10);
-    write_register(GC_INDEX, GC_MISC, 0x0E);
+    write_register_word(SC_INDEX, SC_MAP_MASK, 0x03);
+    write_register_word(SC_INDEX, SC_MEMORY_MODE, 0x03);
+    write_register_word(GC_INDEX, GC_READ_MAP, 0x00);
+    write_register_word(GC_INDEX, GC_MODE, 0x10);
+    write_register_word(GC_INDEX, GC_MISC, 0x0E);
 }
 
 // Interrupts stay off only while one character is copied: nothing may touch
@@ -143,9 +132,9 @@ static void redraw_320x200(const miniature_view *view) {
 // and the read loads the latches, so the write keeps the byte's other seven
 // pixels.
 static void put_planar_pixel(int x, int y, uint8_t colour) {
-    write_register(GC_INDEX, GC_SET_RESET, colour);
-    write_register(GC_INDEX, GC_ENABLE_SET_RESET, 0x0F);
-    write_register(GC_INDEX, GC_BIT_MASK, (uint8_t)(0x80 >> (x % 8)));
+    write_register_word(GC_INDEX, GC_SET_RESET, colour);
+    write_register_word(GC_INDEX, GC_ENABLE_SET_RESET, 0x0F);
+    write_register_word(GC_INDEX, GC_BIT_MASK, (uint8_t)(0x80 >> (x % 8)));
     uint16_t at = (uint16_t)(y * PLANAR_ROW_BYTES + x / 8);
     far_write_byte(VIDEO_SEGMENT, at, far_read_byte(VIDEO_SEGMENT, at));
 }
@@ -165,20 +154,17 @@ static void redraw_640x480(const miniature_view *view) { draw_screen_640x480(vie
 
 // ---- The views' loop ------------------------------------------------------------------
 
-// What differs between the views: the mode, the least line count, the steps
-// of Up/Down and PgUp/PgDn, the margin that limits the view top to line
-// count - margin (so the last line shown is the one before the last), and
-// how a redraw reaches the screen.
+// What differs between the views: the mode, the scroll rule's row, and how
+// a redraw reaches the screen.
 struct view_kind {
     uint8_t bios_mode;
-    int16_t least_lines;
-    int16_t line_step, page_step, margin;
+    const scroll_rule *scroll;
     bool frame;
     void (*redraw)(const miniature_view *view);
 };
 static const view_kind VIEW_KINDS[] = {
-    {BIOS_MODE_320X200, 100, 3, 25, 125, true, redraw_320x200},
-    {BIOS_MODE_640X480, 240, 10, 80, 265, false, redraw_640x480},
+    {BIOS_MODE_320X200, &SCROLL_RULES[SCROLL_320X200], true, redraw_320x200},
+    {BIOS_MODE_640X480, &SCROLL_RULES[SCROLL_640X480], false, redraw_640x480},
 };
 static_assert(sizeof VIEW_KINDS / sizeof VIEW_KINDS[0] == MINIATURE_KINDS, "one row per view");
 
@@ -192,33 +178,11 @@ bool open_miniature_view(miniature_view *view, int kind) {
         if (view->frame == 0) return false;
         far_fill(view->frame, 0, 0, FRAME_BYTES);
     }
-    if (vscreen.line_count < k->least_lines) vscreen.line_count = k->least_lines;
+    vscreen.line_count = clamped_line_count(k->scroll->least_lines);
     view->last_drawn = 0;
     view->view_top = VIEW_TOP_START;
     vscreen.page_guard = false;
     return true;
-}
-
-// Keys in their order (End before Home, so both held go to the top; PgDn
-// before PgUp, so both held step down), then the limits and the guard.
-static void move_view(miniature_view *view, const view_kind *k) {
-    int top = view->view_top;
-    if (key_held(SCAN_UP)) top -= k->line_step;
-    if (key_held(SCAN_DOWN)) top += k->line_step;
-    if (key_held(SCAN_PGDN) && !vscreen.page_guard) {
-        top += k->page_step;
-        set_page_guard();
-    }
-    if (key_held(SCAN_END)) top = VIEW_TOP_END;
-    if (key_held(SCAN_HOME)) top = VIEW_TOP_START;
-    if (key_held(SCAN_PGUP) && !vscreen.page_guard) {
-        top -= k->page_step;
-        set_page_guard();
-    }
-    if (top < VIEW_TOP_START) top = VIEW_TOP_START;
-    if (top > vscreen.line_count - k->margin) top = vscreen.line_count - k->margin;
-    view->view_top = (int16_t)top;
-    release_page_guard(key_held(SCAN_PGDN) || key_held(SCAN_PGUP));
 }
 
 // The redraw happens only when the view top moved: an idle view draws nothing.
@@ -228,7 +192,8 @@ bool miniature_view_pass(miniature_view *view) {
         view->last_drawn = view->view_top;
         k->redraw(view);
     }
-    move_view(view, k);
+    view->view_top = scrolled_top(view->view_top, k->scroll);
+    release_page_keys();
     return !key_held(SCAN_ESC);
 }
 

@@ -15,6 +15,7 @@ set(VELMORA_PART_SOURCES
     velmora/file_list.cpp
     velmora/browser.cpp
     velmora/keyboard_handler.cpp
+    velmora/view_scroll.cpp
     velmora/text_view.cpp
     velmora/miniature_view.cpp
     velmora/main_loop.cpp

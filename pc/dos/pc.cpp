@@ -46,11 +46,6 @@ void port_out_word(uint16_t port, uint16_t value) {
 
 void call_interrupt(uint8_t vector, cpu_regs *r) { __pc_intcall(r, vector); }
 
-int dos_call(cpu_regs *r) {
-    __pc_intcall(r, INT_DOS);
-    return (r->flags & CPU_CARRY_FLAG) ? -1 : r->ax;
-}
-
 static uint16_t data_segment() {
     uint16_t ds;
     asm("movw %%ds, %0" : "=r"(ds));
@@ -177,8 +172,6 @@ static uint32_t code_address(void (*routine)()) {
 // Vectors the program replaced, with what was there before (0 = not hooked).
 static struct { uint32_t keyboard, ctrl_c, critical; } saved_vectors;
 
-void (*__pc_keyboard_handler)() = nullptr;
-
 void install_keyboard_handler(void (*handler)()) {
     if (saved_vectors.keyboard) remove_keyboard_handler();
     __pc_keyboard_handler = handler;
@@ -192,7 +185,8 @@ void remove_keyboard_handler() {
     saved_vectors.keyboard = 0;
 }
 
-void hook_dos_vectors() {
+void hook_dos_vectors(void (*on_ctrl_c)()) {
+    __pc_ctrl_c_handler = on_ctrl_c;
     saved_vectors.ctrl_c = get_vector(VEC_CTRL_C);
     saved_vectors.critical = get_vector(VEC_CRITICAL);
     set_vector(VEC_CTRL_C, code_address(__pc_ctrl_c_isr));

@@ -22,10 +22,10 @@ enum {
 };
 
 extern "C" {
-// Assembly routines and data of crt0.S and the linker script.
+// Assembly routines and data of interrupt_stubs.S and the linker script.
 void __pc_intcall(cpu_regs *r, uint32_t vector);
-extern uint16_t __pc_psp_seg;
-extern void (*__pc_keyboard_handler)();
+extern void (*__pc_keyboard_handler)();  // what the keyboard stub calls
+extern void (*__pc_ctrl_c_handler)();    // what the Ctrl-C stub calls
 void __pc_keyboard_isr();
 void __pc_ctrl_c_isr();
 void __pc_critical_isr();
@@ -36,10 +36,14 @@ extern char __heap_start[], __heap_end[];
 // (the error number is then in r.ax), otherwise AX.
 int dos_call(cpu_regs *r);
 
-// Hooks the DOS break and critical-error vectors; restore puts back every
-// vector the program hooked (the keyboard one too).
-void hook_dos_vectors();
+// Hooks the DOS break and critical-error vectors, a break ending the program
+// through on_ctrl_c (which never returns); restore puts back every vector the
+// program hooked (the keyboard one too).
+void hook_dos_vectors(void (*on_ctrl_c)());
 void restore_vectors();
+
+// Ctrl-C or Ctrl-Break seen by DOS: deletes an unfinished file and exits.
+[[noreturn]] void end_on_break();
 
 // Writes every buffered stream out (at exit).
 void flush_all_streams();

@@ -1,8 +1,6 @@
-// Program start and end: command line, constructors, main, atexit, exit,
-// and the Ctrl-C path.
-#include <stdio.h>
+// Program start: the Ctrl-C path hooked, own path, command line,
+// constructors, then main and exit with its result. Only crt0.S calls here.
 #include <stdlib.h>
-#include <string.h>
 
 #include "runtime.h"
 
@@ -13,8 +11,6 @@ enum {
     TAIL_SIZE = 127,
     PATH_SIZE = 128,
     MAX_ARGS = 32,
-    MAX_ATEXIT = 32,
-    CTRL_C_EXIT_CODE = 1,
 };
 
 uint16_t __pc_psp_seg = 0;
@@ -26,8 +22,6 @@ static struct {
     char tail[TAIL_SIZE + 1];
     char path[PATH_SIZE];
     char *argv[MAX_ARGS + 1];
-    void (*at_exit[MAX_ATEXIT])();
-    int at_exit_count;
 } start;
 
 // The environment block ends with an empty string; a word count (1) and the
@@ -69,51 +63,10 @@ static int split_command_tail() {
 }
 
 extern "C" void __pc_start() {
-    hook_dos_vectors();
+    hook_dos_vectors(end_on_break);
     read_program_path();
     int argc = split_command_tail();
     for (void (**ctor)() = __init_array_start; ctor != __init_array_end; ++ctor)
         (*ctor)();
     exit(main(argc, start.argv));
-}
-
-int atexit(void (*function)()) {
-    if (start.at_exit_count == MAX_ATEXIT) return -1;
-    start.at_exit[start.at_exit_count++] = function;
-    return 0;
-}
-
-// Runs the atexit functions last first, writes out the streams, puts back
-// every hooked vector and ends with the exit code.
-void exit(int code) {
-    while (start.at_exit_count > 0)
-        start.at_exit[--start.at_exit_count]();
-    flush_all_streams();
-    restore_vectors();
-    cpu_regs r = {};
-    r.ah = DOS_EXIT;
-    r.al = (uint8_t)code;
-    dos_call(&r);
-    for (;;) {}
-}
-
-void abort() { exit(EXIT_FAILURE); }
-
-// The file the program is still writing, deleted on a break.
-static char unfinished_file[PATH_SIZE];
-
-void delete_on_break(const char *name) {
-    unfinished_file[0] = 0;
-    if (name && strlen(name) < PATH_SIZE) strcpy(unfinished_file, name);
-}
-
-// Ctrl-C or Ctrl-Break seen by DOS: end as a failure through exit. An
-// unfinished file is closed first (DOS must not write back the directory
-// entry of a deleted file at exit), then deleted.
-extern "C" void __pc_ctrl_c() {
-    if (unfinished_file[0]) {
-        close_file_streams();
-        remove(unfinished_file);
-    }
-    exit(CTRL_C_EXIT_CODE);
 }

@@ -14,8 +14,6 @@
 #include "pc/host/board_state.h"
 #include "pc/host/display/display.h"
 
-board_state board;
-
 void board_stop(int exit_code, const char *format, ...) {
     va_list args;
     va_start(args, format);

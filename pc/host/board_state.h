@@ -295,6 +295,11 @@ void video_bios_reset();
 void video_bios_call(cpu_regs *r);
 void video_set_mode(uint8_t mode, bool clear);
 void video_enter_mode(const struct video_mode_info *mode, bool clear);
+// The cursor's start and end scan lines (high and low byte), in the BIOS data
+// area and the CRTC.
+void video_set_cursor_shape(uint16_t shape);
+// A text font of height scan lines: the rows that fit the scan lines.
+void video_set_text_font(uint8_t height);
 
 void interrupts_reset();
 bool interrupts_port_in(uint16_t port, uint8_t *value);

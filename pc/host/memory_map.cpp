@@ -11,6 +11,7 @@ enum {
     SEGMENT_SIZE = 0x10000,
     PARAGRAPH = 16,
     ROM_SIGNATURE_OFFSET = 6,
+    COLOUR_TEXT_START = (uint32_t)TEXT_SEGMENT << 4,
 };
 
 static const char ROM_SIGNATURE[] = "PC BOARD VIDEO BIOS";
@@ -50,19 +51,26 @@ static void window_write(uint32_t address, const uint8_t *src, uint32_t count) {
     board_poll_work();
 }
 
+// In a text mode, some chipsets' bank registers also move the window the
+// CPU sees at B800h (colour text memory, to C0000h); window position 0 shows
+// the text screen itself.
+static bool text_window_moved(uint32_t address) {
+    const chipset_model *model = board.settings.chipset;
+    return model != nullptr && model->banks_text && board.video.window_base != 0 &&
+           address >= COLOUR_TEXT_START;
+}
+
 // Text memory, unless a chipset's banks have moved the text window.
 static void text_read(uint32_t address, uint8_t *dst, uint32_t count) {
-    uint32_t offset;
-    if (chipset_text_window(address, &offset))
-        vga_window_read(offset - board.video.window_base, dst, count);
+    if (text_window_moved(address))
+        vga_window_read(address - COLOUR_TEXT_START, dst, count);
     else
         ram_read(address, dst, count);
 }
 
 static void text_write(uint32_t address, const uint8_t *src, uint32_t count) {
-    uint32_t offset;
-    if (chipset_text_window(address, &offset))
-        vga_window_write(offset - board.video.window_base, src, count);
+    if (text_window_moved(address))
+        vga_window_write(address - COLOUR_TEXT_START, src, count);
     else
         ram_write(address, src, count);
 }

@@ -22,21 +22,6 @@ enum {
     FONT_BYTES_PER_CHARACTER = 32,
 };
 
-// Sequencer and graphics controller registers by index.
-enum {
-    SEQ_MAP_MASK = 2,
-    SEQ_MEMORY_MODE = 4,
-    GC_SET_RESET = 0,
-    GC_ENABLE_SET_RESET = 1,
-    GC_COLOUR_COMPARE = 2,
-    GC_DATA_ROTATE = 3,
-    GC_READ_MAP = 4,
-    GC_MODE = 5,
-    GC_MISC = 6,
-    GC_COLOUR_DONT_CARE = 7,
-    GC_BIT_MASK = 8,
-};
-
 enum {
     MEMORY_MODE_ODD_EVEN_OFF = 0x04,
     MEMORY_MODE_CHAIN4 = 0x08,
@@ -61,7 +46,7 @@ static uint8_t seq(int index) { return board.video.sequencer.regs[index]; }
 static uint8_t gc(int index) { return board.video.graphics.regs[index]; }
 
 bool vga_planar() {
-    uint8_t memory_mode = seq(SEQ_MEMORY_MODE);
+    uint8_t memory_mode = seq(SC_MEMORY_MODE);
     return !(memory_mode & MEMORY_MODE_CHAIN4) && (memory_mode & MEMORY_MODE_ODD_EVEN_OFF);
 }
 
@@ -140,7 +125,7 @@ static uint8_t plane_data(uint8_t value, int p) {
 
 static void planar_write(uint32_t offset, uint8_t value) {
     for (int p = 0; p < PLANES; p++)
-        if (seq(SEQ_MAP_MASK) >> p & 1) *plane_byte(offset, p) = plane_data(value, p);
+        if (seq(SC_MAP_MASK) >> p & 1) *plane_byte(offset, p) = plane_data(value, p);
 }
 
 // ---- Linear access: chain-4 and odd/even, from the window base on, wrapping at the end ----
@@ -190,7 +175,7 @@ void vga_window_write(uint32_t offset, const uint8_t *src, uint32_t count) {
 // or function, every bit of the bit mask; latches clear; the default palette.
 void vga_program_planar_defaults(bool text) {
     register_pair *g = &board.video.graphics;
-    board.video.sequencer.regs[SEQ_MAP_MASK] = (uint8_t)(text ? TEXT_PLANES : ALL_PLANES);
+    board.video.sequencer.regs[SC_MAP_MASK] = (uint8_t)(text ? TEXT_PLANES : ALL_PLANES);
     g->regs[GC_SET_RESET] = 0;
     g->regs[GC_ENABLE_SET_RESET] = 0;
     g->regs[GC_COLOUR_COMPARE] = 0;

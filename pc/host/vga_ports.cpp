@@ -6,18 +6,6 @@
 #include "pc/host/board_state.h"
 
 enum {
-    MISC_OUTPUT_WRITE = 0x3C2,
-    DAC_PIXEL_MASK = 0x3C6,
-    DAC_READ_INDEX = 0x3C7,  // write: start reading; read: DAC state
-    DAC_WRITE_INDEX = 0x3C8,
-    DAC_DATA = 0x3C9,
-    MISC_OUTPUT_READ = 0x3CC,
-    CRTC_MONO_INDEX = 0x3B4,
-    CRTC_INDEX = 0x3D4,
-    INPUT_STATUS_MONO = 0x3BA,
-};
-
-enum {
     STATUS_DISPLAY_OFF = 0x01,  // horizontal or vertical blanking
     DAC_STATE_READING = 0x03,
     SEQUENCER_REGISTERS = 5,

@@ -1,8 +1,7 @@
-// The video BIOS (INT 10h): mode set and query, cursor, DAC blocks, text
-// fonts and font information, alternate print screen and the display
-// combination, with the BIOS data area fields each one keeps.
-#include <string.h>
-
+// The video BIOS (INT 10h): a chipset's or the VESA BIOS's functions first,
+// then mode set (video_modes.cpp) and query, cursor, DAC blocks, text fonts
+// and font information, alternate print screen and the display combination,
+// with the BIOS data area fields each one keeps.
 #include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
 
@@ -30,12 +29,6 @@ enum {
     DISPLAY_VGA_COLOUR = 0x08,
     VGA_SCAN_LINES = 400,
     EGA_SCAN_LINES = 350,
-    BLANK_CELL = 0x0720,
-    TEXT_MEMORY_SIZE = 0x8000,
-    CURSOR_DEFAULT = 0x0607,
-    CRTC_MAX_SCAN_LINE = 0x09,
-    CRTC_CURSOR_START = 0x0A,
-    CRTC_CURSOR_END = 0x0B,
     EQUIPMENT_COLOUR_80 = 0x20,
     EQUIPMENT_MONO = 0x30,
     VIDEO_CONTROL_DEFAULT = 0x60,
@@ -45,13 +38,6 @@ enum {
     VGA_FLAGS_400_LINES = 0x11,
 };
 
-static const video_mode_info MODES[] = {
-    {0x03, false, 640, 400, 0, 80, 0xB800, 16, 0x02, 0x10, 0x0E, 0x67},
-    {0x07, false, 720, 400, 0, 80, 0xB000, 16, 0x02, 0x10, 0x0A, 0x66},
-    {0x12, true, 640, 480, 80, 80, 0xA000, 16, 0x06, 0x00, 0x05, 0xE3},
-    {0x13, true, 320, 200, 320, 40, 0xA000, 8, 0x0E, 0x40, 0x05, 0x63},
-};
-
 // Text fonts the BIOS loads (AL of AH=11h, with and without mode reprogramming).
 static const struct {
     uint8_t function;
@@ -59,83 +45,6 @@ static const struct {
 } FONTS[] = {
     {0x01, 14}, {0x02, 8}, {0x04, 16}, {0x11, 14}, {0x12, 8}, {0x14, 16},
 };
-
-static const video_mode_info *find_mode(uint8_t number) {
-    for (const video_mode_info &mode : MODES)
-        if (mode.number == number) return &mode;
-    return chipset_find_mode(number);
-}
-
-static void set_cursor_shape(uint16_t shape) {
-    bda_write_word(BDA_CURSOR_SHAPE, shape);
-    board.video.crtc.regs[CRTC_CURSOR_START] = (uint8_t)(shape >> 8);
-    board.video.crtc.regs[CRTC_CURSOR_END] = (uint8_t)shape;
-}
-
-// Text rows follow from the scan lines (the pixel rows in a graphics mode)
-// and the font height.
-static void set_text_font(uint8_t height) {
-    uint16_t rows = board.video.scan_lines / height;
-    uint16_t columns = bda_read_word(BDA_COLUMNS);
-    bda_write_byte(BDA_ROWS_MINUS_ONE, (uint8_t)(rows - 1));
-    bda_write_word(BDA_CHAR_HEIGHT, height);
-    bda_write_word(BDA_PAGE_SIZE, (uint16_t)(rows * columns * 2));
-    board.video.crtc.regs[CRTC_MAX_SCAN_LINE] = (uint8_t)(height - 1);
-}
-
-static void clear_screen(const video_mode_info *mode) {
-    video_unit *v = &board.video;
-    if (mode->graphics) {
-        memset(v->memory, 0, v->memory_size);
-        return;
-    }
-    uint8_t *text = memory_linear((uint32_t)mode->segment << 4);
-    for (int i = 0; i < TEXT_MEMORY_SIZE; i += 2) {
-        text[i] = (uint8_t)BLANK_CELL;
-        text[i + 1] = BLANK_CELL >> 8;
-    }
-}
-
-static void program_registers(const video_mode_info *mode) {
-    video_unit *v = &board.video;
-    v->sequencer.regs[4] = mode->memory_mode;
-    v->graphics.regs[5] = mode->graphics_mode;
-    v->graphics.regs[6] = mode->memory_map;
-    v->misc_output = mode->misc_output;
-    v->crtc.regs[CRTC_MAX_SCAN_LINE] = mode->graphics ? 0x41 : (uint8_t)(mode->char_height - 1);
-    vga_program_planar_defaults(!mode->graphics);
-}
-
-// Mode set (AH=00h): a mode this adapter lacks is ignored. Bit 7 of AL keeps
-// video memory; the BIOS remembers it in bit 7 of the video control byte.
-void video_set_mode(uint8_t number, bool clear) {
-    const video_mode_info *mode = find_mode(number);
-    if (mode != nullptr) video_enter_mode(mode, clear);
-}
-
-// Enters a mode by its record (the VESA and chipset BIOS calls come here too).
-void video_enter_mode(const video_mode_info *mode, bool clear) {
-    uint8_t number = mode->number;
-    video_unit *v = &board.video;
-    v->mode = mode;
-    v->window_base = 0;
-    v->scan_lines = mode->graphics ? mode->height : (uint16_t)VGA_SCAN_LINES;
-    program_registers(mode);
-    bda_write_byte(BDA_VIDEO_MODE, number);
-    bda_write_word(BDA_COLUMNS, mode->columns);
-    bda_write_word(BDA_PAGE_START, 0);
-    for (int page = 0; page < 8; page++)
-        bda_write_word((uint16_t)(BDA_CURSOR_POS + page * 2), 0);
-    bda_write_byte(BDA_ACTIVE_PAGE, 0);
-    bda_write_word(BDA_CRTC_BASE, number == 0x07 ? 0x3B4 : 0x3D4);
-    uint8_t control = bda_read_byte(BDA_VIDEO_CONTROL) & ~VIDEO_CONTROL_NO_CLEAR;
-    bda_write_byte(BDA_VIDEO_CONTROL, control | (clear ? 0 : VIDEO_CONTROL_NO_CLEAR));
-    set_text_font(mode->char_height);
-    set_cursor_shape(mode->graphics ? 0 : CURSOR_DEFAULT);
-    vga_load_default_dac(mode->graphics && !vga_planar());
-    if (clear) clear_screen(mode);
-    if (!mode->graphics) vga_load_text_font();
-}
 
 // AX=1012h/1017h: count colour registers from first, three bytes each, from
 // or to ES:DX.
@@ -185,7 +94,7 @@ static void font_call(cpu_regs *r) {
         return;
     }
     for (const auto &font : FONTS)
-        if (font.function == r->al && !board.video.mode->graphics) set_text_font(font.height);
+        if (font.function == r->al && !board.video.mode->graphics) video_set_text_font(font.height);
 }
 
 static void query_mode(cpu_regs *r) {
@@ -222,7 +131,7 @@ void video_bios_call(cpu_regs *r) {
     if (chipset_bios_call(r)) return;
     switch (r->ah) {
     case VIDEO_SET_MODE: video_set_mode(r->al & ~MODE_NO_CLEAR, !(r->al & MODE_NO_CLEAR)); break;
-    case VIDEO_CURSOR_SHAPE: set_cursor_shape(r->cx); break;
+    case VIDEO_CURSOR_SHAPE: video_set_cursor_shape(r->cx); break;
     case VIDEO_SET_CURSOR:
         bda_write_word((uint16_t)(BDA_CURSOR_POS + (r->bh & 7) * 2), r->dx);
         break;
@@ -260,6 +169,6 @@ void video_bios_reset() {
     video_set_mode((uint8_t)s->start_mode, true);
     if (s->rows == 25) return;
     board.video.scan_lines = s->rows == 43 ? EGA_SCAN_LINES : VGA_SCAN_LINES;
-    set_text_font(8);
+    video_set_text_font(8);
     bda_write_byte(BDA_VIDEO_CONTROL, VIDEO_CONTROL_DEFAULT | VIDEO_CONTROL_EMULATION_OFF);
 }

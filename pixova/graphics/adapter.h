@@ -8,12 +8,8 @@
 #include "pc/pc.h"
 #include "pc/pc_names.h"
 
-// ---- VGA register ports -------------------------------------------------------
 enum {
-    CRTC_INDEX = 0x3D4,  // CRT controller, colour addressing (CR n)
-    MISC_READ = 0x3CC,   // miscellaneous output, read side
-    MISC_WRITE = 0x3C2,  // miscellaneous output, write side
-    MISC_PAGE_BIT = 0x20,
+    MISC_PAGE_BIT = 0x20,  // miscellaneous output: the page some chipsets bank with
 };
 
 // ---- Chipset registers and the keys that unlock them ----------------------------
@@ -37,17 +33,6 @@ enum {
     CIRRUS_UNLOCK = 0x12,
     VIDEO7_UNLOCK = 0xEA,
 };
-
-// An indexed register: the index goes to port, the value is at port + 1.
-inline uint8_t read_register(uint16_t port, uint8_t index) {
-    port_out(port, index);
-    return port_in(port + 1);
-}
-
-inline void write_register(uint16_t port, uint8_t index, uint8_t value) {
-    port_out(port, index);
-    port_out(port + 1, value);
-}
 
 // ---- Adapter record -----------------------------------------------------------
 // One bit per chipset the detection knows.

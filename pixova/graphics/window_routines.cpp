@@ -7,8 +7,8 @@ enum { VESA_WINDOW_CONTROL = 0x4F05 };
 
 // Sets or clears the page bit of the miscellaneous output register.
 static void set_misc_page_bit(bool set) {
-    uint8_t misc = port_in(MISC_READ) & ~MISC_PAGE_BIT;
-    port_out(MISC_WRITE, misc | (set ? MISC_PAGE_BIT : 0));
+    uint8_t misc = port_in(MISC_OUTPUT_READ) & ~MISC_PAGE_BIT;
+    port_out(MISC_OUTPUT_WRITE, misc | (set ? MISC_PAGE_BIT : 0));
 }
 
 // Replaces the bits of an indexed register outside keep_mask with value.

@@ -1,14 +1,12 @@
 // Leaves mode 13h with a known picture and palette for the screen dump test:
 // pixel (x, y) = (x XOR y) AND 255, colour i = (i, 2i, 3i) AND 63.
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 
 enum : uint16_t {
     MODE_320X200 = 0x13,
-    VIDEO_SEGMENT = 0xA000,
     WIDTH = 320,
     HEIGHT = 200,
-    DAC_WRITE_INDEX = 0x3C8,
-    DAC_DATA = 0x3C9,
     COLOURS = 256,
     DAC_MAX = 63,
 };

@@ -28,7 +28,7 @@ enum {
 extern "C" {
 void keysnap_hook();
 extern uint32_t keysnap_previous;  // in the code segment
-void keysnap_on_read();
+extern void (*keysnap_reader)();   // what the hook runs before a key read
 }
 
 static struct {
@@ -63,7 +63,7 @@ static void store_key(uint16_t key) {
 }
 
 // Called by the hook before each BIOS key read.
-extern "C" void keysnap_on_read() {
+static void keysnap_on_read() {
     if (far_read_word(BDA_SEG, BDA_KEY_HEAD) != far_read_word(BDA_SEG, BDA_KEY_TAIL)) return;
     if (snap.snapshots < SNAPSHOTS_MAX) write_screen();
     store_key(snap.next_key < snap.key_count ? snap.keys[snap.next_key++] : (uint16_t)ESC_KEY);
@@ -114,6 +114,7 @@ int main(int argc, char **argv) {
         else if (!add_keys_from(argv[i] + 1))
             return 2;
     }
+    keysnap_reader = keysnap_on_read;
     uint32_t previous = keyboard_vector();
     far_write_word(code_segment(), (uint16_t)(uintptr_t)&keysnap_previous, (uint16_t)previous);
     far_write_word(code_segment(), (uint16_t)(uintptr_t)&keysnap_previous + 2,

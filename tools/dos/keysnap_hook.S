@@ -1,7 +1,7 @@
 /* KEYSNAP's hook of INT 16h (BIOS keyboard service). A read (AH = 00h or
-   10h) first runs keysnap_on_read on KEYSNAP's own data segment and stack;
-   every call then goes on to the previous handler with the caller's
-   registers. */
+   10h) first runs the routine keysnap_reader points at on KEYSNAP's own data
+   segment and stack; every call then goes on to the previous handler with
+   the caller's registers. */
     .code16
     .set HOOK_STACK_SIZE, 2048
 
@@ -24,7 +24,7 @@ keysnap_hook:
     movw %ax, %ss
     movl $hook_stack + HOOK_STACK_SIZE, %esp
     cld
-    calll keysnap_on_read
+    calll *keysnap_reader
     movw hook_saved_ss, %ss
     movl hook_saved_esp, %esp
     popw %es
@@ -38,6 +38,10 @@ keysnap_previous:
     .long 0
 
     .section .bss.keysnap_hook, "aw", @nobits
+    .balign 4
+    .globl keysnap_reader
+keysnap_reader:
+    .skip 4
 hook_saved_ss:
     .skip 2
 hook_saved_esp:

@@ -5,13 +5,11 @@
 #include <stdio.h>
 
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 
 enum : uint16_t {
-    VIDEO_SEGMENT = 0xA000,
     SCREEN_BYTES = 64000,
     CHUNK = 4000,
-    DAC_READ_INDEX = 0x3C7,
-    DAC_DATA = 0x3C9,
     DAC_BYTES = 768,
 };
 

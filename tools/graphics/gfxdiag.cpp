@@ -23,8 +23,6 @@ enum {
     EXIT_DIAG_OK = 0,
     EXIT_DIAG_FAILED = 1,
     EXIT_DIAG_USAGE = 2,
-    DAC_READ_INDEX = 0x3C7,
-    DAC_DATA = 0x3C9,
     DAC_BYTES = 768,
 };
 

@@ -2,6 +2,7 @@
 #include "art_file.h"
 
 #include "art_kind.h"
+#include "view_scroll.h"
 #include "virtual_screen.h"
 
 void load_art_file(const char *name) { load_art(name, art_kind_of_path(name)); }

@@ -88,9 +88,5 @@ void chipset_reset();
 bool chipset_port_in(uint16_t port, uint8_t *value);
 bool chipset_port_out(uint16_t port, uint8_t value);
 bool chipset_bios_call(cpu_regs *r);
-const video_mode_info *chipset_find_mode(uint8_t number);
-// The video memory offset of text memory at linear address, when the
-// chipset's banks move the text window away from the text screen.
-bool chipset_text_window(uint32_t address, uint32_t *video_offset);
 // Recomputes the A000h window base from the bank registers.
 void chipset_update_window();

@@ -10,10 +10,6 @@
 chipset_unit chipset;
 
 enum {
-    SC_INDEX_PORT = 0x3C4,
-    GC_INDEX_PORT = 0x3CE,
-    CRTC_INDEX_PORT = 0x3D4,
-    MISC_OUTPUT_WRITE = 0x3C2,
     OAK_INDEX_PORT = 0x3DE,
     CT_INDEX_PORT = 0x3D6,
     ATI_INDEX_PORT = 0x1CE,
@@ -103,9 +99,9 @@ static bool vga_pair_register(const register_pair *pair, chip_space space, chip_
 static bool locate(uint16_t port, chip_space *space, uint8_t *index) {
     video_unit *v = &board.video;
     switch (port) {
-    case SC_INDEX_PORT + 1: return vga_pair_register(&v->sequencer, SPACE_SR, space, index);
-    case GC_INDEX_PORT + 1: return vga_pair_register(&v->graphics, SPACE_GR, space, index);
-    case CRTC_INDEX_PORT + 1: return vga_pair_register(&v->crtc, SPACE_CR, space, index);
+    case SC_INDEX + 1: return vga_pair_register(&v->sequencer, SPACE_SR, space, index);
+    case GC_INDEX + 1: return vga_pair_register(&v->graphics, SPACE_GR, space, index);
+    case CRTC_INDEX + 1: return vga_pair_register(&v->crtc, SPACE_CR, space, index);
     default: break;
     }
     for (const auto &pair : OWN_PAIRS)
@@ -176,7 +172,7 @@ bool chipset_port_out(uint16_t port, uint8_t value) {
     return true;
 }
 
-// ---- BIOS, modes and the text window ------------------------------------------------
+// ---- BIOS ----------------------------------------------------------------------------
 
 bool chipset_bios_call(cpu_regs *r) {
     const chipset_model *model = chipset.model;
@@ -184,27 +180,6 @@ bool chipset_bios_call(cpu_regs *r) {
     if (model == nullptr) return false;
     if (chipset.everex_bios && everex_bios_call(r)) return true;
     return model->bios_call && model->bios_call(r);
-}
-
-static const video_mode_info *mode_in(const chipset_model *model, uint8_t number) {
-    for (int i = 0; i < model->mode_count; i++)
-        if (model->modes[i].number == number) return &model->modes[i];
-    return nullptr;
-}
-
-const video_mode_info *chipset_find_mode(uint8_t number) {
-    return chipset.model ? mode_in(chipset.model, number) : nullptr;
-}
-
-// In a text mode, these chipsets' bank registers also move the window the
-// CPU sees at B800h; window position 0 shows the text screen itself.
-bool chipset_text_window(uint32_t address, uint32_t *video_offset) {
-    const uint32_t text_colour = 0xB8000, text_end = 0xC0000;
-    if (chipset.model == nullptr || !chipset.model->banks_text || board.video.window_base == 0)
-        return false;
-    if (address < text_colour || address >= text_end) return false;
-    *video_offset = board.video.window_base + (address - text_colour);
-    return true;
 }
 
 uint32_t adapter_model_port_accesses() { return chipset.port_accesses; }

@@ -1,0 +1,253 @@
+#!/usr/bin/env python3
+"""Checks that the files of a linked program depend on each other one way.
+
+A file depends on another when its object file uses a symbol (nm: U) that
+the other defines (nm: any defined global that is not weak; weak ones are
+the inline functions and templates every user compiles for itself). Every
+cycle of such dependencies is named, file by file with a symbol for each
+step, and fails the check; so does a unit without objects.
+
+    check_dependencies.py --root DIR [--hub FILE]... UNIT...
+
+A UNIT is the objects linked together: object files and folders of them
+(searched for *.o and *.obj), joined by ";" or given as one argument each
+after a "--unit". With --programs TREE, every program a CMake build tree
+(Makefile generator) links is a unit: the objects and the objects of the
+static libraries its link command names (TARGET.dir/link.txt). A hub (a
+file named from the root) is the one place allowed to meet everything: its
+dependencies both ways are left out.
+"""
+import argparse
+import functools
+import os
+import subprocess
+import sys
+
+OBJECT_SUFFIXES = (".o", ".obj")
+UNDEFINED = "U"
+WEAK = set("wWvV")
+
+
+def objects_under(path):
+    if os.path.isfile(path):
+        return [path]
+    if not os.path.isdir(path):
+        sys.exit(f"no such file or folder: {path}")
+    found = []
+    for folder, _, names in os.walk(path):
+        found += [os.path.join(folder, n) for n in names if n.endswith(OBJECT_SUFFIXES)]
+    return sorted(found)
+
+
+def tracked_files(root):
+    try:
+        listing = subprocess.run(["git", "-C", root, "ls-files"], capture_output=True,
+                                 text=True, check=True).stdout
+        return listing.split()
+    except (OSError, subprocess.CalledProcessError):
+        return []
+
+
+def source_name(obj, root, tracked):
+    """The source an object was compiled from, named from the root.
+
+    Build trees keep an object as TARGET.dir/SOURCE.o, where SOURCE is the
+    path from the target's folder or the absolute path without its "/"."""
+    rel = obj.split(".dir/", 1)[-1]
+    for suffix in OBJECT_SUFFIXES:
+        if rel.endswith(suffix):
+            rel = rel[: -len(suffix)]
+    absolute = "/" + rel
+    if os.path.isabs(absolute) and absolute.startswith(root + "/") and os.path.exists(absolute):
+        return os.path.relpath(absolute, root)
+    matches = [t for t in tracked if t == rel or t.endswith("/" + rel)]
+    return matches[0] if len(matches) == 1 else rel
+
+
+@functools.lru_cache(maxsize=None)
+def symbols(obj):
+    """(defined, used) global symbols of one object file (units share objects)."""
+    out = subprocess.run(["nm", "-P", obj], capture_output=True, text=True, check=True).stdout
+    defined, used = set(), set()
+    for line in out.splitlines():
+        fields = line.split()
+        if len(fields) < 2 or not fields[1].isupper() and fields[1] not in WEAK:
+            continue
+        name, kind = fields[0], fields[1]
+        if kind == UNDEFINED:
+            used.add(name)
+        elif kind not in WEAK:
+            defined.add(name)
+    return defined, used
+
+
+def dependency_graph(objects, root, tracked, hubs):
+    """file -> {file it depends on: a symbol it takes from it}."""
+    defined_by, uses = {}, {}
+    for obj in objects:
+        name = source_name(obj, root, tracked)
+        if name in hubs:
+            continue
+        defined, used = symbols(obj)
+        for symbol in defined:
+            defined_by.setdefault(symbol, set()).add(name)
+        uses.setdefault(name, set()).update(used)
+    graph = {name: {} for name in uses}
+    for name, used in uses.items():
+        for symbol in sorted(used):
+            for other in defined_by.get(symbol, ()):
+                if other != name:
+                    graph[name].setdefault(other, symbol)
+    return graph
+
+
+def strongly_connected(graph):
+    """Tarjan's components, iteratively; those of two or more files."""
+    index, low, on_stack, stack, found = {}, {}, set(), [], []
+    for start in sorted(graph):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(graph[start])))]
+        index[start] = low[start] = len(index)
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, successors = work[-1]
+            advanced = False
+            for succ in successors:
+                if succ not in index:
+                    index[succ] = low[succ] = len(index)
+                    stack.append(succ)
+                    on_stack.add(succ)
+                    work.append((succ, iter(sorted(graph[succ]))))
+                    advanced = True
+                    break
+                if succ in on_stack:
+                    low[node] = min(low[node], index[succ])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                component = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    component.append(member)
+                    if member == node:
+                        break
+                if len(component) > 1:
+                    found.append(sorted(component))
+    return found
+
+
+def one_cycle(graph, component):
+    """A shortest cycle through the component's first file, as a path."""
+    members, first = set(component), component[0]
+    previous, frontier = {first: None}, [first]
+    while frontier:
+        following = []
+        for node in frontier:
+            for succ in sorted(graph[node]):
+                if succ == first:
+                    path = [node]
+                    while previous[path[-1]] is not None:
+                        path.append(previous[path[-1]])
+                    return list(reversed(path)) + [first]
+                if succ in members and succ not in previous:
+                    previous[succ] = node
+                    following.append(succ)
+        frontier = following
+    return component
+
+
+def describe(graph, cycle):
+    steps = [cycle[0]]
+    for a, b in zip(cycle, cycle[1:]):
+        steps.append(f"-> {b} ({graph[a][b]})")
+    return " ".join(steps)
+
+
+def link_commands(tree):
+    """target folder -> the words of its link command, for every target."""
+    top = os.path.join(tree, "CMakeFiles")
+    commands = {}
+    for entry in sorted(os.listdir(top)):
+        link = os.path.join(top, entry, "link.txt")
+        if entry.endswith(".dir") and os.path.isfile(link):
+            with open(link) as f:
+                commands[entry] = f.read().split()
+    return commands
+
+
+def program_units(tree):
+    """The objects of each program the tree links, its libraries' included."""
+    commands = link_commands(tree)
+    archive_objects = {}
+    for words in commands.values():
+        archives = [w for w in words if w.endswith(".a")]
+        if words and os.path.basename(words[0]) == "ar" and archives:
+            archive_objects[os.path.basename(archives[0])] = objects_in(words)
+    units = []
+    for words in commands.values():
+        if words and os.path.basename(words[0]) not in ("ar", "ranlib"):
+            unit = objects_in(words)
+            for w in words:
+                unit += archive_objects.get(os.path.basename(w), [])
+            units.append([os.path.join(tree, o) for o in unit])
+    return units
+
+
+def objects_in(words):
+    return [w for w in words if w.endswith(OBJECT_SUFFIXES)]
+
+
+def units_of(args):
+    units = [list(u) for u in args.unit]
+    if args.programs:
+        found = program_units(args.programs)
+        if not found:
+            units.append([os.path.join(args.programs, "CMakeFiles")])  # fails: nothing linked
+        units += found
+    return units
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--hub", action="append", default=[])
+    parser.add_argument("--unit", action="append", nargs="+", default=[])
+    parser.add_argument("--programs")
+    parser.add_argument("paths", nargs="*")
+    args = parser.parse_args()
+    if args.paths:
+        args.unit.append(args.paths)
+    root = os.path.realpath(args.root)
+    tracked = tracked_files(root)
+    failed, checked, reported = False, 0, set()
+    for unit in units_of(args):
+        paths = [p for item in unit for p in item.split(";") if p]
+        objects = sorted({o for p in paths for o in objects_under(p)})
+        if not objects:
+            print(f"no object files in {' '.join(paths)}")
+            failed = True
+            continue
+        graph = dependency_graph(objects, root, tracked, set(args.hub))
+        for component in strongly_connected(graph):
+            failed = True
+            if tuple(component) in reported:
+                continue  # the same files in another program
+            reported.add(tuple(component))
+            print("dependency cycle: " + describe(graph, one_cycle(graph, component)))
+            if len(component) > 2:
+                print("  among: " + " ".join(component))
+        checked += 1
+    if failed:
+        return 1
+    print(f"dependencies: one way in each of {checked} linked units")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -91,6 +91,7 @@ void board_idle_input(uint32_t empty_checks) { display_idle(empty_checks); }
 bool board_user_keys() { return !board.settings.has_script && display_interactive(); }
 
 uint64_t board_time_poll(bool retrace) {
+    if (retrace) display_clock_look(LOOK_STATUS);
     poll_display();
     uint64_t now = timer_now_ns();
     keyboard_frame(now / FRAME_NS);
@@ -108,6 +109,7 @@ uint64_t board_time_spin(uint64_t until_ns) {
 uint32_t board_read_ticks(bool poll) {
     timer_unit *t = &board.timer;
     if (!poll) return timer_ticks_at(timer_now_ns());
+    display_clock_look(LOOK_TICKS);
     uint64_t now = board_time_poll(false);
     uint32_t ticks = timer_ticks_at(now);
     bool again = ticks == t->ticks_seen && !t->retrace_polled;
@@ -118,6 +120,8 @@ uint32_t board_read_ticks(bool poll) {
     t->retrace_polled = false;
     return ticks;
 }
+
+void board_retrace_start_shown() { display_clock_look(LOOK_RETRACE_START); }
 
 // ---- Software interrupts --------------------------------------------------------
 

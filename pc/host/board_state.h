@@ -246,6 +246,9 @@ void board_poll_work();
 // count): the display polls as on a key check, and a keyboard handler gets
 // the next script token in a new frame. Returns the board's time in ns.
 uint64_t board_time_poll(bool retrace);
+// A read of the retrace bit shows the program a retrace start (the bit set
+// after a read that showed it clear).
+void board_retrace_start_shown();
 // The program spins on the clock, seeing what it saw last: time moves on
 // to until_ns. The board's own clock jumps there; with a display the host
 // sleeps until then, taking input events; a test's clock stays. Then polls

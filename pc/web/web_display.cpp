@@ -26,8 +26,9 @@
 
 enum : uint64_t {
     MS = 1000000,
-    PRESENT_NS = FRAME_NS,  // presents at most once a board frame (70 a second)
-    LAG_MAX_NS = 250 * MS,  // further behind real time, the pacing starts afresh
+    PRESENT_NS = FRAME_NS,      // presents at most once a board frame (70 a second)
+    LAG_MAX_NS = 3 * FRAME_NS,  // further behind real time, the pacing starts afresh
+    YIELD_NS = 20 * MS,         // a program behind real time still lets the page run
 };
 
 enum {
@@ -54,6 +55,7 @@ struct web_display_unit {
     bool open;
     bool in_pump;        // a program's keyboard handler may poll again
     uint64_t origin_ns;  // real time at board time 0, for pacing
+    uint64_t last_yield_ns;
     uint64_t last_present_ns;
     screen_view shown;  // the screen last presented, to skip unchanged frames
     uint8_t *shown_bytes;
@@ -85,6 +87,8 @@ void display_reset(bool) {
 }
 
 bool display_interactive() { return web.open; }
+
+bool display_real_time() { return false; }
 
 // ---- Presenting ------------------------------------------------------------------------
 
@@ -166,6 +170,7 @@ static void take_keys() {
 static void sleep_and_take_keys(int ms) {
     web.in_pump = true;
     emscripten_sleep(ms);
+    web.last_yield_ns = real_ns();
     take_keys();
     web.in_pump = false;
 }
@@ -190,14 +195,21 @@ void display_wait() {
 }
 
 // Board time moves on by ns: sleep until real time reaches it. Far behind
-// (a long computation, a hidden tab) the pacing starts again from now.
+// (after a key wait or a long computation) the pacing starts again from
+// now; a little behind, the program catches up without sleeping, though
+// never so long that the page stops.
 void display_rest(uint64_t ns) {
     if (!web.open || web.in_pump) return;
     uint64_t due = web.origin_ns + timer_now_ns() + ns, now = real_ns();
-    if (now > due + LAG_MAX_NS) web.origin_ns += now - due;
-    if (now >= due) return;
+    if (now > due + LAG_MAX_NS) {
+        web.origin_ns += now - due;
+        due = now;
+    }
     present();
-    sleep_and_take_keys((int)((due - now + MS - 1) / MS));
+    if (due > now)
+        sleep_and_take_keys((int)((due - now + MS - 1) / MS));
+    else if (now - web.last_yield_ns >= YIELD_NS)
+        sleep_and_take_keys(0);
 }
 
 void display_idle(uint32_t empty_checks) {

@@ -130,6 +130,8 @@ static void open_display() {
 
 bool display_interactive() { return display.backend != nullptr; }
 
+bool display_real_time() { return display.backend != nullptr; }
+
 // ---- Presenting -------------------------------------------------------------------------
 
 // The bytes a view is drawn from: whole rows of pixels, or the cells.

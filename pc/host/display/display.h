@@ -28,3 +28,6 @@ void display_idle(uint32_t empty_checks);
 
 // Whether a display with a real keyboard is open.
 bool display_interactive();
+// Whether the board's time follows real time (an open display), rather than
+// the board's own clock paced by the display's rests.
+bool display_real_time();

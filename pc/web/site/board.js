@@ -162,5 +162,10 @@ const Board = (() => {
         });
     }
 
+    // A program's exit leaves the program's stack by a throw; it is no error.
+    window.addEventListener('error', event => {
+        if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
+    });
+
     return { attach, run, stop, key, state, ESCAPE_CODE, EXTENDED, SCAN_CODES };
 })();

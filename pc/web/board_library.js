@@ -18,6 +18,11 @@ mergeInto(LibraryManager.library, {
         queue.splice(0, count);
         return count;
     },
+    // A new frame in which the program looks at the clock with a keyboard
+    // handler installed: it takes keys through the handler now.
+    web_handler_frame: function () {
+        if (Module['pcHandlerFrame']) Module['pcHandlerFrame']();
+    },
     // The program started waiting for a key.
     web_key_wait: function () {
         if (Module['pcKeyWait']) Module['pcKeyWait']();

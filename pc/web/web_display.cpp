@@ -35,7 +35,9 @@ enum {
     WAIT_MS = 10,      // a blocking key read looks at the page's keys this often
     SPIN_CHECKS = 64,  // empty key checks in a row before resting
     REST_MS = 1,
-    CODES_MAX = 64,
+    CODES_MAX = 256,
+    BREAK_BIT = 0x80,
+    EXTENDED_PREFIX = 0xE0,
     BYTES_PER_PIXEL = 4,
     TEXT_RGB_MAX = 132 * TEXT_CELL_WIDTH * 60 * CP437_GLYPH_HEIGHT * 3,
 };
@@ -49,6 +51,8 @@ void web_present(const uint8_t *rgba, int width, int height);
 int web_take_codes(uint8_t *codes, int max);
 // The program started waiting for a key (or a key script's token is due).
 void web_key_wait();
+// A new frame in which the program polls with a keyboard handler installed.
+void web_handler_frame();
 }
 
 struct web_display_unit {
@@ -56,6 +60,10 @@ struct web_display_unit {
     bool in_pump;        // a program's keyboard handler may poll again
     uint64_t origin_ns;  // real time at board time 0, for pacing
     uint64_t last_yield_ns;
+    uint8_t codes[CODES_MAX];  // key codes taken from the page, not yet delivered
+    int code_count;
+    uint64_t made_frame[BREAK_BIT];  // 1 + the frame of each key's last make code
+    uint64_t handler_frame;          // 1 + the last frame told to the page
     uint64_t last_present_ns;
     screen_view shown;  // the screen last presented, to skip unchanged frames
     uint8_t *shown_bytes;
@@ -155,15 +163,36 @@ static void present() {
 
 // ---- Keys and waiting ----------------------------------------------------------------------
 
+// A key pressed and let go between two frames would be missed by a program
+// that looks at its keyboard handler's key table once a frame, at the start
+// of the retrace: with a handler installed, a break code waits until the
+// next retrace has begun since its make code, and the codes behind it wait
+// with it. Frames here are counted from retrace to retrace.
+static uint64_t key_frame() { return (timer_now_ns() + RETRACE_NS) / FRAME_NS + 1; }
+
+static bool break_due_later(uint8_t code) {
+    uint8_t scan = code & ~BREAK_BIT;
+    return (code & BREAK_BIT) && code != EXTENDED_PREFIX &&
+           interrupts_keyboard_handler_installed() && web.made_frame[scan] == key_frame();
+}
+
 // The codes the page queued go to the keyboard: a program's handler gets
 // them through port 60h, the BIOS buffers the keys of make codes. A program
 // the page has stopped (it runs another) ends here.
 static void take_keys() {
-    uint8_t codes[CODES_MAX];
-    int count = web_take_codes(codes, CODES_MAX);
+    int count = web_take_codes(web.codes + web.code_count, CODES_MAX - web.code_count);
     if (count < 0) board_stop(0, "stopped by the page");
-    for (int i = 0; i < count; i++)
-        keyboard_event(codes[i]);
+    web.code_count += count;
+    int sent = 0;
+    for (; sent < web.code_count; sent++) {
+        uint8_t code = web.codes[sent];
+        bool prefix = code == EXTENDED_PREFIX && sent + 1 < web.code_count;
+        if (break_due_later(prefix ? web.codes[sent + 1] : code)) break;  // E0h waits with its code
+        if (!(code & BREAK_BIT)) web.made_frame[code] = key_frame();
+        keyboard_event(code);
+    }
+    web.code_count -= sent;
+    memmove(web.codes, web.codes + sent, web.code_count);
 }
 
 // Lets the browser run for ms, then takes the keys that came meanwhile.
@@ -175,11 +204,20 @@ static void sleep_and_take_keys(int ms) {
     web.in_pump = false;
 }
 
+// Tells the page each frame in which a keyboard handler takes the keys, so
+// that scripts know when the program listens.
+static void tell_handler_frame() {
+    uint64_t frame = timer_now_ns() / FRAME_NS + 1;
+    if (!interrupts_keyboard_handler_installed() || frame == web.handler_frame) return;
+    web.handler_frame = frame;
+    web_handler_frame();
+}
+
+// Keys come in only while the board sleeps (the page's events run then), so
+// the program's polls take none: each sleep ends by taking them.
 void display_poll() {
     if (!web.open || web.in_pump) return;
-    web.in_pump = true;
-    take_keys();
-    web.in_pump = false;
+    tell_handler_frame();
     uint64_t now = real_ns();
     if (now - web.last_present_ns >= PRESENT_NS) {
         web.last_present_ns = now;

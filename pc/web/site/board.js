@@ -41,6 +41,7 @@ const Board = (() => {
         held: new Set(), // keys down, released when the program changes
         frames: 0,       // screens presented since the program started
         keyWaits: 0,     // times the program started waiting for a key
+        handlerFrames: 0, // frames the program looked at its keyboard handler's keys
         exitCode: null,
         canvas: null,
         context: null,
@@ -131,6 +132,7 @@ const Board = (() => {
         state.held.clear();
         state.frames = 0;
         state.keyWaits = 0;
+        state.handlerFrames = 0;
         state.exitCode = null;
         const create = program === 'pixova' ? window.createPixova : window.createVelmora;
         return new Promise(resolve => {
@@ -138,6 +140,7 @@ const Board = (() => {
                 pcCodes: state.codes,
                 pcPresent: (rgba, width, height) => { if (!module.pcStopped) present(rgba, width, height); },
                 pcKeyWait: () => { if (!module.pcStopped) state.keyWaits++; },
+                pcHandlerFrame: () => { if (!module.pcStopped) state.handlerFrames++; },
                 print: line => { if (!module.pcStopped) print(line, false); },
                 printErr: line => { if (!module.pcStopped) print(line, true); },
                 preRun: [m => {
@@ -145,7 +148,11 @@ const Board = (() => {
                     m.FS.chdir(cwd);
                     if (settings) m.ENV.PCBOARD = settings;
                 }],
-                onExit: code => finish(code),
+                // Every exit of the program, however deep in its waits, comes here.
+                quit: (code, toThrow) => {
+                    finish(code);
+                    throw toThrow;
+                },
                 onAbort: what => { print('The program stopped: ' + what, true); finish(-1); },
             };
             function finish(code) {

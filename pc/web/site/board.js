@@ -42,6 +42,9 @@ const Board = (() => {
         frames: 0,       // screens presented since the program started
         keyWaits: 0,     // times the program started waiting for a key
         handlerFrames: 0, // frames the program looked at its keyboard handler's keys
+        startMs: 0,      // performance.now() at the program's start
+        keyWaitMs: 0,    // and when it last started waiting for a key
+        exitMs: 0,       // and when it ended
         exitCode: null,
         canvas: null,
         context: null,
@@ -139,7 +142,11 @@ const Board = (() => {
             const module = {
                 pcCodes: state.codes,
                 pcPresent: (rgba, width, height) => { if (!module.pcStopped) present(rgba, width, height); },
-                pcKeyWait: () => { if (!module.pcStopped) state.keyWaits++; },
+                pcKeyWait: () => {
+                    if (module.pcStopped) return;
+                    state.keyWaits++;
+                    state.keyWaitMs = performance.now();
+                },
                 pcHandlerFrame: () => { if (!module.pcStopped) state.handlerFrames++; },
                 print: line => { if (!module.pcStopped) print(line, false); },
                 printErr: line => { if (!module.pcStopped) print(line, true); },
@@ -158,11 +165,13 @@ const Board = (() => {
             function finish(code) {
                 if (module.pcStopped) return;
                 state.exitCode = code;
+                state.exitMs = performance.now();
                 if (state.running === module) state.running = null;
                 resolve({ code, fs: module.FS });
             }
             state.running = module;
             create(module).then(m => {
+                state.startMs = performance.now();
                 if (!module.pcStopped) m.ccall('web_start', null, ['string'], [words.join('\n')],
                                                { async: true });
             });

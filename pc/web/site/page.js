@@ -86,10 +86,11 @@ const page = (() => {
     }
 
     // A produced program (bytes) shows itself: its own file is where it
-    // reads its pictures from.
-    function show(name, bytes) {
+    // reads its pictures from. Board settings (as PCBOARD holds them) are
+    // for scripts.
+    function show(name, bytes, settings = '') {
         const path = '/show/' + name;
-        return run('pixova', { files: [[path, bytes]], cwd: '/show', words: [path] });
+        return run('pixova', { files: [[path, bytes]], cwd: '/show', words: [path], settings });
     }
 
     // The maker writes a program from the pictures: one picture by name, or

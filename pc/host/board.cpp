@@ -58,10 +58,11 @@ __attribute__((constructor(101))) static void board_power_on() {
 
 // ---- Where the program looks outside the board -----------------------------------
 
-// The display polls; once it is open the board's time is real time.
+// The display polls; once it is open the board's time is real time, unless
+// the display paces the board's own clock.
 static void poll_display() {
     display_poll();
-    if (display_interactive()) timer_follow_real_time();
+    if (display_real_time()) timer_follow_real_time();
 }
 
 void board_poll_input() { poll_display(); }
@@ -101,7 +102,7 @@ uint64_t board_time_poll(bool retrace) {
 
 uint64_t board_time_spin(uint64_t until_ns) {
     uint64_t now = timer_now_ns();
-    if (until_ns > now && board.timer.clock == CLOCK_REAL) display_rest(until_ns - now);
+    if (until_ns > now && board.timer.clock != CLOCK_MANUAL) display_rest(until_ns - now);
     timer_advance_to(until_ns);
     return board_time_poll(false);
 }

@@ -170,6 +170,8 @@ bool display_interactive() { return display.backend != nullptr; }
 
 bool display_closed_by_user() { return display.closing; }
 
+bool display_real_time() { return display.backend != nullptr; }
+
 // ---- Presenting -------------------------------------------------------------------------
 
 // The bytes a view is drawn from: whole rows of pixels, or the cells.

@@ -42,3 +42,7 @@ bool display_interactive();
 
 // Whether the user closed the window.
 bool display_closed_by_user();
+
+// Whether the board's time follows real time (an open display), rather than
+// the board's own clock paced by the display's rests.
+bool display_real_time();

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "format_loaders.h"
 
@@ -38,6 +39,7 @@ static const extension_entry extensions[] = {
 static const char *const messages[] = {
     "loaded",
     "cannot open the file",
+    "not a regular file",
     "cannot read the file",
     "file larger than 64 MiB",
     "not a file of its format (the header does not match)",
@@ -137,8 +139,12 @@ load_result load_art_bytes(const uint8_t *data, size_t size, art_format format,
 }
 
 // Reads the whole file into memory; the size is checked first so that no
-// file can ask for more than ART_FILE_MAX bytes.
+// file can ask for more than ART_FILE_MAX bytes. A folder, device or pipe is
+// refused before it is opened (opening a pipe could wait for a writer).
 static load_result read_whole_file(const char *path, uint8_t **data, size_t *size) {
+    struct stat info;
+    if (stat(path, &info) != 0) return LOAD_CANNOT_OPEN;
+    if (!S_ISREG(info.st_mode)) return LOAD_NOT_A_FILE;
     FILE *file = fopen(path, "rb");
     if (file == NULL) return LOAD_CANNOT_OPEN;
     long length = -1;

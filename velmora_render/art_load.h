@@ -23,6 +23,7 @@ enum art_format {
 enum load_result {
     LOAD_OK,
     LOAD_CANNOT_OPEN,
+    LOAD_NOT_A_FILE,
     LOAD_READ_FAILED,
     LOAD_FILE_TOO_LARGE,
     LOAD_BAD_HEADER,

@@ -4,9 +4,11 @@
 
 #include <string.h>
 
+// Only whole lines count: bytes after the last one are no part of the
+// picture (they are most often what is left of a damaged SAUCE block).
 load_result put_pairs(const uint8_t *data, size_t size, canvas *c) {
-    size_t cells = size / CANVAS_CELL_BYTES;  // a lone last byte is no cell
-    size_t lines = (cells + c->columns - 1) / c->columns;
+    size_t lines = size / CANVAS_CELL_BYTES / c->columns;
+    size_t cells = lines * c->columns;
     if (lines > CANVAS_MAX_LINES) return LOAD_TOO_LARGE;
     if (!canvas_grow(c, (uint32_t)lines)) return canvas_failure(c);
     if (cells > 0) memcpy(c->cells, data, cells * CANVAS_CELL_BYTES);

@@ -13,7 +13,7 @@
 load_result load_text_art(const uint8_t *data, size_t size, art_format format, uint16_t columns,
                           bool lone_lf_ends_line, canvas *c);
 // Character-attribute pairs from the top left of a started canvas, line
-// after line at its width (a lone last byte is dropped).
+// after line at its width; a last line that is not whole is dropped.
 load_result put_pairs(const uint8_t *data, size_t size, canvas *c);
 load_result load_binary(const uint8_t *data, size_t size, uint16_t columns, canvas *c);
 load_result load_xbin(const uint8_t *data, size_t size, canvas *c);

@@ -103,6 +103,6 @@ bool sauce_describes_drawing(const sauce_record *s) {
 
 uint16_t sauce_columns(const sauce_record *s) {
     if (!sauce_describes_drawing(s)) return 0;
-    if (s->data_type == SAUCE_BINARY_TEXT) return (uint16_t)(2 * s->file_type);
+    if (s->data_type == SAUCE_BINARY_TEXT && s->file_type != 0) return (uint16_t)(2 * s->file_type);
     return s->tinfo[0];
 }

@@ -98,5 +98,6 @@ sauce_aspect sauce_aspect_ratio(const sauce_record *s);
 // Avatar, TundraDraw) and binary text.
 bool sauce_describes_drawing(const sauce_record *s);
 // The width in columns the record gives a character file (TInfo1) or a
-// binary text (twice the file type); 0 when it gives none.
+// binary text (twice the file type, or TInfo1 when the file type is 0, as
+// some writers put it there); 0 when it gives none.
 uint16_t sauce_columns(const sauce_record *s);

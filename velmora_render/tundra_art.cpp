@@ -16,7 +16,7 @@ enum {
     COMMAND_BOTH = 0x06,
     NUMBER_SIZE = 4,
     RGB_MASK = 0xFFFFFF,
-    START_FOREGROUND = 0xAAAAAA,  // light grey on black until a colour is given
+    START_FOREGROUND = 0x000000,  // black on black until a colour is given
     START_BACKGROUND = 0x000000,
 };
 

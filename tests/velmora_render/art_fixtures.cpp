@@ -204,9 +204,11 @@ bytes xbin_compress(const bytes &cells, int width) {
     return out;
 }
 
+}  // namespace
+
 // Lines with every run type: repeated pairs, one character in changing
 // colours, changing characters in one colour, and pairs with nothing alike.
-bytes run_cells(int width, int lines) {
+bytes fixture_run_cells(int width, int lines) {
     bytes cells;
     for (int y = 0; y < lines; y++)
         for (int x = 0; x < width; x++) {
@@ -219,6 +221,10 @@ bytes run_cells(int width, int lines) {
         }
     return cells;
 }
+
+namespace {
+
+bytes run_cells(int width, int lines) { return fixture_run_cells(width, lines); }
 
 bytes xbin_raw() {
     bytes out = xbin_header(80, 5, 16, 0x01 | 0x02 | 0x08);
@@ -383,6 +389,7 @@ uint8_t fixture_glyph_row(int glyph, int row) {
 }
 
 bytes with_sauce(bytes art, const sauce_fields &f) {
+    uint32_t size = (uint32_t)art.size();
     art.push_back(EOF_CHARACTER);
     if (!f.comments.empty()) {
         append(art, "COMNT");
@@ -399,7 +406,6 @@ bytes with_sauce(bytes art, const sauce_fields &f) {
     memcpy(record.data() + 42, author, strlen(author));
     memcpy(record.data() + 62, group, strlen(group));
     memcpy(record.data() + 82, "20240131", 8);
-    uint32_t size = (uint32_t)art.size();
     for (int i = 0; i < 4; i++)
         record[90 + i] = (uint8_t)(size >> 8 * i);
     record[94] = f.data_type;

@@ -34,6 +34,10 @@ struct sauce_fields {
 // art, 1Ah, a comment block when there are comments, and the record.
 bytes with_sauce(bytes art, const sauce_fields &f);
 
+// The cells of the compressed XBin fixtures before compression: lines with
+// every run type.
+bytes fixture_run_cells(int width, int lines);
+
 // The fixtures' own font: row y of glyph g is a pattern of g and y (glyph 0
 // blank, glyph DBh solid), so every glyph differs.
 uint8_t fixture_glyph_row(int glyph, int row);

@@ -98,6 +98,8 @@ bytes ansi_sauce_flags() {
 
 bytes ansi_blink() { return with_sauce(blink_art(), {1, 1, 80, 3, 0, "", {}}); }
 
+bytes ansi_ice() { return with_sauce(blink_art(), {1, 1, 80, 3, 0x01, "", {}}); }
+
 bytes ansi_narrow_sauce() {
     bytes art;
     for (int y = 0; y < 2; y++)
@@ -427,6 +429,7 @@ const art_fixture art_fixtures[] = {
     {"ansi3000.ans", ansi_3000_lines, true},
     {"flags.ans", ansi_sauce_flags, true},
     {"blink.ans", ansi_blink, true},
+    {"ice.ans", ansi_ice, true},
     {"narrow.ans", ansi_narrow_sauce, true},
     {"lf.asc", plain_lf, true},
     {"crlf.nfo", plain_crlf, true},

@@ -54,6 +54,7 @@ const fixture_case fixture_cases[] = {
      {{999, 5, '1', 0x08}, {2999, 0, 'l', 0x08}, {2999, 5, '3', 0x08}}},
     {"flags.ans", LOAD_OK, 80, 3, true, 0, 0, false, {{0, 0, 0x20, 0x80}, {2, 39, 0x20, 0x97}}},
     {"blink.ans", LOAD_OK, 80, 3, false, 0, 0, false, {{0, 0, 0x20, 0x80}}},
+    {"ice.ans", LOAD_OK, 80, 3, true, 0, 0, false, {{0, 0, 0x20, 0x80}}},
     // A SAUCE width of 30 lies outside 40..255: 80 columns.
     {"narrow.ans", LOAD_OK, 80, 2, false, 0, 0, false, {{0, 44, 'x', 0x1E}, {0, 45, 0, 0}}},
     // LF line ends in plain text.

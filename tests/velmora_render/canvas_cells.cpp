@@ -1,6 +1,7 @@
 // Prints what the renderer's loader makes of a file, for comparing with
 // other renderers: canvas_cells FILE
-//   result R | columns C | lines L | ice 0/1 | font H G | palette 48 hex digits pairs...
+//   result R | columns C | lines L | ice 0/1 | spacing 0/8/9 | fontname NAME or - |
+//   font HEIGHT GLYPHS | palette RRGGBB x 16 | fontbits (hex, glyph after glyph)
 //   then one line per picture line: C cells as CCAA hex (character, attribute),
 //   or CCffffffbbbbbb with per-cell colours.
 #include <stdio.h>
@@ -18,11 +19,13 @@ int main(int argc, char **argv) {
     art_load_options options = default_load_options(format);
     canvas c;
     load_result result = load_art_path(argv[1], format, &options, &c, &sauce);
-    printf("result %d\ncolumns %d\nlines %u\nice %d\nfont %d %d\npalette", (int)result, c.columns,
-           (unsigned)c.lines, c.ice ? 1 : 0, c.font.height, c.font.glyphs);
+    printf("result %d\ncolumns %d\nlines %u\nice %d\nspacing %d\nfontname %s\n", (int)result,
+           c.columns, (unsigned)c.lines, c.ice ? 1 : 0, c.letter_spacing,
+           c.font_name[0] != '\0' ? c.font_name : "-");
+    printf("font %d %d\npalette", c.font.height, c.font.glyphs);
     for (int i = 0; c.has_palette && i < CANVAS_COLOURS; i++)
         printf(" %02x%02x%02x", c.palette[i].red, c.palette[i].green, c.palette[i].blue);
-    printf("\nfontbits");
+    printf("\nfontbits ");
     for (size_t i = 0; i < (size_t)c.font.height * c.font.glyphs; i++)
         printf("%02x", c.font.bitmaps[i]);
     printf("\n");

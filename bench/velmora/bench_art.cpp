@@ -190,9 +190,24 @@ void change_rendition(bytes &out, int *current, int wanted) {
 
 bool blank(const cell &c) { return c.character == SPACE && (c.attribute & 0x70) == 0; }
 
+// Steps back over the last cells written on a line and draws them again,
+// the same cells, as editors that save cursor moves do.
+void redraw_back(bytes &out, picture &p, int line, int end, int *current, random_numbers &r) {
+    int count = 1 + r.below(end < 8 ? end : 8);
+    char move[16];
+    snprintf(move, sizeof move, "\033[%dD", count);
+    append(out, move);
+    for (int column = end - count; column < end; column++) {
+        const cell &c = p.at(line, column);
+        change_rendition(out, current, c.attribute);
+        out.push_back(c.character);
+    }
+}
+
 // One line of cells as ANSI: blank runs become cursor moves, trailing blanks
-// are left out, CR LF ends the line.
-void encode_line(bytes &out, picture &p, int line, int *current) {
+// are left out, CR LF ends the line; with MOVES some lines end by drawing
+// their last cells again.
+void encode_line(bytes &out, picture &p, int line, int *current, random_numbers &r, bool moves) {
     int end = p.columns;
     while (end > 0 && blank(p.at(line, end - 1)))
         end--;
@@ -211,32 +226,16 @@ void encode_line(bytes &out, picture &p, int line, int *current) {
         change_rendition(out, current, c.attribute);
         out.push_back(c.character);
     }
+    if (moves && end > 0 && r.below(6) == 0) redraw_back(out, p, line, end, current, r);
     append(out, "\r\n");
-}
-
-// Some lines first go back up and draw part of the line above again, the
-// same cells, as editors that save cursor moves do.
-void redraw_above(bytes &out, picture &p, int line, int *current, random_numbers &r) {
-    int column = r.below(p.columns / 2), count = 1 + r.below(8);
-    char move[16];
-    append(out, "\033[A");
-    if (column > 0) snprintf(move, sizeof move, "\033[%dC", column), append(out, move);
-    for (int k = 0; k < count; k++) {
-        const cell &c = p.at(line - 1, column + k);
-        change_rendition(out, current, c.attribute);
-        out.push_back(c.character);
-    }
-    append(out, "\033[B\r");
 }
 
 bytes encode_ansi(picture &p, random_numbers &r, bool moves) {
     bytes out;
     int current = 0x07;
     append(out, "\033[0m");
-    for (int line = 0; line < p.lines; line++) {
-        if (moves && line > 0 && r.below(6) == 0) redraw_above(out, p, line, &current, r);
-        encode_line(out, p, line, &current);
-    }
+    for (int line = 0; line < p.lines; line++)
+        encode_line(out, p, line, &current, r, moves);
     append(out, "\033[0m");
     return out;
 }

@@ -25,6 +25,20 @@ void board_stop(int exit_code, const char *format, ...) {
     exit(exit_code);
 }
 
+// Clears the board record. Its 8 MiB are mostly pages nobody has touched:
+// handing the whole record back to the kernel (on Linux, private anonymous
+// memory reads as zeros after MADV_DONTNEED) costs only the pages in use,
+// where writing zeros faults every page in. A first byte set beforehand
+// shows whether the kernel really cleared it; otherwise zeros are written.
+static void clear_board() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    uint8_t *first = (uint8_t *)&board;
+    *first = 1;
+    if (madvise(&board, sizeof board, MADV_DONTNEED) == 0 && *first == 0) return;
+#endif
+    memset(&board, 0, sizeof board);
+}
+
 // Rebuilds every unit; the display picks itself (display=auto) only for a
 // program starting, so that tests resetting the board stay headless. At
 // power-on the record is still all zero (static storage): clearing its
@@ -32,7 +46,7 @@ void board_stop(int exit_code, const char *format, ...) {
 static void reset(const char *settings, bool program_start) {
     char error[160];
     files_reset();
-    if (!program_start) memset(&board, 0, sizeof board);
+    if (!program_start) clear_board();
     if (!settings_parse(settings ? settings : "", &board.settings, error, sizeof error))
         board_stop(EXIT_BOARD_ERROR, "%s", error);
     timer_reset();

@@ -22,13 +22,30 @@ struct memory_region {
     void (*write)(uint32_t address, const uint8_t *src, uint32_t count);
 };
 
+// The BIOS tick count for a read of 0040:006Ch. A read of its low byte is
+// a program looking at the clock, a poll of the board. A program that keeps
+// reading the same count without waiting for the retrace in between spins
+// on it: time moves on to the next frame.
+static uint32_t read_ticks(bool low_byte) {
+    timer_unit *t = &board.timer;
+    if (!low_byte) return timer_ticks_at(timer_now_ns());
+    uint64_t now = board_poll(POLL_TICKS);
+    uint32_t ticks = timer_ticks_at(now);
+    bool again = ticks == t->ticks_seen && !t->retrace_polled;
+    t->ticks_repeats = again ? t->ticks_repeats + 1 : 0;
+    if (t->ticks_repeats > REPEATS_BEFORE_SPIN)
+        ticks = timer_ticks_at(board_poll_spin((now / FRAME_NS + 1) * FRAME_NS));
+    t->ticks_seen = ticks;
+    t->retrace_polled = false;
+    return ticks;
+}
+
 // RAM reads refresh the tick count first: the BIOS timer keeps counting
-// whether or not anyone looks. A read of its low byte is a program polling
-// the clock (see board_read_ticks).
+// whether or not anyone looks.
 static void ram_read(uint32_t address, uint8_t *dst, uint32_t count) {
     uint32_t ticks_at = (BDA_SEG << 4) + BDA_TIMER_TICKS;
     if (address < ticks_at + 4 && address + count > ticks_at) {
-        uint32_t ticks = board_read_ticks(address <= ticks_at);
+        uint32_t ticks = read_ticks(address <= ticks_at);
         memcpy(&board.memory.ram[ticks_at], &ticks, 4);
     }
     memcpy(dst, &board.memory.ram[address], count);
@@ -48,7 +65,7 @@ static void window_read(uint32_t address, uint8_t *dst, uint32_t count) {
 // decoded row by row): the display keeps being polled.
 static void window_write(uint32_t address, const uint8_t *src, uint32_t count) {
     vga_window_write(address - WINDOW_START, src, count);
-    board_poll_work();
+    board_poll(POLL_WORK);
 }
 
 // In a text mode, some chipsets' bank registers also move the window the

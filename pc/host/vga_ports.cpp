@@ -37,11 +37,11 @@ static uint64_t next_retrace_edge(uint64_t ns) {
 // until set") then takes a few reads a frame.
 static uint8_t input_status() {
     video_unit *v = &board.video;
-    uint64_t now = board_time_poll(true);
+    uint64_t now = board_poll(POLL_RETRACE);
     bool again = in_retrace(now) == v->retrace_seen;
     v->retrace_repeats = again ? v->retrace_repeats + 1 : 0;
     if (v->retrace_repeats > REPEATS_BEFORE_SPIN) {
-        now = board_time_spin(next_retrace_edge(now));
+        now = board_poll_spin(next_retrace_edge(now));
         v->retrace_repeats = 0;
     }
     v->retrace_seen = in_retrace(now);

@@ -8,6 +8,7 @@ packages=(
     clang clang-format libclang-rt-14-dev
     dosbox imagemagick pngcheck ansilove tmux xvfb xdotool
     zip unzip dpkg-dev lintian groff-base man-db
+    emscripten chromium chromium-driver python3-selenium
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: builds both machines (with the DOS pack build/dist/PIXOVA.ZIP)
-# and the Debian package, runs CTest (unit, host end-to-end and DOS under
-# DOSBox), gives every fuzz target a bounded run, then runs the unit tests
+# and the Debian package, runs CTest (unit, host end-to-end, DOS under
+# DOSBox and the web site in headless Chromium), gives every fuzz target a bounded run, then runs the unit tests
 # again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."

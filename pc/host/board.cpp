@@ -51,13 +51,15 @@ __attribute__((constructor(101))) static void board_power_on() {
 // a look at the clock, a block of long work. board_poll is that one place;
 // pc/README.md draws what each kind of poll may cause.
 
-// The display polls; once it is open the board's time is real time.
+// The display polls; once it is open the board's time is real time, unless
+// the display paces the board's own clock.
 static void poll_display() {
     display_poll();
-    if (display_interactive()) timer_follow_real_time();
+    if (display_real_time()) timer_follow_real_time();
 }
 
-// A look at the clock: the display polls, and in a new frame the key
+// A look at the clock (the display has counted it first, for its key
+// holds): the display polls, and in a new frame the key
 // script's next tokens go to an installed keyboard handler, which runs
 // before the read returns (a snapshot first, showing the screen the keys
 // act on).
@@ -97,8 +99,9 @@ uint64_t board_poll(board_poll_kind kind) {
     case POLL_KEY_WAIT_START: snapshot_on_wait(); break;
     case POLL_KEY_WAIT: display_wait(); break;
     case POLL_KEY_IDLE: display_idle(board.keyboard.idle_checks); break;
-    case POLL_TICKS: return poll_clock(false);
-    case POLL_RETRACE: return poll_clock(true);
+    case POLL_TICKS: display_clock_look(LOOK_TICKS); return poll_clock(false);
+    case POLL_RETRACE: display_clock_look(LOOK_STATUS); return poll_clock(true);
+    case POLL_RETRACE_START: display_clock_look(LOOK_RETRACE_START); break;
     case POLL_WORK: poll_work(); break;
     }
     return 0;
@@ -106,7 +109,7 @@ uint64_t board_poll(board_poll_kind kind) {
 
 uint64_t board_poll_spin(uint64_t until_ns) {
     uint64_t now = timer_now_ns();
-    if (until_ns > now && board.timer.clock == CLOCK_REAL) display_rest(until_ns - now);
+    if (until_ns > now && board.timer.clock != CLOCK_MANUAL) display_rest(until_ns - now);
     timer_advance_to(until_ns);
     return poll_clock(false);
 }

@@ -250,6 +250,10 @@ enum board_poll_kind {
     // first.
     POLL_TICKS,
     POLL_RETRACE,
+    // That read of the retrace bit shows the program a retrace start (the
+    // bit set after a read that showed it clear): the display counts it
+    // for its key holds.
+    POLL_RETRACE_START,
     // Long work between waits (a block of a file read, a write to the
     // graphics window): at most every WORK_POLL_NS of the board's clock,
     // once a display is open, it presents and takes its input events (keys

@@ -44,6 +44,7 @@ static uint8_t input_status() {
         now = board_poll_spin(next_retrace_edge(now));
         v->retrace_repeats = 0;
     }
+    if (in_retrace(now) && !v->retrace_seen) board_poll(POLL_RETRACE_START);
     v->retrace_seen = in_retrace(now);
     uint8_t status = 0;
     if (v->retrace_seen) status |= VERTICAL_RETRACE;

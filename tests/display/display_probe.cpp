@@ -5,13 +5,22 @@
 //             blue bands; waits for one key (INT 16h) and prints it
 //   text      mode 3: coloured text with code page 437 characters; one key
 //   handler   mode 13h with the bars and its own keyboard handler, polling
-//             the retrace; prints the make and break codes up to Escape's break
+//             the retrace; reports "code XX" for each code as it sees it,
+//             and prints the make and break codes up to
+//             Escape's break
 //   ticks     the same, polling the BIOS tick count instead of the retrace
 //   view      text mode with its own keyboard handler keeping a table of
 //             held keys, looked at once a frame at the retrace start as a
-//             view does; counts the frames Down was seen held and prints
+//             view does; counts the frames Down was seen held, reports
+//             "seen N" at each count, and prints
 //             "steps N" once Escape is seen held
+//   starved   the same view starved of the CPU: it sleeps STARVED_US after
+//             each read of the retrace bit, so the board's real-time clock
+//             runs on past whole frames it never sees
+// Reports go to standard error when it is not the terminal shown, so that
+// a test can wait for each before it sends the next key.
 #include <string.h>
+#include <unistd.h>
 
 #include "pc/libc.h"
 #include "pc/pc.h"
@@ -33,6 +42,7 @@ enum {
     ESCAPE_SCAN = 0x01,
     DOWN_SCAN = 0x50,
     CODES_MAX = 64,
+    STARVED_US = 20000,
 };
 
 static void set_mode(uint8_t mode) {
@@ -81,6 +91,11 @@ static uint16_t read_key() {
     return r.ax;
 }
 
+// A line of progress for the test driving the probe.
+static void report(const char *format, int value) {
+    if (!isatty(STDERR_FILENO)) fprintf(stderr, format, value);
+}
+
 static volatile uint8_t codes[CODES_MAX];
 static volatile int code_count;
 static volatile uint8_t held[128];
@@ -104,13 +119,16 @@ static bool escape_released() {
 static void run_handler(bool by_ticks) {
     draw_graphics();
     install_keyboard_handler(keyboard_handler);
+    int reported = 0;
     while (!escape_released() && code_count < CODES_MAX) {
         if (by_ticks) {
             far_read_word(0x0040, 0x006C);
-            continue;
+        } else {
+            while (port_in(INPUT_STATUS) & RETRACE) {}
+            while (!(port_in(INPUT_STATUS) & RETRACE)) {}
         }
-        while (port_in(INPUT_STATUS) & RETRACE) {}
-        while (!(port_in(INPUT_STATUS) & RETRACE)) {}
+        for (; reported < code_count; reported++)
+            report("code %02X\n", codes[reported]);
     }
     remove_keyboard_handler();
     set_mode(0x03);
@@ -120,19 +138,28 @@ static void run_handler(bool by_ticks) {
     printf("\n");
 }
 
-static void wait_for_retrace_start() {
-    while (port_in(INPUT_STATUS) & RETRACE) {}
-    while (!(port_in(INPUT_STATUS) & RETRACE)) {}
+static int starved_us;
+
+static bool in_retrace() {
+    bool retrace = (port_in(INPUT_STATUS) & RETRACE) != 0;
+    if (starved_us > 0) usleep(starved_us);
+    return retrace;
 }
 
-static void run_view() {
+static void wait_for_retrace_start() {
+    while (in_retrace()) {}
+    while (!in_retrace()) {}
+}
+
+static void run_view(bool starved) {
+    starved_us = starved ? STARVED_US : 0;
     set_mode(0x03);
     install_keyboard_handler(keyboard_handler);
     int steps = 0;
     for (;;) {
         wait_for_retrace_start();
         if (held[ESCAPE_SCAN]) break;
-        if (held[DOWN_SCAN]) steps++;
+        if (held[DOWN_SCAN]) report("seen %d\n", ++steps);
     }
     remove_keyboard_handler();
     printf("steps %d\n", steps);
@@ -140,8 +167,8 @@ static void run_view() {
 
 int main(int argc, char **argv) {
     const char *what = argc > 1 ? argv[1] : "graphics";
-    if (strcmp(what, "view") == 0) {
-        run_view();
+    if (strcmp(what, "view") == 0 || strcmp(what, "starved") == 0) {
+        run_view(strcmp(what, "starved") == 0);
         return 0;
     }
     if (strcmp(what, "handler") == 0 || strcmp(what, "ticks") == 0) {

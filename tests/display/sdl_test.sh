@@ -88,19 +88,30 @@ wait_for_output "key 1E 41"
 wait_for_output "status 0"
 
 # A keyboard handler sees makes and breaks, grey keys after E0h.
+# Each key goes once the probe has seen the last one's break.
 start handler
-xdotool key --delay 100 a Up Escape 2>/dev/null  # apart, so each break comes before the next make
+xdotool key a 2>/dev/null
+wait_for_output "code 9E"
+xdotool key Up 2>/dev/null
+wait_for_output "code C8"
+xdotool key Escape 2>/dev/null
 wait_for_output "codes 1E 9E E0 48 E0 C8 01 81"
 
 # Instant taps (make and break in one event batch) each reach a view that
-# looks at its held keys once a frame.
-start view
-for key in Down Down Escape; do
-    xdotool key $key 2>/dev/null
+# looks at its held keys once a frame, once, also a view starved of the
+# CPU that misses most frames. A step too many would show within the half
+# second before Escape.
+for mode in view starved; do
+    start $mode
+    for n in 1 2; do
+        xdotool key Down 2>/dev/null
+        wait_for_output "seen $n"
+    done
     sleep 0.5
+    xdotool key Escape 2>/dev/null
+    wait_for_output "steps 2"
+    wait_for_output "status 0"
 done
-wait_for_output "steps 2"
-wait_for_output "status 0"
 
 # Closing the window: Escape for the program, which ends normally.
 start graphics

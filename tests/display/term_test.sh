@@ -30,9 +30,10 @@ pane() {
     tmux -L "$socket" "$command" -t probe "$@"
 }
 
-# Waits up to 5 s for a tmux format (e.g. #{alternate_on}) to read value.
+# Waits up to 20 s (a loaded machine may be slow) for a tmux format (e.g.
+# #{alternate_on}) to read value.
 wait_for_state() {
-    for _ in $(seq 50); do
+    for _ in $(seq 200); do
         [ "$(pane display -p "$1")" = "$2" ] && return 0
         sleep 0.1
     done
@@ -40,8 +41,17 @@ wait_for_state() {
 }
 
 wait_for_text() {
-    for _ in $(seq 50); do
+    for _ in $(seq 200); do
         pane capture-pane -p | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to 20 s for the probe to report the line (its standard error).
+wait_for_report() {
+    for _ in $(seq 200); do
+        grep -qx -- "$1" "$work/err" 2>/dev/null && return 0
         sleep 0.1
     done
     return 1
@@ -56,18 +66,18 @@ start() {
     socket="display-test-$$-$run"  # a new server: the old one may still be ending
     rm -f "$work"/*
     tmux -L "$socket" -f /dev/null new-session -d -s probe -x 100 -y 40 \
-        "stty -g > $work/before; COLORTERM=$colourterm PCBOARD=display=term $probe $mode &
+        "stty -g > $work/before; COLORTERM=$colourterm PCBOARD=display=term $probe $mode 2>$work/err &
          echo \$! > $work/pid; wait \$!; echo \"status \$?\"; stty -g > $work/after; sleep 60"
     tmux -L "$socket" set -g escape-time 10 >/dev/null
     wait_for_state '#{alternate_on}' 1 || fail "$mode: the alternate screen was not entered"
-    case $mode in text | view) ;; *) wait_for_text "▀" || fail "$mode: no half blocks drawn" ;; esac
+    case $mode in text | view | starved) ;; *) wait_for_text "▀" || fail "$mode: no half blocks drawn" ;; esac
 }
 
 expect_restored() {
     local what=$1
     wait_for_state '#{alternate_on}' 0 || fail "$what: still on the alternate screen"
     [ "$(pane display -p '#{cursor_flag}')" = 1 ] || fail "$what: cursor left hidden"
-    for _ in $(seq 50); do [ -s "$work/after" ] && break; sleep 0.1; done
+    for _ in $(seq 200); do [ -s "$work/after" ] && break; sleep 0.1; done
     cmp -s "$work/before" "$work/after" || fail "$what: terminal modes not restored"
 }
 
@@ -103,22 +113,29 @@ expect_restored "text exit"
 for mode in handler ticks; do
     start truecolor $mode
     pane send-keys a
-    sleep 0.4
+    wait_for_report "code 9E" || fail "$mode: no break of a: $(tr '\n' ' ' <"$work/err")"
     pane send-keys Escape
     wait_for_text "codes 1E 9E 01 81" || fail "$mode: codes $(pane capture-pane -p | grep codes)"
     expect_restored "$mode exit"
 done
 
 # A view looks at its held keys once a frame: in a terminal without key
-# releases each tap of Down is exactly one step.
-start truecolor view
-for key in Down Down Escape; do
-    pane send-keys $key
+# releases each tap of Down is exactly one step, also in a view starved of
+# the CPU that misses most frames. A step too many would show within the
+# half second before Escape.
+for mode in view starved; do
+    start truecolor $mode
+    for n in 1 2; do
+        pane send-keys Down
+        wait_for_report "seen $n" || fail "$mode: tap $n not seen: $(tr '\n' ' ' <"$work/err")"
+    done
     sleep 0.5
+    pane send-keys Escape
+    wait_for_text "steps " || fail "$mode: Escape did not end it"
+    pane capture-pane -p | grep -qx "steps 2" ||
+        fail "$mode: two taps gave $(pane capture-pane -p | grep steps)"
+    expect_restored "$mode exit"
 done
-wait_for_text "steps " || fail "view: Escape did not end it"
-pane capture-pane -p | grep -qx "steps 2" || fail "view: two taps gave $(pane capture-pane -p | grep steps)"
-expect_restored "view exit"
 
 # SIGTERM: the terminal is restored and the program ends by the signal.
 start truecolor graphics
@@ -141,7 +158,7 @@ probe_pid=$(pgrep -P "$(pane display -p '#{pane_pid}')" | head -1)
 kill -TSTP "$probe_pid"
 wait_for_state '#{alternate_on}' 0 || fail "stop: still on the alternate screen while stopped"
 pane send-keys "stty -g > $work/stopped" Enter
-for _ in $(seq 50); do [ -s "$work/stopped" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s "$work/stopped" ] && break; sleep 0.1; done
 cmp -s "$work/before" "$work/stopped" || fail "stop: terminal modes not the shell's while stopped"
 pane send-keys "clear; fg" Enter
 wait_for_state '#{alternate_on}' 1 || fail "continue: the alternate screen was not entered again"

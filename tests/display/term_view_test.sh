@@ -24,10 +24,11 @@ pane() {
     shift
     tmux -L "$socket" "$command" -t view "$@"
 }
-# Waits up to 10 s for the pane's first (or last) line of the piece to be N.
+# Waits up to 30 s (a loaded machine may be slow) for the pane's first (or
+# last) line of the piece to be N.
 wait_for_line() {
     local which=$1 n=$2
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         [ "$(pane capture-pane -p | grep -o 'line [0-9]*' | $which -1)" = "line $n" ] && return 0
         sleep 0.1
     done
@@ -40,7 +41,15 @@ for n in $(seq 1 30); do printf 'line %d of the piece\r\n' "$n"; done >"$work/ar
 tmux -L "$socket" -f /dev/null new-session -d -s view -x 80 -y 24 \
     "cd $work/art && env -u DISPLAY -u WAYLAND_DISPLAY $velmora; echo status \$?; sleep 60"
 tmux -L "$socket" set -g escape-time 10 >/dev/null
-for _ in $(seq 100); do pane capture-pane -p | grep -qF PIECE.ANS && break; sleep 0.1; done
+# Waits up to 30 s for the pane to show the text.
+wait_for_text() {
+    for _ in $(seq 300); do
+        pane capture-pane -p | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+wait_for_text PIECE.ANS || fail "the browser did not show the piece"
 pane send-keys End  # the last entry of the list: the piece
 sleep 0.5
 pane send-keys Enter
@@ -60,10 +69,10 @@ wait_for_line tail 27 || fail "second Down: shows $(shown)"
 sleep 0.5
 wait_for_line head 4 || fail "one tap moved the view more than a line: shows $(shown)"
 
+pane send-keys Escape  # back in the browser, whose Escape ends the program
+wait_for_text PIECE.ANS || fail "Escape did not leave the view: shows $(shown)"
 pane send-keys Escape
-sleep 0.5
-pane send-keys Escape
-for _ in $(seq 100); do pane capture-pane -p | grep -qF "status" && break; sleep 0.1; done
+wait_for_text "status" || fail "did not end: $(pane capture-pane -p | tail -3)"
 pane capture-pane -p | grep -qF "status 0" || fail "did not end: $(pane capture-pane -p | tail -3)"
 
 [ "$failures" -eq 0 ] && echo "text view in 80x24: all checks passed"

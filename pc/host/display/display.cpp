@@ -4,12 +4,15 @@
 // the program after its window is closed.
 //
 // Key holds: a keyboard handler's program (a view) looks at its table of
-// held keys once a frame, at the vertical retrace. So every make code stays
-// unbroken until half a frame after the next retrace start: a tap that
-// makes and breaks within one frame (an instant key in the window, a key
-// from a terminal without releases) acts exactly once, and a later break
-// waits for that time. A terminal's repeats make the key again each time,
-// so a held key keeps acting at the terminal's repeat rate.
+// held keys once a pass of its loop, and a pass is paced by the clock: the
+// retrace start, or the tick count. So every make code stays unbroken until
+// the program has been around its loop once since: a tap that makes and
+// breaks at once (an instant key in the window, a key from a terminal
+// without releases) acts exactly once, and a later break waits for that.
+// The passes are counted from what the program was shown, never from the
+// time, as a program starved of the CPU may skip whole frames of the
+// board's real-time clock. A terminal's repeats make the key again each
+// time, so a held key keeps acting at the terminal's repeat rate.
 //
 // Closing the window: from then on every key check or read finds Escape
 // queued, and an installed keyboard handler sees Escape held (its make code
@@ -47,9 +50,20 @@ enum {
     BREAK_BIT = 0x80,
 };
 
-// A key by its make code: when its break may come, and a break waiting for that.
+// The program's looks at the clock, counted (see display_clock_look).
+struct clock_looks {
+    uint32_t starts_shown;   // retrace starts its status reads showed
+    uint32_t starts_passed;  // of those, the ones a later status read followed
+    uint32_t tick_passes;    // tick reads that followed a tick read
+    uint32_t reads;          // status and tick reads
+    bool ticks_last;         // the last read was of the tick count
+};
+
+// A key by its make code: the looks when it was made, and a break waiting
+// for the program to have seen it.
 struct key_hold {
-    uint64_t break_from_ns;  // board time
+    clock_looks made;
+    uint64_t break_from_ns;  // board time; for a program that reads no clock
     bool break_waiting;
     bool extended;
 };
@@ -68,6 +82,8 @@ struct display_unit {
     size_t shown_size;
     rgb_palette shown_palette;
     key_hold holds[SCAN_CODES];
+    int breaks_waiting;
+    clock_looks looks;
     // Board time when the program last went back to its work from a poll:
     // a key arriving in the next poll is new to the program from then on.
     uint64_t looked_ns;
@@ -154,6 +170,8 @@ bool display_interactive() { return display.backend != nullptr; }
 
 bool display_closed_by_user() { return display.closing; }
 
+bool display_real_time() { return display.backend != nullptr; }
+
 // ---- Presenting -------------------------------------------------------------------------
 
 // The bytes a view is drawn from: whole rows of pixels, or the cells.
@@ -216,43 +234,77 @@ static bool extended_key(board_key key) {
     return false;
 }
 
-// When the break of a key made now may come: half a frame after the
-// retrace start at which the program sees the key held. That is the next
-// one, or, for a key arriving during a retrace that the program has not
-// looked at since it began (looked_ns), this one. The retrace starts
-// RETRACE_NS before each frame's end; for example a make 2 ms into a frame
-// may break from 7.1 ms into the next one.
+// When the break of a key made now may come if the program reads no
+// clock: half a frame after the retrace start at which a program would see
+// the key held. That is the next one, or, for a key arriving during a
+// retrace that the program has not looked at since it began (looked_ns),
+// this one. The retrace starts RETRACE_NS before each frame's end; for
+// example a make 2 ms into a frame may break from 7.1 ms into the next one.
 static uint64_t break_time(uint64_t now, uint64_t looked_ns) {
     uint64_t retrace = now - now % FRAME_NS + FRAME_NS - RETRACE_NS;
     if (now >= retrace && looked_ns >= retrace) retrace += FRAME_NS;
     return retrace + FRAME_NS / 2;
 }
 
+// Whether the program has been around its loop since the key was made,
+// so that its one look at the keys in a pass has seen it held:
+// - a program waiting for the retrace looks after a retrace start; once a
+//   status read follows a start shown after the make, that look is behind;
+// - a program reading the tick count once a pass looks between two reads;
+// - a program that has read no clock since has the time rule.
+// A make delivered within a read counts before what that read shows.
+static bool seen_held(const key_hold *hold) {
+    const clock_looks *now = &display.looks, *made = &hold->made;
+    if (now->starts_passed > made->starts_shown || now->tick_passes > made->tick_passes)
+        return true;
+    return now->reads == made->reads && timer_now_ns() >= hold->break_from_ns;
+}
+
+void display_clock_look(display_look look) {
+    clock_looks *looks = &display.looks;
+    switch (look) {
+    case LOOK_STATUS:
+        looks->starts_passed = looks->starts_shown;
+        looks->ticks_last = false;
+        looks->reads++;
+        break;
+    case LOOK_RETRACE_START: looks->starts_shown++; break;
+    case LOOK_TICKS:
+        if (looks->ticks_last) looks->tick_passes++;
+        looks->ticks_last = true;
+        looks->reads++;
+        break;
+    }
+}
+
 // A make code now (again, for a repeat); any break waiting is taken back.
 static void press(uint8_t scan, bool extended) {
     key_hold *hold = &display.holds[scan % SCAN_CODES];
     send_make(scan, extended);
-    *hold = key_hold{break_time(timer_now_ns(), display.looked_ns), false, extended};
+    if (hold->break_waiting) display.breaks_waiting--;
+    *hold = key_hold{display.looks, break_time(timer_now_ns(), display.looked_ns), false, extended};
 }
 
 // The break code now, or once the key has been seen held.
 static void release(uint8_t scan, bool extended) {
     key_hold *hold = &display.holds[scan % SCAN_CODES];
-    if (timer_now_ns() >= hold->break_from_ns) {
-        hold->break_waiting = false;
+    if (hold->break_waiting) return;
+    if (seen_held(hold)) {
         send_break(scan, extended);
     } else {
         hold->break_waiting = true;
         hold->extended = extended;
+        display.breaks_waiting++;
     }
 }
 
-static void release_due_keys() {
-    uint64_t now = timer_now_ns();
-    for (int scan = 0; scan < SCAN_CODES; scan++) {
+// The breaks whose keys the program has seen held since.
+static void release_seen_keys() {
+    for (int scan = 0; scan < SCAN_CODES && display.breaks_waiting > 0; scan++) {
         key_hold *hold = &display.holds[scan];
-        if (hold->break_waiting && now >= hold->break_from_ns) {
+        if (hold->break_waiting && seen_held(hold)) {
             hold->break_waiting = false;
+            display.breaks_waiting--;
             send_break((uint8_t)scan, hold->extended);
         }
     }
@@ -316,7 +368,7 @@ static void pump(int wait_ms) {
     d->backend->pump(wait_ms);
     uint64_t now = display_clock_ns();
     d->last_pump_ns = now;
-    release_due_keys();
+    release_seen_keys();
     if (d->closing) ask_to_end(now);
 }
 
@@ -330,6 +382,7 @@ static void poll(uint64_t present_ns) {
     if (d->backend != nullptr) {
         uint64_t now = display_clock_ns();
         if (now - d->last_pump_ns >= PUMP_NS) pump(0);
+        release_seen_keys();  // every poll: the program may be about to look
         if (!d->closing && now - d->last_present_ns >= present_ns) {
             d->last_present_ns = now;
             present();

@@ -29,8 +29,20 @@ void display_rest(uint64_t ns);
 // program spinning on key checks lets the host rest a little.
 void display_idle(uint32_t empty_checks);
 
+// How the program looks at the clock: it reads the retrace bit
+// (LOOK_STATUS, before the read polls), that read shows it a retrace start
+// (LOOK_RETRACE_START), or it reads the tick count (LOOK_TICKS, before the
+// read polls). A key's break waits until the program has been around its
+// loop once since the make.
+enum display_look { LOOK_STATUS, LOOK_RETRACE_START, LOOK_TICKS };
+void display_clock_look(display_look look);
+
 // Whether a display with a real keyboard is open.
 bool display_interactive();
 
 // Whether the user closed the window.
 bool display_closed_by_user();
+
+// Whether the board's time follows real time (an open display), rather than
+// the board's own clock paced by the display's rests.
+bool display_real_time();

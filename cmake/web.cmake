@@ -1,0 +1,46 @@
+# The web site build/web: PIXOVA and VELMORA compiled with emscripten (the
+# sub-build in pc/web), the page, the DOS maker whose stub the programs made
+# on the page get, and the examples. Made by the default build when
+# emscripten is installed; skipped with a message otherwise.
+find_program(WEB_EMXX em++)
+set(WEB_TOOLCHAIN /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+if(NOT WEB_EMXX OR NOT EXISTS ${WEB_TOOLCHAIN})
+    message(STATUS "emscripten not found: the web site (build/web) is not built")
+    return()
+endif()
+if(NOT TARGET pixova_dos_maker)
+    message(STATUS "The web site needs the DOS build (PC_BUILD_DOS): not built")
+    return()
+endif()
+
+include(GNUInstallDirs)
+set(WEB_DIR ${CMAKE_BINARY_DIR}/web)
+set(WEB_TREE ${CMAKE_BINARY_DIR}/web-tree)
+# Debian's emscripten finds its JavaScript modules there even when another
+# node comes first on the PATH.
+set(WEB_ENV ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+get_target_property(font_dir pcimage BINARY_DIR)
+
+include(ExternalProject)
+ExternalProject_Add(web_programs
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}/pc/web
+    BINARY_DIR ${WEB_TREE}
+    CONFIGURE_COMMAND ${WEB_ENV} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR}/pc/web -B ${WEB_TREE}
+        -DCMAKE_TOOLCHAIN_FILE=${WEB_TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release
+        -DPROJECT_ROOT=${CMAKE_SOURCE_DIR} -DWEB_OUTPUT_DIR=${WEB_TREE}/out
+        -DPACKAGE_VERSION=${PROJECT_VERSION}
+        -DFONT_SOURCE=${font_dir}/cp437_font_8x16.cpp
+        -DTITLE_SOURCE=${CMAKE_BINARY_DIR}/velmora_title_screen.cpp
+    BUILD_COMMAND ${WEB_ENV} ${CMAKE_COMMAND} --build ${WEB_TREE}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND "")
+
+add_custom_target(web_site ALL
+    COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${WEB_DIR} -DSITE_SOURCE=${CMAKE_SOURCE_DIR}/pc/web/site
+        -DPROGRAM_DIR=${WEB_TREE}/out -DMAKER=${DOS_OUTPUT_DIR}/PIXOVA.EXE
+        -DMAKE_SAMPLES=$<TARGET_FILE:make_samples> -DMAKE_ART_PACK=$<TARGET_FILE:make_art_pack>
+        -P ${CMAKE_SOURCE_DIR}/pc/web/make_site.cmake
+    DEPENDS web_programs pixova_dos_maker make_samples make_art_pack
+    COMMENT "Assembling the web site in ${WEB_DIR}")
+
+install(DIRECTORY ${WEB_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pixova/web)

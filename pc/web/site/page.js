@@ -1,0 +1,272 @@
+// The page: Make (GIF pictures into a DOS program, with PIXOVA's maker),
+// Show (a produced program shows itself) and Browse (VELMORA on the sample
+// pack or on the user's files). Every file stays in the browser; the page
+// fetches only its own files.
+'use strict';
+
+const page = (() => {
+    const MAKER = 'PIXOVA.EXE';          // the DOS maker, whose stub the programs get
+    const FILE_MAX = 64 * 1024 * 1024;   // larger files are refused before reading
+    const $ = id => document.getElementById(id);
+
+    const site = { maker: null, demo: [], art: [] };  // fetched once, [name, bytes]
+    const made = { name: '', bytes: null };           // the last program made
+
+    // ---- Messages --------------------------------------------------------------------
+
+    function clearMessages() { $('messages').textContent = ''; }
+
+    function message(line, error) {
+        const span = document.createElement('span');
+        span.textContent = line + '\n';
+        if (error) span.className = 'error';
+        $('messages').append(span);
+    }
+
+    function status(text) { $('status').textContent = text; }
+
+    // ---- Files -----------------------------------------------------------------------
+
+    async function fetchBytes(path) {
+        const response = await fetch(path);
+        if (!response.ok) throw new Error(path + ': ' + response.status);
+        return new Uint8Array(await response.arrayBuffer());
+    }
+
+    // The site's files: the maker and the examples (examples.json lists them).
+    async function loadSite() {
+        const list = await (await fetch('examples.json')).json();
+        const [maker, demo, art] = await Promise.all([
+            fetchBytes(MAKER),
+            Promise.all(list.demo.map(async n => [n, await fetchBytes('examples/demo/' + n)])),
+            Promise.all(list.art.map(async n => [n, await fetchBytes('examples/art/' + n)])),
+        ]);
+        Object.assign(site, { maker, demo, art });
+    }
+
+    // The user's files as [name, bytes]; files too large for the page are
+    // named and left out.
+    async function readFiles(fileList) {
+        const files = [];
+        for (const file of fileList) {
+            if (file.size > FILE_MAX) {
+                message(file.name + ': too large for the page (over 64 MB)', true);
+                continue;
+            }
+            files.push([file.name, new Uint8Array(await file.arrayBuffer())]);
+        }
+        return files;
+    }
+
+    // A DOS name for a file name: upper case, the characters DOS names hold,
+    // at most 8 + 3; taken names get a number.
+    function dosName(name, taken) {
+        const clean = s => s.toUpperCase().replace(/[^A-Z0-9!#$%&'()@^_`{}~-]/g, '');
+        const dot = name.lastIndexOf('.');
+        const ext = clean(dot > 0 ? name.slice(dot + 1) : '').slice(0, 3);
+        const base = clean(dot > 0 ? name.slice(0, dot) : name) || 'FILE';
+        let candidate = base.slice(0, 8) + (ext ? '.' + ext : '');
+        for (let n = 1; taken.has(candidate); n++) {
+            const mark = '~' + n;
+            candidate = base.slice(0, 8 - mark.length) + mark + (ext ? '.' + ext : '');
+        }
+        taken.add(candidate);
+        return candidate;
+    }
+
+    // ---- Running the programs -------------------------------------------------------
+
+    async function run(program, options) {
+        clearMessages();
+        status('Running ' + program.toUpperCase() + '...');
+        $('screen').focus();
+        const result = await Board.run(program, { print: message, ...options });
+        if (result.code !== null) status(program.toUpperCase() + ' ended with exit code ' + result.code);
+        return result;
+    }
+
+    // A produced program (bytes) shows itself: its own file is where it
+    // reads its pictures from. Board settings (as PCBOARD holds them) are
+    // for scripts.
+    function show(name, bytes, settings = '') {
+        const path = '/show/' + name;
+        return run('pixova', { files: [[path, bytes]], cwd: '/show', words: [path], settings });
+    }
+
+    // The maker writes a program from the pictures: one picture by name, or
+    // several through a list file. Resolves with the program's name and
+    // bytes, or null when the maker refused (its message is on the page).
+    async function make(pictures, list, options) {
+        const files = [['/make/' + MAKER, site.maker]];
+        const words = ['/make/' + MAKER];
+        for (const [name, bytes] of pictures) files.push(['/make/' + name, bytes]);
+        if (list) {
+            files.push(['/make/' + list[0], list[1]]);
+            words.push('@' + list[0]);
+        } else {
+            words.push(pictures[0][0]);
+        }
+        words.push(...options);
+        const result = await run('pixova', { files, cwd: '/make', words });
+        if (result.code !== 0) return null;
+        const name = result.fs.readdir('/make').find(n => /\.EXE$/i.test(n) && n !== MAKER);
+        return name ? { name, bytes: result.fs.readFile('/make/' + name) } : null;
+    }
+
+    // ---- Make ------------------------------------------------------------------------
+
+    function makeOptions(several) {
+        const options = [];
+        const mode = $('make-mode').value, cycle = $('make-cycle').value;
+        const stopKey = $('make-stopkey').value;
+        if (!several && mode !== '') options.push('/mode=' + mode);
+        if (!several && $('make-autoscale').checked) options.push('/autoscale');
+        if (several && cycle !== '') options.push('/cycle=' + cycle);
+        if (several && stopKey !== '') options.push('/stopkey=' + stopKey);
+        return options;
+    }
+
+    // Several pictures without a list get one: a line each, with the mode
+    // and autoscale chosen.
+    function listOf(names) {
+        const mode = $('make-mode').value;
+        const extra = (mode !== '' ? ' /mode=' + mode : '') +
+                      ($('make-autoscale').checked ? ' /autoscale' : '');
+        return new TextEncoder().encode(names.map(n => n + extra + '\r\n').join(''));
+    }
+
+    async function makeFromFiles(fileList) {
+        clearMessages();
+        const files = await readFiles(fileList);
+        const lists = files.filter(([n]) => /\.LST$/i.test(n));
+        const taken = new Set([MAKER]);
+        let pictures, list = null;
+        if (lists.length > 0) {
+            // The list names its pictures: they keep their names.
+            pictures = files.filter(f => f !== lists[0]);
+            list = lists[0];
+        } else {
+            pictures = files.map(([n, bytes]) => [dosName(n, taken), bytes]);
+            if (pictures.length > 1) list = ['SHOW.LST', listOf(pictures.map(([n]) => n))];
+        }
+        if (pictures.length === 0) {
+            message('Choose GIF pictures first.', true);
+            return;
+        }
+        const result = await make(pictures, list, makeOptions(list !== null));
+        if (!result) return;
+        offerDownload(result);
+        await show(result.name, result.bytes);
+    }
+
+    function offerDownload(program) {
+        made.name = program.name;
+        made.bytes = program.bytes;
+        const link = $('make-download');
+        if (link.href) URL.revokeObjectURL(link.href);
+        link.href = URL.createObjectURL(new Blob([program.bytes],
+                                                 { type: 'application/octet-stream' }));
+        link.download = program.name;
+        link.textContent = 'Download ' + program.name + ' (' + program.bytes.length + ' bytes)';
+        link.hidden = false;
+    }
+
+    // ---- Show and Browse -----------------------------------------------------------
+
+    async function playDemo() {
+        const pictures = site.demo.filter(([n]) => /\.GIF$/i.test(n));
+        const list = site.demo.find(([n]) => /\.LST$/i.test(n));
+        const program = await make(pictures, list, []);
+        if (program) await show(program.name, program.bytes);
+    }
+
+    async function showFile(fileList) {
+        clearMessages();
+        const [file] = await readFiles(fileList);
+        if (file) await show(dosName(file[0], new Set()), file[1]);
+    }
+
+    function browse(folder, files) {
+        return run('velmora', { files: files.map(([n, b]) => [folder + '/' + n, b]), cwd: folder,
+                                words: ['VELMORA.EXE'] });
+    }
+
+    async function browseFiles(fileList) {
+        clearMessages();
+        const files = await readFiles(fileList);
+        if (files.some(([n]) => /\.ZIP$/i.test(n)))
+            message('ZIP packs cannot be opened on the page yet: unpack them and drop the files.', true);
+        const taken = new Set();
+        const art = files.filter(([n]) => !/\.ZIP$/i.test(n)).map(([n, b]) => [dosName(n, taken), b]);
+        if (art.length > 0) await browse('/mine', art);
+    }
+
+    // ---- The page's controls ---------------------------------------------------------
+
+    function selectTab(id) {
+        for (const tab of document.querySelectorAll('[role=tab]')) {
+            const selected = tab.getAttribute('aria-controls') === id;
+            tab.setAttribute('aria-selected', selected);
+            $(tab.getAttribute('aria-controls')).hidden = !selected;
+        }
+    }
+
+    // Touch keys: pressed while the finger is down. "+" is Shift with "=".
+    function touchKey(button) {
+        const SHIFT = Board.SCAN_CODES.ShiftLeft;
+        const name = button.dataset.key;
+        const scans = name === 'Plus' ? [SHIFT, Board.SCAN_CODES.Equal]
+                                      : [Board.SCAN_CODES[name]];
+        let down = false;
+        const press = event => {
+            event.preventDefault();
+            down = true;
+            scans.forEach(s => Board.key(s, true));
+        };
+        const release = () => {
+            if (down) scans.slice().reverse().forEach(s => Board.key(s, false));
+            down = false;
+        };
+        button.addEventListener('pointerdown', press);
+        for (const type of ['pointerup', 'pointerleave', 'pointercancel'])
+            button.addEventListener(type, release);
+    }
+
+    function dropZone(element, handle) {
+        element.addEventListener('dragover', event => event.preventDefault());
+        element.addEventListener('drop', event => {
+            event.preventDefault();
+            handle(event.dataTransfer.files);
+        });
+    }
+
+    function wire() {
+        Board.attach($('screen'));
+        for (const tab of document.querySelectorAll('[role=tab]'))
+            tab.addEventListener('click', () => selectTab(tab.getAttribute('aria-controls')));
+        $('make-run').addEventListener('click', () => makeFromFiles($('make-files').files));
+        $('show-file').addEventListener('change', () => showFile($('show-file').files));
+        $('show-demo').addEventListener('click', playDemo);
+        $('browse-pack').addEventListener('click', () => browse('/art', site.art));
+        $('browse-files').addEventListener('change', () => browseFiles($('browse-files').files));
+        dropZone($('make'), makeFromFiles);
+        dropZone($('show'), showFile);
+        dropZone($('browse'), browseFiles);
+        document.querySelectorAll('#keys [data-key]').forEach(touchKey);
+        $('full-screen').addEventListener('click', () => $('screen-box').requestFullscreen());
+    }
+
+    // The page opens with the demo: the maker makes it, then it shows itself.
+    // "#quiet" in the address opens the page without it. Ready once the
+    // site's files are in.
+    const ready = (async () => {
+        wire();
+        status('Loading...');
+        await loadSite();
+        status('');
+        if (location.hash !== '#quiet') playDemo();
+    })();
+    ready.catch(error => { status(''); message('The page could not load: ' + error.message, true); });
+
+    return { ready, made, make, show, browse, playDemo, site };
+})();

@@ -31,6 +31,12 @@ if [ -x "$build/host/velmora" ]; then
         echo "$contents" | grep -qx "$path" || fail "package lacks $path"
     done
 fi
+description=$(dpkg-deb -f "$deb" Description)
+for program in pixova velmora velmora-render; do
+    # the name on its own: velmora-render does not count for velmora
+    echo "$description" | grep -qiP "(?<![-\w])$program(?![-\w])" ||
+        fail "Description does not mention $program"
+done
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libsdl2-2.0-0 console-setup-linux libpng16-16 zlib1g libc6; do
     echo "$depends" | grep -q "\b$package\b" || fail "Depends lacks $package: $depends"

@@ -116,7 +116,7 @@ struct setting {
 static const setting SETTINGS[] = {
     {"adapter", parse_adapter,
      "vga, vesa:KIB or [vesa+|everex+]CHIP:KIB, 256 to 2048 in steps of 64 "
-     "(see pc/host/adapters/README.md)"},
+     "(see PCBOARD in man pixova)"},
     {"display", parse_display, "none, sdl, term or auto"},
     {"rows", parse_rows, "25, 43 or 50"},
     {"startmode", parse_start_mode, "3 or 7"},

@@ -18,5 +18,7 @@ endfunction()
 
 add_parts_library(pixova_parts PIXOVA_PART_SOURCES PART_INCLUDE_DIRS)
 add_parts_library(velmora_parts VELMORA_PART_SOURCES VELMORA_INCLUDE_DIRS)
+add_parts_library(velmora_render_formats VELMORA_RENDER_SOURCES VELMORA_RENDER_INCLUDE_DIRS)
+target_link_libraries(velmora_render_formats PUBLIC velmora_parts)
 velmora_title_source(velmora_title)
 target_sources(velmora_parts PRIVATE ${velmora_title})

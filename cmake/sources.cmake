@@ -28,3 +28,6 @@ set(PART_INCLUDE_DIRS . pixova pixova/core pixova/graphics pixova/gif pixova/mak
 
 # VELMORA's Parts (VELMORA_PART_SOURCES) and, once it exists, its entry.
 include(${CMAKE_CURRENT_LIST_DIR}/../velmora/sources.cmake)
+
+# The renderer's art formats (VELMORA_RENDER_SOURCES), host only.
+include(${CMAKE_CURRENT_LIST_DIR}/../velmora_render/sources.cmake)

@@ -97,7 +97,7 @@ static int find_char(const art_code *s, char c, int from) {
 static void clamp_cursor() {
     if (ansi.cursor.line < 1) ansi.cursor.line = 1;
     if (ansi.cursor.column < 1) ansi.cursor.column = 1;
-    if (ansi.cursor.column > VS_COLUMNS) ansi.cursor.column = VS_COLUMNS;
+    if (ansi.cursor.column > art_target.columns) ansi.cursor.column = art_target.columns;
 }
 
 // H and f: line before the first ";", column after it up to the final
@@ -218,8 +218,12 @@ static bool take_ansi_byte(uint8_t b) {
     return true;
 }
 
+art_byte_step begin_ansi_load() {
+    reset_ansi_state();
+    return take_ansi_byte;
+}
+
 void load_ansi_file(const char *name) {
     clear_virtual_screen();
-    reset_ansi_state();
-    read_art_file(name, ANSI_BLOCK, take_ansi_byte);
+    read_into_screen(name, ANSI_BLOCK, begin_ansi_load());
 }

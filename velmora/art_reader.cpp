@@ -23,6 +23,15 @@ static struct {
     uint8_t progress;
 } reader;
 
+art_sink art_target;
+
+void use_screen_sink() {
+    art_target.columns = VS_COLUMNS;
+    art_target.last_line = VS_LINES;
+    art_target.store = store_cell;
+    art_target.line_count = 0;
+}
+
 void start_cursor(art_cursor *cursor) {
     cursor->line = 1;
     cursor->column = 1;
@@ -35,14 +44,15 @@ void next_line(art_cursor *cursor) {
 }
 
 void place_character(art_cursor *cursor, uint8_t character) {
-    if (cursor->line >= 1 && cursor->line <= VS_LINES)
-        store_cell(character, cursor->line, cursor->column, cursor->attribute);
+    if (cursor->line >= 1 && cursor->line <= art_target.last_line)
+        art_target.store(character, cursor->line, cursor->column, cursor->attribute);
     cursor->column++;
-    if (cursor->column > VS_COLUMNS) next_line(cursor);
+    if (cursor->column > art_target.columns) next_line(cursor);
 }
 
 void count_line(const art_cursor *cursor) {
-    if (cursor->line > vscreen.line_count && cursor->column > 1) vscreen.line_count = cursor->line;
+    if (cursor->line > art_target.line_count && cursor->column > 1)
+        art_target.line_count = cursor->line;
 }
 
 void append_code(art_code *code, uint8_t b) {
@@ -71,7 +81,7 @@ static uint16_t read_block(FILE *file, uint16_t block_size) {
     return (uint16_t)count;
 }
 
-void read_art_file(const char *name, uint16_t block_size, bool (*take_byte)(uint8_t b)) {
+void read_art_file(const char *name, uint16_t block_size, art_byte_step take_byte) {
     if (block_size > ART_BLOCK_MAX) block_size = ART_BLOCK_MAX;
     reader.progress = 0;
     FILE *file = open_art_file(name);
@@ -87,4 +97,10 @@ void read_art_file(const char *name, uint16_t block_size, bool (*take_byte)(uint
         }
     } while (count == block_size);
     fclose(file);
+}
+
+void read_into_screen(const char *name, uint16_t block_size, art_byte_step take_byte) {
+    use_screen_sink();
+    read_art_file(name, block_size, take_byte);
+    vscreen.line_count = art_target.line_count;
 }

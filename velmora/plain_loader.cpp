@@ -51,10 +51,14 @@ static bool take_plain_byte(uint8_t b) {
     return true;
 }
 
-void load_plain_file(const char *name) {
-    clear_virtual_screen();
+art_byte_step begin_plain_load() {
     start_cursor(&plain.cursor);
     plain.code.active = false;
     plain.code.length = 0;
-    read_art_file(name, PLAIN_BLOCK, take_plain_byte);
+    return take_plain_byte;
+}
+
+void load_plain_file(const char *name) {
+    clear_virtual_screen();
+    read_into_screen(name, PLAIN_BLOCK, begin_plain_load());
 }

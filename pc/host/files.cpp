@@ -590,8 +590,9 @@ static bool created_new(const struct stat *info) {
 // each class that may read it.
 static mode_t new_permissions(const struct stat *own, const char *target, bool program) {
     struct stat old;
-    mode_t mode = own->st_mode & ACCESSPERMS;
-    if (lstat(target, &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & ACCESSPERMS;
+    mode_t mode = own->st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+    if (lstat(target, &old) == 0 && S_ISREG(old.st_mode))
+        mode = old.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
     if (program) mode |= (mode & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2;
     return mode;
 }

@@ -138,7 +138,7 @@ struct setting {
 static const setting SETTINGS[] = {
     {"adapter", parse_adapter,
      "vga, vesa:KIB or [vesa+|everex+]CHIP:KIB, 256 to 2048 in steps of 64 "
-     "(see pc/host/adapters/README.md)"},
+     "(see PCBOARD in man pixova)"},
     {"display", parse_display, "none, sdl, term or auto"},
     {"console", parse_console, "auto, utf8 or raw"},
     {"rows", parse_rows, "25, 43 or 50"},

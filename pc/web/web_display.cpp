@@ -225,6 +225,23 @@ void display_poll() {
     }
 }
 
+// During long work (a load, a decode) the page still runs: the work gives
+// the browser its turn every YIELD_NS of real time, and keys wait in the
+// BIOS buffer as on a PC.
+void display_poll_work() {
+    if (!web.open || web.in_pump) return;
+    uint64_t now = real_ns();
+    if (now - web.last_yield_ns < YIELD_NS) return;
+    present();
+    sleep_and_take_keys(0);
+}
+
+// The page's key releases keep their own frame rule (break_due_later).
+void display_clock_look(display_look) {}
+
+// The page cannot close the program's display; leaving the page ends it all.
+bool display_closed_by_user() { return false; }
+
 // The screen shows what the program shows while it waits for a key.
 void display_wait() {
     if (!web.open || web.in_pump) return;

@@ -87,6 +87,10 @@ const code_case code_cases[] = {
 };
 // clang-format on
 
+// A case prints as its name, so that test listings stay the same from run to
+// run (the default prints the bytes of the record, pointers included).
+void PrintTo(const code_case &c, std::ostream *out) { *out << c.name; }
+
 class Codes : public testing::TestWithParam<code_case> {};
 
 TEST_P(Codes, DrawAndResult) {
@@ -173,6 +177,8 @@ const stream_case stream_cases[] = {
      }, GIF_ERR_DATA, false},
 };
 // clang-format on
+
+void PrintTo(const stream_case &c, std::ostream *out) { *out << c.name; }
 
 class Streams : public testing::TestWithParam<stream_case> {};
 

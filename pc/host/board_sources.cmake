@@ -1,0 +1,40 @@
+# The board's source files, relative to pc/host, shared by the host build and
+# the web build. BOARD_CORE_SOURCES is the machine without its displays,
+# snapshot files, archives and Linux console; BOARD_HOST_SOURCES adds what only Linux has.
+set(BOARD_CORE_SOURCES
+    board.cpp
+    board_state.cpp
+    dos_services.cpp
+    drives.cpp
+    files.cpp
+    folder_listings.cpp
+    interrupts.cpp
+    keyboard.cpp
+    long_paths.cpp
+    memory_map.cpp
+    ports.cpp
+    screen_view.cpp
+    settings.cpp
+    short_names.cpp
+    timer.cpp
+    vga_memory.cpp
+    vga_ports.cpp
+    video_bios.cpp
+    video_modes.cpp
+    adapters/chipset_unit.cpp
+    adapters/chipsets.cpp
+    adapters/vesa_bios.cpp)
+set(BOARD_HOST_SOURCES
+    archive_folders.cpp
+    console.cpp
+    snapshots.cpp
+    display/display.cpp
+    display/sdl_display.cpp
+    display/term_display.cpp
+    display/term_keys.cpp
+    display/term_picture.cpp)
+# The font units the text screen needs on every machine.
+set(BOARD_FONT_SOURCES
+    image/code_pages.cpp
+    image/cp437_font.cpp
+    image/text_picture.cpp)

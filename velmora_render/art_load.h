@@ -1,0 +1,77 @@
+// Loading a piece of art of any format the renderer reads into a canvas:
+// the file's SAUCE record first, then the format's loader over the bytes
+// before it, then what SAUCE says about drawing.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "canvas.h"
+#include "sauce.h"
+
+enum art_format {
+    FORMAT_ANSI,    // escape sequences (VELMORA's ANSI interpreter)
+    FORMAT_PLAIN,   // text with at-sign colour codes (VELMORA's plain loader)
+    FORMAT_BINARY,  // character-attribute pairs
+    FORMAT_XBIN,
+    FORMAT_ADF,     // ArtWorx
+    FORMAT_IDF,     // iCE Draw
+    FORMAT_TUNDRA,  // TundraDraw
+    FORMAT_COUNT
+};
+
+enum load_result {
+    LOAD_OK,
+    LOAD_CANNOT_OPEN,
+    LOAD_NOT_A_FILE,
+    LOAD_READ_FAILED,
+    LOAD_FILE_TOO_LARGE,
+    LOAD_BAD_HEADER,
+    LOAD_TRUNCATED,
+    LOAD_MALFORMED,
+    LOAD_BAD_FONT,
+    LOAD_BAD_WIDTH,
+    LOAD_NO_PICTURE,
+    LOAD_TOO_LARGE,
+    LOAD_NO_MEMORY,
+    LOAD_RESULT_COUNT
+};
+
+enum {
+    ART_FILE_MAX = 64 * 1024 * 1024,  // bytes read from one file at most
+    DEFAULT_TEXT_COLUMNS = 80,
+    DEFAULT_BINARY_COLUMNS = 160,
+    SAUCE_MIN_TEXT_COLUMNS = 40,  // a text piece's SAUCE width is taken in 40..255
+    SAUCE_MAX_TEXT_COLUMNS = 255,
+};
+
+struct art_load_options {
+    // A width handed in (1..CANVAS_MAX_COLUMNS) for the formats whose width
+    // is not in their own header (ANSI, plain text, Binary, TundraDraw);
+    // 0 takes SAUCE's or the format's default.
+    uint16_t columns;
+    // A LF that does not follow a CR starts a new line, as CR does (text
+    // files with LF line ends); off, the loaders' own rule (LF ignored).
+    bool lone_lf_ends_line;
+};
+
+// The loader a name's extension asks for, in any letter case: ANS, BIN, XB,
+// ADF, IDF, TND; ASC, TXT, NFO, DIZ and PCB are plain text; any other
+// extension (or none) is ANSI, as art archives name ANSI pieces freely.
+art_format art_format_of_path(const char *path);
+// "ANSI", "plain text", "Binary", "XBin", "ArtWorx", "iCE Draw", "TundraDraw".
+const char *art_format_name(art_format format);
+// The usual options: no width handed in; LF line ends for plain text.
+art_load_options default_load_options(art_format format);
+// A short reason for a result ("file is truncated"), for a message such as
+// "velmora-render: FILE: reason".
+const char *load_result_message(load_result result);
+
+// Loads data[0, size) as format into c (started here; free it with
+// canvas_free whatever the result) and reads its SAUCE record into sauce.
+// On LOAD_TRUNCATED the canvas keeps what was read before the end.
+load_result load_art_bytes(const uint8_t *data, size_t size, art_format format,
+                           const art_load_options *options, canvas *c, sauce_record *sauce);
+// The same for a file (a Linux path), read whole; at most ART_FILE_MAX bytes.
+load_result load_art_path(const char *path, art_format format, const art_load_options *options,
+                          canvas *c, sauce_record *sauce);

@@ -24,4 +24,7 @@ FILE *board_fopen(const char *name, const char *mode);
 int board_remove(const char *name);
 #define fopen board_fopen
 #define remove board_remove
+// A block read: the board keeps its display polled during long loads.
+size_t board_fread(void *buffer, size_t size, size_t count, FILE *file);
+#define fread board_fread
 #endif

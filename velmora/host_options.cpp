@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "pc/libc.h"
+#include "pc/pc.h"
 
 enum { EXIT_USAGE = 2 };
 
@@ -63,8 +64,15 @@ host_start take_host_options(int argc, char **argv) {
     if (first == 1 && path[0] == '-') usage_error(path, "unknown option");
     if (argc > first + 1) usage_error(argv[first + 1], "one FOLDER or FILE only");
     struct stat info;
-    if (path[0] == '\0' || stat(path, &info) != 0) usage_error(path, "no such file or folder");
-    if (S_ISDIR(info.st_mode)) return host_start{board_name(path, strlen(path)), NULL};
-    if (!S_ISREG(info.st_mode)) usage_error(path, "not a file or folder");
-    return start_at_file(path);
+    if (path[0] == '\0') usage_error(path, "no such file or folder");
+    // The board takes a ZIP archive and the folders in one for folders (no
+    // program may write over them) and their members for files.
+    bool exists = stat(path, &info) == 0;
+    bool plain = !exists || S_ISREG(info.st_mode);
+    const char *name = board_name(path, strlen(path));
+    int kind = dos_name_kind(name);
+    if ((exists && S_ISDIR(info.st_mode)) || (plain && kind == DOS_NAME_OTHER))
+        return host_start{name, NULL};
+    if (plain && kind == DOS_NAME_FILE) return start_at_file(path);
+    usage_error(path, exists ? "not a file or folder" : "no such file or folder");
 }

@@ -1,6 +1,7 @@
 // What Linux users expect of a command-line program, for VELMORA on the host
 // only: "velmora [FOLDER|FILE]" starts the browser in that folder, or in the
-// file's folder with the file selected; --help and -h print what it is and
+// file's folder with the file selected (a ZIP archive is a folder, and its
+// members are files, as the board shows them); --help and -h print what it is and
 // its keys, --version the name and version. The DOS program reads no command
 // line.
 #pragma once

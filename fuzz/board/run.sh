@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs the short-names fuzz target for SECONDS (default 60) from a few seeds.
+# Runs the short-names and the archive fuzz targets for SECONDS (default 60)
+# each, from a few seeds: the archive target's are the test packs (but the
+# 1 GiB bomb) and two archives made by zip, one written as a stream.
 # Usage: fuzz/board/run.sh BUILD_DIR [SECONDS]    (BUILD_DIR: the build of fuzz/)
 set -euo pipefail
 build=$(cd "$1" && pwd)/board
@@ -13,3 +15,15 @@ printf '.profile/a+b.txt/Block Text/x.jpeg/two.dots.ans/r\xc3\xa9sum\xc3\xa9.txt
 for n in $(seq 1 120); do printf 'numbered-%d.txt/' "$n"; done > "$work/seeds/numbers"
 "$build/fuzz_short_names" -max_len=4096 -max_total_time="$seconds" -print_final_stats=1 \
     "$work/corpus" "$work/seeds"
+
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$work/packs" "$work/seeds_zip" "$work/corpus_zip" "$work/tree/A/B"
+python3 "$here/../../tests/board/make_packs.py" "$work/packs"
+rm "$work/packs/bomb.zip"
+cp "$work/packs"/*.zip "$work/seeds_zip/"
+printf 'streamed piece\r\n' | zip -q -X - - > "$work/seeds_zip/stream.zip"
+printf 'deep\r\n' > "$work/tree/A/B/DEEP.ANS"
+printf 'top\r\n' > "$work/tree/Top Level.txt"
+(cd "$work/tree" && zip -q -r -X "$work/seeds_zip/tree.zip" .)
+"$build/fuzz_archive" -dict="$here/zip.dict" -max_len=4096 -max_total_time="$seconds" \
+    -print_final_stats=1 "$work/corpus_zip" "$work/seeds_zip"

@@ -66,6 +66,24 @@ static void poll_display() {
 
 void board_poll_input() { poll_display(); }
 
+// Often enough that a closed window or Ctrl-C ends long work well within a
+// tenth of a second; rare enough that the clock is read once per block or row
+// and the display polls at most a hundred times a second.
+enum : uint64_t { WORK_POLL_NS = 10 * 1000 * 1000 };
+
+// A program at work sees no keys, so a closed window cannot ask it to end:
+// the board ends it, as it ends one that keeps running after the close.
+// Headless there is nothing to poll, and the board's own clock stays put.
+void board_poll_work() {
+    if (!display_interactive()) return;
+    timer_unit *t = &board.timer;
+    uint64_t now = timer_now_ns();
+    if (now - t->work_polled_ns < WORK_POLL_NS) return;
+    t->work_polled_ns = now;
+    display_poll_work();
+    if (display_closed_by_user()) board_stop(0, "window closed");
+}
+
 void board_wait_input() { display_wait(); }
 
 void board_idle_input(uint32_t empty_checks) { display_idle(empty_checks); }

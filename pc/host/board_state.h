@@ -162,6 +162,7 @@ struct timer_unit {
     uint32_t ticks_seen;      // the tick count the program saw last
     uint32_t ticks_repeats;   // reads in a row that saw it again
     bool retrace_polled;      // the retrace bit was read since then
+    uint64_t work_polled_ns;  // when long work last polled the display
 };
 
 enum { SEARCH_SLOTS = 8 };
@@ -179,7 +180,8 @@ struct dos_unit {
     uint32_t next_search_id;
     int chosen_drive;  // 1 + the drive last made current; 0: C:
     // Current directory of each drive= drive, below its root ("" at the
-    // root); C:'s is the process's own.
+    // root); C:'s is the process's own, unless it lies in an archive, which
+    // no process can enter: then it is held here, below "/".
     char directories[DRIVE_COUNT][LONG_PATH_MAX];
 };
 
@@ -237,6 +239,11 @@ void board_wait_input();
 void board_idle_input(uint32_t empty_checks);
 // Whether keys come from a user at a display (no key script).
 bool board_user_keys();
+// Long work between waits: a block of a file read, a write to the graphics
+// window. At most every WORK_POLL_NS of the board's clock, once a display is
+// open, the display presents and takes its input events (keys stay queued
+// for the program); a closed window ends the program at once.
+void board_poll_work();
 // The program reads the clock (retrace: the retrace bit, else the tick
 // count): the display polls as on a key check, and a keyboard handler gets
 // the next script token in a new frame. Returns the board's time in ns.

@@ -5,7 +5,9 @@
 // stays, ".." goes up but never above the drive's root, and any other
 // component names the folder's entry spelled exactly so, else the one it
 // names as a short name or a Linux name in any letter case (short_names.h),
-// else it stays as written, so that a new file is made as named.
+// else it stays as written, so that a new file is made as named. An archive
+// is a folder (archive_folders.h): C:'s current directory may lie in one,
+// though the process's own cannot, and a drive may be mapped to one.
 #include "pc/host/drives.h"
 
 #include <ctype.h>
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "pc/host/archive_folders.h"
 #include "pc/host/board_state.h"
 #include "pc/host/folder_listings.h"
 #include "pc/host/long_paths.h"
@@ -41,10 +44,11 @@ static const char *below_root(int drive, const char *path) {
 }
 
 // The Linux path of a drive's current directory. C:'s is the process's,
-// whose path may be longer than the system gives (long_paths.h); one too
-// long even for the board is named once on stderr.
+// whose path may be longer than the system gives (long_paths.h), unless it
+// lies in an archive; one too long even for the board is named once on
+// stderr.
 static bool current_directory(int drive, char *path, size_t size) {
-    if (drive == DRIVE_C) {
+    if (drive == DRIVE_C && board.dos.directories[DRIVE_C][0] == '\0') {
         static bool told;
         if (long_getcwd(path, size)) return true;
         if (!told && (errno == ERANGE || errno == ENAMETOOLONG)) {
@@ -76,7 +80,9 @@ static void entry_name(const char *folder, const char *component, char *found) {
     snprintf(exact, sizeof exact, "%s", folder);
     if (path_append(exact, sizeof exact, component) && long_lstat(exact, &info) == 0) return;
     const folder_listing *listing = folder_read(folder);
-    const folder_entry *entry = listing ? folder_find(listing, component) : nullptr;
+    const folder_entry *entry = nullptr;
+    if (listing) entry = folder_entry_named(listing, component);
+    if (listing && !entry) entry = folder_find(listing, component);
     if (entry) strcpy(found, entry->name);
 }
 
@@ -169,17 +175,27 @@ int dos_get_directory(int drive, char *buffer, int size) {
     return DOS_OK;
 }
 
-// Changes the current directory of the name's drive (C:: the process's).
+// Whether a path is a folder the user may enter: a Linux folder, an archive
+// that may be read, or a folder in one.
+static bool enterable_folder(const char *path) {
+    struct stat info;
+    archive_item item;
+    if (archive_holds(path)) return archive_stat(path, &item) && item.folder;
+    return long_stat(path, &info) == 0 && S_ISDIR(info.st_mode) && long_access(path, X_OK) == 0;
+}
+
+// Changes the current directory of the name's drive. C:'s is the process's,
+// or a folder of an archive, held by the board.
 int dos_change_directory(const char *path) {
     resolved_name target;
-    struct stat info;
     int error = drive_resolve(path, &target);
     if (error != DOS_OK) return error;
-    if (long_stat(target.path, &info) != 0 || !S_ISDIR(info.st_mode) ||
-        long_access(target.path, X_OK) != 0)
-        return DOS_ERR_PATH_NOT_FOUND;
-    if (target.drive == DRIVE_C)
-        return long_chdir(target.path) == 0 ? DOS_OK : DOS_ERR_PATH_NOT_FOUND;
+    if (!enterable_folder(target.path)) return DOS_ERR_PATH_NOT_FOUND;
+    if (target.drive == DRIVE_C && !archive_holds(target.path)) {
+        if (long_chdir(target.path) != 0) return DOS_ERR_PATH_NOT_FOUND;
+        board.dos.directories[DRIVE_C][0] = '\0';
+        return DOS_OK;
+    }
     strcpy(board.dos.directories[target.drive], below_root(target.drive, target.path));
     return DOS_OK;
 }

@@ -3,6 +3,9 @@
 // of a folder by its short name (short_names.h), matched as DOS matches
 // wildcards (an 11-character name/extension template), in upper case, with
 // "." and ".." below a drive's root. Only regular files open for reading.
+// An archive is a read-only folder (archive_folders.h): its members are
+// read from memory, and nothing at or in it is written, made or removed,
+// as on a write-protected disk.
 #include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -16,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "pc/host/archive_folders.h"
 #include "pc/host/board_state.h"
 #include "pc/host/drives.h"
 #include "pc/host/folder_listings.h"
@@ -23,6 +27,7 @@
 #include "pc/libc.h"
 
 #undef fopen
+#undef fread
 #undef remove
 
 enum {
@@ -30,6 +35,7 @@ enum {
     FCB_EXTENSION = 3,
     TEMPLATE_SIZE = FCB_NAME + FCB_EXTENSION,
     FILE_ATTRIBUTES = DOS_ATTR_ARCHIVE,
+    MEMBER_ATTRIBUTES = DOS_ATTR_ARCHIVE | DOS_ATTR_READ_ONLY,
     SELECTABLE = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY,
     DOS_EPOCH_YEAR = 1980,
 };
@@ -95,6 +101,7 @@ static ssize_t text_read(void *cookie, char *buffer, size_t size) {
         text->ended = c == DOS_END_OF_FILE;
         if (c != '\r' && !text->ended) buffer[n++] = (char)c;
     }
+    board_poll_work();
     return (ssize_t)n;
 }
 
@@ -145,11 +152,17 @@ static bool ready_to_read(int fd) {
 // no read ever holds the program.
 static FILE *open_for_reading(const char *name, const char *mode) {
     bool update = strchr(mode, '+') != nullptr;
+    bool text = !update && strchr(mode, 'b') == nullptr;
     resolved_name resolved;
     struct stat info;
     if (drive_resolve(name, &resolved) != DOS_OK) {
         errno = ENOENT;
         return nullptr;
+    }
+    if (archive_holds(resolved.path)) {
+        FILE *member = update ? nullptr : archive_open(resolved.path);
+        if (update) errno = EROFS;
+        return member && text ? text_stream(member) : member;
     }
     if (long_stat(resolved.path, &info) == 0 && !S_ISREG(info.st_mode)) {
         errno = EACCES;
@@ -167,7 +180,6 @@ static FILE *open_for_reading(const char *name, const char *mode) {
         close(fd);
         return nullptr;
     }
-    bool text = !update && strchr(mode, 'b') == nullptr;
     return text ? text_stream(file) : file;
 }
 
@@ -203,6 +215,10 @@ FILE *board_fopen(const char *name, const char *mode) {
         errno = ENOENT;
         return nullptr;
     }
+    if (archive_holds(path)) {
+        errno = EROFS;
+        return nullptr;
+    }
     if (strchr(mode, 'x')) return create_new(path);
     if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
         errno = EACCES;
@@ -211,19 +227,36 @@ FILE *board_fopen(const char *name, const char *mode) {
     return fopen(path, mode);
 }
 
-// Two names are the same file when both exist and share device and inode.
+// A block read by the program: long loads read block after block, and the
+// board's hub keeps the display polled meanwhile.
+size_t board_fread(void *buffer, size_t size, size_t count, FILE *file) {
+    size_t got = fread(buffer, size, count, file);
+    board_poll_work();
+    return got;
+}
+
+// Two names are the same file when both exist and share device and inode;
+// in an archive, when they lead to the same member.
 bool dos_same_file(const char *a, const char *b) {
     char first[PATH_MAX], second[PATH_MAX];
     struct stat one, two;
-    return resolve(a, first, sizeof first) == DOS_OK &&
-           resolve(b, second, sizeof second) == DOS_OK && stat(first, &one) == 0 &&
-           stat(second, &two) == 0 && one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+    archive_item item;
+    if (resolve(a, first, sizeof first) != DOS_OK || resolve(b, second, sizeof second) != DOS_OK)
+        return false;
+    if (archive_holds(first) || archive_holds(second))
+        return strcmp(first, second) == 0 && archive_stat(first, &item);
+    return stat(first, &one) == 0 && stat(second, &two) == 0 && one.st_dev == two.st_dev &&
+           one.st_ino == two.st_ino;
 }
 
 int board_remove(const char *name) {
     char path[PATH_MAX];
     if (resolve(name, path, sizeof path) != DOS_OK) {
         errno = ENOENT;
+        return -1;
+    }
+    if (archive_holds(path)) {
+        errno = EROFS;
         return -1;
     }
     return remove(path);
@@ -273,14 +306,15 @@ static void dos_date_time(time_t when, uint16_t *date, uint16_t *time_of_day) {
 // Describes an entry of an open folder as DOS would; false when it is
 // neither a file nor a folder. A folder the user may list and enter is a
 // plain directory (16); one that cannot be entered is hidden as well, so
-// that a list of directories leaves it out. A file is archived, and
-// read-only when it may not be written.
+// that a list of directories leaves it out. An archive is a folder. A file
+// is archived, and read-only when it may not be written.
 static bool describe(int folder, const char *name, search_entry *entry) {
     struct stat info;
     if (fstatat(folder, name, &info, 0) != 0 || !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
         return false;
-    if (S_ISDIR(info.st_mode)) {
-        bool enterable = faccessat(folder, name, R_OK | X_OK, 0) == 0;
+    bool archive = S_ISREG(info.st_mode) && archive_named(name);
+    if (S_ISDIR(info.st_mode) || archive) {
+        bool enterable = faccessat(folder, name, archive ? R_OK : R_OK | X_OK, 0) == 0;
         entry->attributes = DOS_ATTR_DIRECTORY | (enterable ? 0 : DOS_ATTR_HIDDEN);
         entry->size = 0;
     } else {
@@ -300,22 +334,65 @@ static int entry_order(const void *a, const void *b) {
     return strcmp(x, y);
 }
 
-// Adds the entry named dos_name, name in the open folder, to slot when the
-// pattern and the attribute mask select it.
-static void consider(search_slot *slot, int *capacity, const char *pattern_template,
-                     uint8_t attributes, const char *dos_name, int folder, const char *name) {
+// Describes an entry of a folder in an archive: a folder is a plain
+// directory, a file archived and read-only.
+static search_entry member_entry(const archive_item &item) {
+    search_entry entry = {"",
+                          item.folder ? (uint8_t)DOS_ATTR_DIRECTORY : (uint8_t)MEMBER_ATTRIBUTES, 0,
+                          0, item.size};
+    dos_date_time(item.modified, &entry.date, &entry.time);
+    return entry;
+}
+
+// Whether a pattern's template selects a name.
+static bool name_selected(const char *pattern_template, const char *dos_name) {
     char name_template[TEMPLATE_SIZE];
-    search_entry entry;
     fcb_template(dos_name, name_template);
-    if (!template_match(pattern_template, name_template) || !describe(folder, name, &entry) ||
-        (entry.attributes & SELECTABLE & ~attributes) != 0)
-        return;
+    return template_match(pattern_template, name_template);
+}
+
+// Adds the entry described, named dos_name, to slot when the attribute mask
+// selects it.
+static void add_found(search_slot *slot, int *capacity, uint8_t attributes, const char *dos_name,
+                      search_entry entry) {
+    if ((entry.attributes & SELECTABLE & ~attributes) != 0) return;
     strcpy(entry.name, dos_name);
     if (slot->count == *capacity) {
         *capacity = *capacity ? *capacity * 2 : 32;
         slot->entries = (search_entry *)realloc(slot->entries, *capacity * sizeof(search_entry));
     }
     slot->entries[slot->count++] = entry;
+}
+
+// Adds the entry named dos_name, name in the open folder, to slot when the
+// pattern and the attribute mask select it.
+static void consider(search_slot *slot, int *capacity, const char *pattern_template,
+                     uint8_t attributes, const char *dos_name, int folder, const char *name) {
+    search_entry entry;
+    if (name_selected(pattern_template, dos_name) && describe(folder, name, &entry))
+        add_found(slot, capacity, attributes, dos_name, entry);
+}
+
+// Lists the matching entries of a folder in an archive into slot; "." and
+// ".." are folders dated as the folder is.
+static int collect_members(search_slot *slot, const resolved_name *folder,
+                           const char *pattern_template, uint8_t attributes) {
+    archive_item here;
+    const archive_item *items;
+    int capacity = 0;
+    if (!archive_stat(folder->path, &here)) return DOS_ERR_PATH_NOT_FOUND;
+    const folder_listing *listing = archive_folder_read(folder->path, &items);
+    if (listing == nullptr) return DOS_ERR_PATH_NOT_FOUND;
+    static const char *const DOTS[] = {".", ".."};
+    for (const char *dos_name : DOTS)
+        if (folder->depth > 0 && name_selected(pattern_template, dos_name))
+            add_found(slot, &capacity, attributes, dos_name, member_entry(here));
+    for (int i = 0; i < listing->count; i++) {
+        const folder_entry &entry = listing->entries[i];
+        if (entry.short_name[0] != '\0' && name_selected(pattern_template, entry.short_name))
+            add_found(slot, &capacity, attributes, entry.short_name, member_entry(items[i]));
+    }
+    return DOS_OK;
 }
 
 // Lists the matching entries of a folder into slot; "." and ".." only below
@@ -325,13 +402,18 @@ static void consider(search_slot *slot, int *capacity, const char *pattern_templ
 static int collect(search_slot *slot, const resolved_name *folder, const char *pattern,
                    uint8_t attributes) {
     char pattern_template[TEMPLATE_SIZE];
+    fcb_template(pattern, pattern_template);
+    if (archive_holds(folder->path)) {
+        int error = collect_members(slot, folder, pattern_template, attributes);
+        if (slot->count > 0) qsort(slot->entries, slot->count, sizeof(search_entry), entry_order);
+        return error;
+    }
     int fd = long_open(folder->path, O_PATH | O_DIRECTORY | O_CLOEXEC);
     const folder_listing *listing = fd >= 0 ? folder_read_at(fd) : nullptr;
     if (listing == nullptr) {
         if (fd >= 0) close(fd);
         return DOS_ERR_PATH_NOT_FOUND;
     }
-    fcb_template(pattern, pattern_template);
     int capacity = 0;
     if (folder->depth > 0) {
         consider(slot, &capacity, pattern_template, attributes, ".", fd, ".");
@@ -407,6 +489,7 @@ void files_reset() {
         free(slot.entries);
         slot = search_slot{0, nullptr, 0};
     }
+    archive_folders_reset();
 }
 
 // ---- The running program ------------------------------------------------------------
@@ -462,10 +545,17 @@ bool file_names_keep_case() { return true; }
 
 // ---- Writing a file in place --------------------------------------------------------
 
+// In an archive a member is a file and the archive a folder.
 int dos_name_kind(const char *name) {
     char path[PATH_MAX];
     struct stat info;
-    if (resolve(name, path, sizeof path) != DOS_OK || stat(path, &info) != 0) return DOS_NAME_FREE;
+    archive_item item;
+    if (resolve(name, path, sizeof path) != DOS_OK) return DOS_NAME_FREE;
+    if (archive_holds(path)) {
+        if (!archive_stat(path, &item)) return DOS_NAME_FREE;
+        return item.folder ? DOS_NAME_OTHER : DOS_NAME_FILE;
+    }
+    if (stat(path, &info) != 0) return DOS_NAME_FREE;
     return S_ISREG(info.st_mode) ? DOS_NAME_FILE : DOS_NAME_OTHER;
 }
 
@@ -516,6 +606,7 @@ int dos_replace_file(const char *from, const char *to, bool program) {
     int error = resolve(from, source, sizeof source);
     if (error == DOS_OK) error = resolve_new_name(to, target, sizeof target);
     if (error != DOS_OK) return error;
+    if (archive_holds(source) || archive_holds(target)) return DOS_ERR_ACCESS_DENIED;
     struct stat own, placed;
     int fd = open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return DOS_ERR_ACCESS_DENIED;

@@ -11,6 +11,7 @@
 #include "pc/host/folder_listings.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -20,6 +21,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "pc/host/archive_folders.h"
 #include "pc/host/board.h"
 #include "pc/host/long_paths.h"
 
@@ -140,9 +142,10 @@ const folder_listing *folder_read_at(int folder) {
     return &kept->listing;
 }
 
+// A path that is no Linux folder may be an archive or a folder in one.
 const folder_listing *folder_read(const char *path) {
     int folder = long_open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return nullptr;
+    if (folder < 0) return errno == ENOTDIR ? archive_folder_read(path, nullptr) : nullptr;
     const folder_listing *listing = folder_read_at(folder);
     close(folder);
     return listing;

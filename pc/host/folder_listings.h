@@ -5,9 +5,9 @@
 
 #include "pc/host/short_names.h"
 
-// The listing of an open folder, or of the folder at a path of any length;
-// null when it cannot be read. The listing is the module's own and holds
-// until the next call.
+// The listing of an open folder, or of the folder at a path of any length
+// (an archive or a folder in one too, archive_folders.h); null when it cannot
+// be read. The listing is the module's own and holds until the next call.
 const folder_listing *folder_read_at(int folder);
 const folder_listing *folder_read(const char *path);
 

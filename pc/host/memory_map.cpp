@@ -44,8 +44,11 @@ static void window_read(uint32_t address, uint8_t *dst, uint32_t count) {
     vga_window_read(address - WINDOW_START, dst, count);
 }
 
+// A program drawing in a graphics mode may be at long work (a picture
+// decoded row by row): the display keeps being polled.
 static void window_write(uint32_t address, const uint8_t *src, uint32_t count) {
     vga_window_write(address - WINDOW_START, src, count);
+    board_poll_work();
 }
 
 // Text memory, unless a chipset's banks have moved the text window.

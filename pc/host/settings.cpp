@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "pc/host/adapters/chipset.h"
+#include "pc/host/archive_folders.h"
 #include "pc/host/board_state.h"
 
 enum { TOKEN_MAX = 600 };
@@ -112,15 +113,17 @@ static bool parse_snap(const char *value, board_settings *s) {
     return true;
 }
 
-// "D:FOLDER" maps drive D: to a folder that exists, like an emulator's mount;
-// each letter once, and never C:, which is the Linux root.
+// "D:FOLDER" maps drive D: to a folder that exists, or to an archive
+// (archive_folders.h), like an emulator's mount; each letter once, and never
+// C:, which is the Linux root.
 static bool parse_drive(const char *value, board_settings *s) {
     char root[PATH_MAX];
     struct stat info;
     int drive = toupper((unsigned char)value[0]) - 'A';
     if (!isalpha((unsigned char)value[0]) || value[1] != ':' || drive == DRIVE_C ||
         s->drive_roots[drive][0] != '\0' || realpath(value + 2, root) == nullptr ||
-        stat(root, &info) != 0 || !S_ISDIR(info.st_mode))
+        stat(root, &info) != 0 ||
+        !(S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && archive_named(root))))
         return false;
     strcpy(s->drive_roots[drive], root);
     return true;
@@ -143,7 +146,8 @@ static const setting SETTINGS[] = {
     {"keys", parse_key, "a character, a named key, +key, -key, ~FRAMES or #HEX"},
     {"snap", parse_snap, "a folder"},
     {"drive", parse_drive,
-     "a letter other than C, \":\" and a folder that exists, each letter once"},
+     "a letter other than C, \":\" and a folder or .zip archive that exists, each letter "
+     "once"},
 };
 
 // A token names a setting when two or more letters come before its "=";

@@ -136,14 +136,15 @@ static int16_t skip_data_blocks() {
 //   stream_pos, block_left                r.in (bytes taken from the sub-block)
 //   next_free, width_limit, previous_code r.next_free, r.mask + 1, r.previous
 //                                         (after a reset in the form below)
-//   row_fill, pixels_missing              r.out, r.row_end (scale-1 rows only)
+//   row_fill, pixels_missing              r.out, r.row_end (block-copied rows)
 // lzw_start_table loads them for each image; lzw_flush writes them back and
 // lzw_load reads them again around the only calls out of the loop: read_code,
 // for a code that reaches past the buffered part of its sub-block
 // (lzw_next_code); the row builder, handed a string that completes the row or
 // belongs to a scaled row (lzw_draw_code); and skip_data_blocks at the end
 // code. The row builder writes row_fill and pixels_missing itself, so a
-// string reaches it only after a flush.
+// string reaches it only after a flush. The loop counts off hidden pixels in
+// the module record (pixels_hidden), never the last of a run.
 // tests/gif/decoder_test.cpp works an example through, code by code: the
 // first case of code_cases, whose strings cross row ends.
 
@@ -166,8 +167,8 @@ struct lzw_registers {
     const uint8_t *in, *in_end;  // bytes of the current sub-block in the buffer
     unsigned next_free;
     int previous;
-    uint8_t *out;      // next pixel of the row buffer (scale 1 rows)
-    uint8_t *row_end;  // end of the row; out when scaled
+    uint8_t *out;      // next pixel of the row buffer (block-copied rows)
+    uint8_t *row_end;  // end of the row; out for other rows
     gifd_table *table;
 };
 
@@ -316,21 +317,30 @@ static inline void lzw_walk(const gifd_table *t, int code, uint8_t *end, unsigne
 }
 
 // Draws a code's string. While the row goes on after it, the string is
-// written straight into the row buffer; otherwise it goes through the decode
-// stack to the row builder, which ends the row (and takes every string of a
-// scaled row). Once the image takes no more pixels, nothing is walked: the
-// rest of the data costs a few steps per code.
+// written straight into the row buffer; while no screen row shows it, it is
+// only counted off. Otherwise the row builder counts off its hidden start,
+// and the rest goes through the decode stack to the row builder, which ends
+// the row (and takes every string of a scaled row): the walk, which runs from
+// the string's end, stops there. Once the image takes no more pixels, all
+// that come are hidden. Pixels no screen row shows thus cost a few steps per
+// code, however long the strings.
 static inline void lzw_draw_code(lzw_registers &r, int code, unsigned length) {
     if (r.out + length < r.row_end) {
         r.out += length;
         lzw_walk(r.table, code, r.out, length);
         return;
     }
-    if (gifd.pixels_missing == 0) return;
-    uint8_t *end = gifd.decode_stack + GIFD_DECODE_STACK_SIZE;
-    lzw_walk(r.table, code, end, length);
+    if (length < gifd.pixels_hidden) {
+        gifd.pixels_hidden -= length;
+        return;
+    }
     lzw_flush(r);
-    gifd_assemble_pixels(end - length, (uint16_t)length);
+    unsigned shown = length - gifd_pass_hidden((uint16_t)length);
+    if (shown != 0) {
+        uint8_t *end = gifd.decode_stack + GIFD_DECODE_STACK_SIZE;
+        lzw_walk(r.table, code, end, shown);
+        gifd_assemble_pixels(end - shown, (uint16_t)shown);
+    }
     lzw_load(r);
 }
 

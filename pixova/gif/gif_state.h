@@ -56,11 +56,21 @@ struct gifd_state {
     int32_t image_left, image_top;
     uint16_t image_width, image_height;
     bool interlaced;
-    uint16_t pixels_missing;  // 0 once the image takes no more pixels
-    uint16_t rows_left;       // image rows not yet completed
-    int32_t row_fill;         // screen pixels of the current row assembled so far
-    int32_t row_skip;         // leading screen pixels of a row kept out of the buffer
-    bool row_direct;          // scale 1 and the row fits: pixels are block-copied
+    // The pixels the current row still misses are a run that no screen row
+    // shows, counted off as they come, then the rest. The run of a row off
+    // the screen takes in the rows_hidden rows after it that are off the
+    // screen too. An image that takes no more pixels hides all that come
+    // (GIFD_ALL_HIDDEN).
+    uint32_t pixels_hidden;
+    uint16_t pixels_missing;  // after the hidden run
+    uint16_t rows_hidden;
+    bool image_done;
+    uint16_t rows_left;             // image rows not yet completed
+    uint16_t shown_from, shown_to;  // image columns a drawn row shows
+    int32_t row_fill;               // screen pixels of the current row assembled so far
+    int32_t row_skip;               // leading screen pixels of a row kept out of the buffer
+    bool row_drawn;                 // some screen row shows the current row
+    bool row_direct;                // drawn, scale 1 and the row fits: pixels are block-copied
     int32_t image_row;
     int16_t pass;
 
@@ -81,6 +91,8 @@ struct gifd_state {
     // shown progressively.
     int16_t first_image_done;
 };
+
+static const uint32_t GIFD_ALL_HIDDEN = 0xFFFFFFFF;
 
 extern gifd_state gifd;
 
@@ -104,5 +116,9 @@ void gifd_put_clipped_row(const uint8_t *pixels, int32_t count, int32_t x, int32
 void gifd_start_rows();
 // Takes a run of pixels in image order; complete rows go to the screen.
 void gifd_assemble_pixels(const uint8_t *pixels, uint16_t count);
+// Counts off the leading pixels of a run of count that no screen row shows;
+// returns how many, all of them once the image takes no more pixels. The LZW
+// loop may count off a string shorter than pixels_hidden itself.
+uint16_t gifd_pass_hidden(uint16_t count);
 // Moves the current image row (and pass) to the row decoded next.
 void gifd_advance_image_row();

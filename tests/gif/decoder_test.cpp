@@ -2,6 +2,8 @@
 // and cut streams, offsets and the probe, and the progressive first image.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <functional>
 
 #include "gif.h"
@@ -298,6 +300,93 @@ TEST(BoundedWork, ClearCodeFloodBeforeThePicture) {
             << bits << " bits";
         EXPECT_EQ(read_screen().pixels, expected) << bits << " bits";
     }
+}
+
+// How long a string the decoder walked through the decode stack since it was
+// filled with a mark: each such walk writes the string from the stack's end
+// back to its first pixel.
+int longest_walk() {
+    const uint8_t *stack = gifd.decode_stack;
+    int depth = GIFD_DECODE_STACK_SIZE;
+    while (depth > 0 && stack[GIFD_DECODE_STACK_SIZE - depth] == 0xAA)
+        depth--;
+    return depth;
+}
+
+// Pixels that no screen row shows are not walked. Around a window of noise
+// (colours 0 to 2, short strings) a little larger than what the screen shows,
+// the picture is colour 3 in strings hundreds of pixels long, which cross
+// every row end. Only short strings go through the decode stack, and the
+// screen is giflib's.
+TEST(BoundedWork, HiddenPixelsAreNotWalked) {
+    const struct {
+        const char *name;
+        int width, height, left, top, right, bottom;  // the noise window
+        int logical_w, logical_h;                     // 0: the image's size
+        int16_t x, y, autoscale;
+        bool interlaced, progressive;
+    } cases[] = {
+        // Centred on 320x200: rows 200 to 399 show, each row block-copied.
+        {"rows_above_and_below", 300, 600, 0, 190, 300, 410, 0, 0, -1, -1, 0, false, false},
+        // As the first image of a run: rows 192 to 199 of pass 0 cover screen
+        // rows 0 to 7.
+        {"interlaced_rows_shown_progressively", 300, 600, 0, 190, 300, 410, 0, 0, -1, -1, 0, true,
+         true},
+        {"interlaced_rows", 300, 600, 0, 190, 300, 410, 0, 0, -1, -1, 0, true, false},
+        // Rows wider than the row buffer: columns 1140 to 1459 show.
+        {"columns_left_and_right", 2600, 150, 1130, 0, 1470, 150, 0, 0, -1, -1, 0, false, false},
+        // Scale 3 with the image at -700, -400: columns 233 to 339, rows 133
+        // to 199.
+        {"scaled_rows_and_columns", 400, 300, 225, 125, 345, 205, 100, 60, -700, -400, 1, false,
+         false},
+        {"scaled_interlaced_rows_shown_progressively", 400, 300, 225, 125, 345, 205, 100, 60, -700,
+         -400, 1, true, true},
+    };
+    for (const auto &c : cases) {
+        gif_spec spec = noise_window_picture(c.width, c.height, c.left, c.top, c.right, c.bottom);
+        spec.images[0].interlaced = c.interlaced;
+        if (c.logical_w) spec.width = (uint16_t)c.logical_w;
+        if (c.logical_h) spec.height = (uint16_t)c.logical_h;
+        bytes data = encode_gif(spec);
+        start_board(MODE_320x200);
+        board_screen before = read_screen();
+        expected_screen expected =
+            giflib_screen(data, before.width, before.height, c.x, c.y, c.autoscale, before.dac);
+        ASSERT_TRUE(expected.decoded) << expected.error;
+        memset(gifd.decode_stack, 0xAA, sizeof gifd.decode_stack);
+        gifd.first_image_done = !c.progressive;
+        EXPECT_EQ(decode_bytes(data, c.x, c.y, c.autoscale), GIF_OK) << c.name;
+        EXPECT_LE(longest_walk(), 32) << c.name;
+        EXPECT_EQ(read_screen().pixels, expected.pixels) << c.name;
+    }
+}
+
+// Three images of 65535 x 65535 in strings of 4091 pixels: 4.7 MB that
+// decode to 12.9 billion pixels, nearly all of them off the screen. Each
+// image hands the screen's rows over once.
+TEST(BoundedWork, LargestImagesInTheLongestStrings) {
+    bytes data = encode_gif(longest_string_picture(65535, 65535, 3));
+    start_board(MODE_320x200);
+    board_interrupt_clear();
+    EXPECT_EQ(decode_bytes(data), GIF_OK);
+    EXPECT_EQ(rows_handed_over(), 3 * 200);
+    bytes pixels = read_screen().pixels;
+    EXPECT_EQ(pixels, bytes(pixels.size(), 1));
+}
+
+// Ten thousand images of one column 65535 rows high, 4.7 MB, whose strings
+// cross a row end at every pixel: the column in the screen's middle is drawn
+// and nothing else, and the 327 million rows above and below the screen cost
+// a few steps per image.
+TEST(BoundedWork, NarrowImagesOfManyRows) {
+    bytes data = encode_gif(growing_string_picture(10000));
+    start_board(MODE_320x200);
+    EXPECT_EQ(decode_bytes(data), GIF_OK);
+    board_screen screen = read_screen();
+    bytes expected(screen.pixels.size(), 0);
+    for (int y = 0; y < screen.height; y++)
+        expected[(size_t)y * screen.width + (screen.width - 1) / 2] = 1;
+    EXPECT_EQ(screen.pixels, expected);
 }
 
 // ---- Files, offsets and the probe ---------------------------------------------

@@ -40,6 +40,57 @@ gif_spec clear_flood_picture(int clears, int bits) {
     return spec;
 }
 
+gif_spec longest_string_picture(int width, int height, int images) {
+    gif_spec spec;
+    spec.width = (uint16_t)width;
+    spec.height = (uint16_t)height;
+    spec.global_bits = 2;
+    spec.global_table = make_colour_table(2, 1);
+    gif_image_spec image;
+    image.width = (uint16_t)width;
+    image.height = (uint16_t)height;
+    image.min_code_size = 2;
+    image.codes = {4, 1};  // clear 4, end 5; code k then stands for k - 4 pixels
+    int64_t pixels = 1;
+    for (int code = 6; code < 4096; code++) {
+        image.codes.push_back(code);
+        pixels += code - 4;
+    }
+    for (; pixels < (int64_t)width * height; pixels += 4095 - 4)
+        image.codes.push_back(4095);
+    image.codes.push_back(5);
+    spec.images.assign((size_t)images, image);
+    return spec;
+}
+
+gif_spec growing_string_picture(int images) {
+    gif_spec spec = longest_string_picture(1, 65535, 0);
+    gif_image_spec image;
+    image.width = 1;
+    image.height = 65535;
+    image.min_code_size = 2;
+    image.codes = {4, 1};
+    int code = 6;
+    for (int pixels = 1; pixels < 65535; pixels += code++ - 4)
+        image.codes.push_back(code);
+    image.codes.push_back(5);
+    spec.images.assign((size_t)images, image);
+    return spec;
+}
+
+gif_spec noise_window_picture(int width, int height, int left, int top, int right, int bottom) {
+    gif_spec spec = noise_picture(width, height, 2, 3);
+    bytes noise = noise_pixels(width * height, 3, 4);
+    bytes &pixels = spec.images[0].pixels;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            bool inside = x >= left && x < right && y >= top && y < bottom;
+            size_t i = (size_t)y * width + x;
+            pixels[i] = inside ? noise[i] : 3;
+        }
+    return spec;
+}
+
 namespace {
 
 // Rows of few colours in long runs: long strings and repeated codes.

@@ -37,6 +37,22 @@ gif_spec overlong_pixel_picture(int extra_codes);
 // A picture of noise whose image data starts with clears clear codes.
 gif_spec clear_flood_picture(int clears, int bits);
 
+// A logical screen of width x height holding images of the same size, each
+// of one colour in the longest strings the table holds: the table filled as
+// in overlong_pixel_picture, then code 4095 until the image is complete. Three
+// images of 65535 x 65535 take 4.7 MB and 12.9 billion pixels.
+gif_spec longest_string_picture(int width, int height, int images);
+
+// Images of 1 x 65535 pixels on a logical screen as large, each a root and
+// then the next free code each time: strings of 2, 3, ... pixels, 362 codes
+// (471 bytes) to fill the image. Centred, half the rows lie above the screen.
+gif_spec growing_string_picture(int images);
+
+// A picture of 4 colours where only the columns [left, right) of the rows
+// [top, bottom) hold noise of colours 0 to 2; the rest is colour 3, in long
+// strings.
+gif_spec noise_window_picture(int width, int height, int left, int top, int right, int bottom);
+
 // Test names print as the case's name.
 inline void PrintTo(const oracle_case &c, std::ostream *out) { *out << c.name; }
 

@@ -32,7 +32,7 @@ if [ -x "$build/host/velmora" ]; then
     done
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libsdl2-2.0-0 libpng16-16 zlib1g libc6; do
+for package in libsdl2-2.0-0 libpng16-16 zlib1g libarchive13 libc6; do
     echo "$depends" | grep -q "\b$package\b" || fail "Depends lacks $package: $depends"
 done
 # The text font is compiled in: no console font package.

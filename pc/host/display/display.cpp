@@ -29,8 +29,12 @@
 enum : uint64_t {
     MS = 1000000,
     PRESENT_NS = 1000000000 / 60,  // presents at most 60 times a second
-    PUMP_NS = 1 * MS,              // input events at most every millisecond
-    CLOSE_GRACE_NS = 2000 * MS,    // the program's time to end after the window closed
+    // During long work a present would cost the work a frame's drawing
+    // time, more than the work itself under a software renderer: 8 a second
+    // show its progress.
+    WORK_PRESENT_NS = 1000000000 / 8,
+    PUMP_NS = 1 * MS,            // input events at most every millisecond
+    CLOSE_GRACE_NS = 2000 * MS,  // the program's time to end after the window closed
 };
 
 enum {
@@ -147,6 +151,8 @@ static void open_display() {
 }
 
 bool display_interactive() { return display.backend != nullptr; }
+
+bool display_closed_by_user() { return display.closing; }
 
 // ---- Presenting -------------------------------------------------------------------------
 
@@ -314,7 +320,9 @@ static void pump(int wait_ms) {
     if (d->closing) ask_to_end(now);
 }
 
-void display_poll() {
+// Takes input events and presents when each is due, presents present_ns
+// apart at most.
+static void poll(uint64_t present_ns) {
     display_unit *d = &display;
     if (d->in_poll || (d->tried && d->backend == nullptr) || d->candidate_count == 0) return;
     d->in_poll = true;
@@ -322,7 +330,7 @@ void display_poll() {
     if (d->backend != nullptr) {
         uint64_t now = display_clock_ns();
         if (now - d->last_pump_ns >= PUMP_NS) pump(0);
-        if (!d->closing && now - d->last_present_ns >= PRESENT_NS) {
+        if (!d->closing && now - d->last_present_ns >= present_ns) {
             d->last_present_ns = now;
             present();
         }
@@ -330,6 +338,10 @@ void display_poll() {
     }
     d->in_poll = false;
 }
+
+void display_poll() { poll(PRESENT_NS); }
+
+void display_poll_work() { poll(WORK_PRESENT_NS); }
 
 void display_wait() {
     display_unit *d = &display;

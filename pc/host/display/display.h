@@ -15,6 +15,9 @@ void display_reset(bool program_start);
 // input events, deliver the key releases that are due.
 void display_poll();
 
+// The program is at long work: as display_poll, presenting less often.
+void display_poll_work();
+
 // The program waits for a key with none queued: wait up to a frame for input.
 void display_wait();
 
@@ -28,3 +31,6 @@ void display_idle(uint32_t empty_checks);
 
 // Whether a display with a real keyboard is open.
 bool display_interactive();
+
+// Whether the user closed the window.
+bool display_closed_by_user();

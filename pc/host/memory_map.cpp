@@ -82,10 +82,15 @@ static const memory_region *region_of(uint32_t address) {
     return &REGIONS[0];
 }
 
+// Slot i stands at segment PINNED_FIRST_SEG + i * PINNED_SEG_STEP, so the
+// segment alone finds it: every far access asks, and a search of the slots
+// was most of what a cell written to a DOS block cost.
 static const pinned_slot *pinned_segment(uint16_t seg) {
-    for (const pinned_slot &slot : board.memory.pinned)
-        if (slot.data != nullptr && slot.seg == seg) return &slot;
-    return nullptr;
+    if (seg < PINNED_FIRST_SEG || (seg - PINNED_FIRST_SEG) % PINNED_SEG_STEP != 0) return nullptr;
+    unsigned index = (unsigned)(seg - PINNED_FIRST_SEG) / PINNED_SEG_STEP;
+    if (index >= PINNED_SLOTS) return nullptr;
+    const pinned_slot *slot = &board.memory.pinned[index];
+    return slot->data != nullptr && slot->seg == seg ? slot : nullptr;
 }
 
 // A block may not run past the segment's end: a real CPU faults there.

@@ -6,7 +6,6 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 
 #include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
@@ -38,7 +37,6 @@ void board_reset(const char *settings) { reset(settings, false); }
 // Runs before the programs' own constructors and main: the board exists
 // from the first instruction on, as a PC does.
 __attribute__((constructor(101))) static void board_power_on() {
-    madvise(board.video.memory, sizeof board.video.memory, MADV_HUGEPAGE);
     reset(getenv("PCBOARD"), true);
     console_start();
 }
@@ -155,7 +153,11 @@ void board_interrupt_clear() {
 
 void board_dac(uint8_t index, uint8_t rgb[3]) { memcpy(rgb, board.video.dac[index], 3); }
 
-uint8_t *board_video_memory() { return board.video.memory; }
+// A test may write anywhere through the pointer: a clear then clears all.
+uint8_t *board_video_memory() {
+    board.video.written_end = VIDEO_MEMORY_MAX;
+    return board.video.memory;
+}
 uint32_t board_video_memory_size() { return board.video.memory_size; }
 uint32_t board_window_base() { return board.video.window_base; }
 

@@ -106,8 +106,9 @@ struct register_pair {
 struct video_mode_info;
 
 struct video_unit {
-    alignas(VIDEO_MEMORY_MAX) uint8_t memory[VIDEO_MEMORY_MAX];  // aligned: one huge page
+    uint8_t memory[VIDEO_MEMORY_MAX];
     uint32_t memory_size;
+    uint32_t written_end;  // memory from here on holds zeros: a clear goes no further
     uint32_t window_base;  // video memory offset seen at A000:0000
     uint8_t dac[256][3];   // 6-bit red, green, blue
     uint8_t dac_write_index, dac_read_index, dac_component;
@@ -220,7 +221,8 @@ extern board_state board;
     __attribute__((format(printf, 2, 3)));
 enum { EXIT_BOARD_ERROR = 2, EXIT_NO_MORE_KEYS = 124 };
 
-// Parses a settings string; on failure writes a one-line reason to error.
+// Parses a settings string into a record of zeros; on failure writes a
+// one-line reason to error.
 bool settings_parse(const char *text, board_settings *settings, char *error, size_t error_size);
 
 // A program starting: its standard output as the console= setting asks.
@@ -304,6 +306,8 @@ void vga_program_planar_defaults(bool text);
 // The 8x16 font into plane 2, 32 bytes a character, as the BIOS loads it
 // for the text modes.
 void vga_load_text_font();
+// Zeros all of video memory, as a graphics mode set does.
+void vga_clear_memory();
 
 void video_bios_reset();
 void video_bios_call(cpu_regs *r);

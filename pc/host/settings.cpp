@@ -169,8 +169,10 @@ static const setting *find_setting(const char *name) {
     return nullptr;
 }
 
+// The record comes all zero (the board's, at power-on or after a reset):
+// clearing its 150 KiB of key script and folders again would fault in
+// pages that a run without them never touches.
 static void set_defaults(board_settings *s) {
-    memset(s, 0, sizeof *s);
     s->adapter = ADAPTER_VESA;
     s->video_kib = 2048;
     s->display = DISPLAY_AUTO;

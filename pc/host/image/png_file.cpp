@@ -12,17 +12,15 @@
 
 #include "pc/host/image/picture_deflate.h"
 
-// Writes the image with rows taken from row(i); color_type as libpng's.
+// Writes the image to an open stream with rows taken from row(i);
+// color_type as libpng's. The stream stays open.
 template <typename Row>
-static bool write_png(const char *path, int width, int height, int color_type,
-                      const uint8_t (*palette)[3], int colours, Row row) {
-    FILE *file = fopen(path, "wb");
-    if (file == nullptr) return false;
+static bool write_png_stream(FILE *file, int width, int height, int color_type,
+                             const uint8_t (*palette)[3], int colours, Row row) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        fclose(file);
         return false;
     }
     png_init_io(png, file);
@@ -39,7 +37,17 @@ static bool write_png(const char *path, int width, int height, int color_type,
         png_write_row(png, row(y));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return fclose(file) == 0;
+    return fflush(file) == 0 && !ferror(file);
+}
+
+// The same to a file of that name.
+template <typename Row>
+static bool write_png(const char *path, int width, int height, int color_type,
+                      const uint8_t (*palette)[3], int colours, Row row) {
+    FILE *file = fopen(path, "wb");
+    if (file == nullptr) return false;
+    bool written = write_png_stream(file, width, height, color_type, palette, colours, row);
+    return fclose(file) == 0 && written;
 }
 
 bool png_write_indexed(const char *path, int width, int height, const uint8_t *pixels, int pitch,
@@ -51,6 +59,11 @@ bool png_write_indexed(const char *path, int width, int height, const uint8_t *p
 bool png_write_rgb(const char *path, int width, int height, const uint8_t *rgb) {
     return write_png(path, width, height, PNG_COLOR_TYPE_RGB, nullptr, 0,
                      [&](int y) { return (png_const_bytep)(rgb + (size_t)y * width * 3); });
+}
+
+bool png_write_rgb_stream(FILE *file, int width, int height, const uint8_t *rgb) {
+    return write_png_stream(file, width, height, PNG_COLOR_TYPE_RGB, nullptr, 0,
+                            [&](int y) { return (png_const_bytep)(rgb + (size_t)y * width * 3); });
 }
 
 // ---- Packed pictures, written chunk by chunk --------------------------------------

@@ -12,6 +12,8 @@ bool png_write_indexed(const char *path, int width, int height, const uint8_t *p
 
 // Writes width x height RGB pixels, three bytes each, rows packed.
 bool png_write_rgb(const char *path, int width, int height, const uint8_t *rgb);
+// The same to an open stream, which stays open.
+bool png_write_rgb_stream(FILE *file, int width, int height, const uint8_t *rgb);
 
 // A picture of palette indices of 1, 2, 4 or 8 bits, packed as PNG packs
 // them (the leftmost pixel in the highest bits), rows pitch bytes apart,

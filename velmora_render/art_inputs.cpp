@@ -1,0 +1,219 @@
+// Walking the inputs: a file is itself, a folder is walked in name order,
+// a ZIP pack is read member by member with libarchive, keeping only what
+// a careful unpacker keeps (no absolute or ".." paths, no links, members
+// up to the largest file the loaders read).
+#include "art_inputs.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "art_load.h"
+
+static const char *const ART_EXTENSIONS[] = {"ANS", "ICE", "ASC", "BIN", "XB",  "ADF",
+                                             "IDF", "TND", "PCB", "NFO", "DIZ", "TXT"};
+static const char ZIP_EXTENSION[] = ".zip";
+enum { READ_BLOCK = 10240 };
+
+bool is_art_name(const char *name) {
+    const char *slash = strrchr(name, '/'), *dot = strrchr(name, '.');
+    if (dot == nullptr || (slash != nullptr && dot < slash)) return false;
+    for (const char *extension : ART_EXTENSIONS)
+        if (strcasecmp(dot + 1, extension) == 0) return true;
+    return false;
+}
+
+static bool zip_named(const char *name, size_t length) {
+    size_t n = sizeof ZIP_EXTENSION - 1;
+    return length > n && strncasecmp(name + length - n, ZIP_EXTENSION, n) == 0;
+}
+
+static bool is_regular(const char *path) {
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The first part of the word, the whole word or a leading run of its
+// folders, that is a regular file named .zip.
+char *pack_path_of(const char *word) {
+    for (const char *end = word;; end++) {
+        if ((*end == '/' || *end == '\0') && zip_named(word, (size_t)(end - word))) {
+            char *path = strndup(word, (size_t)(end - word));
+            if (path != nullptr && is_regular(path)) return path;
+            free(path);
+        }
+        if (*end == '\0') return nullptr;
+    }
+}
+
+input_kind input_kind_of(const char *word) {
+    struct stat info;
+    if (stat(word, &info) == 0 && S_ISDIR(info.st_mode)) return INPUT_FOLDER;
+    char *pack = pack_path_of(word);
+    free(pack);
+    return pack != nullptr ? INPUT_PACK : INPUT_FILE;
+}
+
+// ---- Folders --------------------------------------------------------------------------
+
+static int walk_folder(const char *path, const char *relative, int depth, piece_handler handle,
+                       void *context) {
+    struct dirent **entries;
+    int count = scandir(path, &entries, nullptr, alphasort), handed = 0;
+    if (count < 0) {
+        art_piece piece = {path, nullptr, nullptr, 0, relative, "cannot read the folder"};
+        handle(&piece, context);
+        return 1;
+    }
+    for (int i = 0; i < count; i++) {
+        const char *name = entries[i]->d_name;
+        char *child = nullptr, *child_relative = nullptr;
+        struct stat info;
+        if (name[0] != '.' && asprintf(&child, "%s/%s", path, name) >= 0 &&
+            asprintf(&child_relative, "%s%s%s", relative, *relative ? "/" : "", name) >= 0 &&
+            stat(child, &info) == 0) {
+            if (S_ISDIR(info.st_mode) && depth < INPUT_DEPTH_MAX) {
+                handed += walk_folder(child, child_relative, depth + 1, handle, context);
+            } else if (S_ISREG(info.st_mode) && is_art_name(name)) {
+                art_piece piece = {child, child, nullptr, 0, child_relative, nullptr};
+                handle(&piece, context);
+                handed++;
+            }
+        }
+        free(child);
+        free(child_relative);
+        free(entries[i]);
+    }
+    free(entries);
+    return handed;
+}
+
+// ---- Packs ----------------------------------------------------------------------------
+
+// A member's path as a relative path with "/" between parts, or false for
+// one a careful unpacker refuses (absolute, a drive, a ".." part).
+static bool clean_member_path(const char *raw, char *path, size_t size) {
+    if (raw == nullptr || raw[0] == '/' || raw[0] == '\\' || strchr(raw, ':') != nullptr ||
+        strlen(raw) >= size)
+        return false;
+    strcpy(path, raw);
+    for (char *c = path; *c; c++)
+        if (*c == '\\') *c = '/';
+    for (char *part = path; *part;) {
+        size_t length = strcspn(part, "/");
+        if (length == 2 && part[0] == '.' && part[1] == '.') return false;
+        part += length + (part[length] == '/');
+    }
+    return path[0] != '\0';
+}
+
+// Whether member lies at or below the wanted path ("" wants every member);
+// its path below the wanted one's folder goes to *relative.
+static bool member_wanted(const char *member, const char *wanted, const char **relative) {
+    size_t n = strlen(wanted);
+    if (n == 0) {
+        *relative = member;
+        return true;
+    }
+    if (strncasecmp(member, wanted, n) != 0) return false;
+    if (member[n] == '\0') {
+        const char *slash = strrchr(member, '/');
+        *relative = slash ? slash + 1 : member;
+        return true;
+    }
+    *relative = member + n + 1;
+    return member[n] == '/';
+}
+
+// Reads the current member whole, at most ART_FILE_MAX bytes; a reason
+// when it cannot.
+static const char *read_member(struct archive *a, struct archive_entry *entry, uint8_t **data,
+                               size_t *size) {
+    if (archive_entry_is_encrypted(entry)) return "member is encrypted";
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > ART_FILE_MAX)
+        return "file larger than 64 MiB";
+    size_t capacity = archive_entry_size_is_set(entry) ? (size_t)archive_entry_size(entry) : 0;
+    *data = (uint8_t *)malloc(capacity + READ_BLOCK);
+    *size = 0;
+    capacity += READ_BLOCK;
+    for (;;) {
+        if (*data == nullptr) return "not enough memory";
+        if (*size == capacity) {
+            if (capacity > ART_FILE_MAX) return "file larger than 64 MiB";
+            capacity *= 2;
+            uint8_t *grown = (uint8_t *)realloc(*data, capacity);
+            if (grown == nullptr) return "not enough memory";
+            *data = grown;
+        }
+        la_ssize_t n = archive_read_data(a, *data + *size, capacity - *size);
+        if (n < 0) return "damaged member";
+        if (n == 0) return *size > ART_FILE_MAX ? "file larger than 64 MiB" : nullptr;
+        *size += (size_t)n;
+    }
+}
+
+// The pack's members named in the word, in the archive's order.
+static int walk_pack(const char *word, const char *pack, piece_handler handle, void *context) {
+    const char *wanted = word + strlen(pack) + (word[strlen(pack)] == '/');
+    struct archive *a = archive_read_new();
+    archive_read_support_format_zip(a);
+    archive_read_support_filter_all(a);
+    int handed = 0;
+    const char *failure = nullptr;
+    if (archive_read_open_filename(a, pack, READ_BLOCK) != ARCHIVE_OK) {
+        failure = "not a ZIP archive that can be read";
+    } else {
+        struct archive_entry *entry;
+        int status;
+        while ((status = archive_read_next_header(a, &entry)) == ARCHIVE_OK ||
+               status == ARCHIVE_WARN) {
+            char member[4096];
+            const char *relative;
+            if (archive_entry_filetype(entry) != AE_IFREG ||
+                !clean_member_path(archive_entry_pathname(entry), member, sizeof member) ||
+                !member_wanted(member, wanted, &relative) || !is_art_name(member))
+                continue;
+            uint8_t *data = nullptr;
+            size_t size = 0;
+            char *name = nullptr;
+            if (asprintf(&name, "%s/%s", pack, member) < 0) name = nullptr;
+            art_piece piece = {name ? name : pack, nullptr, nullptr, 0, relative, nullptr};
+            piece.error = read_member(a, entry, &data, &size);
+            piece.bytes = data, piece.size = size;
+            handle(&piece, context);
+            handed++;
+            free(data);
+            free(name);
+        }
+        if (status == ARCHIVE_FATAL)
+            failure = "damaged archive; the members before the damage were read";
+    }
+    archive_read_free(a);
+    if (failure != nullptr) {
+        art_piece piece = {pack, nullptr, nullptr, 0, "", failure};
+        handle(&piece, context);
+    }
+    return handed;
+}
+
+int each_art_piece(const char *word, piece_handler handle, void *context) {
+    switch (input_kind_of(word)) {
+    case INPUT_FOLDER: return walk_folder(word, "", 0, handle, context);
+    case INPUT_PACK: {
+        char *pack = pack_path_of(word);
+        int handed = pack ? walk_pack(word, pack, handle, context) : 0;
+        free(pack);
+        return handed;
+    }
+    case INPUT_FILE: break;
+    }
+    const char *slash = strrchr(word, '/');
+    art_piece piece = {word, word, nullptr, 0, slash ? slash + 1 : word, nullptr};
+    handle(&piece, context);
+    return 1;
+}

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""velmora-render end to end on small pieces of its own: a table of files
+and options against the picture's size and chosen pixels (the width a
+file or -c gives, iCE colours from SAUCE or -i, the ninth column of the
+VGA's line characters, fonts, scaling, the stretch), then a batch with a
+bad piece, a ZIP pack, and -s. Every picture must pass pngcheck.
+Usage: check_pictures.py VELMORA_RENDER MAKE_ART_FIXTURES"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+RENDER, FIXTURES = sys.argv[1], sys.argv[2]
+failures = []
+
+RED, BRIGHT_RED, GREY, BLACK = (0xAA, 0, 0), (0xFF, 0x55, 0x55), (0xAA, 0xAA, 0xAA), (0, 0, 0)
+
+
+def sauce(data_type=1, file_type=1, tinfo1=0, flags=0, font=b""):
+    """A SAUCE record (no comments) after the 1Ah that ends the art."""
+    record = (b"SAUCE00" + b"T".ljust(35) + b"A".ljust(20) + b"G".ljust(20) + b"20240101" +
+              struct.pack("<IBBHHHHBB", 0, data_type, file_type, tinfo1, 0, 0, 0, 0, flags) +
+              font.ljust(22, b"\0"))
+    assert len(record) == 128
+    return b"\x1a" + record
+
+
+def load_png(path):
+    """(width, height, rgb bytes): the size from the header, the pixels
+    through ImageMagick for pictures its policy lets it read."""
+    with open(path, "rb") as f:
+        w, h = struct.unpack(">II", f.read(24)[16:24])
+    raw = b""
+    if h <= 16000:
+        raw = subprocess.check_output(["convert", path, "-depth", "8", "rgb:-"])
+    return w, h, raw
+
+
+def pixel(png, x, y):
+    w, _, raw = png
+    i = 3 * (y * w + x)
+    return tuple(raw[i:i + 3])
+
+
+def render(work, name, data, options):
+    path = os.path.join(work, name)
+    if data is not None:
+        with open(path, "wb") as f:
+            f.write(data)
+    out = os.path.join(work, "out.png")
+    done = subprocess.run([RENDER, *options, path, out], capture_output=True)
+    if done.returncode != 0:
+        return None, done.stderr.decode()
+    if subprocess.run(["pngcheck", "-q", out], capture_output=True).returncode != 0:
+        return None, "pngcheck refuses the picture"
+    return load_png(out), ""
+
+
+def ninth_column_follows_eighth(png):
+    return all(pixel(png, 8, y) == pixel(png, 7, y) for y in range(png[1]))
+
+
+def ninth_column_blank(png):
+    return all(pixel(png, 8, y) == BLACK for y in range(png[1]))
+
+
+BLINK = b" \xc4"  # a space, background attribute C (red with the blink bit)
+# name, file bytes (None: a generated fixture), options, size, pixel checks
+# ((x, y, colour) or a function of the picture)
+CASES = [
+    ("ansi160.ans", None, [], (1280, 64), []),
+    ("ansi160.ans", None, ["-c", "100"], (800, None), []),
+    ("ansi3000.ans", None, [], (640, 48000), []),
+    ("blink.bin", BLINK, ["-c", "1"], (8, 16), [(0, 0, RED)]),
+    ("blink.bin", BLINK, ["-c", "1", "-i"], (8, 16), [(0, 0, BRIGHT_RED)]),
+    ("ice.bin", BLINK + sauce(5, 0, 1, 0x01), [], (8, 16), [(7, 15, BRIGHT_RED)]),
+    ("line.bin", b"\xc4\x07", ["-c", "1", "-b", "9"], (9, 16), [ninth_column_follows_eighth]),
+    ("letter.bin", b"A\x07", ["-c", "1", "-b", "9"], (9, 16), [ninth_column_blank]),
+    ("nine.bin", b"A\x07" + sauce(5, 0, 1, 0x04), [], (9, 16), [ninth_column_blank]),
+    ("eight.bin", b"A\x07" + sauce(5, 0, 1, 0x04), ["-b", "8"], (8, 16), []),
+    ("scaled.bin", BLINK, ["-c", "1", "-R", "3"], (24, 48), [(23, 47, RED)]),
+    ("retina.bin", BLINK, ["-c", "1", "-r"], (16, 32), []),
+    ("small.bin", BLINK, ["-c", "1", "-f", "80x50"], (8, 8), []),
+    ("vga50.ans", b"x" + sauce(1, 1, 80, 0, b"IBM VGA50"), [], (640, 8), []),
+    ("stretch.bin", BLINK, ["-c", "1", "-d"], (8, 22), [(0, 21, RED)]),
+    ("legacy.ans", b"x" + sauce(1, 1, 80, 0x08), [], (640, 22), []),
+    ("legacy.ans", None, ["--no-stretch"], (640, 16), []),
+    ("wide.bin", None, [], (None, None), []),
+    ("default.xb", None, [], (None, None), []),
+    ("font512.xb", None, [], (None, None), []),
+    ("tundra.tnd", None, [], (None, None), []),
+    ("artworx.adf", None, [], (None, None), []),
+    ("icedraw.idf", None, [], (None, None), []),
+    ("codes.pcb", None, [], (None, None), []),
+    ("crlf.nfo", None, [], (None, None), []),
+]
+
+
+def check_table(work):
+    for name, data, options, size, checks in CASES:
+        label = f"{name} {' '.join(options)}"
+        png, why = render(work, name, data, options)
+        if png is None:
+            failures.append(f"{label}: {why}")
+            continue
+        for want, got, what in zip(size, png[:2], ("width", "height")):
+            if want is not None and want != got:
+                failures.append(f"{label}: {what} {got}, wanted {want}")
+        for check in checks:
+            if callable(check) and not check(png):
+                failures.append(f"{label}: {check.__name__}")
+            elif not callable(check) and pixel(png, check[0], check[1]) != check[2]:
+                failures.append(f"{label}: pixel {check[:2]} is {pixel(png, *check[:2])}")
+
+
+def run(args):
+    done = subprocess.run([RENDER, *args], capture_output=True)
+    return done.returncode, done.stdout.decode(), done.stderr.decode()
+
+
+def check_batch(work):
+    """A bad piece among good ones: reported, the rest drawn, status 1,
+    nothing of the bad one nor any temporary file left."""
+    out = os.path.join(work, "batch")
+    files = [os.path.join(work, n) for n in ("ansi160.ans", "short.xb", "raw.xb")]
+    status, _, err = run(["-o", out, *files])
+    made = sorted(os.listdir(out)) if os.path.isdir(out) else []
+    if status != 1 or made != ["ansi160.ans.png", "raw.xb.png"]:
+        failures.append(f"batch: status {status}, made {made}")
+    if err.strip() != f"velmora-render: {files[1]}: file is truncated":
+        failures.append(f"batch: messages {err!r}")
+
+
+def check_pack(work):
+    """A pack with a sub-folder: mirrored under -o DIR; a member path alone;
+    the pack's own folder without -o."""
+    pack = os.path.join(work, "PACK.ZIP")
+    with zipfile.ZipFile(pack, "w") as z:
+        z.write(os.path.join(work, "ansi160.ans"), "ANSI160.ANS")
+        z.write(os.path.join(work, "raw.xb"), "SUB/RAW.XB")
+        z.writestr("FILE_ID.DIZ", "a pack\r\n")
+        z.writestr("README.EXE", "MZ")
+    for args, folder, wanted in [
+            (["-o", os.path.join(work, "p1"), pack], "p1",
+             ["ANSI160.ANS.png", "FILE_ID.DIZ.png", "SUB", "SUB/RAW.XB.png"]),
+            (["-o", os.path.join(work, "p2"), pack + "/sub/raw.xb"], "p2", ["RAW.XB.png"]),
+            ([pack], "PACK", ["ANSI160.ANS.png", "FILE_ID.DIZ.png", "SUB", "SUB/RAW.XB.png"])]:
+        status, _, err = run(args)
+        root = os.path.join(work, folder)
+        made = sorted(os.path.relpath(os.path.join(d, f), root)
+                      for d, dirs, names in os.walk(root) for f in dirs + names)
+        if status != 0 or made != wanted:
+            failures.append(f"pack {args[-1]}: status {status} {err}, made {made}")
+
+
+def check_sauce(work):
+    status, out, _ = run(["-s", os.path.join(work, "flags.ans")])
+    for line in ("Title:     Fixture", "Author:    Velmora tests", "Date:      20240131",
+                 "Flags:     0Dh: iCE colours on, letter spacing 9 pixels, "
+                 "aspect ratio legacy (stretched)", "Font:      IBM VGA50",
+                 "  second comment line"):
+        if status != 0 or line not in out.splitlines():
+            failures.append(f"-s: no line {line!r} in {out!r}")
+
+
+with tempfile.TemporaryDirectory() as work:
+    subprocess.run([FIXTURES, work], check=True, capture_output=True)
+    check_table(work)
+    check_batch(work)
+    check_pack(work)
+    check_sauce(work)
+for failure in failures:
+    print("FAIL:", failure)
+print("velmora-render pictures:", "all cases pass" if not failures else f"{len(failures)} failures")
+sys.exit(1 if failures else 0)

@@ -109,6 +109,22 @@ static void attribute_palette(const canvas *c, picture *p) {
 
 // ---- Drawing ------------------------------------------------------------------------
 
+// Each glyph row's 8 pixels as a byte mask, the leftmost pixel (bit 7) in
+// the lowest byte, as the pixels lie in memory on a little-endian machine.
+static const uint64_t BYTE_ONES = 0x0101010101010101ull;
+struct ink_table {
+    uint64_t masks[256];
+    ink_table() {
+        for (int bits = 0; bits < 256; bits++) {
+            masks[bits] = 0;
+            for (int b = 0; b < VGA_CELL_WIDTH; b++)
+                if ((bits << b) & 0x80) masks[bits] |= 0xFFull << (8 * b);
+        }
+    }
+};
+static const ink_table INK_TABLE;
+static const uint64_t *const INK_MASKS = INK_TABLE.masks;
+
 // What drawing a line needs, decided once.
 struct draw_plan {
     const canvas *c;
@@ -135,8 +151,9 @@ static void draw_line(const draw_plan *d, uint32_t line) {
         for (int r = 0; r < d->glyphs.height; r++) {
             uint8_t *out = d->strip + (size_t)r * d->strip_width + (size_t)x * d->cell_width;
             uint8_t bits = rows[r];
-            for (int b = 0; b < VGA_CELL_WIDTH; b++)
-                out[b] = (bits << b) & 0x80 ? fg : bg;
+            uint64_t ink = INK_MASKS[bits];
+            uint64_t pixels = (ink & (fg * BYTE_ONES)) | (~ink & (bg * BYTE_ONES));
+            memcpy(out, &pixels, VGA_CELL_WIDTH);
             if (d->cell_width == VGA_WIDE_CELL) out[8] = extend && (bits & 1) ? fg : bg;
         }
     }
@@ -147,6 +164,12 @@ static void pack_row(const uint8_t *source, int width, int scale, int bits, uint
     if (bits == 8) {
         for (int x = 0; x < width; x++)
             memset(out + (size_t)x * scale, source[x], (size_t)scale);
+        return;
+    }
+    if (scale == 1) {
+        for (int x = 0; x + 1 < width; x += 2)
+            out[x / 2] = (uint8_t)(source[x] << 4 | source[x + 1]);
+        if (width % 2) out[width / 2] = (uint8_t)(source[width - 1] << 4);
         return;
     }
     int total = width * scale;

@@ -3,16 +3,19 @@
 and options against the picture's size and chosen pixels (the width a
 file or -c gives, iCE colours from SAUCE or -i, the ninth column of the
 VGA's line characters, fonts, scaling, the stretch), then a batch with a
-bad piece, a ZIP pack, and -s. Every picture must pass pngcheck.
-Usage: check_pictures.py VELMORA_RENDER MAKE_ART_FIXTURES"""
+bad piece, a ZIP pack, and -s; with ansilove installed, the project's
+sample pack drawn at ansilove's sizes, in no more PNG bytes. Every picture
+must pass pngcheck.
+Usage: check_pictures.py VELMORA_RENDER MAKE_ART_FIXTURES MAKE_ART_PACK"""
 import os
+import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 import zipfile
 
-RENDER, FIXTURES = sys.argv[1], sys.argv[2]
+RENDER, FIXTURES, MAKE_PACK = sys.argv[1], sys.argv[2], sys.argv[3]
 failures = []
 
 RED, BRIGHT_RED, GREY, BLACK = (0xAA, 0, 0), (0xFF, 0x55, 0x55), (0xAA, 0xAA, 0xAA), (0, 0, 0)
@@ -165,12 +168,42 @@ def check_sauce(work):
             failures.append(f"-s: no line {line!r} in {out!r}")
 
 
+def check_against_ansilove(work):
+    """The sample pack, one batch of ours against ansilove file by file:
+    equal picture sizes, and our pictures no larger in total. ANSI pieces
+    only: ansilove draws PCBoard's at-sign codes of plain text as text."""
+    if shutil.which("ansilove") is None:
+        return
+    pack, ours = os.path.join(work, "sample"), os.path.join(work, "sample_ours")
+    subprocess.run([MAKE_PACK, pack], check=True, capture_output=True)
+    status, _, err = run(["-o", ours, pack])
+    if status != 0:
+        failures.append(f"sample pack: status {status} {err}")
+        return
+    our_bytes = their_bytes = 0
+    for folder, _, names in os.walk(pack):
+        for name in (n for n in names if n.upper().endswith(".ANS")):
+            relative = os.path.relpath(os.path.join(folder, name), pack)
+            theirs = os.path.join(work, "theirs.png")
+            subprocess.run(["ansilove", "-q", "-i", os.path.join(pack, relative), "-o", theirs],
+                           check=True, capture_output=True)
+            mine = os.path.join(ours, relative + ".png")
+            if load_png(mine)[:2] != load_png(theirs)[:2]:
+                failures.append(f"sample {relative}: {load_png(mine)[:2]}, "
+                                f"ansilove {load_png(theirs)[:2]}")
+            our_bytes += os.path.getsize(mine)
+            their_bytes += os.path.getsize(theirs)
+    if our_bytes > their_bytes:
+        failures.append(f"sample pack: {our_bytes} PNG bytes, ansilove {their_bytes}")
+
+
 with tempfile.TemporaryDirectory() as work:
     subprocess.run([FIXTURES, work], check=True, capture_output=True)
     check_table(work)
     check_batch(work)
     check_pack(work)
     check_sauce(work)
+    check_against_ansilove(work)
 for failure in failures:
     print("FAIL:", failure)
 print("velmora-render pictures:", "all cases pass" if not failures else f"{len(failures)} failures")

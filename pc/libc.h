@@ -17,6 +17,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+// Whether the heap is small: in the DOS build it shares one 64 KiB segment
+// with the program's data and stack; on the host it is the machine's.
+#ifdef PC_DOS
+enum { PC_SMALL_HEAP = 1 };
+#else
+enum { PC_SMALL_HEAP = 0 };
+#endif
+
 #ifndef PC_DOS
 // On the simulated board a file name is a DOS name: letter case does not
 // matter and "\" separates folders.

@@ -11,6 +11,7 @@ endforeach()
 set(doc ${usr}/share/doc/${CPACK_PACKAGE_NAME})
 file(MAKE_DIRECTORY ${doc})
 file(COPY_FILE ${CPACK_DEB_DOC_SOURCE}/copyright ${doc}/copyright)
+# The date of SOURCE_DATE_EPOCH, which package_date.cmake has set.
 string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE ${doc}/changelog
     "${CPACK_PACKAGE_NAME} (${CPACK_PACKAGE_VERSION}) unstable; urgency=medium\n\n"

@@ -18,5 +18,26 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq "${missing[@]}"
+
+# Another apt or dpkg (an unattended upgrade, a second shell) may hold the
+# package lock: wait for it rather than fail at once. apt waits by itself
+# with DPkg::Lock::Timeout; where fuser can see the holder, a line says so.
+lock_wait=600
+locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock)
+lock_held() {
+    command -v fuser > /dev/null && $sudo fuser "${locks[@]}" > /dev/null 2>&1
+}
+apt() {
+    if lock_held; then
+        echo "install-deps: another apt or dpkg holds the package lock; waiting up to ${lock_wait}s for it"
+        waited=0
+        while lock_held && [ $waited -lt $lock_wait ]; do
+            sleep 2
+            waited=$((waited + 2))
+        done
+    fi
+    $sudo apt-get -o DPkg::Lock::Timeout=$lock_wait "$@"
+}
+echo "install-deps: installing ${missing[*]} (waiting up to ${lock_wait}s for the package lock if another apt holds it)"
+apt update -qq
+apt install -y -qq "${missing[@]}"

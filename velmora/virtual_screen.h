@@ -1,6 +1,7 @@
 // The virtual screen: up to 1000 lines of 80 character cells in four far
-// banks, the line count the views use as the picture's length, and the two
-// timing helpers of the views (retrace wait and page-repeat guard).
+// banks, the line count the views use as the picture's length, and the
+// views' timing helpers (BIOS tick count and page-repeat guard; the retrace
+// wait is wait_for_retrace in pc/pc_names.h).
 #pragma once
 
 #include <stdint.h>

@@ -7,6 +7,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -95,6 +96,55 @@ static int walk_folder(const char *path, const char *relative, int depth, piece_
 
 // ---- Packs ----------------------------------------------------------------------------
 
+// libarchive is opened when a pack is first read, not at every start: it
+// brings a dozen libraries of its own, whose loading would cost a one-line
+// piece more than drawing it.
+static const char LIBARCHIVE[] = "libarchive.so.13";
+
+struct archive_calls {
+    decltype(&archive_read_new) read_new;
+    decltype(&archive_read_support_format_zip) support_zip;
+    decltype(&archive_read_support_filter_all) support_filters;
+    decltype(&archive_read_open_filename) open_filename;
+    decltype(&archive_read_next_header) next_header;
+    decltype(&archive_read_data) read_data;
+    decltype(&archive_read_free) read_free;
+    decltype(&archive_entry_filetype) filetype;
+    decltype(&archive_entry_pathname) pathname;
+    decltype(&archive_entry_is_encrypted) is_encrypted;
+    decltype(&archive_entry_size_is_set) size_is_set;
+    decltype(&archive_entry_size) size;
+};
+static archive_calls lib;
+
+// Finds every call once; false when the library or one of them is missing.
+static bool open_libarchive() {
+    static void *handle;
+    if (lib.size != nullptr) return true;
+    if (handle == nullptr) handle = dlopen(LIBARCHIVE, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return false;
+    struct named {
+        void **slot;
+        const char *name;
+    } calls[] = {
+        {(void **)&lib.read_new, "archive_read_new"},
+        {(void **)&lib.support_zip, "archive_read_support_format_zip"},
+        {(void **)&lib.support_filters, "archive_read_support_filter_all"},
+        {(void **)&lib.open_filename, "archive_read_open_filename"},
+        {(void **)&lib.next_header, "archive_read_next_header"},
+        {(void **)&lib.read_data, "archive_read_data"},
+        {(void **)&lib.read_free, "archive_read_free"},
+        {(void **)&lib.filetype, "archive_entry_filetype"},
+        {(void **)&lib.pathname, "archive_entry_pathname"},
+        {(void **)&lib.is_encrypted, "archive_entry_is_encrypted"},
+        {(void **)&lib.size_is_set, "archive_entry_size_is_set"},
+        {(void **)&lib.size, "archive_entry_size"},  // last: it marks the table found
+    };
+    for (named &call : calls)
+        if ((*call.slot = dlsym(handle, call.name)) == nullptr) return false;
+    return true;
+}
+
 // A member's path as a relative path with "/" between parts, or false for
 // one a careful unpacker refuses (absolute, a drive, a ".." part).
 static bool clean_member_path(const char *raw, char *path, size_t size) {
@@ -134,10 +184,9 @@ static bool member_wanted(const char *member, const char *wanted, const char **r
 // when it cannot.
 static const char *read_member(struct archive *a, struct archive_entry *entry, uint8_t **data,
                                size_t *size) {
-    if (archive_entry_is_encrypted(entry)) return "member is encrypted";
-    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > ART_FILE_MAX)
-        return "file larger than 64 MiB";
-    size_t capacity = archive_entry_size_is_set(entry) ? (size_t)archive_entry_size(entry) : 0;
+    if (lib.is_encrypted(entry)) return "member is encrypted";
+    if (lib.size_is_set(entry) && lib.size(entry) > ART_FILE_MAX) return "file larger than 64 MiB";
+    size_t capacity = lib.size_is_set(entry) ? (size_t)lib.size(entry) : 0;
     *data = (uint8_t *)malloc(capacity + READ_BLOCK);
     *size = 0;
     capacity += READ_BLOCK;
@@ -150,7 +199,7 @@ static const char *read_member(struct archive *a, struct archive_entry *entry, u
             if (grown == nullptr) return "not enough memory";
             *data = grown;
         }
-        la_ssize_t n = archive_read_data(a, *data + *size, capacity - *size);
+        la_ssize_t n = lib.read_data(a, *data + *size, capacity - *size);
         if (n < 0) return "damaged member";
         if (n == 0) return *size > ART_FILE_MAX ? "file larger than 64 MiB" : nullptr;
         *size += (size_t)n;
@@ -160,22 +209,26 @@ static const char *read_member(struct archive *a, struct archive_entry *entry, u
 // The pack's members named in the word, in the archive's order.
 static int walk_pack(const char *word, const char *pack, piece_handler handle, void *context) {
     const char *wanted = word + strlen(pack) + (word[strlen(pack)] == '/');
-    struct archive *a = archive_read_new();
-    archive_read_support_format_zip(a);
-    archive_read_support_filter_all(a);
+    if (!open_libarchive()) {
+        art_piece piece = {pack, nullptr, nullptr, 0, "", "ZIP packs need libarchive13"};
+        handle(&piece, context);
+        return 1;
+    }
+    struct archive *a = lib.read_new();
+    lib.support_zip(a);
+    lib.support_filters(a);
     int handed = 0;
     const char *failure = nullptr;
-    if (archive_read_open_filename(a, pack, READ_BLOCK) != ARCHIVE_OK) {
+    if (lib.open_filename(a, pack, READ_BLOCK) != ARCHIVE_OK) {
         failure = "not a ZIP archive that can be read";
     } else {
         struct archive_entry *entry;
         int status;
-        while ((status = archive_read_next_header(a, &entry)) == ARCHIVE_OK ||
-               status == ARCHIVE_WARN) {
+        while ((status = lib.next_header(a, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
             char member[4096];
             const char *relative;
-            if (archive_entry_filetype(entry) != AE_IFREG ||
-                !clean_member_path(archive_entry_pathname(entry), member, sizeof member) ||
+            if (lib.filetype(entry) != AE_IFREG ||
+                !clean_member_path(lib.pathname(entry), member, sizeof member) ||
                 !member_wanted(member, wanted, &relative) || !is_art_name(member))
                 continue;
             uint8_t *data = nullptr;
@@ -193,7 +246,7 @@ static int walk_pack(const char *word, const char *pack, piece_handler handle, v
         if (status == ARCHIVE_FATAL)
             failure = "damaged archive; the members before the damage were read";
     }
-    archive_read_free(a);
+    lib.read_free(a);
     if (failure != nullptr) {
         art_piece piece = {pack, nullptr, nullptr, 0, "", failure};
         handle(&piece, context);

@@ -16,10 +16,10 @@
 
 static std::string input_path;
 
-// The input file sits alone in a private folder, removed at exit: the board
-// resolves names as DOS does, by listing each folder on the way.
+// The input file sits alone in a private folder in memory, removed at exit:
+// the board resolves names as DOS does, by listing each folder on the way.
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    static scratch_folder folder("gif-fuzz-");
+    static scratch_folder folder("gif-fuzz-", false, memory_root());
     input_path = folder.file("INPUT.GIF");
     board_reset("adapter=vesa:2048");
     board_set_clock_step_ns(1000000);  // retrace waits without real time

@@ -17,10 +17,7 @@ enum { MAX_WORDS = 9, WORD_BYTES = 300 };
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     freopen("/dev/null", "w", stdout);
-    char folder[64];
-    snprintf(folder, sizeof folder, "%s/command_line_fuzz_%d", scratch_root(), (int)getpid());
-    mkdir(folder, 0700);
-    if (chdir(folder) != 0) abort();
+    if (chdir(make_fuzz_folder("command_line_fuzz")) != 0) abort();
     FILE *f = ::fopen("LIST", "wb");
     fputs("A /MODE=2\nB /AUTOSCALE\n", f);
     ::fclose(f);

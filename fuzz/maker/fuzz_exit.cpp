@@ -4,8 +4,13 @@
 // closes both.
 #include "fuzz_exit.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 jmp_buf fuzz_return;
 volatile bool fuzz_guarded;
@@ -50,7 +55,21 @@ void fuzz_close_files() {
         }
 }
 
-const char *scratch_root() {
+static char fuzz_folder[256];
+
+static void remove_fuzz_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(fuzz_folder, ignored);
+}
+
+const char *make_fuzz_folder(const char *tag) {
     const char *root = getenv("TMPDIR");
-    return root && root[0] ? root : "/tmp";
+    if (root == nullptr || root[0] == '\0') root = "/tmp";
+    snprintf(fuzz_folder, sizeof fuzz_folder, "%s/%s_%d", root, tag, (int)getpid());
+    if (mkdir(fuzz_folder, 0700) != 0 && errno != EEXIST) {
+        perror(fuzz_folder);
+        abort();
+    }
+    atexit(remove_fuzz_folder);
+    return fuzz_folder;
 }

@@ -11,9 +11,10 @@ extern volatile bool fuzz_guarded;
 
 void fuzz_close_files();
 
-// Where the targets make their folders: $TMPDIR (a memory file system there
-// spares the disk a file written on every run), else /tmp.
-const char *scratch_root();
+// Makes the target's own folder, $TMPDIR/TAG_PID (a memory file system there
+// spares the disk a file written on every run; /tmp without TMPDIR), and
+// removes it with its contents when the process ends. Returns its path.
+const char *make_fuzz_folder(const char *tag);
 
 #define FUZZ_GUARDED(statement)                                                                    \
     do {                                                                                           \

@@ -10,15 +10,12 @@
 #include "list_file.h"
 #include "pixova.h"
 
-static char list_path[64];
+static char list_path[300];
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     freopen("/dev/null", "w", stdout);
     // A folder of its own: names are looked up among the folder's entries.
-    char folder[48];
-    snprintf(folder, sizeof folder, "%s/list_fuzz_%d", scratch_root(), (int)getpid());
-    mkdir(folder, 0700);
-    snprintf(list_path, sizeof list_path, "%s/SHOW.LST", folder);
+    snprintf(list_path, sizeof list_path, "%s/SHOW.LST", make_fuzz_folder("list_fuzz"));
     return 0;
 }
 

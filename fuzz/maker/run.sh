@@ -14,7 +14,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/maker_fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 for target in list_file command_line; do
     mkdir -p "$work/$target"
-    "$build/fuzz_$target" -max_total_time="$seconds" -max_len=1024 \
+    # The target's own folder goes inside $work too, should it end by a crash.
+    TMPDIR=$work "$build/fuzz_$target" -max_total_time="$seconds" -max_len=1024 \
         -print_final_stats=1 \
         "$work/$target" "$here/corpus/$target"
 done

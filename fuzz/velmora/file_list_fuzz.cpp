@@ -103,7 +103,7 @@ void check_list() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (folder == nullptr) {
         board_reset("");
-        folder = new scratch_folder("vl", true);
+        folder = new scratch_folder("vl", true, memory_root());
         atexit([] { delete folder; });
     }
     for (const auto &entry : std::filesystem::directory_iterator(folder->path()))

@@ -56,7 +56,7 @@ static uint32_t next_bank_lines(uint32_t a) {
 static void set_up() {
     board_reset("");
     if (!allocate_virtual_screen()) abort();
-    static scratch_folder folder("velmora_fuzz_", true);
+    static scratch_folder folder("velmora_fuzz_", true, memory_root());
     clear_virtual_screen();
     read_memory(before);
 }

@@ -1,5 +1,6 @@
 # Prints one line with a DOS program's code and data use against the 64 KiB
-# segments: cmake -DELF=NAME.elf -DNAME=NAME -DSIZE_TOOL=size -P report_size.cmake
+# segments: cmake -DELF=FILE.elf -DNAME=NAME -DSIZE_TOOL=size -P report_size.cmake
+# (NAME is the program's name as shipped: PIXOVA for the stub PIXSTUB.elf).
 execute_process(COMMAND ${SIZE_TOOL} -A -d ${ELF} OUTPUT_VARIABLE sections)
 foreach(section text data bss)
     string(REGEX MATCH "\n\\.${section} +([0-9]+)" found "${sections}")

@@ -15,6 +15,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -133,10 +134,53 @@ bool archive_holds(const char *path) { return path[0] == '/' && archive_prefix(p
 
 // ---- Reading through libarchive -----------------------------------------------------
 
+// The library is loaded when the first archive is read, so that programs
+// that read none start without it and the many libraries it brings: its
+// functions are looked up by name into the table below.
+static const char ARCHIVE_LIBRARY[] = "libarchive.so.13";
+
+// clang-format off
+#define ARCHIVE_FUNCTIONS(F)                                                                   \
+    F(read_new) F(read_free) F(read_support_format_zip) F(read_support_format_zip_streamable) \
+    F(read_set_format_option) F(read_set_read_callback) F(read_set_seek_callback)             \
+    F(read_set_skip_callback) F(read_set_callback_data) F(read_open1) F(read_next_header)     \
+    F(read_data) F(entry_filetype) F(entry_is_encrypted) F(entry_mtime) F(entry_pathname)     \
+    F(entry_size) F(entry_size_is_set)
+// clang-format on
+
+struct archive_library {
+#define ARCHIVE_POINTER(name) decltype(&archive_##name) name;
+    ARCHIVE_FUNCTIONS(ARCHIVE_POINTER)
+#undef ARCHIVE_POINTER
+};
+
+static archive_library libarchive;
+
+// Loads the library and every function of the table once; false when any
+// is missing (an archive then reads as one that cannot be read).
+static bool load_library() {
+    static void *library;
+    static bool complete;
+    if (library != nullptr) return complete;
+    library = dlopen(ARCHIVE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return false;
+    complete = true;
+#define ARCHIVE_LOOKUP(name)                                                                       \
+    libarchive.name = (decltype(libarchive.name))dlsym(library, "archive_" #name);                 \
+    complete = complete && libarchive.name != nullptr;
+    ARCHIVE_FUNCTIONS(ARCHIVE_LOOKUP)
+#undef ARCHIVE_LOOKUP
+    return complete;
+}
+
 // libarchive turns names into the charset of the thread's locale: here
 // UTF-8, from UTF-8 for a name the archive marks so, else from code page 437.
+// Made on first use (the programs run on one thread).
 static locale_t utf8_locale() {
-    static locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
+    static locale_t locale;
+    static bool made;
+    if (!made) locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
+    made = true;
     return locale;
 }
 
@@ -173,7 +217,7 @@ static la_int64_t source_skip(archive *, void *data, la_int64_t request) {
 }
 
 static void close_reader(pack *p) {
-    if (p->reader) archive_read_free(p->reader);
+    if (p->reader) libarchive.read_free(p->reader);
     free(p->source);
     p->reader = nullptr;
     p->source = nullptr;
@@ -184,8 +228,9 @@ static void close_reader(pack *p) {
 // the stream's.
 static bool open_reader(pack *p) {
     close_reader(p);
+    if (!load_library()) return false;
     p->source = (pack_source *)malloc(sizeof(pack_source));
-    p->reader = p->source ? archive_read_new() : nullptr;
+    p->reader = p->source ? libarchive.read_new() : nullptr;
     if (p->reader == nullptr) {
         close_reader(p);
         return false;
@@ -193,15 +238,15 @@ static bool open_reader(pack *p) {
     *p->source = pack_source{p->fd, 0, p->state.size, {}};
     archive *a = p->reader;
     if (p->streaming)
-        archive_read_support_format_zip_streamable(a);
+        libarchive.read_support_format_zip_streamable(a);
     else
-        archive_read_support_format_zip(a);
-    archive_read_set_format_option(a, "zip", "hdrcharset", "CP437");
-    archive_read_set_read_callback(a, source_read);
-    archive_read_set_seek_callback(a, source_seek);
-    archive_read_set_skip_callback(a, source_skip);
-    archive_read_set_callback_data(a, p->source);
-    if (archive_read_open1(a) != ARCHIVE_OK) {
+        libarchive.read_support_format_zip(a);
+    libarchive.read_set_format_option(a, "zip", "hdrcharset", "CP437");
+    libarchive.read_set_read_callback(a, source_read);
+    libarchive.read_set_seek_callback(a, source_seek);
+    libarchive.read_set_skip_callback(a, source_skip);
+    libarchive.read_set_callback_data(a, p->source);
+    if (libarchive.read_open1(a) != ARCHIVE_OK) {
         close_reader(p);
         return false;
     }
@@ -210,7 +255,7 @@ static bool open_reader(pack *p) {
 
 // The next header of the kept reader; false at the end or at damage.
 static bool next_header(pack *p, archive_entry **entry) {
-    int result = archive_read_next_header(p->reader, entry);
+    int result = libarchive.read_next_header(p->reader, entry);
     if (result != ARCHIVE_OK && result != ARCHIVE_WARN) return false;
     p->position++;
     return true;
@@ -271,8 +316,8 @@ static bool add_entry(pack *p, int *capacity, uint32_t path, uint32_t length, in
 // Adds a member and the folders above it; false when the table is full.
 static bool add_member(pack *p, int *capacity, size_t *names_capacity, archive_entry *entry,
                        int header) {
-    mode_t type = archive_entry_filetype(entry);
-    const char *name = archive_entry_pathname(entry);
+    mode_t type = libarchive.entry_filetype(entry);
+    const char *name = libarchive.entry_pathname(entry);
     char path[PATH_MAX];
     int parts;
     if ((type != AE_IFREG && type != AE_IFDIR) || name == nullptr ||
@@ -293,10 +338,10 @@ static bool add_member(pack *p, int *capacity, size_t *names_capacity, archive_e
     for (size_t i = 0; i < length; i++)
         if (path[i] == '/' && !add_entry(p, capacity, at, (uint32_t)i, NONE, true, 0, p->modified))
             return false;
-    int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+    int64_t size = libarchive.entry_size_is_set(entry) ? libarchive.entry_size(entry) : -1;
     if (size < 0) size = -1;
     return add_entry(p, capacity, at, (uint32_t)length, header, type == AE_IFDIR, size,
-                     archive_entry_mtime(entry));
+                     libarchive.entry_mtime(entry));
 }
 
 static const pack *sorting;  // the pack whose entries qsort orders
@@ -602,8 +647,8 @@ static int read_data(pack *p, int64_t limit, bool declared, member_bytes *m);
 // Keeps the bytes of the member the reader stands at when it is small and
 // there is room; false when its data cannot be read.
 static bool keep_member(pack *p, archive_entry *entry) {
-    int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_is_encrypted(entry) ||
+    int64_t size = libarchive.entry_size_is_set(entry) ? libarchive.entry_size(entry) : -1;
+    if (libarchive.entry_filetype(entry) != AE_IFREG || libarchive.entry_is_encrypted(entry) ||
         size < 0 || size > ARCHIVE_KEPT_MEMBER_MAX ||
         p->kept_bytes + (size_t)size > ARCHIVE_KEPT_BYTES_MAX)
         return true;
@@ -666,7 +711,7 @@ static int read_data(pack *p, int64_t limit, bool declared, member_bytes *m) {
             m->bytes = bytes;
             capacity = grown < most ? grown : most;
         }
-        la_ssize_t n = archive_read_data(p->reader, m->bytes + m->size, capacity - m->size);
+        la_ssize_t n = libarchive.read_data(p->reader, m->bytes + m->size, capacity - m->size);
         if (n == 0) return 0;
         if (n < 0) return EIO;
         m->size += (size_t)n;
@@ -687,8 +732,8 @@ static int read_member(pack *p, const pack_entry &e, member_bytes *m) {
     bool found = walk_to(p, e.header, true, &entry) || walk_to(p, e.header, false, &entry);
     leave_utf8(previous);
     if (!found) return EIO;
-    if (archive_entry_is_encrypted(entry)) return EACCES;
-    int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+    if (libarchive.entry_is_encrypted(entry)) return EACCES;
+    int64_t size = libarchive.entry_size_is_set(entry) ? libarchive.entry_size(entry) : -1;
     if (size >= 0 && size < limit) {
         limit = size;
         declared = true;

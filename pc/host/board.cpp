@@ -1,29 +1,15 @@
-// The board as a whole: its state record, start-up from the PCBOARD
-// variable before main runs, the places where the program looks outside the
-// board (display polling and time), the software interrupt dispatch with its
-// call log, and the test API of board.h.
+// The board as a whole: start-up from the PCBOARD variable before main
+// runs, the program's polls (the one place where the display, the key
+// script's frames, snapshots and board time reach the program), the software
+// interrupt dispatch with its call log, and the test API of board.h.
 #include "pc/host/board.h"
 
-#include <stdarg.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 
 #include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
 #include "pc/host/display/display.h"
-
-void board_stop(int exit_code, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    fputs("board: ", stderr);
-    vfprintf(stderr, format, args);
-    fputc('\n', stderr);
-    va_end(args);
-    fflush(stdout);
-    exit(exit_code);
-}
 
 // Rebuilds every unit; the display picks itself (display=auto) only for a
 // program starting, so that tests resetting the board stay headless. At
@@ -51,12 +37,17 @@ void board_reset(const char *settings) { reset(settings, false); }
 // Runs before the programs' own constructors and main: the board exists
 // from the first instruction on, as a PC does.
 __attribute__((constructor(101))) static void board_power_on() {
-    madvise(board.video.memory, sizeof board.video.memory, MADV_HUGEPAGE);
     reset(getenv("PCBOARD"), true);
     console_start();
 }
 
-// ---- Where the program looks outside the board -----------------------------------
+// ---- The program's polls: where the outside and board time reach it -------------
+//
+// The board runs only inside the program's own calls. Whatever happens
+// outside it (the user's keys and window, the key script's frames,
+// snapshots, time passing) reaches the program where it polls: a key check,
+// a look at the clock, a block of long work. board_poll is that one place;
+// pc/README.md draws what each kind of poll may cause.
 
 // The display polls; once it is open the board's time is real time, unless
 // the display paces the board's own clock.
@@ -65,7 +56,22 @@ static void poll_display() {
     if (display_real_time()) timer_follow_real_time();
 }
 
-void board_poll_input() { poll_display(); }
+// A look at the clock (the display has counted it first, for its key
+// holds): the display polls, and in a new frame the key
+// script's next tokens go to an installed keyboard handler, which runs
+// before the read returns (a snapshot first, showing the screen the keys
+// act on).
+static uint64_t poll_clock(bool retrace) {
+    poll_display();
+    uint64_t now = timer_now_ns();
+    uint64_t frame = now / FRAME_NS;
+    if (keyboard_frame(frame)) {
+        snapshot_on_wait();
+        keyboard_send_frame(frame);
+    }
+    board.timer.retrace_polled |= retrace;
+    return now;
+}
 
 // Often enough that a closed window or Ctrl-C ends long work well within a
 // tenth of a second; rare enough that the clock is read once per block or row
@@ -75,7 +81,7 @@ enum : uint64_t { WORK_POLL_NS = 10 * 1000 * 1000 };
 // A program at work sees no keys, so a closed window cannot ask it to end:
 // the board ends it, as it ends one that keeps running after the close.
 // Headless there is nothing to poll, and the board's own clock stays put.
-void board_poll_work() {
+static void poll_work() {
     if (!display_interactive()) return;
     timer_unit *t = &board.timer;
     uint64_t now = timer_now_ns();
@@ -85,44 +91,28 @@ void board_poll_work() {
     if (display_closed_by_user()) board_stop(0, "window closed");
 }
 
-void board_wait_input() { display_wait(); }
-
-void board_idle_input(uint32_t empty_checks) { display_idle(empty_checks); }
-
-bool board_user_keys() { return !board.settings.has_script && display_interactive(); }
-
-uint64_t board_time_poll(bool retrace) {
-    if (retrace) display_clock_look(LOOK_STATUS);
-    poll_display();
-    uint64_t now = timer_now_ns();
-    keyboard_frame(now / FRAME_NS);
-    board.timer.retrace_polled |= retrace;
-    return now;
+uint64_t board_poll(board_poll_kind kind) {
+    switch (kind) {
+    case POLL_KEY_CHECK: poll_display(); break;
+    case POLL_KEY_WAIT_START: snapshot_on_wait(); break;
+    case POLL_KEY_WAIT: display_wait(); break;
+    case POLL_KEY_IDLE: display_idle(board.keyboard.idle_checks); break;
+    case POLL_TICKS: display_clock_look(LOOK_TICKS); return poll_clock(false);
+    case POLL_RETRACE: display_clock_look(LOOK_STATUS); return poll_clock(true);
+    case POLL_RETRACE_START: display_clock_look(LOOK_RETRACE_START); break;
+    case POLL_WORK: poll_work(); break;
+    }
+    return 0;
 }
 
-uint64_t board_time_spin(uint64_t until_ns) {
+uint64_t board_poll_spin(uint64_t until_ns) {
     uint64_t now = timer_now_ns();
     if (until_ns > now && board.timer.clock != CLOCK_MANUAL) display_rest(until_ns - now);
     timer_advance_to(until_ns);
-    return board_time_poll(false);
+    return poll_clock(false);
 }
 
-uint32_t board_read_ticks(bool poll) {
-    timer_unit *t = &board.timer;
-    if (!poll) return timer_ticks_at(timer_now_ns());
-    display_clock_look(LOOK_TICKS);
-    uint64_t now = board_time_poll(false);
-    uint32_t ticks = timer_ticks_at(now);
-    bool again = ticks == t->ticks_seen && !t->retrace_polled;
-    t->ticks_repeats = again ? t->ticks_repeats + 1 : 0;
-    if (t->ticks_repeats > REPEATS_BEFORE_SPIN)
-        ticks = timer_ticks_at(board_time_spin((now / FRAME_NS + 1) * FRAME_NS));
-    t->ticks_seen = ticks;
-    t->retrace_polled = false;
-    return ticks;
-}
-
-void board_retrace_start_shown() { display_clock_look(LOOK_RETRACE_START); }
+bool board_user_keys() { return !board.settings.has_script && display_interactive(); }
 
 // ---- Software interrupts --------------------------------------------------------
 
@@ -163,7 +153,11 @@ void board_interrupt_clear() {
 
 void board_dac(uint8_t index, uint8_t rgb[3]) { memcpy(rgb, board.video.dac[index], 3); }
 
-uint8_t *board_video_memory() { return board.video.memory; }
+// A test may write anywhere through the pointer: a clear then clears all.
+uint8_t *board_video_memory() {
+    board.video.written_end = VIDEO_MEMORY_MAX;
+    return board.video.memory;
+}
 uint32_t board_video_memory_size() { return board.video.memory_size; }
 uint32_t board_window_base() { return board.video.window_base; }
 

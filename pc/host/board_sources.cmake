@@ -27,6 +27,7 @@ set(BOARD_CORE_SOURCES
 set(BOARD_HOST_SOURCES
     archive_folders.cpp
     console.cpp
+    snapshot_png.cpp
     snapshots.cpp
     display/display.cpp
     display/sdl_display.cpp

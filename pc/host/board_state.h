@@ -34,7 +34,7 @@ enum {
 // the last tenth of each frame.
 enum : uint64_t { FRAME_NS = 1000000000 / 70, RETRACE_NS = FRAME_NS / 10 };
 // A program may read the clock again and see the same; reading it the same
-// more often than this in a row is a wait loop spinning (board_time_spin).
+// more often than this in a row is a wait loop spinning (board_poll_spin).
 enum { REPEATS_BEFORE_SPIN = 1 };
 
 // ---- Settings -------------------------------------------------------------------
@@ -106,8 +106,9 @@ struct register_pair {
 struct video_mode_info;
 
 struct video_unit {
-    alignas(VIDEO_MEMORY_MAX) uint8_t memory[VIDEO_MEMORY_MAX];  // aligned: one huge page
+    uint8_t memory[VIDEO_MEMORY_MAX];
     uint32_t memory_size;
+    uint32_t written_end;  // memory from here on holds zeros: a clear goes no further
     uint32_t window_base;  // video memory offset seen at A000:0000
     uint8_t dac[256][3];   // 6-bit red, green, blue
     uint8_t dac_write_index, dac_read_index, dac_component;
@@ -220,45 +221,57 @@ extern board_state board;
     __attribute__((format(printf, 2, 3)));
 enum { EXIT_BOARD_ERROR = 2, EXIT_NO_MORE_KEYS = 124 };
 
-// Parses a settings string; on failure writes a one-line reason to error.
+// Parses a settings string into a record of zeros; on failure writes a
+// one-line reason to error.
 bool settings_parse(const char *text, board_settings *settings, char *error, size_t error_size);
 
 // A program starting: its standard output as the console= setting asks.
 void console_start();
 
-// Where the program looks outside the board, the one place where the board
-// polls its display and advances time. The units call these; only here do
-// they reach the display.
-// A key check or read: the display presents and takes its input events.
-void board_poll_input();
-// A blocking key read found none: wait up to a frame for the user's keys.
-void board_wait_input();
-// A key check found none, empty_checks in a row: a spinning program rests.
-void board_idle_input(uint32_t empty_checks);
+// ---- The program's polls ----------------------------------------------------------
+// The board runs only inside the program's calls: the display's input, the
+// key script's frames, snapshots and the passing of board time reach the
+// program only where it polls, and every poll comes to board_poll in the
+// hub. The units that decode the program's reads name the kind; what each
+// may cause is drawn in pc/README.md.
+enum board_poll_kind {
+    // A key check or read (DOS and BIOS input): the display presents and
+    // takes its input events, which may run a keyboard handler; the board's
+    // time becomes real time once a display is open.
+    POLL_KEY_CHECK,
+    // The first check that finds no key since one was read: a snapshot.
+    POLL_KEY_WAIT_START,
+    // A blocking read finds no key: wait up to a frame for the user's keys.
+    POLL_KEY_WAIT,
+    // A check finds no key again (keyboard.idle_checks in a row): a
+    // program spinning on key checks lets the host rest.
+    POLL_KEY_IDLE,
+    // A look at the clock, the tick count's low byte or the retrace bit:
+    // the display polls as on a key check, and in a new frame the key
+    // script's next tokens go to an installed keyboard handler, a snapshot
+    // first.
+    POLL_TICKS,
+    POLL_RETRACE,
+    // That read of the retrace bit shows the program a retrace start (the
+    // bit set after a read that showed it clear): the display counts it
+    // for its key holds.
+    POLL_RETRACE_START,
+    // Long work between waits (a block of a file read, a write to the
+    // graphics window): at most every WORK_POLL_NS of the board's clock,
+    // once a display is open, it presents and takes its input events (keys
+    // stay queued for the program); a closed window ends the program.
+    POLL_WORK,
+};
+// Polls; returns the board's time in ns for a look at the clock, else 0
+// (the clock is not read: a test's stepping clock moves only when read).
+uint64_t board_poll(board_poll_kind kind);
+// The program spins on the clock, seeing what it saw last: time moves on to
+// until_ns. The board's own clock jumps there; with a display the host
+// sleeps until then, taking input events; a test's clock stays. Then polls
+// as a look at the tick count does and returns the time.
+uint64_t board_poll_spin(uint64_t until_ns);
 // Whether keys come from a user at a display (no key script).
 bool board_user_keys();
-// Long work between waits: a block of a file read, a write to the graphics
-// window. At most every WORK_POLL_NS of the board's clock, once a display is
-// open, the display presents and takes its input events (keys stay queued
-// for the program); a closed window ends the program at once.
-void board_poll_work();
-// The program reads the clock (retrace: the retrace bit, else the tick
-// count): the display polls as on a key check, and a keyboard handler gets
-// the next script token in a new frame. Returns the board's time in ns.
-uint64_t board_time_poll(bool retrace);
-// A read of the retrace bit shows the program a retrace start (the bit set
-// after a read that showed it clear).
-void board_retrace_start_shown();
-// The program spins on the clock, seeing what it saw last: time moves on
-// to until_ns. The board's own clock jumps there; with a display the host
-// sleeps until then, taking input events; a test's clock stays. Then polls
-// as board_time_poll does and returns the time.
-uint64_t board_time_spin(uint64_t until_ns);
-// The BIOS tick count for a read of 0040:006Ch; poll: the read takes its
-// low byte, as a program looking at the count does. A program that keeps
-// reading the same count without waiting for the retrace in between spins
-// on it: time moves on to the next frame.
-uint32_t board_read_ticks(bool poll);
 
 // ---- Unit operations ------------------------------------------------------------
 void memory_reset();
@@ -293,6 +306,8 @@ void vga_program_planar_defaults(bool text);
 // The 8x16 font into plane 2, 32 bytes a character, as the BIOS loads it
 // for the text modes.
 void vga_load_text_font();
+// Zeros all of video memory, as a graphics mode set does.
+void vga_clear_memory();
 
 void video_bios_reset();
 void video_bios_call(cpu_regs *r);
@@ -329,8 +344,11 @@ bool keyboard_push(board_key key);
 bool keyboard_named_key(const char *token, board_key *key);
 bool keyboard_script_token(const char *text, script_token *token);
 // The program looked at the clock in this frame: with a handler installed,
-// the next script token goes to it (at most one a frame).
-void keyboard_frame(uint64_t frame);
+// a typed key's break code goes to it, or true when the key script's next
+// tokens are due (at most one key a frame); the hub then takes a snapshot
+// and calls keyboard_send_frame to send them.
+bool keyboard_frame(uint64_t frame);
+void keyboard_send_frame(uint64_t frame);
 
 void dos_call(cpu_regs *r);
 void files_reset();

@@ -101,7 +101,7 @@ static ssize_t text_read(void *cookie, char *buffer, size_t size) {
         text->ended = c == DOS_END_OF_FILE;
         if (c != '\r' && !text->ended) buffer[n++] = (char)c;
     }
-    board_poll_work();
+    board_poll(POLL_WORK);
     return (ssize_t)n;
 }
 
@@ -231,7 +231,7 @@ FILE *board_fopen(const char *name, const char *mode) {
 // board's hub keeps the display polled meanwhile.
 size_t board_fread(void *buffer, size_t size, size_t count, FILE *file) {
     size_t got = fread(buffer, size, count, file);
-    board_poll_work();
+    board_poll(POLL_WORK);
     return got;
 }
 

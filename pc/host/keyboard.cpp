@@ -208,66 +208,83 @@ static void send_to_handler(const script_token &token) {
     }
 }
 
-// The tokens of one frame: raw codes go with the key token after them, a
-// snapshot before the first; a pause of N frames keeps the next N frames
-// empty. False when the script is used up.
-static bool feed_frame(uint64_t frame) {
-    bool snapped = false;
+// The pauses at the script's head, passed in this frame: a pause of N
+// frames keeps the next N frames empty.
+enum frame_start { FRAME_TOKENS_DUE, FRAME_PAUSED, FRAME_SCRIPT_DONE };
+
+static frame_start pass_pauses(uint64_t frame) {
+    keyboard_unit *k = &board.keyboard;
     while (script_left()) {
-        const script_token &token = next_token();
-        if (token.kind == TOKEN_PAUSE) {
-            board.keyboard.next_frame = frame + token.value;
-            if (token.value > 0) return true;
-            continue;
-        }
-        if (!snapped) snapshot_on_wait();
-        snapped = true;
-        send_to_handler(token);
-        if (token.kind != TOKEN_CODE) return true;
+        const script_token &token = board.settings.script[k->script_next];
+        if (token.kind != TOKEN_PAUSE) return FRAME_TOKENS_DUE;
+        k->script_next++;
+        k->next_frame = frame + token.value;
+        if (token.value > 0) return FRAME_PAUSED;
     }
-    return snapped;
+    return FRAME_SCRIPT_DONE;
 }
 
 // One frame of a program with a handler installed, that looks at the clock:
-// a typed key's break code, else the next tokens. With the script used up
-// (or none, headless) the run ends after IDLE_FRAMES_MAX frames.
-void keyboard_frame(uint64_t frame) {
+// a typed key's break code, else whether tokens are due. With the script
+// used up (or none, headless) the run ends after IDLE_FRAMES_MAX frames.
+bool keyboard_frame(uint64_t frame) {
     keyboard_unit *k = &board.keyboard;
-    if (!interrupts_keyboard_handler_installed() || frame == k->fed_frame) return;
+    if (!interrupts_keyboard_handler_installed() || frame == k->fed_frame) return false;
     k->fed_frame = frame;
     if (k->typed_break != 0) {
         keyboard_event(k->typed_break);
         k->typed_break = 0;
-        return;
+        return false;
     }
-    if (frame < k->next_frame) return;
-    if (feed_frame(frame))
+    if (frame < k->next_frame) return false;
+    frame_start start = pass_pauses(frame);
+    if (start != FRAME_SCRIPT_DONE)
         k->idle_frames = 0;
     else if (!board_user_keys() && ++k->idle_frames >= IDLE_FRAMES_MAX)
         board_stop(EXIT_NO_MORE_KEYS, "no more keys");
+    return start == FRAME_TOKENS_DUE;
+}
+
+// The tokens of one frame: raw codes go with the key token after them; a
+// pause after them ends the frame as at its start.
+void keyboard_send_frame(uint64_t frame) {
+    while (script_left()) {
+        const script_token &token = next_token();
+        if (token.kind == TOKEN_PAUSE) {
+            board.keyboard.next_frame = frame + token.value;
+            if (token.value > 0) return;
+            continue;
+        }
+        send_to_handler(token);
+        if (token.kind != TOKEN_CODE) return;
+    }
 }
 
 // ---- Waiting for a key ----------------------------------------------------------------
 
-// The program checks for or waits on a key. With none queued this starts a
-// wait (one snapshot), then feeds the script up to the next key. With the
-// script used up a blocking read ends the run; checks end it after a long
-// idle spell. Without a script an interactive display supplies real keys
-// instead: a read waits for them, and checks never run out. While a handler
-// is installed the BIOS gets no keys: the script goes to the handler.
+// The program checks for or waits on a key, each step a poll of the board.
+// With none queued this starts a wait (one snapshot), then feeds the script
+// up to the next key. With the script used up a blocking read ends the run;
+// checks end it after a long idle spell. Without a script an interactive
+// display supplies real keys instead: a read waits for them, and checks
+// never run out. While a handler is installed the BIOS gets no keys: the
+// script goes to the handler.
 static bool key_ready(bool blocking, board_key *key) {
     keyboard_unit *k = &board.keyboard;
-    board_poll_input();
+    board_poll(POLL_KEY_CHECK);
     if (peek(key)) return true;
     if (!k->waiting) {
         k->waiting = true;
-        snapshot_on_wait();
+        board_poll(POLL_KEY_WAIT_START);
     }
     if (!interrupts_keyboard_handler_installed() && feed_typed_key()) return peek(key);
     if (board_user_keys()) {
         while (blocking && !peek(key))
-            board_wait_input();
-        if (!blocking) board_idle_input(++k->idle_checks);
+            board_poll(POLL_KEY_WAIT);
+        if (!blocking) {
+            k->idle_checks++;
+            board_poll(POLL_KEY_IDLE);
+        }
         return peek(key);
     }
     if (blocking || ++k->idle_checks >= IDLE_CHECKS_MAX)

@@ -9,6 +9,7 @@
 
 enum {
     SEGMENT_SIZE = 0x10000,
+    FILL_BLOCK = 0x1000,  // far_fill's source: one host page of the value
     PARAGRAPH = 16,
     ROM_SIGNATURE_OFFSET = 6,
     COLOUR_TEXT_START = (uint32_t)TEXT_SEGMENT << 4,
@@ -22,13 +23,30 @@ struct memory_region {
     void (*write)(uint32_t address, const uint8_t *src, uint32_t count);
 };
 
+// The BIOS tick count for a read of 0040:006Ch. A read of its low byte is
+// a program looking at the clock, a poll of the board. A program that keeps
+// reading the same count without waiting for the retrace in between spins
+// on it: time moves on to the next frame.
+static uint32_t read_ticks(bool low_byte) {
+    timer_unit *t = &board.timer;
+    if (!low_byte) return timer_ticks_at(timer_now_ns());
+    uint64_t now = board_poll(POLL_TICKS);
+    uint32_t ticks = timer_ticks_at(now);
+    bool again = ticks == t->ticks_seen && !t->retrace_polled;
+    t->ticks_repeats = again ? t->ticks_repeats + 1 : 0;
+    if (t->ticks_repeats > REPEATS_BEFORE_SPIN)
+        ticks = timer_ticks_at(board_poll_spin((now / FRAME_NS + 1) * FRAME_NS));
+    t->ticks_seen = ticks;
+    t->retrace_polled = false;
+    return ticks;
+}
+
 // RAM reads refresh the tick count first: the BIOS timer keeps counting
-// whether or not anyone looks. A read of its low byte is a program polling
-// the clock (see board_read_ticks).
+// whether or not anyone looks.
 static void ram_read(uint32_t address, uint8_t *dst, uint32_t count) {
     uint32_t ticks_at = (BDA_SEG << 4) + BDA_TIMER_TICKS;
     if (address < ticks_at + 4 && address + count > ticks_at) {
-        uint32_t ticks = board_read_ticks(address <= ticks_at);
+        uint32_t ticks = read_ticks(address <= ticks_at);
         memcpy(&board.memory.ram[ticks_at], &ticks, 4);
     }
     memcpy(dst, &board.memory.ram[address], count);
@@ -48,7 +66,7 @@ static void window_read(uint32_t address, uint8_t *dst, uint32_t count) {
 // decoded row by row): the display keeps being polled.
 static void window_write(uint32_t address, const uint8_t *src, uint32_t count) {
     vga_window_write(address - WINDOW_START, src, count);
-    board_poll_work();
+    board_poll(POLL_WORK);
 }
 
 // In a text mode, some chipsets' bank registers also move the window the
@@ -89,19 +107,28 @@ static const memory_region *region_of(uint32_t address) {
     return &REGIONS[0];
 }
 
+// Slot i stands at segment PINNED_FIRST_SEG + i * PINNED_SEG_STEP, so the
+// segment alone finds it: every far access asks, and a search of the slots
+// was most of what a cell written to a DOS block cost.
 static const pinned_slot *pinned_segment(uint16_t seg) {
-    for (const pinned_slot &slot : board.memory.pinned)
-        if (slot.data != nullptr && slot.seg == seg) return &slot;
-    return nullptr;
+    if (seg < PINNED_FIRST_SEG || (seg - PINNED_FIRST_SEG) % PINNED_SEG_STEP != 0) return nullptr;
+    unsigned index = (unsigned)(seg - PINNED_FIRST_SEG) / PINNED_SEG_STEP;
+    if (index >= PINNED_SLOTS) return nullptr;
+    const pinned_slot *slot = &board.memory.pinned[index];
+    return slot->data != nullptr && slot->seg == seg ? slot : nullptr;
 }
 
-// Moves count bytes between seg:off and a host buffer (dst for reads, src for
-// writes), region by region. A block may not run past the segment's end: a
-// real CPU faults there.
-static void transfer(uint16_t seg, uint16_t off, uint8_t *dst, const uint8_t *src, uint32_t count) {
+// A block may not run past the segment's end: a real CPU faults there.
+static void check_segment_end(uint16_t seg, uint16_t off, uint32_t count) {
     if ((uint32_t)off + count > SEGMENT_SIZE)
         board_stop(EXIT_BOARD_ERROR, "far access of %u bytes at %04X:%04X crosses the segment end",
                    count, seg, off);
+}
+
+// Moves count bytes between seg:off and a host buffer (dst for reads, src for
+// writes), region by region.
+static void transfer(uint16_t seg, uint16_t off, uint8_t *dst, const uint8_t *src, uint32_t count) {
+    check_segment_end(seg, off, count);
     if (const pinned_slot *slot = pinned_segment(seg)) {
         uint8_t *data = (uint8_t *)slot->data + off;
         if (dst)
@@ -155,10 +182,17 @@ void far_write(uint16_t seg, uint16_t off, const void *src, uint16_t count) {
     transfer(seg, off, nullptr, (const uint8_t *)src, count);
 }
 
+// A page at a time from one page of the value, so that a fill of 64 KiB
+// touches no 64 KiB source.
 void far_fill(uint16_t seg, uint16_t off, uint8_t value, uint16_t count) {
-    static uint8_t block[SEGMENT_SIZE];
-    memset(block, value, count);
-    transfer(seg, off, nullptr, block, count);
+    static uint8_t block[FILL_BLOCK];
+    const uint32_t block_size = sizeof block;
+    check_segment_end(seg, off, count);
+    memset(block, value, count < block_size ? count : block_size);
+    for (uint32_t done = 0; done < count; done += block_size) {
+        uint32_t run = count - done < block_size ? count - done : block_size;
+        transfer(seg, (uint16_t)(off + done), nullptr, block, run);
+    }
 }
 
 // Through a buffer, so that overlapping blocks copy as if all bytes were read
@@ -247,6 +281,8 @@ void bda_write_word(uint16_t offset, uint16_t value) { far_write_word(BDA_SEG, o
 
 // The video BIOS ROM: option ROM header (55h AAh, size in 512-byte blocks),
 // the board's signature, and a checksum byte that makes the bytes sum to 0.
+// The rest of the ROM is zero (the board's record starts so), which the
+// sum need not read.
 static void build_rom() {
     uint8_t *rom = &board.memory.ram[ROM_START];
     rom[0] = 0x55;
@@ -254,7 +290,7 @@ static void build_rom() {
     rom[2] = ROM_SIZE / 512;
     memcpy(rom + ROM_SIGNATURE_OFFSET, ROM_SIGNATURE, sizeof ROM_SIGNATURE);
     uint8_t sum = 0;
-    for (int i = 0; i < ROM_SIZE - 1; i++)
+    for (size_t i = 0; i < ROM_SIGNATURE_OFFSET + sizeof ROM_SIGNATURE; i++)
         sum = (uint8_t)(sum + rom[i]);
     rom[ROM_SIZE - 1] = (uint8_t)-sum;
 }

@@ -138,7 +138,7 @@ struct setting {
 static const setting SETTINGS[] = {
     {"adapter", parse_adapter,
      "vga, vesa:KIB or [vesa+|everex+]CHIP:KIB, 256 to 2048 in steps of 64 "
-     "(see pc/host/adapters/README.md)"},
+     "(see PCBOARD in man pixova)"},
     {"display", parse_display, "none, sdl, term or auto"},
     {"console", parse_console, "auto, utf8 or raw"},
     {"rows", parse_rows, "25, 43 or 50"},
@@ -169,8 +169,10 @@ static const setting *find_setting(const char *name) {
     return nullptr;
 }
 
+// The record comes all zero (the board's, at power-on or after a reset):
+// clearing its 150 KiB of key script and folders again would fault in
+// pages that a run without them never touches.
 static void set_defaults(board_settings *s) {
-    memset(s, 0, sizeof *s);
     s->adapter = ADAPTER_VESA;
     s->video_kib = 2048;
     s->display = DISPLAY_AUTO;

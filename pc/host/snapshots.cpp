@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 
 #include "pc/host/board_state.h"
-#include "pc/host/image/png_file.h"
 #include "pc/host/image/text_picture.h"
+#include "pc/host/snapshot_png.h"
 
 enum { SNAP_PATH_MAX = SNAP_DIR_MAX + 32 };
 

@@ -48,8 +48,13 @@ void timer_advance_to(uint64_t ns) {
     if (t->clock == CLOCK_BOARD && ns > t->board_ns) t->board_ns = ns;
 }
 
+// ns * PIT_HZ / (NS_PER_SECOND * PIT_CYCLES_PER_TICK) in 64 bits: the
+// whole seconds' cycles give whole ticks and a rest below one tick, which
+// joins the rest of a second (both products stay below 2^51).
 uint32_t timer_ticks_at(uint64_t ns) {
-    unsigned __int128 cycles = (unsigned __int128)ns * PIT_HZ;
-    uint64_t ticks = (uint64_t)(cycles / ((unsigned __int128)NS_PER_SECOND * PIT_CYCLES_PER_TICK));
+    uint64_t cycles = ns / NS_PER_SECOND * PIT_HZ;
+    uint64_t below_one_tick = cycles % PIT_CYCLES_PER_TICK * NS_PER_SECOND;
+    uint64_t rest = below_one_tick + ns % NS_PER_SECOND * PIT_HZ;
+    uint64_t ticks = cycles / PIT_CYCLES_PER_TICK + rest / (NS_PER_SECOND * PIT_CYCLES_PER_TICK);
     return (uint32_t)(ticks % TICKS_PER_DAY);
 }

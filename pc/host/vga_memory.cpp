@@ -61,6 +61,19 @@ static uint8_t *plane_byte(uint32_t offset, int plane) {
     return &board.video.memory[(offset % PLANE_SIZE) * PLANES + plane];
 }
 
+// Every write into video memory moves the end of what may be nonzero: a
+// clear then touches only memory that was written, not the megabytes a
+// small mode never reaches (each first touch of a page costs the host a
+// page fault).
+static void note_written(uint32_t end) {
+    if (end > board.video.written_end) board.video.written_end = end;
+}
+
+// Whether count bytes are all zero: equal to the first, and it zero.
+static bool all_zero(const uint8_t *bytes, uint32_t count) {
+    return count == 0 || (bytes[0] == 0 && memcmp(bytes, bytes + 1, count - 1) == 0);
+}
+
 // ---- Planar reads: every read loads the latches -------------------------------------
 
 // Read mode 1: a bit is set where every plane that counts (colour don't care)
@@ -124,6 +137,7 @@ static uint8_t plane_data(uint8_t value, int p) {
 }
 
 static void planar_write(uint32_t offset, uint8_t value) {
+    note_written((offset % PLANE_SIZE + 1) * PLANES);
     for (int p = 0; p < PLANES; p++)
         if (seq(SC_MAP_MASK) >> p & 1) *plane_byte(offset, p) = plane_data(value, p);
 }
@@ -140,9 +154,14 @@ static void linear_write(uint32_t offset, const uint8_t *src, uint32_t count) {
     video_unit *v = &board.video;
     uint32_t start = (v->window_base + offset) % v->memory_size;
     if (start + count <= v->memory_size) {
+        // Zeros beyond the written end change nothing: a program clearing
+        // all of video memory leaves the host's pages untouched.
+        if (start >= v->written_end && all_zero(src, count)) return;
+        note_written(start + count);
         memcpy(&v->memory[start], src, count);
         return;
     }
+    note_written(v->memory_size);
     for (uint32_t i = 0; i < count; i++)
         v->memory[(start + i) % v->memory_size] = src[i];
 }
@@ -190,11 +209,17 @@ void vga_program_planar_defaults(bool text) {
 
 void vga_load_text_font() {
     const cp437_font *font = cp437_font_default();
+    note_written(256 * FONT_BYTES_PER_CHARACTER * PLANES);
     for (int c = 0; c < 256; c++)
         for (int row = 0; row < FONT_BYTES_PER_CHARACTER; row++) {
             uint8_t bits = row < CP437_GLYPH_HEIGHT ? font->glyphs[c][row] : 0;
             *plane_byte((uint32_t)(c * FONT_BYTES_PER_CHARACTER + row), FONT_PLANE) = bits;
         }
+}
+
+void vga_clear_memory() {
+    memset(board.video.memory, 0, board.video.written_end);
+    board.video.written_end = 0;
 }
 
 // Eight pixels from one byte of each plane: bit 7 is the leftmost pixel, and

@@ -37,14 +37,14 @@ static uint64_t next_retrace_edge(uint64_t ns) {
 // until set") then takes a few reads a frame.
 static uint8_t input_status() {
     video_unit *v = &board.video;
-    uint64_t now = board_time_poll(true);
+    uint64_t now = board_poll(POLL_RETRACE);
     bool again = in_retrace(now) == v->retrace_seen;
     v->retrace_repeats = again ? v->retrace_repeats + 1 : 0;
     if (v->retrace_repeats > REPEATS_BEFORE_SPIN) {
-        now = board_time_spin(next_retrace_edge(now));
+        now = board_poll_spin(next_retrace_edge(now));
         v->retrace_repeats = 0;
     }
-    if (in_retrace(now) && !v->retrace_seen) board_retrace_start_shown();
+    if (in_retrace(now) && !v->retrace_seen) board_poll(POLL_RETRACE_START);
     v->retrace_seen = in_retrace(now);
     uint8_t status = 0;
     if (v->retrace_seen) status |= VERTICAL_RETRACE;

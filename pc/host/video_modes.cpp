@@ -57,9 +57,8 @@ void video_set_text_font(uint8_t height) {
 }
 
 static void clear_screen(const video_mode_info *mode) {
-    video_unit *v = &board.video;
     if (mode->graphics) {
-        memset(v->memory, 0, v->memory_size);
+        vga_clear_memory();
         return;
     }
     uint8_t *text = memory_linear((uint32_t)mode->segment << 4);

@@ -238,7 +238,7 @@ static inline void lzw_reset_table(lzw_registers &r, int clear_code) {
 static void lzw_start_table(lzw_registers &r, int clear_code) {
     gifd_table *table = gifd.table;
     for (int code = 0; code < clear_code; code++) {
-        table->first[code] = table->suffix[code] = (uint8_t)code;
+        table->first[code] = table->block[code][0] = (uint8_t)code;
         table->prefix[code] = GIFD_LZW_ROOT;
         table->length[code] = 1;
     }
@@ -285,9 +285,12 @@ static inline int lzw_next_code(lzw_registers &r) {
 // Adds the previous code's string followed by the first pixel of code's
 // string at the next free code. The new entry's first pixel is written first,
 // so that a code equal to the next free code finds it there (the previous
-// string followed by its own first pixel). The code width grows when the next
-// free code reaches the width limit, 2^width. A full table takes no more
-// entries: codes keep coming at 12 bits until a clear code.
+// string followed by its own first pixel). When the previous string's last
+// block has room, the new entry is that block with the pixel added, after
+// the same prefix; otherwise a new block of the pixel after the previous
+// string. The code width grows when the next free code reaches the width
+// limit, 2^width. A full table takes no more entries: codes keep coming at
+// 12 bits until a clear code.
 static inline void lzw_add_entry(lzw_registers &r, int code) {
     unsigned entry = r.next_free;
     if (entry >= r.limit) {
@@ -298,22 +301,36 @@ static inline void lzw_add_entry(lzw_registers &r, int code) {
     }
     gifd_table *t = r.table;
     t->first[entry] = t->first[r.previous];
-    t->prefix[entry] = (int16_t)r.previous;
-    t->suffix[entry] = t->first[code];
+    unsigned in_block = t->length[r.previous] % GIFD_BLOCK;
+    if (in_block != 0) {
+        __builtin_memcpy(t->block[entry], t->block[r.previous], GIFD_BLOCK);
+        t->prefix[entry] = t->prefix[r.previous];
+    } else {
+        t->prefix[entry] = (int16_t)r.previous;
+    }
+    t->block[entry][in_block] = t->first[code];
     t->length[entry] = (uint16_t)(t->length[r.previous] + 1);
     r.next_free = entry + 1;
 }
 
-// Writes a code's string of length pixels backwards from end - 1: the prefix
-// chain gives its pixels last to first, and the length says where the first
-// goes, so the string lands in place in one walk.
-static inline void lzw_walk(const gifd_table *t, int code, uint8_t *end, unsigned length) {
-    uint8_t *start = end - length;
+// Writes the last count pixels of a code's string so that they end at end:
+// the prefix chain gives its blocks last to first, the string's length says
+// how many pixels the last one holds, and every block is moved whole, the
+// bytes past its pixels landing where the next string or the block before
+// goes. A walk of the string's end only is rounded up to whole blocks,
+// writing up to GIFD_BLOCK - 1 bytes before the count. left counts the
+// pixels before the block down to 0, the string's (rounded) start; with one
+// pixel a block it counts the pixels still to write, one a step.
+static inline void lzw_walk(const gifd_table *t, int code, uint8_t *end, unsigned count) {
+    unsigned in_last = (t->length[code] - 1u) % GIFD_BLOCK + 1;
+    unsigned left = count + ((in_last - count) & (GIFD_BLOCK - 1));
+    uint8_t *start = end - left;
+    left += GIFD_BLOCK - in_last;
     do {
-        length--;
-        start[length] = t->suffix[code];
+        left -= GIFD_BLOCK;
+        __builtin_memcpy(start + left, t->block[code], GIFD_BLOCK);
         code = t->prefix[code];
-    } while (length != 0);
+    } while (left != 0);
 }
 
 // Draws a code's string. While the row goes on after it, the string is
@@ -337,7 +354,7 @@ static inline void lzw_draw_code(lzw_registers &r, int code, unsigned length) {
     lzw_flush(r);
     unsigned shown = length - gifd_pass_hidden((uint16_t)length);
     if (shown != 0) {
-        uint8_t *end = gifd.decode_stack + GIFD_DECODE_STACK_SIZE;
+        uint8_t *end = gifd.decode_stack + GIFD_WALK_SLACK + GIFD_DECODE_STACK_SIZE;
         lzw_walk(r.table, code, end, shown);
         gifd_assemble_pixels(end - shown, (uint16_t)shown);
     }

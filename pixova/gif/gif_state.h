@@ -19,18 +19,27 @@ enum {
     GIFD_LZW_ROOT = -1,           // prefix of a one-pixel string
     GIFD_LZW_NO_PREVIOUS = 4096,  // the entry a table's first code extends
     GIFD_INTERLACE_PASSES = 4,
+    // Pixels a table entry holds of its string's end: a machine word's
+    // worth, so that a walk moves a word at a time; one where the heap is
+    // small (the DOS build's table must stay within 24 KiB).
+    GIFD_BLOCK = PC_SMALL_HEAP ? 1 : sizeof(size_t),
+    // Room for the bytes a block's walk writes past a string's end or
+    // before its start: a machine word, which keeps the buffers aligned.
+    GIFD_WALK_SLACK = sizeof(size_t),
 };
 
 // The string table: entry c is the string of entry prefix[c] (or nothing
-// for a root) followed by the pixel suffix[c]; first[c] is its first pixel
-// and length[c] its length, 0 while c is not defined (the clear and end codes
-// never are). One block, allocated per decode, with one entry past the codes
-// (see gif_decode.cpp).
+// for a root) followed by the pixels in block[c], which hold the string's
+// last (length[c] - 1) % GIFD_BLOCK + 1 pixels; every prefix's length is a
+// multiple of GIFD_BLOCK, so all its blocks are full. first[c] is the
+// string's first pixel and length[c] its length, 0 while c is not defined
+// (the clear and end codes never are). One allocation per decode, with one
+// entry past the codes (see gif_decode.cpp).
 struct gifd_table {
     int16_t prefix[GIFD_LZW_TABLE_SIZE + 1];
     uint16_t length[GIFD_LZW_TABLE_SIZE + 1];
-    uint8_t suffix[GIFD_LZW_TABLE_SIZE + 1];
     uint8_t first[GIFD_LZW_TABLE_SIZE + 1];
+    uint8_t block[GIFD_LZW_TABLE_SIZE + 1][GIFD_BLOCK];
 };
 
 struct gifd_state {
@@ -81,8 +90,11 @@ struct gifd_state {
     int16_t previous_code;
     struct gifd_table *table;
 
-    uint8_t decode_stack[GIFD_DECODE_STACK_SIZE];
-    uint8_t row_buffer[GIFD_ROW_BUFFER_SIZE];
+    // Walks write whole blocks: up to GIFD_BLOCK - 1 bytes past a string's
+    // end, and before its start where only its end is walked (in the stack,
+    // whose strings end at GIFD_WALK_SLACK + GIFD_DECODE_STACK_SIZE).
+    uint8_t decode_stack[GIFD_WALK_SLACK + GIFD_DECODE_STACK_SIZE + GIFD_WALK_SLACK];
+    uint8_t row_buffer[GIFD_ROW_BUFFER_SIZE + GIFD_WALK_SLACK];
     uint8_t palette[GIFD_PALETTE_SIZE];
 
     // The first-image flag, kept inverted so that the record starts zeroed

@@ -54,12 +54,19 @@ TEST_F(MemoryMap, RomIsReadOnlyAndCarriesTheBoardSignature) {
 }
 
 TEST_F(MemoryMap, TimerTicksCountFromTheClock) {
+    // The last two lie many days on: the count wraps at midnight.
     const struct {
         uint64_t ns;
         uint32_t ticks;
     } cases[] = {
-        {0, 0},           {54925000, 0},         {54926000, 1},
-        {1000000000, 18}, {10000000000ull, 182}, {3600000000000ull, 65543},
+        {0, 0},
+        {54925000, 0},
+        {54926000, 1},
+        {1000000000, 18},
+        {10000000000ull, 182},
+        {3600000000000ull, 65543},
+        {1000000000123456789ull, 147493},
+        {UINT64_MAX, 543501},
     };
     for (const auto &c : cases) {
         board_set_clock_ns(c.ns);

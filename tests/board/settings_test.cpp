@@ -48,7 +48,7 @@ TEST(Settings, BadSettingsStopTheBoard) {
         {"startmode=13", "board: bad value '13' for startmode"},
         {"adapter=vesa:100", "board: bad value 'vesa:100' for adapter"},
         {"adapter=vesa:4096", "board: bad value 'vesa:4096' for adapter"},
-        {"adapter=ega", "board: bad value 'ega' for adapter"},
+        {"adapter=ega", "board: bad value 'ega' for adapter .*see PCBOARD in man pixova"},
         {"keys=a bogus", "board: bad value 'bogus' for keys"},
         {"keys=+bogus", "board: bad value '\\+bogus' for keys"},
         {"keys=~x", "board: bad value '~x' for keys"},

@@ -74,6 +74,33 @@ TEST_F(VideoBios, ModeSetClearsTheScreenUnlessBitSevenIsSet) {
     EXPECT_EQ(cells[2 * 80 * 25 - 1], 0x07);
 }
 
+// On a fresh board each, a byte written through the window past all
+// written before (bank 20 of a VESA mode, 1280 KiB in; a plane byte of mode
+// 12h) and the text font in plane 2 (row 5 of 'A'; the write there is a
+// zero, which changes nothing) are zero after the next mode set.
+TEST_F(VideoBios, ModeSetClearsAllThatWasWritten) {
+    const struct {
+        uint16_t ax, bx, bank;
+        uint8_t value;
+        uint32_t at;
+    } cases[] = {
+        {0x4F02, 0x101, 20, 0x5A, 20 * 0x10000 + 0x9FF0},
+        {0x0012, 0, 0, 0x5A, 0x9FF0 * 4},
+        {0x0003, 0, 0, 0, ('A' * 32 + 5) * 4 + 2},
+    };
+    for (const auto &c : cases) {
+        board_reset("");
+        video(c.ax, c.bx);
+        if (c.bank != 0) video(0x4F05, 0, 0, c.bank);
+        far_write_byte(0xA000, 0x9FF0, c.value);
+        video(0x0013);
+        EXPECT_EQ(board_video_memory()[c.at], 0) << c.ax;
+    }
+    far_write_byte(0xA000, 0x9FF0, 0x5A);  // zeros over written bytes replace them
+    far_write_byte(0xA000, 0x9FF0, 0);
+    EXPECT_EQ(far_read_byte(0xA000, 0x9FF0), 0);
+}
+
 TEST_F(VideoBios, EightLineFontGivesFiftyRowsInTextModesOnly) {
     video(0x1112);
     cpu_regs info = video(0x1130);

@@ -87,6 +87,10 @@ const code_case code_cases[] = {
 };
 // clang-format on
 
+// A case prints as its name, so that test listings stay the same from run to
+// run (the default prints the bytes of the record, pointers included).
+void PrintTo(const code_case &c, std::ostream *out) { *out << c.name; }
+
 class Codes : public testing::TestWithParam<code_case> {};
 
 TEST_P(Codes, DrawAndResult) {
@@ -173,6 +177,8 @@ const stream_case stream_cases[] = {
      }, GIF_ERR_DATA, false},
 };
 // clang-format on
+
+void PrintTo(const stream_case &c, std::ostream *out) { *out << c.name; }
 
 class Streams : public testing::TestWithParam<stream_case> {};
 
@@ -303,14 +309,14 @@ TEST(BoundedWork, ClearCodeFloodBeforeThePicture) {
 }
 
 // How long a string the decoder walked through the decode stack since it was
-// filled with a mark: each such walk writes the string from the stack's end
-// back to its first pixel.
+// filled with a mark: each such walk writes the string back from where the
+// stack's strings end to its first pixel, in whole blocks.
 int longest_walk() {
-    const uint8_t *stack = gifd.decode_stack;
-    int depth = GIFD_DECODE_STACK_SIZE;
-    while (depth > 0 && stack[GIFD_DECODE_STACK_SIZE - depth] == 0xAA)
-        depth--;
-    return depth;
+    const uint8_t *first = gifd.decode_stack;
+    const uint8_t *end = gifd.decode_stack + GIFD_WALK_SLACK + GIFD_DECODE_STACK_SIZE;
+    while (first < end && *first == 0xAA)
+        first++;
+    return (int)(end - first);
 }
 
 // Pixels that no screen row shows are not walked. Around a window of noise
@@ -356,7 +362,7 @@ TEST(BoundedWork, HiddenPixelsAreNotWalked) {
         memset(gifd.decode_stack, 0xAA, sizeof gifd.decode_stack);
         gifd.first_image_done = !c.progressive;
         EXPECT_EQ(decode_bytes(data, c.x, c.y, c.autoscale), GIF_OK) << c.name;
-        EXPECT_LE(longest_walk(), 32) << c.name;
+        EXPECT_LE(longest_walk(), 32 + GIFD_BLOCK) << c.name;
         EXPECT_EQ(read_screen().pixels, expected.pixels) << c.name;
     }
 }

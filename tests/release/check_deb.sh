@@ -2,7 +2,8 @@
 # The Debian package: built by CPack from the build tree, its files and
 # control fields as dpkg-deb lists them, installed with dpkg into an empty
 # root (dependencies not present there), its maker run from there, and
-# lintian's verdict: no errors.
+# lintian's verdict: no errors. Packages are reproducible: a second run, a
+# second later, gives the same bytes, and SOURCE_DATE_EPOCH sets the dates.
 # Usage: check_deb.sh BUILD_DIR
 set -u
 build=$1
@@ -14,10 +15,33 @@ fail() {
     failures=$((failures + 1))
 }
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" -D CPACK_OUTPUT_FILE_PREFIX="$work/out" > "$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log"; fail "cpack"; }
-deb=$(ls "$work"/out/*.deb 2> /dev/null | head -1)
+# package OUT_FOLDER: runs cpack into OUT_FOLDER and prints the package's path.
+package() {
+    cpack --config "$build/CPackConfig.cmake" -G DEB -B "$1" -D CPACK_OUTPUT_FILE_PREFIX="$1" > "$1.log" 2>&1 ||
+        { cat "$1.log" >&2; fail "cpack" >&2; }
+    ls "$1"/*.deb 2> /dev/null | head -1
+}
+unset SOURCE_DATE_EPOCH
+deb=$(package "$work/out")
 [ -n "$deb" ] || { echo "FAIL: no package"; exit 1; }
+
+sleep 1
+again=$(package "$work/again")
+cmp -s "$deb" "$again" || fail "two packages of one build differ: $(cmp "$deb" "$again")"
+# changelog_date DEB: the date of the changelog's one entry.
+changelog_date() {
+    dpkg-deb --fsys-tarfile "$1" | tar -xOf - ./usr/share/doc/pixova/changelog.gz | gunzip |
+        sed -n 's/^ -- .*  //p'
+}
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+if commit_time=$(git -c safe.directory='*' -C "$source_dir" log -1 --format=%ct 2> /dev/null); then
+    expected=$(LC_ALL=C date -u -d "@$commit_time" "+%a, %d %b %Y %H:%M:%S +0000")
+    [ "$(changelog_date "$deb")" = "$expected" ] ||
+        fail "changelog dated $(changelog_date "$deb"), not the last commit's $expected"
+fi
+dated=$(SOURCE_DATE_EPOCH=86400 package "$work/dated")
+[ "$(changelog_date "$dated")" = "Fri, 02 Jan 1970 00:00:00 +0000" ] ||
+    fail "SOURCE_DATE_EPOCH=86400: changelog dated $(changelog_date "$dated")"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/pixova ./usr/bin/velmora-render ./usr/share/man/man1/pixova.1.gz \
@@ -31,6 +55,12 @@ if [ -x "$build/host/velmora" ]; then
         echo "$contents" | grep -qx "$path" || fail "package lacks $path"
     done
 fi
+description=$(dpkg-deb -f "$deb" Description)
+for program in pixova velmora velmora-render; do
+    # the name on its own: velmora-render does not count for velmora
+    echo "$description" | grep -qiP "(?<![-\w])$program(?![-\w])" ||
+        fail "Description does not mention $program"
+done
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libsdl2-2.0-0 libpng16-16 zlib1g libarchive13 libc6; do
     echo "$depends" | grep -q "\b$package\b" || fail "Depends lacks $package: $depends"

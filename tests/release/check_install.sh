@@ -3,7 +3,8 @@
 # another folder: --help and --version, the maker writes a program, the
 # program shows its picture headless, the renderer writes a valid PNG (also
 # with no console font on the system), VELMORA starts and ends; the manual
-# pages render without warnings; the DOS programs sit beside their text.
+# pages render without warnings and name each other; the DOS programs sit
+# beside their text.
 # Usage: check_install.sh BUILD_DIR PICTURE.GIF [with-dos]
 set -u
 build=$1 picture=$2 dos=${3:-}
@@ -29,7 +30,16 @@ for program in $programs; do
     page=$prefix/share/man/man1/$program.1
     warnings=$(groff -ww -man -Tutf8 "$page" 2>&1 > /dev/null)
     [ -s "$page" ] && [ -z "$warnings" ] || fail "$program.1: missing or warns: $warnings"
-    MANWIDTH=80 man -l "$page" 2> /dev/null | grep -q "^NAME" || fail "man -l $program.1"
+    MANWIDTH=80 man -l "$page" 2> /dev/null > "$work/$program.txt"
+    grep -q "^NAME" "$work/$program.txt" || fail "man -l $program.1"
+done
+# Each page's SEE ALSO leads to the other installed programs' pages.
+for program in $programs; do
+    see_also=$(sed -n '/^SEE ALSO/,/^[A-Z]/p' "$work/$program.txt")
+    for other in $programs; do
+        [ "$other" = "$program" ] || echo "$see_also" | grep -q "$other(1)" ||
+            fail "$program.1: SEE ALSO lacks $other(1)"
+    done
 done
 for option in --help -h; do
     "$prefix/bin/pixova" $option > help.txt || fail "pixova $option: exit code"

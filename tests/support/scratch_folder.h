@@ -3,7 +3,8 @@
 // Its name is "/tmp/" + tag + six random characters, so a tag of at most two
 // characters gives a path whose every part is a DOS 8.3 name. Made with
 // `enter`, it is also the current folder until the object goes, and the
-// folder current before is put back.
+// folder current before is put back. A fuzz target that writes a file on
+// every run passes memory_root() as the root instead of /tmp.
 #pragma once
 
 #include <stdio.h>
@@ -15,8 +16,8 @@
 
 class scratch_folder {
   public:
-    explicit scratch_folder(const char *tag, bool enter = false) {
-        std::string pattern = std::string("/tmp/") + tag + "XXXXXX";
+    explicit scratch_folder(const char *tag, bool enter = false, const char *root = "/tmp") {
+        std::string pattern = std::string(root) + "/" + tag + "XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp");
         path_ = pattern;
         if (!enter) return;
@@ -44,3 +45,7 @@ class scratch_folder {
 
     std::string path_, previous_;
 };
+
+// A memory file system (/dev/shm, whose path parts are 8.3 names) when there
+// is one to write to, else /tmp.
+inline const char *memory_root() { return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp"; }

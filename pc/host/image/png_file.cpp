@@ -1,6 +1,4 @@
-// PNG writing: snapshots through libpng, favouring speed over size (fast
-// compression, no filtering); packed pictures chunk by chunk around their
-// own compression.
+// PNG writing: packed pictures chunk by chunk around their own compression.
 #include "pc/host/image/png_file.h"
 
 #include <stdlib.h>
@@ -11,62 +9,6 @@
 #include <zlib.h>
 
 #include "pc/host/image/picture_deflate.h"
-
-// Writes the image to an open stream with rows taken from row(i);
-// color_type as libpng's. The stream stays open.
-template <typename Row>
-static bool write_png_stream(FILE *file, int width, int height, int color_type,
-                             const uint8_t (*palette)[3], int colours, Row row) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_compression_level(png, Z_BEST_SPEED);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, width, height, 8, color_type, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color entries[256];
-    for (int i = 0; i < colours; i++)
-        entries[i] = png_color{palette[i][0], palette[i][1], palette[i][2]};
-    if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, entries, colours);
-    png_write_info(png, info);
-    for (int y = 0; y < height; y++)
-        png_write_row(png, row(y));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return fflush(file) == 0 && !ferror(file);
-}
-
-// The same to a file of that name.
-template <typename Row>
-static bool write_png(const char *path, int width, int height, int color_type,
-                      const uint8_t (*palette)[3], int colours, Row row) {
-    FILE *file = fopen(path, "wb");
-    if (file == nullptr) return false;
-    bool written = write_png_stream(file, width, height, color_type, palette, colours, row);
-    return fclose(file) == 0 && written;
-}
-
-bool png_write_indexed(const char *path, int width, int height, const uint8_t *pixels, int pitch,
-                       const uint8_t (*palette)[3], int colours) {
-    return write_png(path, width, height, PNG_COLOR_TYPE_PALETTE, palette, colours,
-                     [&](int y) { return (png_const_bytep)(pixels + (size_t)y * pitch); });
-}
-
-bool png_write_rgb(const char *path, int width, int height, const uint8_t *rgb) {
-    return write_png(path, width, height, PNG_COLOR_TYPE_RGB, nullptr, 0,
-                     [&](int y) { return (png_const_bytep)(rgb + (size_t)y * width * 3); });
-}
-
-bool png_write_rgb_stream(FILE *file, int width, int height, const uint8_t *rgb) {
-    return write_png_stream(file, width, height, PNG_COLOR_TYPE_RGB, nullptr, 0,
-                            [&](int y) { return (png_const_bytep)(rgb + (size_t)y * width * 3); });
-}
-
-// ---- Packed pictures, written chunk by chunk --------------------------------------
 
 static const uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 enum { PNG_FILTER_BYTES = 1, ROWS_ABOVE_HINTED = 4 };
@@ -140,6 +82,35 @@ bool png_write_packed(FILE *file, const png_packed_picture *p) {
     fwrite(PNG_SIGNATURE, 1, sizeof PNG_SIGNATURE, file);
     write_chunk(file, "IHDR", header, sizeof header);
     write_chunk(file, "PLTE", p->palette[0], (size_t)p->colours * 3);
+    write_chunk(file, "IDAT", compressed, compressed_size);
+    write_chunk(file, "IEND", nullptr, 0);
+    free(compressed);
+    return fflush(file) == 0 && !ferror(file);
+}
+
+// RGB rows compress as packed ones do: each after its filter byte 0, the
+// hints a pixel to the left and the row above.
+bool png_write_rgb_stream(FILE *file, int width, int height, const uint8_t *rgb) {
+    size_t row_bytes = (size_t)width * 3, pitch = row_bytes + PNG_FILTER_BYTES;
+    uint8_t *rows = (uint8_t *)malloc(pitch * height), *compressed = nullptr;
+    size_t compressed_size = 0;
+    if (rows != nullptr) {
+        for (int y = 0; y < height; y++) {
+            rows[pitch * y] = 0;
+            memcpy(rows + pitch * y + PNG_FILTER_BYTES, rgb + row_bytes * y, row_bytes);
+        }
+        deflate_hints hints = {{3, (uint32_t)pitch}, pitch <= DEFLATE_WINDOW ? 2 : 1};
+        compressed = picture_deflate(rows, pitch * height, &hints, &compressed_size);
+    }
+    free(rows);
+    if (compressed == nullptr) return false;
+    uint8_t header[13] = {};
+    put_be32(header, (uint32_t)width);
+    put_be32(header + 4, (uint32_t)height);
+    header[8] = 8;
+    header[9] = PNG_COLOR_TYPE_RGB;
+    fwrite(PNG_SIGNATURE, 1, sizeof PNG_SIGNATURE, file);
+    write_chunk(file, "IHDR", header, sizeof header);
     write_chunk(file, "IDAT", compressed, compressed_size);
     write_chunk(file, "IEND", nullptr, 0);
     free(compressed);

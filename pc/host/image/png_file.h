@@ -1,19 +1,9 @@
-// PNG files for snapshots and pictures: 8-bit indexed with a palette, or RGB,
-// or indices packed several to a byte.
+// PNG files of pictures whose palette indices are packed several to a byte
+// (or one, at 8 bits). The board's snapshots have their own writer.
 #pragma once
 
 #include <stdint.h>
 #include <stdio.h>
-
-// Writes width x height indexed pixels (rows pitch bytes apart) with a
-// palette of colours RGB triples. False when the file cannot be written.
-bool png_write_indexed(const char *path, int width, int height, const uint8_t *pixels, int pitch,
-                       const uint8_t (*palette)[3], int colours);
-
-// Writes width x height RGB pixels, three bytes each, rows packed.
-bool png_write_rgb(const char *path, int width, int height, const uint8_t *rgb);
-// The same to an open stream, which stays open.
-bool png_write_rgb_stream(FILE *file, int width, int height, const uint8_t *rgb);
 
 // A picture of palette indices of 1, 2, 4 or 8 bits, packed as PNG packs
 // them (the leftmost pixel in the highest bits), rows pitch bytes apart,
@@ -37,3 +27,7 @@ size_t png_row_bytes(int width, int bits);
 // Writes the picture to an open stream, which stays open; false when memory
 // runs out or the stream reports an error.
 bool png_write_packed(FILE *file, const png_packed_picture *picture);
+
+// Writes width x height RGB pixels (three bytes each, rows packed) as an
+// 8-bit RGB PNG to an open stream, which stays open; false as above.
+bool png_write_rgb_stream(FILE *file, int width, int height, const uint8_t *rgb);

@@ -168,15 +168,35 @@ def check_sauce(work):
             failures.append(f"-s: no line {line!r} in {out!r}")
 
 
+def cell_colour_sets(png):
+    """The set of colours in each 8x16 cell, cell by cell."""
+    w, h, raw = png
+    sets = []
+    for top in range(0, h, 16):
+        row_sets = [set() for _ in range(w // 8)]
+        for y in range(top, top + 16):
+            line = raw[3 * w * y:3 * w * (y + 1)]
+            for x in range(0, 3 * w, 3):
+                row_sets[x // 24].add(line[x:x + 3])
+        sets.extend(row_sets)
+    return sets
+
+
+def cells_coloured_apart(a, b):
+    return sum(1 for x, y in zip(cell_colour_sets(a), cell_colour_sets(b)) if x != y)
+
+
 def check_against_ansilove(work):
     """The sample pack, one batch of ours against ansilove file by file:
-    equal picture sizes, and our pictures no larger in total. ANSI pieces
-    only: ansilove draws PCBoard's at-sign codes of plain text as text."""
+    equal picture sizes, the same colours in every cell (the glyphs' pixels
+    differ: the fonts are not the same), and our pictures no larger in
+    total. ANSI pieces only: ansilove draws PCBoard's at-sign codes of plain
+    text as text; -i, as ansilove draws the blink bit bright."""
     if shutil.which("ansilove") is None:
         return
     pack, ours = os.path.join(work, "sample"), os.path.join(work, "sample_ours")
     subprocess.run([MAKE_PACK, pack], check=True, capture_output=True)
-    status, _, err = run(["-o", ours, pack])
+    status, _, err = run(["-i", "-o", ours, pack])
     if status != 0:
         failures.append(f"sample pack: status {status} {err}")
         return
@@ -188,9 +208,12 @@ def check_against_ansilove(work):
             subprocess.run(["ansilove", "-q", "-i", os.path.join(pack, relative), "-o", theirs],
                            check=True, capture_output=True)
             mine = os.path.join(ours, relative + ".png")
-            if load_png(mine)[:2] != load_png(theirs)[:2]:
-                failures.append(f"sample {relative}: {load_png(mine)[:2]}, "
-                                f"ansilove {load_png(theirs)[:2]}")
+            a, b = load_png(mine), load_png(theirs)
+            if a[:2] != b[:2]:
+                failures.append(f"sample {relative}: {a[:2]}, ansilove {b[:2]}")
+            elif cells_coloured_apart(a, b):
+                failures.append(f"sample {relative}: {cells_coloured_apart(a, b)} cells' colours "
+                                "differ from ansilove's")
             our_bytes += os.path.getsize(mine)
             their_bytes += os.path.getsize(theirs)
     if our_bytes > their_bytes:

@@ -250,6 +250,7 @@ static int walk_pack(const char *word, const char *pack, piece_handler handle, v
     if (failure != nullptr) {
         art_piece piece = {pack, nullptr, nullptr, 0, "", failure};
         handle(&piece, context);
+        handed++;  // reported: not also a pack without art
     }
     return handed;
 }

@@ -156,6 +156,13 @@ def check_pack(work):
                       for d, dirs, names in os.walk(root) for f in dirs + names)
         if status != 0 or made != wanted:
             failures.append(f"pack {args[-1]}: status {status} {err}, made {made}")
+    # A pack that is not a ZIP archive: one message, status 1.
+    broken = os.path.join(work, "BROKEN.ZIP")
+    with open(broken, "wb") as f:
+        f.write(b"PK\x03\x04 not really")
+    status, _, err = run(["-o", os.path.join(work, "p3"), broken])
+    if status != 1 or len(err.splitlines()) != 1 or not err.startswith(f"velmora-render: {broken}: "):
+        failures.append(f"broken pack: status {status}, messages {err!r}")
 
 
 def check_sauce(work):

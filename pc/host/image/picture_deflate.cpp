@@ -17,10 +17,10 @@ enum {
     MIN_MATCH = 4,  // what the hash sees; deflate itself allows 3
     MAX_MATCH = 258,
     NEAR_DISTANCE = 16,  // three-byte matches are taken up to this distance
-    MAX_CHAIN = 64,      // hash candidates tried at each position
-    NICE_LENGTH = 128,   // ... unless a match this long is found first
+    MAX_CHAIN = 48,      // hash candidates tried at each position
+    NICE_LENGTH = 96,    // ... unless a match this long is found first
     INSERT_LIMIT = 64,   // matches up to this long put their inner positions in the hash
-    LAZY_LENGTH = 64,    // a match shorter than this waits a byte for a longer one
+    LAZY_LENGTH = 32,    // a match shorter than this waits a byte for a longer one
     HASH_BITS = 15,
     LITLEN_CODES = 286,
     DISTANCE_CODES = 30,

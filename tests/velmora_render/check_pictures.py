@@ -134,6 +134,14 @@ def check_batch(work):
         failures.append(f"batch: status {status}, made {made}")
     if err.strip() != f"velmora-render: {files[1]}: file is truncated":
         failures.append(f"batch: messages {err!r}")
+    # On a terminal (script(1) gives one) a progress line names each piece,
+    # and is cleared at the end.
+    if shutil.which("script") is not None:
+        command = " ".join([RENDER, "-o", out, files[0], files[2]])
+        seen = subprocess.run(["script", "-qec", command, "/dev/null"],
+                              capture_output=True).stdout.decode()
+        if f"2: {files[2]}" not in seen or not seen.endswith("\r\033[K"):
+            failures.append(f"batch: progress on a terminal {seen!r}")
 
 
 def check_pack(work):

@@ -19,6 +19,7 @@
 #include "art_inputs.h"
 #include "art_load.h"
 #include "command_line.h"
+#include "name_set.h"
 #include "output_files.h"
 #include "picture.h"
 #include "sauce_report.h"
@@ -35,6 +36,7 @@ struct run {
     bool progress_shown;
     int done;
     int status;
+    name_set pictures;  // the pictures named so far
 };
 
 static int fail(run *r, int status, const char *name, const char *reason) {
@@ -161,6 +163,13 @@ static int name_outputs(run *r, const art_piece *piece, output_set *outputs) {
     if (r->options->cells != nullptr) outputs->names[OUTPUT_CELLS] = strdup(r->options->cells);
     if (!outputs_named(outputs, r->options->thumbnail_width > 0, r->options->cells != nullptr))
         return fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
+    switch (name_set_add(&r->pictures, outputs->names[OUTPUT_PICTURE])) {
+    case NAME_ADDED: break;
+    case NAME_PRESENT:
+        return fail(r, EXIT_OUTPUT_REFUSED, outputs->names[OUTPUT_PICTURE],
+                    "is named twice as an output");
+    case NAME_NO_MEMORY: return fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
+    }
     const char *refused_name;
     const char *reason = outputs_refused(outputs, piece->path, &refused_name);
     if (reason != nullptr) return fail(r, EXIT_OUTPUT_REFUSED, refused_name, reason);
@@ -246,9 +255,11 @@ int main(int argc, char **argv) {
     case PARSE_BAD: return EXIT_USAGE;
     case PARSE_RUN: break;
     }
-    run r = {&options, nullptr, options.folder != nullptr || options.input_count > 1, false, 0, 0};
+    run r = {&options, nullptr, options.folder != nullptr || options.input_count > 1, false, 0,
+             0,        {}};
     for (int i = 0; i < options.input_count; i++)
         render_input(&r, options.inputs[i]);
     if (r.progress_shown) fputs("\r\033[K", stderr);
+    name_set_free(&r.pictures);
     return r.status;
 }

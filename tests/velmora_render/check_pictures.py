@@ -134,6 +134,14 @@ def check_batch(work):
         failures.append(f"batch: status {status}, made {made}")
     if err.strip() != f"velmora-render: {files[1]}: file is truncated":
         failures.append(f"batch: messages {err!r}")
+    # Two pieces of one name into one folder: the second is refused rather
+    # than replacing the first's picture.
+    os.mkdir(os.path.join(work, "again"))
+    twin = os.path.join(work, "again", "raw.xb")
+    shutil.copy(os.path.join(work, "default.xb"), twin)
+    status, _, err = run(["-o", out, files[2], twin])
+    if status != 3 or "is named twice as an output" not in err:
+        failures.append(f"batch: a name twice: status {status}, {err!r}")
     # On a terminal (script(1) gives one) a progress line names each piece,
     # and is cleared at the end.
     if shutil.which("script") is not None:

@@ -239,6 +239,10 @@ static void render_input(run *r, const char *word) {
         fail(r, EXIT_INPUT_FAILED, word, "not a file that may be read");
         return;
     }
+    if (kind != INPUT_FILE && r->options->cells != nullptr) {
+        fail(r, EXIT_USAGE, word, "--cells names one file's cells, not a folder's or pack's");
+        return;
+    }
     char *folder = output_folder(r->options, word);
     r->folder = folder;
     r->batch = r->batch || kind != INPUT_FILE;

@@ -172,6 +172,10 @@ def check_pack(work):
                       for d, dirs, names in os.walk(root) for f in dirs + names)
         if status != 0 or made != wanted:
             failures.append(f"pack {args[-1]}: status {status} {err}, made {made}")
+    # --cells names one file: a pack's pieces would write it in turn.
+    status, _, err = run(["--cells", os.path.join(work, "c.bin"), pack])
+    if status != 2 or os.path.exists(os.path.join(work, "c.bin")):
+        failures.append(f"pack with --cells: status {status}, {err!r}")
     # A pack that is not a ZIP archive: one message, status 1.
     broken = os.path.join(work, "BROKEN.ZIP")
     with open(broken, "wb") as f:

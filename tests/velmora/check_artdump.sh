@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The loaders give the same virtual screen on both machines: every sample is
-# loaded by ARTDUMP.EXE under DOSBox and by velmora-render on the host, and
+# loaded by ARTDUMP.EXE under DOSBox and by artdump on the host board, and
 # the cells and line counts must be equal. A missing file must give the
 # run-time error report with error number 2 under DOS, and velmora-render's
 # "no such file" with exit status 1.
-# Usage: check_artdump.sh DOS_OUTPUT_DIR VELMORA_RENDER ART_SAMPLES RUN_DOS
+# Usage: check_artdump.sh DOS_OUTPUT_DIR VELMORA_RENDER ART_SAMPLES RUN_DOS HOST_ARTDUMP
 set -u
-dos_dir=$1 render=$2 samples=$3 run_dos=$4
+dos_dir=$1 render=$2 samples=$3 run_dos=$4 artdump=$5
 work=$(mktemp -d "${TMPDIR:-/tmp}/artdump.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -20,8 +20,7 @@ fail() {
 for art in "$work"/*.*; do
     name=$(basename "$art")
     cells=${name%.*}.BIN
-    host_lines=$("$render" "$art" "$work/host.png" --cells "$work/$cells" --lines) ||
-        { fail "$name: velmora-render failed"; continue; }
+    host_lines=$("$artdump" "$art" "$work/$cells") || { fail "$name: artdump failed"; continue; }
     bash "$run_dos" -o "$work/dos_$name" -c 300000 -t 60 -T "$dos_dir" -f "$art" \
         "$dos_dir/ARTDUMP.EXE" "$name" "$cells" || { fail "$name: DOSBox run failed"; continue; }
     dos_lines=$(cat "$work/dos_$name/stdout.txt")

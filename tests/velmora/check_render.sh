@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # velmora-render end to end: the loader its extension picks, the picture's
-# size (25 to 1000 lines of 16 pixels, 640 wide), the cells file, messages
-# and exit statuses, and outputs that replace nothing unless they are
-# complete.
+# size (the art's whole length in lines of 16 pixels, 640 wide), the cells
+# file, messages and exit statuses, and outputs that replace nothing unless
+# they are complete.
 # Usage: check_render.sh VELMORA_RENDER
 set -u
 render=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -20,12 +20,17 @@ first_cell() { od -An -tu1 -N2 "$1" | tr -s ' ' | sed 's/^ //'; }
 # PNG width and height from the header.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print ($1*2^24+$2*2^16+$3*2^8+$4) "x" ($5*2^24+$6*2^16+$7*2^8+$8)}'; }
 # A valid PNG to strict readers: pngcheck (every chunk and CRC), and
-# ImageMagick decoding it to the end.
-valid_png() { pngcheck -q "$1" > /dev/null && convert "$1" ppm:- > /dev/null 2>&1; }
+# ImageMagick decoding it to the end (its policy refuses pictures higher
+# than 16000 pixels, which pngcheck alone checks).
+valid_png() {
+    pngcheck -q "$1" > /dev/null || return 1
+    [ "${2:-0}" -gt 16000 ] || convert "$1" ppm:- > /dev/null 2>&1
+}
 
-# ESC[31m then A: red "A" through the ANSI interpreter, the escape character
-# itself through the plain loader.
-for case in "A.ANS 65 4" "B.ans 65 4" "C.AnS 65 4" "D.TXT 27 7" "E.ANSI 27 7" "F 27 7" \
+# ESC[31m then A: red "A" through the ANSI interpreter (ANS, any extension
+# not of another format, none), the escape character itself through the
+# plain loader.
+for case in "A.ANS 65 4" "B.ans 65 4" "C.AnS 65 4" "D.TXT 27 7" "E.ANSI 65 4" "F 65 4" \
             "G.ANS.TXT 27 7"; do
     set -- $case
     printf '\033[31mA' > "$work/$1"
@@ -33,14 +38,14 @@ for case in "A.ANS 65 4" "B.ans 65 4" "C.AnS 65 4" "D.TXT 27 7" "E.ANSI 27 7" "F
     [ "$(first_cell "$work/out.bin")" = "$2 $3" ] || fail "$1: first cell $(first_cell "$work/out.bin")"
 done
 
-# Lines: raised to 25, cut to 1000; the cells file holds 160 bytes a line.
+# Lines: as many as the art has; the cells file holds 160 bytes a line.
 printf 'x\r\n%.0s' $(seq 1 30) > "$work/MID.ANS"
 printf '\033[1200;1Hx' > "$work/FAR.ANS"
-for case in "A.ANS 25" "MID.ANS 30" "FAR.ANS 1000"; do
+for case in "A.ANS 1" "MID.ANS 30" "FAR.ANS 1200"; do
     set -- $case
     "$render" "$work/$1" "$work/out.png" --cells "$work/out.bin" || fail "$1: exit code"
     [ "$(png_size "$work/out.png")" = "640x$(($2 * 16))" ] || fail "$1: picture $(png_size "$work/out.png")"
-    valid_png "$work/out.png" || fail "$1: not a valid PNG: $(pngcheck "$work/out.png")"
+    valid_png "$work/out.png" $(($2 * 16)) || fail "$1: not a valid PNG: $(pngcheck "$work/out.png")"
     [ "$(stat -c %s "$work/out.bin")" = $(($2 * 160)) ] || fail "$1: cells file size"
 done
 [ "$("$render" "$work/FAR.ANS" "$work/out.png" --lines)" = "lines 1200" ] || fail "unclipped line count"
@@ -99,7 +104,7 @@ for case in "same:3:ART.ANS" "case:3:art.ans" "twice:3:old.png --cells old.png" 
     [ "$(sums)" = "$before" ] || fail "$name: files changed"
 done
 (cd "$work/keep" && "$render" ART.ANS old.png --cells old.bin) || fail "replacing an output: exit code"
-[ "$(png_size "$work/keep/old.png")" = 640x400 ] || fail "replacing an output: picture"
+[ "$(png_size "$work/keep/old.png")" = 640x16 ] || fail "replacing an output: picture"
 valid_png "$work/keep/old.png" || fail "replacing an output: not a valid PNG"
 [ "$(stat -c %a "$work/keep/old.bin")" = "$(printf '%o' $((0666 & ~0$(umask))))" ] ||
     fail "cells file: mode of a new file"

@@ -17,9 +17,10 @@ enum {
     MIN_MATCH = 4,  // what the hash sees; deflate itself allows 3
     MAX_MATCH = 258,
     NEAR_DISTANCE = 16,  // three-byte matches are taken up to this distance
-    MAX_CHAIN = 32,      // hash candidates tried at each position
-    NICE_LENGTH = 64,    // ... unless a match this long is found first
+    MAX_CHAIN = 48,      // hash candidates tried at each position
+    NICE_LENGTH = 96,    // ... unless a match this long is found first
     INSERT_LIMIT = 64,   // matches up to this long put their inner positions in the hash
+    LAZY_LENGTH = 32,    // a match shorter than this waits a byte for a longer one
     HASH_BITS = 15,
     LITLEN_CODES = 286,
     DISTANCE_CODES = 30,
@@ -407,20 +408,34 @@ static lz_symbol longest_match(const parser *z, size_t p) {
     return literal;
 }
 
-// Parses the data greedily and writes a block each BLOCK_SYMBOLS symbols.
-// The positions inside matches up to INSERT_LIMIT long join the hash too, so
+// Puts positions from *next up to end in the hash, each once.
+static void insert_up_to(parser *z, size_t *next, size_t end) {
+    for (; *next < end; (*next)++)
+        insert(z, *next);
+}
+
+// Parses the data with one byte of lookahead: a short match gives way to a
+// longer one starting at the next byte (a literal first), as zlib's lazy
+// matching does. A block is written each BLOCK_SYMBOLS symbols. The
+// positions inside matches up to INSERT_LIMIT long join the hash too, so
 // later cells can refer to them.
 static bool deflate_blocks(parser *z, bit_writer *w) {
     lz_symbol *symbols = (lz_symbol *)malloc(BLOCK_SYMBOLS * sizeof(lz_symbol));
     if (symbols == nullptr) return false;
     bool ok = true;
     int count = 0;
+    size_t next_insert = 0;
     for (size_t p = 0; p < z->size && ok;) {
         lz_symbol s = longest_match(z, p);
+        if (s.distance && s.value < LAZY_LENGTH && p + 1 < z->size) {
+            insert_up_to(z, &next_insert, p + 1);
+            lz_symbol later = longest_match(z, p + 1);
+            if (later.distance && later.value > s.value) s = lz_symbol{z->data[p], 0};
+        }
         int advance = s.distance ? s.value : 1;
-        for (int i = 0; i < (advance <= INSERT_LIMIT ? advance : 1); i++)
-            insert(z, p + i);
+        insert_up_to(z, &next_insert, p + (advance <= INSERT_LIMIT ? advance : 1));
         p += advance;
+        if (next_insert < p) next_insert = p;
         symbols[count++] = s;
         if (count == BLOCK_SYMBOLS) ok = put_block(w, symbols, count, p == z->size), count = 0;
     }

@@ -87,3 +87,32 @@ bool png_write_packed(FILE *file, const png_packed_picture *p) {
     free(compressed);
     return fflush(file) == 0 && !ferror(file);
 }
+
+// RGB rows compress as packed ones do: each after its filter byte 0, the
+// hints a pixel to the left and the row above.
+bool png_write_rgb_stream(FILE *file, int width, int height, const uint8_t *rgb) {
+    size_t row_bytes = (size_t)width * 3, pitch = row_bytes + PNG_FILTER_BYTES;
+    uint8_t *rows = (uint8_t *)malloc(pitch * height), *compressed = nullptr;
+    size_t compressed_size = 0;
+    if (rows != nullptr) {
+        for (int y = 0; y < height; y++) {
+            rows[pitch * y] = 0;
+            memcpy(rows + pitch * y + PNG_FILTER_BYTES, rgb + row_bytes * y, row_bytes);
+        }
+        deflate_hints hints = {{3, (uint32_t)pitch}, pitch <= DEFLATE_WINDOW ? 2 : 1};
+        compressed = picture_deflate(rows, pitch * height, &hints, &compressed_size);
+    }
+    free(rows);
+    if (compressed == nullptr) return false;
+    uint8_t header[13] = {};
+    put_be32(header, (uint32_t)width);
+    put_be32(header + 4, (uint32_t)height);
+    header[8] = 8;
+    header[9] = PNG_COLOR_TYPE_RGB;
+    fwrite(PNG_SIGNATURE, 1, sizeof PNG_SIGNATURE, file);
+    write_chunk(file, "IHDR", header, sizeof header);
+    write_chunk(file, "IDAT", compressed, compressed_size);
+    write_chunk(file, "IEND", nullptr, 0);
+    free(compressed);
+    return fflush(file) == 0 && !ferror(file);
+}

@@ -27,3 +27,7 @@ size_t png_row_bytes(int width, int bits);
 // Writes the picture to an open stream, which stays open; false when memory
 // runs out or the stream reports an error.
 bool png_write_packed(FILE *file, const png_packed_picture *picture);
+
+// Writes width x height RGB pixels (three bytes each, rows packed) as an
+// 8-bit RGB PNG to an open stream, which stays open; false as above.
+bool png_write_rgb_stream(FILE *file, int width, int height, const uint8_t *rgb);

@@ -1,0 +1,48 @@
+// velmora-render's command line: the options as one record, read from a
+// table of rows, and the usage and help texts.
+#pragma once
+
+#include <stdint.h>
+
+#include "pc/host/image/text_fonts.h"
+#include "picture.h"
+
+// Exit statuses (the manual page lists them). In a run of several pieces
+// the status is the largest of the failures'.
+enum {
+    EXIT_WRITTEN = 0,
+    EXIT_INPUT_FAILED = 1,    // the art could not be read or is malformed
+    EXIT_USAGE = 2,           // bad arguments
+    EXIT_OUTPUT_REFUSED = 3,  // an output would replace the input, the other output or a non-file
+    EXIT_WRITE_FAILED = 4,    // an output could not be written
+    EXIT_NO_MEMORY = 5,
+};
+
+enum {
+    MAX_INPUTS = 4096,
+    MAX_THUMBNAIL_WIDTH = 4096,
+};
+
+extern const char PROGRAM[];
+
+struct render_options {
+    const char *inputs[MAX_INPUTS];
+    int input_count;
+    const char *png;      // the picture's name for a single file; null for FILE.png
+    const char *folder;   // -o DIR: every picture goes there
+    const char *cells;    // --cells OUT.bin
+    bool print_lines;     // --lines
+    bool print_sauce;     // -s
+    uint16_t columns;     // -c N; 0 for the file's width
+    int thumbnail_width;  // --thumbnail W; 0 for none
+    text_font font;       // -f NAME, when has_font
+    bool has_font;
+    draw_options draw;
+};
+
+enum parse_result { PARSE_RUN, PARSE_HELP, PARSE_VERSION, PARSE_BAD };
+
+// Reads argv into *o (the draw options' font pointing into *o); on
+// PARSE_BAD the message and the usage are on standard error.
+parse_result parse_options(int argc, char **argv, render_options *o);
+void print_help();

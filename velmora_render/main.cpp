@@ -1,0 +1,269 @@
+// velmora-render: text art of every format the renderer reads, drawn to
+// PNG pictures as wide as the file says and as long as it runs. One file,
+// or many in one run (-o DIR FILE...), folders and ZIP packs included.
+//
+// A Linux command: every failure is one line "velmora-render: NAME: reason"
+// on standard error, with an exit status for each kind of failure; in a run
+// of several pieces a failing piece is reported and the rest are drawn.
+// Outputs are written beside their names and put in place only when all of
+// a piece's are complete, so a failed or interrupted run leaves every file
+// as it was.
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "art_inputs.h"
+#include "art_load.h"
+#include "command_line.h"
+#include "name_set.h"
+#include "output_files.h"
+#include "picture.h"
+#include "sauce_report.h"
+
+static const char PNG_SUFFIX[] = ".png";
+static const char THUMBNAIL_SUFFIX[] = ".thumb.png";
+
+// The run: its options, where the current input's pictures go, and the
+// worst status so far.
+struct run {
+    const render_options *options;
+    const char *folder;  // the current input's output folder, or null: beside the file
+    bool batch;          // several pieces: a progress line on a terminal
+    bool progress_shown;
+    int done;
+    int status;
+    name_set pictures;  // the pictures named so far
+};
+
+static int fail(run *r, int status, const char *name, const char *reason) {
+    if (r->progress_shown) fputs("\r\033[K", stderr), r->progress_shown = false;
+    fprintf(stderr, "%s: %s: %s\n", PROGRAM, name, reason);
+    if (status > r->status) r->status = status;
+    return status;
+}
+
+// ---- Loading ------------------------------------------------------------------------
+
+// Why a file could not be opened, in the words a user knows.
+static const char *open_failure(const char *path) {
+    struct stat info;
+    if (stat(path, &info) == 0) return "cannot open the file";
+    if (errno == ENOTDIR) return "no such folder";
+    if (errno != ENOENT) return strerror(errno);
+    char *folder = strdup(path);
+    char *slash = folder ? strrchr(folder, '/') : nullptr;
+    bool folder_missing = false;
+    if (slash != nullptr && slash != folder) {
+        *slash = '\0';
+        folder_missing = stat(folder, &info) != 0;
+    }
+    free(folder);
+    return folder_missing ? "no such folder" : "no such file";
+}
+
+static int load_failure(run *r, const art_piece *piece, load_result result) {
+    switch (result) {
+    case LOAD_CANNOT_OPEN:
+        return fail(r, EXIT_INPUT_FAILED, piece->name, open_failure(piece->path));
+    case LOAD_NOT_A_FILE:
+        return fail(r, EXIT_INPUT_FAILED, piece->name, "not a file that may be read");
+    case LOAD_NO_MEMORY: return fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
+    default: return fail(r, EXIT_INPUT_FAILED, piece->name, load_result_message(result));
+    }
+}
+
+static load_result load_piece(const run *r, const art_piece *piece, canvas *c, sauce_record *s) {
+    art_format format = art_format_of_path(piece->name);
+    art_load_options options = default_load_options(format);
+    options.columns = r->options->columns;
+    if (piece->path != nullptr) return load_art_path(piece->path, format, &options, c, s);
+    return load_art_bytes(piece->bytes, piece->size, format, &options, c, s);
+}
+
+// ---- Outputs ------------------------------------------------------------------------
+
+// The picture's name: OUT.png, FOLDER/RELATIVE.png, or FILE.png beside it.
+static char *picture_name(const run *r, const art_piece *piece) {
+    char *name = nullptr;
+    int made;
+    if (r->options->png != nullptr)
+        made = asprintf(&name, "%s", r->options->png);
+    else if (r->folder != nullptr)
+        made = asprintf(&name, "%s/%s%s", r->folder, piece->relative, PNG_SUFFIX);
+    else
+        made = asprintf(&name, "%s%s", piece->name, PNG_SUFFIX);
+    return made < 0 ? nullptr : name;
+}
+
+// NAME.thumb.png for NAME.png (any other name gains .thumb.png).
+static char *thumbnail_name(const char *png) {
+    size_t length = strlen(png), suffix = sizeof PNG_SUFFIX - 1;
+    if (length > suffix && strcasecmp(png + length - suffix, PNG_SUFFIX) == 0) length -= suffix;
+    char *name = nullptr;
+    return asprintf(&name, "%.*s%s", (int)length, png, THUMBNAIL_SUFFIX) < 0 ? nullptr : name;
+}
+
+struct drawn_piece {
+    const canvas *c;
+    const picture *p;
+    int thumbnail_width;
+};
+
+static bool write_png(FILE *out, const void *what) {
+    return picture_write_png(out, ((const drawn_piece *)what)->p);
+}
+static bool write_thumbnail(FILE *out, const void *what) {
+    const drawn_piece *d = (const drawn_piece *)what;
+    return picture_write_thumbnail(out, d->p, d->thumbnail_width);
+}
+static bool write_cells(FILE *out, const void *what) {
+    const canvas *c = ((const drawn_piece *)what)->c;
+    for (uint32_t y = 0; y < c->lines; y++)
+        if (fwrite(canvas_line(c, y), CANVAS_CELL_BYTES, c->columns, out) != c->columns)
+            return false;
+    return true;
+}
+
+// ---- One piece ------------------------------------------------------------------------
+
+// Draws the loaded canvas and writes the piece's outputs together.
+static int draw_and_write(run *r, const art_piece *piece, const canvas *c, output_set *outputs) {
+    const render_options *o = r->options;
+    picture p;
+    draw_result drawn = picture_draw(c, &o->draw, &p);
+    int status = EXIT_WRITTEN;
+    if (drawn == DRAW_NO_MEMORY) status = fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
+    if (drawn == DRAW_TOO_MANY_COLOURS)
+        status = fail(r, EXIT_INPUT_FAILED, piece->name, "more than 256 colours");
+    if (status == EXIT_WRITTEN && p.lines_drawn < c->lines) {
+        char note[96];
+        snprintf(note, sizeof note, "picture cut to %u of %u lines (1 GiB of pixels at most)",
+                 p.lines_drawn, c->lines);
+        fail(r, EXIT_WRITTEN, piece->name, note);
+    }
+    if (status == EXIT_WRITTEN) {
+        drawn_piece d = {c, &p, o->thumbnail_width};
+        output_writer writers[] = {write_png, write_thumbnail, write_cells};
+        const char *failed = outputs_write(outputs, writers, &d);
+        if (failed != nullptr) status = fail(r, EXIT_WRITE_FAILED, failed, strerror(errno));
+    }
+    picture_free(&p);
+    return status;
+}
+
+// Names the outputs and checks them before anything is read.
+static int name_outputs(run *r, const art_piece *piece, output_set *outputs) {
+    outputs->names[OUTPUT_PICTURE] = picture_name(r, piece);
+    if (r->options->thumbnail_width > 0 && outputs->names[OUTPUT_PICTURE] != nullptr)
+        outputs->names[OUTPUT_THUMBNAIL] = thumbnail_name(outputs->names[OUTPUT_PICTURE]);
+    if (r->options->cells != nullptr) outputs->names[OUTPUT_CELLS] = strdup(r->options->cells);
+    if (!outputs_named(outputs, r->options->thumbnail_width > 0, r->options->cells != nullptr))
+        return fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
+    switch (name_set_add(&r->pictures, outputs->names[OUTPUT_PICTURE])) {
+    case NAME_ADDED: break;
+    case NAME_PRESENT:
+        return fail(r, EXIT_OUTPUT_REFUSED, outputs->names[OUTPUT_PICTURE],
+                    "is named twice as an output");
+    case NAME_NO_MEMORY: return fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
+    }
+    const char *refused_name;
+    const char *reason = outputs_refused(outputs, piece->path, &refused_name);
+    if (reason != nullptr) return fail(r, EXIT_OUTPUT_REFUSED, refused_name, reason);
+    if (r->folder != nullptr && !outputs_make_folders(outputs))
+        return fail(r, EXIT_WRITE_FAILED, outputs->names[OUTPUT_PICTURE], strerror(errno));
+    return EXIT_WRITTEN;
+}
+
+static void show_progress(run *r, const art_piece *piece) {
+    r->done++;
+    if (!r->batch || !isatty(STDERR_FILENO)) return;
+    fprintf(stderr, "\r\033[K%s: %d: %s", PROGRAM, r->done, piece->name);
+    r->progress_shown = true;
+}
+
+static void render_piece(const art_piece *piece, void *context) {
+    run *r = (run *)context;
+    const render_options *o = r->options;
+    show_progress(r, piece);
+    if (piece->error != nullptr) {
+        fail(r, EXIT_INPUT_FAILED, piece->name, piece->error);
+        return;
+    }
+    static sauce_record sauce;  // about 17 KB with its comments
+    canvas c = {};
+    output_set outputs = {};
+    if (o->print_sauce || name_outputs(r, piece, &outputs) == EXIT_WRITTEN) {
+        load_result loaded = load_piece(r, piece, &c, &sauce);
+        if (loaded != LOAD_OK) {
+            load_failure(r, piece, loaded);
+        } else if (o->print_sauce) {
+            if (r->batch) printf("%s:\n", piece->name);
+            print_sauce(stdout, &sauce);
+        } else {
+            if (o->print_lines) printf("lines %u\n", c.lines);
+            if (c.lines == 0 && !canvas_grow(&c, 1))
+                fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
+            else
+                draw_and_write(r, piece, &c, &outputs);
+        }
+    }
+    canvas_free(&c);
+    outputs_free(&outputs);
+}
+
+// ---- The inputs -------------------------------------------------------------------------
+
+// Where an input's pictures go: -o DIR; else a folder's beside its files,
+// a pack's in a folder named after the pack (ART.ZIP: ART); else null.
+static char *output_folder(const render_options *o, const char *word) {
+    if (o->folder != nullptr) return strdup(o->folder);
+    switch (input_kind_of(word)) {
+    case INPUT_FOLDER: return strdup(word);
+    case INPUT_PACK: {
+        char *pack = pack_path_of(word);
+        if (pack != nullptr) pack[strlen(pack) - strlen(".zip")] = '\0';
+        return pack;
+    }
+    case INPUT_FILE: break;
+    }
+    return nullptr;
+}
+
+static void render_input(run *r, const char *word) {
+    input_kind kind = input_kind_of(word);
+    if (kind != INPUT_FILE && r->options->png != nullptr) {
+        fail(r, EXIT_INPUT_FAILED, word, "not a file that may be read");
+        return;
+    }
+    if (kind != INPUT_FILE && r->options->cells != nullptr) {
+        fail(r, EXIT_USAGE, word, "--cells names one file's cells, not a folder's or pack's");
+        return;
+    }
+    char *folder = output_folder(r->options, word);
+    r->folder = folder;
+    r->batch = r->batch || kind != INPUT_FILE;
+    int handed = each_art_piece(word, render_piece, r);
+    if (handed == 0) fail(r, EXIT_INPUT_FAILED, word, "holds no art");
+    free(folder);
+}
+
+int main(int argc, char **argv) {
+    render_options options;
+    switch (parse_options(argc, argv, &options)) {
+    case PARSE_HELP: print_help(); return EXIT_WRITTEN;
+    case PARSE_VERSION: printf("%s %s\n", PROGRAM, PACKAGE_VERSION); return EXIT_WRITTEN;
+    case PARSE_BAD: return EXIT_USAGE;
+    case PARSE_RUN: break;
+    }
+    run r = {&options, nullptr, options.folder != nullptr || options.input_count > 1, false, 0,
+             0,        {}};
+    for (int i = 0; i < options.input_count; i++)
+        render_input(&r, options.inputs[i]);
+    if (r.progress_shown) fputs("\r\033[K", stderr);
+    name_set_free(&r.pictures);
+    return r.status;
+}

@@ -1,0 +1,308 @@
+// Drawing a canvas: one text line at a time into a strip of 8-bit colour
+// indices (cell-height rows), then each output row taken from the strip's
+// row its position maps to, widened by the scale and packed as PNG packs
+// indices. Rows that map to the same strip row are copied.
+#include "picture.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "pc/host/image/png_file.h"
+#include "pc/host/image/text_picture.h"
+
+enum {
+    VGA_CELL_WIDTH = 8,
+    VGA_WIDE_CELL = 9,
+    // The VGA repeats a glyph's eighth column into the ninth for the line
+    // drawing characters C0h-DFh; others get the background there.
+    LINE_GRAPHICS_FIRST = 0xC0,
+    LINE_GRAPHICS_LAST = 0xDF,
+    BLINK_BIT = 0x80,
+    TEXT_COLOUR_COUNT = 16,
+    // Tall pixels: a 4:3 display of 640x350 or 720x400 shows a pixel 1.35
+    // times as high as wide (to the nearest hundredth).
+    STRETCH_PERCENT = 135,
+    COLOUR_SLOTS = 1024,  // the per-cell colour table's hash slots, 4x its entries
+};
+
+// The glyphs a picture is drawn with: rows of 8 pixels, bit 7 the leftmost.
+struct glyph_set {
+    const uint8_t *bitmaps;
+    int height;       // rows drawn per cell
+    int glyph_bytes;  // from one glyph to the next
+    bool own;         // the canvas's font: glyph chosen by canvas_glyph
+};
+
+// The font: the canvas's own unless one is asked for; then the one asked
+// for, then SAUCE's font name, then code page 437 in 8x16.
+static bool choose_glyphs(const canvas *c, const draw_options *o, glyph_set *g) {
+    static text_font named;
+    if (o->font == nullptr && c->font.height != 0) {
+        *g = glyph_set{c->font.bitmaps, c->font.height, c->font.height, true};
+        return true;
+    }
+    const text_font *font = o->font;
+    if (font == nullptr) {
+        if (!(c->font_name[0] != '\0' && text_font_find(c->font_name, &named)) &&
+            !text_font_find("80x25", &named))
+            return false;
+        font = &named;
+    }
+    *g = glyph_set{&font->glyphs[0][0], font->height, TEXT_FONT_MAX_HEIGHT, false};
+    return true;
+}
+
+// ---- Colours ------------------------------------------------------------------------
+
+// The per-cell colours as palette entries: an open-addressed table from
+// 0xRRGGBB to its index, filled in the order the cells meet them.
+struct colour_table {
+    uint32_t keys[COLOUR_SLOTS];
+    int16_t index[COLOUR_SLOTS];  // -1 for an empty slot
+};
+
+static int colour_index(colour_table *t, picture *p, uint32_t rgb) {
+    uint32_t slot = (rgb * 2654435761u) >> 22;
+    while (t->index[slot] >= 0 && t->keys[slot] != rgb)
+        slot = (slot + 1) % COLOUR_SLOTS;
+    if (t->index[slot] >= 0) return t->index[slot];
+    if (p->colours == PICTURE_MAX_COLOURS) return -1;
+    t->keys[slot] = rgb;
+    t->index[slot] = (int16_t)p->colours;
+    p->palette[p->colours][0] = (uint8_t)(rgb >> 16);
+    p->palette[p->colours][1] = (uint8_t)(rgb >> 8);
+    p->palette[p->colours][2] = (uint8_t)rgb;
+    return p->colours++;
+}
+
+// Per-cell colours become indices in place of the attributes: a copy of
+// the cells whose attribute byte is the foreground index and a second
+// array of background indices.
+static draw_result index_cell_colours(const canvas *c, picture *p, uint8_t *fg, uint8_t *bg) {
+    colour_table *t = (colour_table *)malloc(sizeof(colour_table));
+    if (t == nullptr) return DRAW_NO_MEMORY;
+    memset(t->index, 0xFF, sizeof t->index);
+    size_t cells = (size_t)c->columns * c->lines;
+    draw_result result = DRAW_OK;
+    for (size_t i = 0; i < cells && result == DRAW_OK; i++) {
+        int f = colour_index(t, p, c->cell_colours[2 * i]);
+        int b = colour_index(t, p, c->cell_colours[2 * i + 1]);
+        if (f < 0 || b < 0) result = DRAW_TOO_MANY_COLOURS;
+        fg[i] = (uint8_t)f;
+        bg[i] = (uint8_t)b;
+    }
+    free(t);
+    return result;
+}
+
+// The 16 colours: the file's own palette or the PC's text colours.
+static void attribute_palette(const canvas *c, picture *p) {
+    for (int i = 0; i < TEXT_COLOUR_COUNT; i++) {
+        const rgb_colour *own = &c->palette[i];
+        const uint8_t *text = TEXT_COLOURS[i];
+        p->palette[i][0] = c->has_palette ? own->red : text[0];
+        p->palette[i][1] = c->has_palette ? own->green : text[1];
+        p->palette[i][2] = c->has_palette ? own->blue : text[2];
+    }
+    p->colours = TEXT_COLOUR_COUNT;
+}
+
+// ---- Drawing ------------------------------------------------------------------------
+
+// Each glyph row's 8 pixels as a byte mask, the leftmost pixel (bit 7) in
+// the lowest byte, as the pixels lie in memory on a little-endian machine.
+static const uint64_t BYTE_ONES = 0x0101010101010101ull;
+struct ink_table {
+    uint64_t masks[256];
+    ink_table() {
+        for (int bits = 0; bits < 256; bits++) {
+            masks[bits] = 0;
+            for (int b = 0; b < VGA_CELL_WIDTH; b++)
+                if ((bits << b) & 0x80) masks[bits] |= 0xFFull << (8 * b);
+        }
+    }
+};
+static const ink_table INK_TABLE;
+static const uint64_t *const INK_MASKS = INK_TABLE.masks;
+
+// What drawing a line needs, decided once.
+struct draw_plan {
+    const canvas *c;
+    glyph_set glyphs;
+    int cell_width;
+    bool ice;
+    const uint8_t *fg, *bg;  // per-cell colour indices, or null for attributes
+    uint8_t *strip;          // cell-height rows of columns * cell_width indices
+    int strip_width;
+};
+
+// One text line into the strip: each cell's glyph rows in its colours.
+static void draw_line(const draw_plan *d, uint32_t line) {
+    const uint8_t *cells = canvas_line(d->c, line);
+    size_t first = (size_t)line * d->c->columns;
+    for (int x = 0; x < d->c->columns; x++) {
+        uint8_t character = cells[2 * x], attribute = cells[2 * x + 1];
+        uint8_t fg = attribute & 0x0F, bg = (attribute >> 4) & (d->ice ? 0x0F : 0x07);
+        if (d->fg != nullptr) fg = d->fg[first + x], bg = d->bg[first + x];
+        uint16_t glyph = d->glyphs.own ? canvas_glyph(d->c, character, attribute) : character;
+        const uint8_t *rows = d->glyphs.bitmaps + (size_t)glyph * d->glyphs.glyph_bytes;
+        bool extend = d->cell_width == VGA_WIDE_CELL && character >= LINE_GRAPHICS_FIRST &&
+                      character <= LINE_GRAPHICS_LAST;
+        for (int r = 0; r < d->glyphs.height; r++) {
+            uint8_t *out = d->strip + (size_t)r * d->strip_width + (size_t)x * d->cell_width;
+            uint8_t bits = rows[r];
+            uint64_t ink = INK_MASKS[bits];
+            uint64_t pixels = (ink & (fg * BYTE_ONES)) | (~ink & (bg * BYTE_ONES));
+            memcpy(out, &pixels, VGA_CELL_WIDTH);
+            if (d->cell_width == VGA_WIDE_CELL) out[8] = extend && (bits & 1) ? fg : bg;
+        }
+    }
+}
+
+// One strip row widened scale times, packed bits to a pixel (4 or 8).
+static void pack_row(const uint8_t *source, int width, int scale, int bits, uint8_t *out) {
+    if (bits == 8) {
+        for (int x = 0; x < width; x++)
+            memset(out + (size_t)x * scale, source[x], (size_t)scale);
+        return;
+    }
+    if (scale == 1) {
+        for (int x = 0; x + 1 < width; x += 2)
+            out[x / 2] = (uint8_t)(source[x] << 4 | source[x + 1]);
+        if (width % 2) out[width / 2] = (uint8_t)(source[width - 1] << 4);
+        return;
+    }
+    int total = width * scale;
+    for (int ox = 0; ox < total; ox += 2) {
+        uint8_t left = source[ox / scale];
+        uint8_t right = ox + 1 < total ? source[(ox + 1) / scale] : 0;
+        out[ox / 2] = (uint8_t)(left << 4 | right);
+    }
+}
+
+// The picture's size, and the lines that fit in PICTURE_MAX_BYTES.
+static void size_picture(const canvas *c, const draw_plan *d, const draw_options *o, bool stretch,
+                         picture *p) {
+    int scale = o->scale;
+    p->width = d->strip_width * scale;
+    p->pitch = png_row_bytes(p->width, p->bits) + 1;
+    uint64_t line_bytes = (uint64_t)p->pitch * d->glyphs.height * scale;
+    if (stretch) line_bytes = line_bytes * STRETCH_PERCENT / 100 + p->pitch;
+    uint64_t fit = PICTURE_MAX_BYTES / line_bytes;
+    p->lines_drawn = c->lines < fit ? c->lines : (uint32_t)fit;
+    uint64_t rows = (uint64_t)p->lines_drawn * d->glyphs.height;
+    if (stretch) rows = (rows * STRETCH_PERCENT + 50) / 100;
+    p->height = (int)(rows * scale);
+    p->cell_bytes = (int)png_row_bytes(d->cell_width * scale, p->bits);
+    p->cell_rows = d->glyphs.height * scale;
+}
+
+// Every output row from the strip row it maps to (nearest neighbour).
+static void draw_rows(const draw_plan *d, const draw_options *o, picture *p) {
+    uint32_t source_rows = p->lines_drawn * d->glyphs.height;
+    uint32_t stretched = (uint32_t)(p->height / o->scale);
+    int64_t drawn_line = -1, last_row = -1;
+    for (int y = 0; y < p->height; y++) {
+        uint8_t *out = p->rows + (size_t)y * p->pitch;
+        uint32_t row = (uint32_t)((uint64_t)(y / o->scale) * source_rows / stretched);
+        out[0] = 0;  // PNG's filter "none"
+        if ((int64_t)row == last_row) {
+            memcpy(out + 1, out + 1 - p->pitch, p->pitch - 1);
+            continue;
+        }
+        uint32_t line = row / d->glyphs.height;
+        if ((int64_t)line != drawn_line) draw_line(d, line), drawn_line = line;
+        const uint8_t *source = d->strip + (size_t)(row % d->glyphs.height) * d->strip_width;
+        pack_row(source, d->strip_width, o->scale, p->bits, out + 1);
+        last_row = row;
+    }
+}
+
+static bool stretch_wanted(const canvas *c, const draw_options *o) {
+    if (o->no_stretch) return false;
+    return o->stretch || c->aspect == ASPECT_LEGACY;
+}
+
+draw_result picture_draw(const canvas *c, const draw_options *o, picture *p) {
+    memset(p, 0, sizeof *p);
+    draw_plan d = {};
+    d.c = c;
+    if (!choose_glyphs(c, o, &d.glyphs)) return DRAW_NO_MEMORY;
+    uint8_t width = o->letter_width ? o->letter_width : c->letter_spacing;
+    d.cell_width = width == VGA_WIDE_CELL ? VGA_WIDE_CELL : VGA_CELL_WIDTH;
+    d.ice = o->force_ice || c->ice;
+    d.strip_width = c->columns * d.cell_width;
+    size_t cells = (size_t)c->columns * c->lines;
+    uint8_t *indices = nullptr;
+    draw_result result = DRAW_OK;
+    if (c->cell_colours != nullptr) {
+        indices = (uint8_t *)malloc(2 * cells + 1);
+        if (indices == nullptr) return DRAW_NO_MEMORY;
+        result = index_cell_colours(c, p, indices, indices + cells);
+        d.fg = indices, d.bg = indices + cells;
+    } else {
+        attribute_palette(c, p);
+    }
+    p->bits = p->colours <= TEXT_COLOUR_COUNT ? 4 : 8;
+    size_picture(c, &d, o, stretch_wanted(c, o), p);
+    d.strip = (uint8_t *)malloc((size_t)d.strip_width * d.glyphs.height);
+    p->rows = (uint8_t *)malloc(p->pitch * (size_t)p->height);
+    if (result == DRAW_OK && (d.strip == nullptr || p->rows == nullptr)) result = DRAW_NO_MEMORY;
+    if (result == DRAW_OK) draw_rows(&d, o, p);
+    free(d.strip);
+    free(indices);
+    return result;
+}
+
+void picture_free(picture *p) {
+    free(p->rows);
+    p->rows = nullptr;
+}
+
+bool picture_write_png(FILE *out, const picture *p) {
+    png_packed_picture packed = {p->width,   p->height,  p->bits,       p->rows,      (int)p->pitch,
+                                 p->palette, p->colours, p->cell_bytes, p->cell_rows, true};
+    return png_write_packed(out, &packed);
+}
+
+// ---- Thumbnails ---------------------------------------------------------------------
+
+static uint8_t pixel_index(const picture *p, const uint8_t *row, int x) {
+    if (p->bits == 8) return row[x];
+    uint8_t pair = row[x / 2];
+    return x % 2 ? pair & 0x0F : pair >> 4;
+}
+
+// Each thumbnail pixel is the mean of the box of pixels that falls on it:
+// source column x goes to x * width / p->width, rows alike.
+bool picture_write_thumbnail(FILE *out, const picture *p, int width) {
+    if (width > p->width) width = p->width;
+    int height = (int)(((int64_t)p->height * width + p->width / 2) / p->width);
+    if (height < 1) height = 1;
+    uint8_t *rgb = (uint8_t *)malloc((size_t)width * height * 3);
+    uint64_t *sums = (uint64_t *)malloc(sizeof(uint64_t) * 4 * width);
+    bool written = rgb != nullptr && sums != nullptr;
+    for (int ty = 0; written && ty < height; ty++) {
+        memset(sums, 0, sizeof(uint64_t) * 4 * width);
+        int y0 = (int)((int64_t)ty * p->height / height);
+        int y1 = (int)((int64_t)(ty + 1) * p->height / height);
+        for (int y = y0; y < y1; y++) {
+            const uint8_t *row = p->rows + (size_t)y * p->pitch + 1;
+            for (int x = 0; x < p->width; x++) {
+                const uint8_t *colour = p->palette[pixel_index(p, row, x)];
+                uint64_t *sum = sums + 4 * ((int64_t)x * width / p->width);
+                sum[0] += colour[0], sum[1] += colour[1], sum[2] += colour[2], sum[3]++;
+            }
+        }
+        for (int tx = 0; tx < width; tx++)
+            for (int k = 0; k < 3; k++) {
+                uint64_t n = sums[4 * tx + 3];
+                rgb[((size_t)ty * width + tx) * 3 + k] =
+                    n ? (uint8_t)((sums[4 * tx + k] + n / 2) / n) : 0;
+            }
+    }
+    if (written) written = png_write_rgb_stream(out, width, height, rgb);
+    free(sums);
+    free(rgb);
+    return written;
+}

@@ -1,0 +1,53 @@
+// A loaded canvas drawn as a palette picture, ready for PNG: the cell's
+// glyph in the chosen font, 8 or 9 pixels wide, its colours from the
+// file's palette, the 16 text colours or its own per-cell colours, then
+// stretched for tall-pixel displays and scaled by whole factors.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include "canvas.h"
+#include "pc/host/image/text_fonts.h"
+
+enum {
+    PICTURE_MAX_SCALE = 16,
+    // The pixel rows of one picture at most: a picture beyond it is cut to
+    // the lines that fit (PNG itself allows 2^31 - 1 rows, memory does not).
+    PICTURE_MAX_BYTES = 1 << 30,
+    PICTURE_MAX_COLOURS = 256,
+};
+
+// How to draw: what the command line asks, on top of what the file says.
+struct draw_options {
+    uint8_t letter_width;   // 8 or 9; 0 takes the file's (SAUCE), else 8
+    bool force_ice;         // attribute bit 7 as a bright background whatever the file says
+    const text_font *font;  // a font asked for; null takes the file's own or SAUCE's
+    uint8_t scale;          // 1..PICTURE_MAX_SCALE, each pixel a square of scale
+    bool stretch;           // rows stretched by 1.35 (tall pixels) whatever SAUCE says
+    bool no_stretch;        // never stretched, whatever SAUCE says
+};
+
+// A drawn picture: rows of palette indices of `bits` bits, each row led by
+// PNG's filter byte 0 (so pitch is the row's bytes plus one).
+struct picture {
+    int width, height, bits;
+    uint8_t *rows;
+    size_t pitch;
+    uint8_t palette[PICTURE_MAX_COLOURS][3];
+    int colours;
+    int cell_bytes, cell_rows;  // the repeating unit, for the compressor
+    uint32_t lines_drawn;       // fewer than the canvas's when the picture was cut
+};
+
+enum draw_result { DRAW_OK, DRAW_NO_MEMORY, DRAW_TOO_MANY_COLOURS };
+
+// Draws c into *p (free it with picture_free whatever the result).
+draw_result picture_draw(const canvas *c, const draw_options *o, picture *p);
+void picture_free(picture *p);
+// Writes p as a palette PNG to an open stream; false when it fails.
+bool picture_write_png(FILE *out, const picture *p);
+// Writes a copy of p reduced to width pixels (height in proportion, at
+// least 1), each pixel the average of the pixels it covers, as an RGB PNG.
+bool picture_write_thumbnail(FILE *out, const picture *p, int width);

@@ -78,6 +78,99 @@ enum {
     GC_BIT_MASK = 0x08,
 };
 
+// ---- Keyboard scan codes (set 1 make codes; a break code adds 80h) ------------
+// A grey key (the cursor block, right Ctrl and Alt, keypad Enter and /) sends
+// the make code of its keypad twin after an E0h prefix.
+enum {
+    SCAN_BREAK_BIT = 0x80,
+    SCAN_EXTENDED_PREFIX = 0xE0,
+    SCAN_ESC = 0x01,
+    SCAN_1 = 0x02,  // then 2..9, 0, - and = in turn
+    SCAN_2 = 0x03,
+    SCAN_3 = 0x04,
+    SCAN_4 = 0x05,
+    SCAN_5 = 0x06,
+    SCAN_6 = 0x07,
+    SCAN_7 = 0x08,
+    SCAN_8 = 0x09,
+    SCAN_9 = 0x0A,
+    SCAN_0 = 0x0B,
+    SCAN_MINUS = 0x0C,
+    SCAN_EQUALS = 0x0D,
+    SCAN_BACKSPACE = 0x0E,
+    SCAN_TAB = 0x0F,
+    SCAN_Q = 0x10,  // the Q row: QWERTYUIOP[] in turn
+    SCAN_W = 0x11,
+    SCAN_E = 0x12,
+    SCAN_R = 0x13,
+    SCAN_T = 0x14,
+    SCAN_Y = 0x15,
+    SCAN_U = 0x16,
+    SCAN_I = 0x17,
+    SCAN_O = 0x18,
+    SCAN_P = 0x19,
+    SCAN_LEFT_BRACKET = 0x1A,
+    SCAN_RIGHT_BRACKET = 0x1B,
+    SCAN_ENTER = 0x1C,
+    SCAN_CTRL = 0x1D,
+    SCAN_A = 0x1E,  // the A row: ASDFGHJKL;'` in turn
+    SCAN_S = 0x1F,
+    SCAN_D = 0x20,
+    SCAN_F = 0x21,
+    SCAN_G = 0x22,
+    SCAN_H = 0x23,
+    SCAN_J = 0x24,
+    SCAN_K = 0x25,
+    SCAN_L = 0x26,
+    SCAN_SEMICOLON = 0x27,
+    SCAN_APOSTROPHE = 0x28,
+    SCAN_GRAVE = 0x29,
+    SCAN_LEFT_SHIFT = 0x2A,
+    SCAN_BACKSLASH = 0x2B,  // then the Z row: ZXCVBNM,./ in turn
+    SCAN_Z = 0x2C,
+    SCAN_X = 0x2D,
+    SCAN_C = 0x2E,
+    SCAN_V = 0x2F,
+    SCAN_B = 0x30,
+    SCAN_N = 0x31,
+    SCAN_M = 0x32,
+    SCAN_COMMA = 0x33,
+    SCAN_PERIOD = 0x34,
+    SCAN_SLASH = 0x35,
+    SCAN_RIGHT_SHIFT = 0x36,
+    SCAN_KEYPAD_STAR = 0x37,
+    SCAN_ALT = 0x38,
+    SCAN_SPACE = 0x39,
+    SCAN_CAPS_LOCK = 0x3A,
+    SCAN_F1 = 0x3B,  // then F2..F10 in turn
+    SCAN_F2 = 0x3C,
+    SCAN_F3 = 0x3D,
+    SCAN_F4 = 0x3E,
+    SCAN_F5 = 0x3F,
+    SCAN_F6 = 0x40,
+    SCAN_F7 = 0x41,
+    SCAN_F8 = 0x42,
+    SCAN_F9 = 0x43,
+    SCAN_F10 = 0x44,
+    SCAN_NUM_LOCK = 0x45,
+    SCAN_SCROLL_LOCK = 0x46,
+    SCAN_HOME = 0x47,  // keypad 7
+    SCAN_UP = 0x48,    // keypad 8
+    SCAN_PGUP = 0x49,  // keypad 9
+    SCAN_KEYPAD_MINUS = 0x4A,
+    SCAN_LEFT = 0x4B,  // keypad 4
+    SCAN_KEYPAD_5 = 0x4C,
+    SCAN_RIGHT = 0x4D,  // keypad 6
+    SCAN_KEYPAD_PLUS = 0x4E,
+    SCAN_END = 0x4F,   // keypad 1
+    SCAN_DOWN = 0x50,  // keypad 2
+    SCAN_PGDN = 0x51,  // keypad 3
+    SCAN_INS = 0x52,   // keypad 0
+    SCAN_DEL = 0x53,   // keypad .
+    SCAN_F12 = 0x58,
+    SCAN_CODES = 0x80,  // make codes are below the break bit
+};
+
 // An indexed register (sequencer, graphics controller, CRTC, a chipset's own
 // pair): the index goes to port, the value is at port + 1.
 inline uint8_t read_register(uint16_t port, uint8_t index) {

@@ -4,6 +4,7 @@
 
 #include "pc/libc.h"
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 #include "runtime_error.h"
 #include "text_screen.h"
 
@@ -20,13 +21,13 @@ enum {
     BIOS_READ_KEY = 0x00,
     KEY_ENTER = 13,
     KEY_ESC = 27,
-    // Scan codes of the extended keys, matched as characters.
-    CHAR_DOWN = 'P',
-    CHAR_UP = 'H',
-    CHAR_PGDN = 'Q',
-    CHAR_PGUP = 'I',
-    CHAR_END = 'O',
-    CHAR_HOME = 'G',
+    // Scan codes of the extended keys, matched as characters (Down is 'P').
+    CHAR_DOWN = SCAN_DOWN,
+    CHAR_UP = SCAN_UP,
+    CHAR_PGDN = SCAN_PGDN,
+    CHAR_PGUP = SCAN_PGUP,
+    CHAR_END = SCAN_END,
+    CHAR_HOME = SCAN_HOME,
 };
 
 static const char *const MODE_NAMES[] = {"Text   ", "320x200", "640x480"};

@@ -7,7 +7,7 @@
 #include "pc/pc.h"
 #include "pc/pc_names.h"
 
-enum { BREAK_BIT = 0x80, SCAN_MASK = 0x7F };
+enum { SCAN_MASK = SCAN_CODES - 1 };
 
 volatile uint8_t key_state[KEY_TABLE_SIZE];
 
@@ -16,7 +16,7 @@ volatile uint8_t key_state[KEY_TABLE_SIZE];
 // is not called.
 static void keyboard_interrupt() {
     uint8_t code = port_in(KEYBOARD_DATA);
-    key_state[code & SCAN_MASK] = (code & BREAK_BIT) ? 0 : 1;
+    key_state[code & SCAN_MASK] = (code & SCAN_BREAK_BIT) ? 0 : 1;
     uint8_t control = port_in(KEYBOARD_CONTROL);
     port_out(KEYBOARD_CONTROL, (uint8_t)(control | KEYBOARD_ACKNOWLEDGE));
     port_out(KEYBOARD_CONTROL, control);

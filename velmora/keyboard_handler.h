@@ -4,17 +4,9 @@
 
 #include <stdint.h>
 
-enum {
-    KEY_TABLE_SIZE = 128,
-    // Set 1 make codes the views look at.
-    SCAN_ESC = 0x01,
-    SCAN_HOME = 0x47,
-    SCAN_UP = 0x48,
-    SCAN_PGUP = 0x49,
-    SCAN_END = 0x4F,
-    SCAN_DOWN = 0x50,
-    SCAN_PGDN = 0x51,
-};
+#include "pc/pc_names.h"
+
+enum { KEY_TABLE_SIZE = SCAN_CODES };
 
 // 1 while the key of that scan code is held; written only by the handler
 // and by install.

@@ -341,7 +341,12 @@ bool keyboard_key_available(board_key *key);
 board_key keyboard_read_key();
 void keyboard_flush();
 bool keyboard_push(board_key key);
-bool keyboard_named_key(const char *token, board_key *key);
+// The PC's keys: the BIOS key of a make code without Shift, the key that
+// types a printable character ({0, 0} for none of either), and whether a
+// key is a grey key, sent after E0h.
+board_key keyboard_scan_key(uint8_t scan);
+board_key keyboard_char_key(char c);
+bool keyboard_key_extended(board_key key);
 bool keyboard_script_token(const char *text, script_token *token);
 // The program looked at the clock in this frame: with a handler installed,
 // a typed key's break code goes to it, or true when the key script's next

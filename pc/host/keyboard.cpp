@@ -14,38 +14,44 @@
 #include "pc/host/board_state.h"
 
 enum {
-    BREAK_BIT = 0x80,
-    EXTENDED_PREFIX = 0xE0,
     IDLE_CHECKS_MAX = 100000,  // key checks after the script ran out
     IDLE_FRAMES_MAX = 140,     // frames a handler waits after the script ran out
     PAUSE_FRAMES_MAX = 100000,
-    LEFT_SHIFT_SCAN = 0x2A,
-    RIGHT_SHIFT_SCAN = 0x36,
-    CTRL_SCAN = 0x1D,
     KEY_SHIFT_LEFT = 0x01,
     KEY_SHIFT_RIGHT = 0x02,
     KEY_SHIFT_CTRL = 0x04,
     CTRL_CODE_MASK = 0x1F,  // Ctrl with a letter gives its code 01h..1Ah
 };
 
-// ---- Key names and the US layout ------------------------------------------------
+// ---- The PC's keys: names, BIOS keys and the US layout ------------------------------
 
+// The keys that type no printable character: their name in key scripts,
+// make code, whether the grey key (sent after E0h) is meant, and the
+// character of their BIOS key (0 for a cursor or function key).
 struct named_key {
     const char *name;
-    board_key key;
+    uint8_t scan;
+    bool extended;
+    uint8_t ascii;
 };
 
 static const named_key NAMED_KEYS[] = {
-    {"esc", {0x1B, 0x01}},  {"enter", {0x0D, 0x1C}}, {"space", {0x20, 0x39}},
-    {"tab", {0x09, 0x0F}},  {"bs", {0x08, 0x0E}},    {"up", {0x00, 0x48}},
-    {"down", {0x00, 0x50}}, {"left", {0x00, 0x4B}},  {"right", {0x00, 0x4D}},
-    {"pgup", {0x00, 0x49}}, {"pgdn", {0x00, 0x51}},  {"home", {0x00, 0x47}},
-    {"end", {0x00, 0x4F}},  {"ins", {0x00, 0x52}},   {"del", {0x00, 0x53}},
-    {"f1", {0x00, 0x3B}},   {"f2", {0x00, 0x3C}},    {"f3", {0x00, 0x3D}},
-    {"f4", {0x00, 0x3E}},   {"f5", {0x00, 0x3F}},    {"f6", {0x00, 0x40}},
-    {"f7", {0x00, 0x41}},   {"f8", {0x00, 0x42}},    {"f9", {0x00, 0x43}},
-    {"f10", {0x00, 0x44}},
+    {"esc", SCAN_ESC, false, 0x1B},      {"enter", SCAN_ENTER, false, 0x0D},
+    {"space", SCAN_SPACE, false, ' '},   {"tab", SCAN_TAB, false, 0x09},
+    {"bs", SCAN_BACKSPACE, false, 0x08}, {"up", SCAN_UP, true, 0},
+    {"down", SCAN_DOWN, true, 0},        {"left", SCAN_LEFT, true, 0},
+    {"right", SCAN_RIGHT, true, 0},      {"pgup", SCAN_PGUP, true, 0},
+    {"pgdn", SCAN_PGDN, true, 0},        {"home", SCAN_HOME, true, 0},
+    {"end", SCAN_END, true, 0},          {"ins", SCAN_INS, true, 0},
+    {"del", SCAN_DEL, true, 0},          {"f1", SCAN_F1, false, 0},
+    {"f2", SCAN_F2, false, 0},           {"f3", SCAN_F3, false, 0},
+    {"f4", SCAN_F4, false, 0},           {"f5", SCAN_F5, false, 0},
+    {"f6", SCAN_F6, false, 0},           {"f7", SCAN_F7, false, 0},
+    {"f8", SCAN_F8, false, 0},           {"f9", SCAN_F9, false, 0},
+    {"f10", SCAN_F10, false, 0},
 };
+
+static board_key bios_key(const named_key &named) { return board_key{named.ascii, named.scan}; }
 
 // Each row of printable keys has consecutive scan codes from its first.
 struct key_row {
@@ -54,11 +60,11 @@ struct key_row {
 };
 
 static const key_row KEY_ROWS[] = {
-    {"1234567890-=", "!@#$%^&*()_+", 0x02},
-    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
-    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
-    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
-    {" ", " ", 0x39},
+    {"1234567890-=", "!@#$%^&*()_+", SCAN_1},
+    {"qwertyuiop[]", "QWERTYUIOP{}", SCAN_Q},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", SCAN_A},
+    {"\\zxcvbnm,./", "|ZXCVBNM<>?", SCAN_BACKSLASH},
+    {" ", " ", SCAN_SPACE},
 };
 
 static bool printable_key(char c, board_key *key) {
@@ -72,12 +78,18 @@ static bool printable_key(char c, board_key *key) {
     return false;
 }
 
+board_key keyboard_char_key(char c) {
+    board_key key{0, 0};
+    printable_key(c, &key);
+    return key;
+}
+
 // A script token: one printable character, or a key name (any case).
-bool keyboard_named_key(const char *token, board_key *key) {
+static bool named_or_printable_key(const char *token, board_key *key) {
     if (token[0] != '\0' && token[1] == '\0') return printable_key(token[0], key);
     for (const named_key &named : NAMED_KEYS)
         if (strcasecmp(named.name, token) == 0) {
-            *key = named.key;
+            *key = bios_key(named);
             return true;
         }
     return false;
@@ -114,16 +126,16 @@ bool keyboard_script_token(const char *text, script_token *token) {
         return isdigit((unsigned char)text[1]) &&
                parse_unsigned(text + 1, 10, PAUSE_FRAMES_MAX, &token->value);
     case TOKEN_CODE: return strlen(text) == 3 && parse_unsigned(text + 1, 16, 0xFF, &token->value);
-    case TOKEN_TYPE: return keyboard_named_key(text, &token->key);
-    default: return keyboard_named_key(text + 1, &token->key);
+    case TOKEN_TYPE: return named_or_printable_key(text, &token->key);
+    default: return named_or_printable_key(text + 1, &token->key);
     }
 }
 
 // The key the BIOS makes of a make code with or without Shift, or false for none.
 static bool key_of_scan(uint8_t scan, bool shifted, board_key *key) {
     for (const named_key &named : NAMED_KEYS)
-        if (named.key.scan == scan) {
-            *key = named.key;
+        if (named.scan == scan) {
+            *key = bios_key(named);
             return true;
         }
     for (const key_row &row : KEY_ROWS)
@@ -132,6 +144,18 @@ static bool key_of_scan(uint8_t scan, bool shifted, board_key *key) {
             *key = board_key{(uint8_t)keys[scan - row.first_scan], scan};
             return true;
         }
+    return false;
+}
+
+board_key keyboard_scan_key(uint8_t scan) {
+    board_key key{0, 0};
+    key_of_scan(scan, false, &key);
+    return key;
+}
+
+bool keyboard_key_extended(board_key key) {
+    for (const named_key &named : NAMED_KEYS)
+        if (named.scan == key.scan && named.ascii == key.ascii) return named.extended;
     return false;
 }
 
@@ -199,9 +223,9 @@ static bool feed_typed_key() {
 static void send_to_handler(const script_token &token) {
     switch (token.kind) {
     case TOKEN_CODE: keyboard_event((uint8_t)token.value); break;
-    case TOKEN_RELEASE: keyboard_event(token.key.scan | BREAK_BIT); break;
+    case TOKEN_RELEASE: keyboard_event(token.key.scan | SCAN_BREAK_BIT); break;
     case TOKEN_TYPE:
-        board.keyboard.typed_break = token.key.scan | BREAK_BIT;
+        board.keyboard.typed_break = token.key.scan | SCAN_BREAK_BIT;
         keyboard_event(token.key.scan);
         break;
     default: keyboard_event(token.key.scan); break;
@@ -343,19 +367,21 @@ static void bios_keyboard_interrupt(uint8_t code) {
     static const struct {
         uint8_t scan, flag;
     } MODIFIERS[] = {
-        {LEFT_SHIFT_SCAN, KEY_SHIFT_LEFT},
-        {RIGHT_SHIFT_SCAN, KEY_SHIFT_RIGHT},
-        {CTRL_SCAN, KEY_SHIFT_CTRL},
+        {SCAN_LEFT_SHIFT, KEY_SHIFT_LEFT},
+        {SCAN_RIGHT_SHIFT, KEY_SHIFT_RIGHT},
+        {SCAN_CTRL, KEY_SHIFT_CTRL},
     };
     for (const auto &modifier : MODIFIERS)
-        if ((code & ~BREAK_BIT) == modifier.scan) {
-            k->bios_shift =
-                code & BREAK_BIT ? k->bios_shift & ~modifier.flag : k->bios_shift | modifier.flag;
+        if ((code & ~SCAN_BREAK_BIT) == modifier.scan) {
+            k->bios_shift = code & SCAN_BREAK_BIT ? k->bios_shift & ~modifier.flag
+                                                  : k->bios_shift | modifier.flag;
             return;
         }
     board_key key;
     bool shifted = k->bios_shift & (KEY_SHIFT_LEFT | KEY_SHIFT_RIGHT);
-    if (code == EXTENDED_PREFIX || (code & BREAK_BIT) || !key_of_scan(code, shifted, &key)) return;
+    if (code == SCAN_EXTENDED_PREFIX || (code & SCAN_BREAK_BIT) ||
+        !key_of_scan(code, shifted, &key))
+        return;
     if ((k->bios_shift & KEY_SHIFT_CTRL) && isalpha(key.ascii)) key.ascii &= CTRL_CODE_MASK;
     keyboard_push(key);
 }

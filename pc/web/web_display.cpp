@@ -36,8 +36,6 @@ enum {
     SPIN_CHECKS = 64,  // empty key checks in a row before resting
     REST_MS = 1,
     CODES_MAX = 256,
-    BREAK_BIT = 0x80,
-    EXTENDED_PREFIX = 0xE0,
     BYTES_PER_PIXEL = 4,
     TEXT_RGB_MAX = 132 * TEXT_CELL_WIDTH * 60 * CP437_GLYPH_HEIGHT * 3,
 };
@@ -62,8 +60,8 @@ struct web_display_unit {
     uint64_t last_yield_ns;
     uint8_t codes[CODES_MAX];  // key codes taken from the page, not yet delivered
     int code_count;
-    uint64_t made_frame[BREAK_BIT];  // 1 + the frame of each key's last make code
-    uint64_t handler_frame;          // 1 + the last frame told to the page
+    uint64_t made_frame[SCAN_CODES];  // 1 + the frame of each key's last make code
+    uint64_t handler_frame;           // 1 + the last frame told to the page
     uint64_t last_present_ns;
     screen_view shown;  // the screen last presented, to skip unchanged frames
     uint8_t *shown_bytes;
@@ -171,8 +169,8 @@ static void present() {
 static uint64_t key_frame() { return (timer_now_ns() + RETRACE_NS) / FRAME_NS + 1; }
 
 static bool break_due_later(uint8_t code) {
-    uint8_t scan = code & ~BREAK_BIT;
-    return (code & BREAK_BIT) && code != EXTENDED_PREFIX &&
+    uint8_t scan = code & ~SCAN_BREAK_BIT;
+    return (code & SCAN_BREAK_BIT) && code != SCAN_EXTENDED_PREFIX &&
            interrupts_keyboard_handler_installed() && web.made_frame[scan] == key_frame();
 }
 
@@ -186,9 +184,9 @@ static void take_keys() {
     int sent = 0;
     for (; sent < web.code_count; sent++) {
         uint8_t code = web.codes[sent];
-        bool prefix = code == EXTENDED_PREFIX && sent + 1 < web.code_count;
+        bool prefix = code == SCAN_EXTENDED_PREFIX && sent + 1 < web.code_count;
         if (break_due_later(prefix ? web.codes[sent + 1] : code)) break;  // E0h waits with its code
-        if (!(code & BREAK_BIT)) web.made_frame[code] = key_frame();
+        if (!(code & SCAN_BREAK_BIT)) web.made_frame[code] = key_frame();
         keyboard_event(code);
     }
     web.code_count -= sent;

@@ -41,13 +41,9 @@ enum : uint64_t {
 };
 
 enum {
-    SCAN_CODES = 128,
     WAIT_SLICE_MS = 10,  // a blocking read re-checks this often
     SPIN_CHECKS = 64,    // empty key checks in a row before resting
     REST_US = 1000,
-    ESCAPE_SCAN = 0x01,
-    EXTENDED_PREFIX = 0xE0,
-    BREAK_BIT = 0x80,
 };
 
 // The program's looks at the clock, counted (see display_clock_look).
@@ -216,22 +212,13 @@ static void display_redraw() { display.redraw = true; }
 // ---- Keys ---------------------------------------------------------------------------------
 
 static void send_make(uint8_t scan, bool extended) {
-    if (extended) keyboard_event(EXTENDED_PREFIX);
+    if (extended) keyboard_event(SCAN_EXTENDED_PREFIX);
     keyboard_event(scan);
 }
 
 static void send_break(uint8_t scan, bool extended) {
-    if (extended) keyboard_event(EXTENDED_PREFIX);
-    keyboard_event((uint8_t)(scan | BREAK_BIT));
-}
-
-// The grey cursor and editing keys send their codes after E0h.
-static bool extended_key(board_key key) {
-    static const uint8_t GREY_KEYS[] = {0x47, 0x48, 0x49, 0x4B, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53};
-    if (key.ascii != 0) return false;
-    for (uint8_t scan : GREY_KEYS)
-        if (key.scan == scan) return true;
-    return false;
+    if (extended) keyboard_event(SCAN_EXTENDED_PREFIX);
+    keyboard_event((uint8_t)(scan | SCAN_BREAK_BIT));
 }
 
 // When the break of a key made now may come if the program reads no
@@ -314,27 +301,28 @@ static void display_key_make(uint8_t scan, bool extended) { press(scan, extended
 
 static void display_key_break(uint8_t scan, bool extended) { release(scan, extended); }
 
-// A terminal key without a release: a tap, its break as soon as it may come.
-static void display_key_typed(board_key key) {
+// A terminal key, tapped, pressed or released: into the BIOS buffer when
+// the program has no keyboard handler (a release buffers nothing), else its
+// make and break codes to the handler (a key without a scan code has none).
+enum key_action { KEY_TAP, KEY_DOWN, KEY_UP };
+
+static void deliver_key(board_key key, key_action action) {
     if (!interrupts_keyboard_handler_installed()) {
-        keyboard_push(key);
-    } else if (key.scan != 0) {
-        press(key.scan, extended_key(key));
-        release(key.scan, extended_key(key));
+        if (action != KEY_UP) keyboard_push(key);
+        return;
     }
+    if (key.scan == 0) return;
+    bool extended = keyboard_key_extended(key);
+    if (action != KEY_UP) press(key.scan, extended);
+    if (action != KEY_DOWN) release(key.scan, extended);
 }
 
-static void display_key_down(board_key key) {
-    if (!interrupts_keyboard_handler_installed())
-        keyboard_push(key);
-    else if (key.scan != 0)
-        press(key.scan, extended_key(key));
-}
+// A terminal key without a release: a tap, its break as soon as it may come.
+static void display_key_typed(board_key key) { deliver_key(key, KEY_TAP); }
 
-static void display_key_up(board_key key) {
-    if (interrupts_keyboard_handler_installed() && key.scan != 0)
-        release(key.scan, extended_key(key));
-}
+static void display_key_down(board_key key) { deliver_key(key, KEY_DOWN); }
+
+static void display_key_up(board_key key) { deliver_key(key, KEY_UP); }
 
 // ---- The window closed ----------------------------------------------------------------------
 
@@ -347,10 +335,10 @@ static void display_window_closed() {
 
 // Escape for the program until it ends; the board ends it after the grace.
 static void ask_to_end(uint64_t now) {
-    static const board_key ESCAPE = {0x1B, ESCAPE_SCAN};
+    const board_key ESCAPE = keyboard_scan_key(SCAN_ESC);
     if (now - display.closed_ns >= CLOSE_GRACE_NS) board_stop(0, "window closed");
     if (interrupts_keyboard_handler_installed())
-        send_make(ESCAPE_SCAN, false);
+        send_make(SCAN_ESC, false);
     else if (!keyboard_input_pending())
         keyboard_push(ESCAPE);
 }

@@ -16,43 +16,37 @@ enum {
 
 static const board_key NO_KEY = {0, 0};
 
-static board_key named(const char *name) {
-    board_key key = NO_KEY;
-    keyboard_named_key(name, &key);
-    return key;
-}
-
 // Final bytes of CSI and SS3 sequences without a number.
 static const struct {
     char final;
-    const char *key;
+    uint8_t scan;
 } FINAL_KEYS[] = {
-    {'A', "up"},  {'B', "down"}, {'C', "right"}, {'D', "left"}, {'H', "home"},
-    {'F', "end"}, {'P', "f1"},   {'Q', "f2"},    {'R', "f3"},   {'S', "f4"},
+    {'A', SCAN_UP},  {'B', SCAN_DOWN}, {'C', SCAN_RIGHT}, {'D', SCAN_LEFT}, {'H', SCAN_HOME},
+    {'F', SCAN_END}, {'P', SCAN_F1},   {'Q', SCAN_F2},    {'R', SCAN_F3},   {'S', SCAN_F4},
 };
 
 // CSI n ~ sequences by their first number.
 static const struct {
     int number;
-    const char *key;
+    uint8_t scan;
 } TILDE_KEYS[] = {
-    {1, "home"}, {2, "ins"}, {3, "del"}, {4, "end"}, {5, "pgup"}, {6, "pgdn"},
-    {7, "home"}, {8, "end"}, {11, "f1"}, {12, "f2"}, {13, "f3"},  {14, "f4"},
-    {15, "f5"},  {17, "f6"}, {18, "f7"}, {19, "f8"}, {20, "f9"},  {21, "f10"},
+    {1, SCAN_HOME}, {2, SCAN_INS}, {3, SCAN_DEL}, {4, SCAN_END}, {5, SCAN_PGUP}, {6, SCAN_PGDN},
+    {7, SCAN_HOME}, {8, SCAN_END}, {11, SCAN_F1}, {12, SCAN_F2}, {13, SCAN_F3},  {14, SCAN_F4},
+    {15, SCAN_F5},  {17, SCAN_F6}, {18, SCAN_F7}, {19, SCAN_F8}, {20, SCAN_F9},  {21, SCAN_F10},
 };
 
 // The Linux console's F1 to F5: ESC [ [ A to E.
-static const char *const CONSOLE_F_KEYS[] = {"f1", "f2", "f3", "f4", "f5"};
+static const uint8_t CONSOLE_F_KEYS[] = {SCAN_F1, SCAN_F2, SCAN_F3, SCAN_F4, SCAN_F5};
 
 static board_key final_key(uint8_t final) {
     for (const auto &entry : FINAL_KEYS)
-        if (entry.final == final) return named(entry.key);
+        if (entry.final == final) return keyboard_scan_key(entry.scan);
     return NO_KEY;
 }
 
 static board_key tilde_key(int number) {
     for (const auto &entry : TILDE_KEYS)
-        if (entry.number == number) return named(entry.key);
+        if (entry.number == number) return keyboard_scan_key(entry.scan);
     return NO_KEY;
 }
 
@@ -104,8 +98,8 @@ enum {
     CODE_KEYPAD_LEFT = 57417,  // then right, up, down, page up and down, home, end, insert, delete
 };
 
-static const char *const KEYPAD_KEYS[] = {"left", "right", "up",  "down", "pgup",
-                                          "pgdn", "home",  "end", "ins",  "del"};
+static const uint8_t KEYPAD_KEYS[] = {SCAN_LEFT, SCAN_RIGHT, SCAN_UP,  SCAN_DOWN, SCAN_PGUP,
+                                      SCAN_PGDN, SCAN_HOME,  SCAN_END, SCAN_INS,  SCAN_DEL};
 
 // The US layout's characters with Shift, for the protocol's unshifted key codes.
 static const char PLAIN_CHARS[] = "`1234567890-=[]\\;',./";
@@ -122,19 +116,18 @@ static char shifted(char c) {
 static board_key unicode_key(int code, int modifiers) {
     int held = modifiers - 1;
     switch (code) {
-    case CODE_ESCAPE: return named("esc");
+    case CODE_ESCAPE: return keyboard_scan_key(SCAN_ESC);
     case CODE_ENTER:
-    case CODE_KEYPAD_ENTER: return named("enter");
-    case CODE_TAB: return named("tab");
-    case CODE_BACKSPACE: return named("bs");
+    case CODE_KEYPAD_ENTER: return keyboard_scan_key(SCAN_ENTER);
+    case CODE_TAB: return keyboard_scan_key(SCAN_TAB);
+    case CODE_BACKSPACE: return keyboard_scan_key(SCAN_BACKSPACE);
     default: break;
     }
     if (code >= CODE_KEYPAD_LEFT && code < CODE_KEYPAD_LEFT + 10)
-        return named(KEYPAD_KEYS[code - CODE_KEYPAD_LEFT]);
+        return keyboard_scan_key(KEYPAD_KEYS[code - CODE_KEYPAD_LEFT]);
     if (code < ' ' || code >= DEL) return NO_KEY;
-    char text[2] = {(char)code, '\0'};
-    if (held & MOD_SHIFT) text[0] = shifted(text[0]);
-    board_key key = named(text);
+    char c = (char)code;
+    board_key key = keyboard_char_key(held & MOD_SHIFT ? shifted(c) : c);
     if ((held & MOD_CTRL) && code >= 'a' && code <= 'z') key.ascii = (uint8_t)(code - 'a' + 1);
     return key;
 }
@@ -147,7 +140,7 @@ static int decode_csi(const uint8_t *bytes, int length, bool timed_out, board_ke
     if (length >= 3 && bytes[2] == '[') {
         if (length < 4) return timed_out ? 3 : 0;
         uint8_t letter = bytes[3];
-        if (letter >= 'A' && letter <= 'E') *key = named(CONSOLE_F_KEYS[letter - 'A']);
+        if (letter >= 'A' && letter <= 'E') *key = keyboard_scan_key(CONSOLE_F_KEYS[letter - 'A']);
         return 4;
     }
     csi_params p;
@@ -168,7 +161,7 @@ static int decode_csi(const uint8_t *bytes, int length, bool timed_out, board_ke
 static int decode_escape(const uint8_t *bytes, int length, bool timed_out, board_key *key,
                          int *event) {
     if (length == 1 || (length == 2 && bytes[1] == 'O')) {
-        *key = named("esc");
+        *key = keyboard_scan_key(SCAN_ESC);
         return timed_out ? 1 : 0;
     }
     if (bytes[1] == '[') return decode_csi(bytes, length, timed_out, key, event);
@@ -176,7 +169,7 @@ static int decode_escape(const uint8_t *bytes, int length, bool timed_out, board
         *key = final_key(bytes[2]);
         return 3;
     }
-    *key = named("esc");  // ESC before another key (Alt): Escape, then that key
+    *key = keyboard_scan_key(SCAN_ESC);  // ESC before another key (Alt): Escape, then that key
     return 1;
 }
 
@@ -198,15 +191,14 @@ static int decode_utf8(const uint8_t *bytes, int length, bool timed_out, board_k
 static board_key control_key(uint8_t c) {
     switch (c) {
     case '\r':
-    case '\n': return named("enter");
-    case '\t': return named("tab");
+    case '\n': return keyboard_scan_key(SCAN_ENTER);
+    case '\t': return keyboard_scan_key(SCAN_TAB);
     case '\b':
-    case DEL: return named("bs");
+    case DEL: return keyboard_scan_key(SCAN_BACKSPACE);
     default: break;
     }
     if (c >= 1 && c <= CTRL_LAST) {
-        char letter[2] = {(char)('a' + c - 1), '\0'};
-        board_key key = named(letter);
+        board_key key = keyboard_char_key((char)('a' + c - 1));
         key.ascii = c;
         return key;
     }
@@ -222,8 +214,7 @@ int term_key_decode(const uint8_t *bytes, int length, bool timed_out, board_key 
     if (c == ESC) return decode_escape(bytes, length, timed_out, key, event);
     if (c >= 0xC2 && c <= 0xF4) return decode_utf8(bytes, length, timed_out, key);
     if (c >= ' ' && c < DEL) {
-        char text[2] = {(char)c, '\0'};
-        *key = named(text);
+        *key = keyboard_char_key((char)c);
         return 1;
     }
     *key = c < ' ' || c == DEL ? control_key(c) : NO_KEY;

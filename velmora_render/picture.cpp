@@ -1,7 +1,8 @@
 // Drawing a canvas: one text line at a time into a strip of 8-bit colour
 // indices (cell-height rows), then each output row taken from the strip's
 // row its position maps to, widened by the scale and packed as PNG packs
-// indices. Rows that map to the same strip row are copied.
+// indices. Rows that map to the same strip row are copied. Unscaled 4-bit
+// pictures of 8-pixel cells are drawn in the strip already packed.
 #include "picture.h"
 
 #include <stdlib.h>

@@ -392,6 +392,8 @@ static lz_symbol longest_match(const parser *z, size_t p) {
     for (int i = 0; i < z->hints->count && best_length < limit; i++) {
         uint32_t d = z->hints->distances[i];
         if (d > p) continue;
+        // A farther distance must beat the best by a byte, so must match the byte past it.
+        if (d > best_distance && z->data[p + best_length] != z->data[p - d + best_length]) continue;
         int length = match_length(z->data + p, z->data + p - d, limit);
         if (length > best_length || (length == best_length && d < best_distance))
             best_length = length, best_distance = d;

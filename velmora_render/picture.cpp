@@ -1,7 +1,8 @@
 // Drawing a canvas: one text line at a time into a strip of 8-bit colour
 // indices (cell-height rows), then each output row taken from the strip's
 // row its position maps to, widened by the scale and packed as PNG packs
-// indices. Rows that map to the same strip row are copied.
+// indices. Rows that map to the same strip row are copied. Unscaled 4-bit
+// pictures of 8-pixel cells are drawn in the strip already packed.
 #include "picture.h"
 
 #include <stdlib.h>
@@ -125,6 +126,23 @@ struct ink_table {
 static const ink_table INK_TABLE;
 static const uint64_t *const INK_MASKS = INK_TABLE.masks;
 
+// The same masks for 4-bit pixels packed in pairs, as PNG packs them: the
+// leftmost pixel in the high nibble of the first byte. Glyph row 0x81
+// (ink at both ends) is 0xF0 0x00 0x00 0x0F, read as 0x0F0000F0.
+static const uint32_t NIBBLE_ONES = 0x11111111u;
+struct nibble_ink_table {
+    uint32_t masks[256];
+    nibble_ink_table() {
+        for (int bits = 0; bits < 256; bits++) {
+            masks[bits] = 0;
+            for (int b = 0; b < VGA_CELL_WIDTH; b++)
+                if ((bits << b) & 0x80) masks[bits] |= 0xFu << (8 * (b / 2) + (b % 2 ? 0 : 4));
+        }
+    }
+};
+static const nibble_ink_table NIBBLE_INK_TABLE;
+static const uint32_t *const NIBBLE_INK_MASKS = NIBBLE_INK_TABLE.masks;
+
 // What drawing a line needs, decided once.
 struct draw_plan {
     const canvas *c;
@@ -134,18 +152,53 @@ struct draw_plan {
     const uint8_t *fg, *bg;  // per-cell colour indices, or null for attributes
     uint8_t *strip;          // cell-height rows of columns * cell_width indices
     int strip_width;
+    bool packed;  // strip rows already as the picture's rows (4 bits, 8 wide, unscaled)
 };
+
+// The glyph rows of a cell and what the cell's colours are.
+struct cell_look {
+    const uint8_t *rows;
+    uint8_t fg, bg;
+};
+
+static cell_look look_of_cell(const draw_plan *d, const uint8_t *cells, size_t first, int x) {
+    uint8_t character = cells[2 * x], attribute = cells[2 * x + 1];
+    cell_look look;
+    look.fg = attribute & 0x0F;
+    look.bg = (attribute >> 4) & (d->ice ? 0x0F : 0x07);
+    if (d->fg != nullptr) look.fg = d->fg[first + x], look.bg = d->bg[first + x];
+    uint16_t glyph = d->glyphs.own ? canvas_glyph(d->c, character, attribute) : character;
+    look.rows = d->glyphs.bitmaps + (size_t)glyph * d->glyphs.glyph_bytes;
+    return look;
+}
+
+// One text line into a packed strip: each glyph row is four bytes of pixel
+// pairs, taken whole from the nibble masks.
+static void draw_line_packed(const draw_plan *d, uint32_t line) {
+    const uint8_t *cells = canvas_line(d->c, line);
+    size_t first = (size_t)line * d->c->columns, row_bytes = (size_t)d->strip_width / 2;
+    for (int x = 0; x < d->c->columns; x++) {
+        cell_look look = look_of_cell(d, cells, first, x);
+        uint32_t ink_colour = look.fg * NIBBLE_ONES, paper = look.bg * NIBBLE_ONES;
+        uint8_t *out = d->strip + (size_t)x * (VGA_CELL_WIDTH / 2);
+        for (int r = 0; r < d->glyphs.height; r++, out += row_bytes) {
+            uint32_t ink = NIBBLE_INK_MASKS[look.rows[r]];
+            uint32_t pixels = (ink & ink_colour) | (~ink & paper);
+            memcpy(out, &pixels, VGA_CELL_WIDTH / 2);
+        }
+    }
+}
 
 // One text line into the strip: each cell's glyph rows in its colours.
 static void draw_line(const draw_plan *d, uint32_t line) {
+    if (d->packed) return draw_line_packed(d, line);
     const uint8_t *cells = canvas_line(d->c, line);
     size_t first = (size_t)line * d->c->columns;
     for (int x = 0; x < d->c->columns; x++) {
-        uint8_t character = cells[2 * x], attribute = cells[2 * x + 1];
-        uint8_t fg = attribute & 0x0F, bg = (attribute >> 4) & (d->ice ? 0x0F : 0x07);
-        if (d->fg != nullptr) fg = d->fg[first + x], bg = d->bg[first + x];
-        uint16_t glyph = d->glyphs.own ? canvas_glyph(d->c, character, attribute) : character;
-        const uint8_t *rows = d->glyphs.bitmaps + (size_t)glyph * d->glyphs.glyph_bytes;
+        uint8_t character = cells[2 * x];
+        cell_look look = look_of_cell(d, cells, first, x);
+        uint8_t fg = look.fg, bg = look.bg;
+        const uint8_t *rows = look.rows;
         bool extend = d->cell_width == VGA_WIDE_CELL && character >= LINE_GRAPHICS_FIRST &&
                       character <= LINE_GRAPHICS_LAST;
         for (int r = 0; r < d->glyphs.height; r++) {
@@ -212,8 +265,12 @@ static void draw_rows(const draw_plan *d, const draw_options *o, picture *p) {
         }
         uint32_t line = row / d->glyphs.height;
         if ((int64_t)line != drawn_line) draw_line(d, line), drawn_line = line;
-        const uint8_t *source = d->strip + (size_t)(row % d->glyphs.height) * d->strip_width;
-        pack_row(source, d->strip_width, o->scale, p->bits, out + 1);
+        size_t strip_row_bytes = d->packed ? (size_t)d->strip_width / 2 : (size_t)d->strip_width;
+        const uint8_t *source = d->strip + (size_t)(row % d->glyphs.height) * strip_row_bytes;
+        if (d->packed)
+            memcpy(out + 1, source, strip_row_bytes);
+        else
+            pack_row(source, d->strip_width, o->scale, p->bits, out + 1);
         last_row = row;
     }
 }
@@ -244,6 +301,7 @@ draw_result picture_draw(const canvas *c, const draw_options *o, picture *p) {
         attribute_palette(c, p);
     }
     p->bits = p->colours <= TEXT_COLOUR_COUNT ? 4 : 8;
+    d.packed = p->bits == 4 && o->scale == 1 && d.cell_width == VGA_CELL_WIDTH;
     size_picture(c, &d, o, stretch_wanted(c, o), p);
     d.strip = (uint8_t *)malloc((size_t)d.strip_width * d.glyphs.height);
     p->rows = (uint8_t *)malloc(p->pitch * (size_t)p->height);

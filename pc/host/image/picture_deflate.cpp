@@ -392,15 +392,23 @@ static lz_symbol longest_match(const parser *z, size_t p) {
     for (int i = 0; i < z->hints->count && best_length < limit; i++) {
         uint32_t d = z->hints->distances[i];
         if (d > p) continue;
+        // A farther distance must beat the best by a byte, so must match the byte past it.
+        if (d > best_distance && z->data[p + best_length] != z->data[p - d + best_length]) continue;
         int length = match_length(z->data + p, z->data + p - d, limit);
         if (length > best_length || (length == best_length && d < best_distance))
             best_length = length, best_distance = d;
     }
     int32_t q = p + MIN_MATCH <= z->size ? z->head[hash4(z->data + p)] : -1;
-    for (int c = 0; c < MAX_CHAIN && q >= 0 && p - q <= WINDOW_SIZE && best_length < NICE_LENGTH;
+    const uint8_t *here = z->data + p;
+    for (int c = 0; c < MAX_CHAIN && q >= 0 && p - q <= WINDOW_SIZE && best_length < NICE_LENGTH &&
+                    best_length < limit;
          c++) {
-        int length = match_length(z->data + p, z->data + q, limit);
-        if (length > best_length) best_length = length, best_distance = p - q;
+        // Only a candidate that also matches the byte one past the best can beat it.
+        const uint8_t *there = z->data + q;
+        if (there[best_length] == here[best_length]) {
+            int length = match_length(here, there, limit);
+            if (length > best_length) best_length = length, best_distance = p - q;
+        }
         q = z->prev[q & (WINDOW_SIZE - 1)];
     }
     if (best_length >= MIN_MATCH || (best_length == 3 && best_distance <= NEAR_DISTANCE))
@@ -425,12 +433,18 @@ static bool deflate_blocks(parser *z, bit_writer *w) {
     bool ok = true;
     int count = 0;
     size_t next_insert = 0;
+    // A lookahead's match stands for the next position when a literal went
+    // first: the hash has gained nothing since, so the search would repeat it.
+    bool have_next = false;
+    lz_symbol next_match = {0, 0};
     for (size_t p = 0; p < z->size && ok;) {
-        lz_symbol s = longest_match(z, p);
+        lz_symbol s = have_next ? next_match : longest_match(z, p);
+        have_next = false;
         if (s.distance && s.value < LAZY_LENGTH && p + 1 < z->size) {
             insert_up_to(z, &next_insert, p + 1);
             lz_symbol later = longest_match(z, p + 1);
-            if (later.distance && later.value > s.value) s = lz_symbol{z->data[p], 0};
+            if (later.distance && later.value > s.value)
+                s = lz_symbol{z->data[p], 0}, next_match = later, have_next = true;
         }
         int advance = s.distance ? s.value : 1;
         insert_up_to(z, &next_insert, p + (advance <= INSERT_LIMIT ? advance : 1));

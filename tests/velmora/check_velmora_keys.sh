@@ -17,22 +17,18 @@ fail() {
     failures=$((failures + 1))
 }
 
-number=80
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do
-    number=$((number + 1))
-done
-Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+. "$(dirname "$0")/../support/xvfb.sh"
+xvfb_pid=""
 dosbox_pid=""
 cleanup() {
     [ -n "$dosbox_pid" ] && kill "$dosbox_pid" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=":$number"
-for _ in $(seq 300); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb 1024x768x24 "$work/xvfb.log" ||
+    { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
 
 # One picture of 300 numbered lines; End and Enter in the browser open it.
 mkdir -p "$work/c"

@@ -93,14 +93,8 @@ for tool in Xvfb xdotool; do
     command -v $tool >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
 . "$here/../dos/dosbox.sh"
-# Xvfb picks a free display itself, so that parallel tests never share one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
-for _ in $(seq 300); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+. "$here/../support/xvfb.sh"
+start_xvfb 1024x768x24 "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # A key held long enough for a view's pass to see it (DOSBox may deliver a
 # quick press and release together) and shorter than the page repeat.

@@ -22,23 +22,16 @@ fail() {
     failures=$((failures + 1))
 }
 
-# A display number nobody uses.
-number=90
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do
-    number=$((number + 1))
-done
-Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/xvfb.sh"
+xvfb_pid=""
 cleanup() {
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
+    [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
     rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=":$number"
-ready=""
-for _ in $(seq 300); do xdotool getdisplaygeometry >/dev/null 2>&1 && ready=yes && break; sleep 0.1; done
-[ -n "$ready" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+start_xvfb 1280x1024x24 "$work/xvfb.log" ||
+    { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
 
 # Starts the probe in a window; sets window to its id once it is shown.
 start() {
@@ -72,17 +65,31 @@ wait_for_output() {
 
 pixel() { convert "$work/window.png" -format "%[pixel:p{$1,$2}]" info:; }
 
-# Mode 13h at three times its size on a 1280x1024 desktop; bar 4 is the
-# text colour red (AAh, 0, 0) and the lower bands the DAC's pure colours.
+# What a screenshot of the window shows that differs from the probe's
+# graphics picture: mode 13h at three times its size on a 1280x1024
+# desktop; bar 4 is the text colour red (AAh, 0, 0) and the lower bands
+# the DAC's pure colours.
+picture_faults() {
+    import -window "$window" "$work/window.png" 2>/dev/null || { echo "no screenshot"; return; }
+    local size
+    size=$(identify -format '%wx%h' "$work/window.png")
+    [ "$size" = 960x600 ] || echo "window size $size, not 960x600"
+    for probe_point in "270 150 srgb(170,0,0)" "480 330 srgb(255,0,0)" \
+                       "480 430 srgb(0,255,0)" "480 530 srgb(0,0,255)"; do
+        read -r x y colour <<<"$probe_point"
+        [ "$(pixel "$x" "$y")" = "$colour" ] || echo "pixel $x,$y is $(pixel "$x" "$y"), not $colour"
+    done
+}
+
+# The window shows the screen as the program draws it (the mode set's
+# black first): screenshots until one shows the whole picture, for 20 s.
 start graphics
-import -window "$window" "$work/window.png"
-[ "$(identify -format '%wx%h' "$work/window.png")" = 960x600 ] ||
-    fail "window size $(identify -format '%wx%h' "$work/window.png"), not 960x600"
-for probe_point in "270 150 srgb(170,0,0)" "480 330 srgb(255,0,0)" "480 430 srgb(0,255,0)" \
-                   "480 530 srgb(0,0,255)"; do
-    read -r x y colour <<<"$probe_point"
-    [ "$(pixel "$x" "$y")" = "$colour" ] || fail "pixel $x,$y is $(pixel "$x" "$y"), not $colour"
+for _ in $(seq 100); do
+    faults=$(picture_faults)
+    [ -z "$faults" ] && break
+    sleep 0.2
 done
+[ -z "$faults" ] || fail "$faults"
 xdotool key shift+a 2>/dev/null
 wait_for_output "key 1E 41"
 wait_for_output "status 0"

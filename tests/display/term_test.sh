@@ -48,6 +48,18 @@ wait_for_text() {
     return 1
 }
 
+# Waits up to 20 s for the pane to show a cell in a colour (an escape
+# sequence of capture-pane -e); the pane's last capture is left in FILE.
+# The first picture may be the mode set's black screen, half blocks too.
+wait_for_colour() {  # SEQUENCE FILE
+    for _ in $(seq 200); do
+        pane capture-pane -p -e >"$2"
+        grep -qF -- "$1" "$2" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Waits up to 20 s for the probe to report the line (its standard error).
 wait_for_report() {
     for _ in $(seq 200); do
@@ -84,8 +96,7 @@ expect_restored() {
 # 24-bit colour: the red band is exactly red; a key ends the program, whose
 # output appears on the normal screen afterwards.
 start truecolor graphics
-pane capture-pane -p -e > "$work/graphics.txt"
-grep -qF $'\e[38;2;255;0;0m' "$work/graphics.txt" || fail "graphics: no 24-bit red cell"
+wait_for_colour $'\e[38;2;255;0;0m' "$work/graphics.txt" || fail "graphics: no 24-bit red cell"
 pane send-keys x
 wait_for_text "key 2D 78" || fail "graphics: key x not reported"
 wait_for_text "status 0" || fail "graphics: exit status not 0"
@@ -93,8 +104,7 @@ expect_restored "exit"
 
 # 256 colours when the terminal does not announce 24-bit colour.
 start "" graphics
-pane capture-pane -p -e > "$work/graphics256.txt"
-grep -qF $'\e[38;5;196m' "$work/graphics256.txt" || fail "graphics: no 256-colour red cell"
+wait_for_colour $'\e[38;5;196m' "$work/graphics256.txt" || fail "graphics: no 256-colour red cell"
 grep -qF '38;2;' "$work/graphics256.txt" && fail "graphics: 24-bit colour without COLORTERM"
 pane send-keys Down
 wait_for_text "key 50 00" || fail "graphics: Down not reported as scan code 50h"

@@ -84,17 +84,19 @@ CASES = [
 
 
 def start_xvfb():
-    number = 70
-    while os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
-        number += 1
-    server = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+    """A private server: Xvfb picks a free display itself and names it once it
+    accepts connections, so that tests starting servers at the same moment
+    never share one."""
+    reading, writing = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(writing), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp", "-noreset"], pass_fds=(writing,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.environ["DISPLAY"] = ":%d" % number
-    for _ in range(300):
-        if subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True).returncode == 0:
-            return server
-        time.sleep(0.1)
-    failures.append("Xvfb did not start")
+    os.close(writing)
+    with os.fdopen(reading) as named:
+        number = named.readline().strip()  # empty when the server ended without one
+    if not number:
+        failures.append("Xvfb did not start")
+    os.environ["DISPLAY"] = ":" + number
     return server
 
 

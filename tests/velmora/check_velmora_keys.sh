@@ -17,22 +17,18 @@ fail() {
     failures=$((failures + 1))
 }
 
-number=80
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do
-    number=$((number + 1))
-done
-Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+. "$(dirname "$0")/../support/xvfb.sh"
+xvfb_pid=""
 dosbox_pid=""
 cleanup() {
     [ -n "$dosbox_pid" ] && kill "$dosbox_pid" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=":$number"
-for _ in $(seq 300); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb 1024x768x24 "$work/xvfb.log" ||
+    { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
 
 # One picture of 300 numbered lines; End and Enter in the browser open it.
 mkdir -p "$work/c"
@@ -84,26 +80,30 @@ wait_for_change() {
     done
     return 1
 }
-# Until the window holds still: the view of LONG.ANS once the browser has
-# taken the stuffed End and Enter.
-shot settled
-for _ in $(seq 50); do
-    sleep 0.3
-    shot now
-    same now settled && break
-    cp "$work/now.png" "$work/settled.png"
-done
+# Takes screenshots as NAME until the window holds still (up to 15 s).
+settle() {
+    shot "$1"
+    for _ in $(seq 50); do
+        sleep 0.3
+        shot now
+        same now "$1" && return
+        cp "$work/now.png" "$work/$1.png"
+    done
+}
+# The view of LONG.ANS once the browser has taken the stuffed End and Enter.
+settle settled
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool keydown Down
 wait_for_change scrolled settled || fail "holding Down did not scroll the view"
 sleep 0.5
 xdotool keyup Down
-# Escape held for a while: a tap can reach the handler as press and release
-# between two looks of the view at its table, and a view acts on held keys.
+settle scrolled
+# Escape held until the view has gone: a tap, or a key held for a fixed
+# time, can reach a busy DOSBox as press and release between two looks of
+# the view at its table, and a view acts on held keys.
 xdotool keydown Escape
-sleep 0.3
-xdotool keyup Escape
 wait_for_change browser scrolled || fail "Escape did not end the view"
+xdotool keyup Escape
 # Escape again until VELMORA has ended and DOSBox with it: one that comes
 # while the view is still closing goes to its handler and is lost.
 for _ in $(seq 20); do

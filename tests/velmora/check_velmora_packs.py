@@ -9,6 +9,7 @@ that lists what it can and ends with a run-time error on a refused member.
 Usage: check_velmora_packs.py VELMORA MAKE_PACKS
 """
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -38,6 +39,20 @@ ART = {
     "FILE_ID.DIZ": b"the pack\r\n",
     "Sub Folder/INNER.ANS": b"\x1b[32minner\r\n",
 }
+
+
+def make_work():
+    """A work folder whose name fits 8.3, so that it is its own short name and
+    the path line is the same in every run. An alias such as VELMOR~1 depends
+    on the other folders of the temporary folder, which parallel tests make
+    and remove between two runs."""
+    while True:
+        work = os.path.join(tempfile.gettempdir(), "vp%06x" % random.getrandbits(24))
+        try:
+            os.mkdir(work)
+            return work
+        except FileExistsError:
+            continue
 
 
 def make_art(work):
@@ -87,7 +102,7 @@ def same_screens(folder_run, pack_run, what):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="velmora_packs_")
+    work = make_work()
     try:
         make_art(work)
         # The list with its SAUCE columns, two views scrolled, a sub-folder

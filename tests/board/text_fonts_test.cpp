@@ -1,7 +1,7 @@
 // The text fonts by name: the code pages' characters, the names the
 // renderer accepts, and glyphs for every character a font shows. (The 8x8
 // font's graphic characters are compared with DOSBox's by
-// check_font8_dos.sh.)
+// check_font_dos.sh.)
 #include <gtest/gtest.h>
 #include <string.h>
 

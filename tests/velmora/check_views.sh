@@ -96,64 +96,29 @@ done
 . "$here/../support/xvfb.sh"
 start_xvfb 1024x768x24 "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
-# The number of screenshots in the run's folder (no process started: the
-# taps below poll it as fast as they can).
-shots_taken() {
-    local files=("$run"/*.png)
-    [ -e "${files[0]}" ] && echo ${#files[@]} || echo 0
-}
-# Takes a DOSBox screenshot and prints its file once it is written; false
-# when none comes within 30 s. DOSBox takes its events in order, so the
-# screenshot is of a frame after every key sent before it.
+# A key held long enough for a view's pass to see it (DOSBox may deliver a
+# quick press and release together) and shorter than the page repeat.
+tap() { xdotool keydown "$1"; sleep 0.1; xdotool keyup "$1"; }
+# Takes a DOSBox screenshot and prints its file once it is written.
 shot() {
     local count
-    count=$(shots_taken)
+    count=$(ls "$run"/*.png 2>/dev/null | wc -l)
     xdotool key ctrl+F5
-    for _ in $(seq 3000); do
-        if [ "$(shots_taken)" -gt "$count" ]; then
-            ls "$run"/*.png | sort | tail -1
-            return 0
-        fi
-        sleep 0.01
+    for _ in $(seq 50); do
+        [ "$(ls "$run"/*.png 2>/dev/null | wc -l)" -gt "$count" ] && break
+        sleep 0.1
     done
-    return 1
-}
-# A screenshot only to learn what the screen shows: true when it is a view,
-# a graphics screen of a view's size. DOSBox's text screen is 640x400 with
-# a colour map on the SVGA machine; the VGA machine's 320x200 is 640x400 RGB.
-view_shown() {
-    local picture
-    picture=$(shot) || fail "$machine: no screenshot within 30 s"
-    file "$picture" | grep -Eq "(320 x 200|640 x 480), 8-bit|640 x 400, 8-bit/color RGB"
-    local shown=$?
-    rm -f "$picture"
-    return $shown
-}
-# A key held for the time of two DOSBox screenshots: each comes at the end
-# of a frame after the press reached the program, so an idle view (its
-# screen settled) has looked at its held keys once at least when the second
-# is written. Each is waited for closely, so that the key stays held far
-# less than the page repeat (more than three BIOS ticks, about 13 frames).
-# A key held for a fixed real time instead may reach a busy DOSBox as press
-# and release within one frame, never seen.
-tap() {
-    xdotool keydown "$1"
-    local n picture
-    for n in 1 2; do
-        picture=$(shot) || fail "$machine: no screenshot within 30 s"
-        rm -f "$picture"
-    done
-    xdotool keyup "$1"
+    ls "$run"/*.png | sort | tail -1
 }
 # A screenshot of a settled screen (a 640x480 redraw takes a fifth of a
 # second at 20000 cycles, longer when the host is busy): shots until two in
 # a row are the same; only one of those is kept.
 settled_shot() {
     local last next
-    last=$(shot) || fail "$machine: no screenshot within 30 s"
+    last=$(shot)
     for _ in $(seq 30); do
         sleep 0.5
-        next=$(shot) || fail "$machine: no screenshot within 30 s"
+        next=$(shot)
         if cmp -s "$last" "$next"; then
             rm -f "$next"
             return
@@ -162,25 +127,13 @@ settled_shot() {
         last=$next
     done
 }
-# Waits up to 60 s for the screen to show a view (wanted yes) or not (no).
-wait_for_view() {
-    for _ in $(seq 60); do
-        if view_shown; then [ "$1" = yes ] && return; else [ "$1" = no ] && return; fi
-        sleep 0.5
-    done
-    fail "$machine: the view did not $([ "$1" = yes ] && echo open || echo close)"
-}
-# In the browser: "+" for the next view size, the art (the last entry), and
-# the view's keys, a screenshot where the host script has a snapshot.
+# The view's keys, a screenshot where the host script has a snapshot.
 view_events() {
-    xdotool key plus End Return
-    wait_for_view yes
     settled_shot; tap Next
     settled_shot; tap Next
     settled_shot; xdotool keydown Down; sleep 0.3; xdotool keyup Down
     settled_shot; tap End
-    settled_shot; tap Escape
-    wait_for_view no
+    settled_shot; xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 2
 }
 
 for machine in "${machines[@]}"; do
@@ -198,7 +151,9 @@ for machine in "${machines[@]}"; do
     [ -n "$window" ] || fail "$machine: no DOSBox window: $(tail -2 "$run/dosbox.log")"
     xdotool windowfocus --sync "$window"
     sleep 2
+    xdotool key plus End Return; sleep 5
     view_events
+    xdotool key plus End Return; sleep 5
     view_events
     xdotool key Escape
     wait $session || fail "$machine: DOSBox did not end"

@@ -64,6 +64,14 @@ struct key_hold {
     bool extended;
 };
 
+// A key code kept back so that the codes reach the program in the order the
+// keys came: behind a break that waits, every later code waits too.
+struct later_code {
+    uint8_t scan;
+    bool extended, make;
+};
+enum { LATER_CODES_MAX = 64 };  // far more than keys come in one frame
+
 struct display_unit {
     const display_backend *candidates[2];  // tried in order at the first poll
     int candidate_count;
@@ -79,6 +87,8 @@ struct display_unit {
     rgb_palette shown_palette;
     key_hold holds[SCAN_CODES];
     int breaks_waiting;
+    later_code later[LATER_CODES_MAX];
+    int later_count;
     clock_looks looks;
     // Board time when the program last went back to its work from a poll:
     // a key arriving in the next poll is new to the program from then on.
@@ -264,8 +274,20 @@ void display_clock_look(display_look look) {
     }
 }
 
+// Keeps a code back behind the breaks that wait; false when there are none
+// to keep it behind (or no room: the code then goes at once).
+static bool keep_back(uint8_t scan, bool extended, bool make) {
+    const key_hold *hold = &display.holds[scan % SCAN_CODES];
+    int others_waiting = display.breaks_waiting - (hold->break_waiting ? 1 : 0);
+    bool behind = display.later_count > 0 || (make && others_waiting > 0);
+    if (!behind || display.later_count == LATER_CODES_MAX) return false;
+    display.later[display.later_count++] = later_code{scan, extended, make};
+    return true;
+}
+
 // A make code now (again, for a repeat); any break waiting is taken back.
 static void press(uint8_t scan, bool extended) {
+    if (keep_back(scan, extended, true)) return;
     key_hold *hold = &display.holds[scan % SCAN_CODES];
     send_make(scan, extended);
     if (hold->break_waiting) display.breaks_waiting--;
@@ -274,6 +296,7 @@ static void press(uint8_t scan, bool extended) {
 
 // The break code now, or once the key has been seen held.
 static void release(uint8_t scan, bool extended) {
+    if (keep_back(scan, extended, false)) return;
     key_hold *hold = &display.holds[scan % SCAN_CODES];
     if (hold->break_waiting) return;
     if (seen_held(hold)) {
@@ -285,7 +308,8 @@ static void release(uint8_t scan, bool extended) {
     }
 }
 
-// The breaks whose keys the program has seen held since.
+// The breaks whose keys the program has seen held since, then the codes
+// kept back behind them, in order, until one of those waits again.
 static void release_seen_keys() {
     for (int scan = 0; scan < SCAN_CODES && display.breaks_waiting > 0; scan++) {
         key_hold *hold = &display.holds[scan];
@@ -294,6 +318,19 @@ static void release_seen_keys() {
             display.breaks_waiting--;
             send_break((uint8_t)scan, hold->extended);
         }
+    }
+    int taken = 0;
+    while (taken < display.later_count && display.breaks_waiting == 0) {
+        later_code code = display.later[taken++];
+        int left = display.later_count - taken;
+        display.later_count = 0;  // so that press and release act at once
+        if (code.make)
+            press(code.scan, code.extended);
+        else
+            release(code.scan, code.extended);
+        display.later_count = left;
+        memmove(display.later, display.later + taken, left * sizeof display.later[0]);
+        taken = 0;
     }
 }
 

@@ -167,8 +167,30 @@ enum {
     SCAN_PGDN = 0x51,  // keypad 3
     SCAN_INS = 0x52,   // keypad 0
     SCAN_DEL = 0x53,   // keypad .
+    SCAN_F11 = 0x57,
     SCAN_F12 = 0x58,
     SCAN_CODES = 0x80,  // make codes are below the break bit
+};
+
+// ---- The PC's keys, as a display names them --------------------------------------
+// A key is its make code, with GREY_KEY added for a grey key: Up is
+// GREY_UP (E0h 48h), keypad 8 is SCAN_UP (48h).
+enum {
+    GREY_KEY = 0x100,
+    GREY_ENTER = GREY_KEY | SCAN_ENTER,  // keypad Enter
+    GREY_CTRL = GREY_KEY | SCAN_CTRL,    // right Ctrl
+    GREY_SLASH = GREY_KEY | SCAN_SLASH,  // keypad /
+    GREY_ALT = GREY_KEY | SCAN_ALT,      // right Alt
+    GREY_HOME = GREY_KEY | SCAN_HOME,
+    GREY_UP = GREY_KEY | SCAN_UP,
+    GREY_PGUP = GREY_KEY | SCAN_PGUP,
+    GREY_LEFT = GREY_KEY | SCAN_LEFT,
+    GREY_RIGHT = GREY_KEY | SCAN_RIGHT,
+    GREY_END = GREY_KEY | SCAN_END,
+    GREY_DOWN = GREY_KEY | SCAN_DOWN,
+    GREY_PGDN = GREY_KEY | SCAN_PGDN,
+    GREY_INS = GREY_KEY | SCAN_INS,
+    GREY_DEL = GREY_KEY | SCAN_DEL,
 };
 
 // An indexed register (sequencer, graphics controller, CRTC, a chipset's own

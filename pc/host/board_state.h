@@ -323,14 +323,16 @@ void interrupts_reset();
 bool interrupts_port_in(uint16_t port, uint8_t *value);
 bool interrupts_port_out(uint16_t port, uint8_t value);
 // Raises IRQ 1: runs a program's handler now, or once interrupts are on.
-// False when no program handler is installed (the BIOS's own takes it).
-bool interrupts_raise_keyboard();
+void interrupts_raise_keyboard();
 bool interrupts_keyboard_handler_installed();
 
 void keyboard_reset();
 bool keyboard_port_in(uint16_t port, uint8_t *value);
 bool keyboard_port_out(uint16_t port, uint8_t value);
 void keyboard_bios_call(cpu_regs *r);
+// Whether keys go to the program's own keyboard handler (as make and break
+// codes) rather than into the BIOS buffer: decided here alone.
+bool keyboard_to_handler();
 // A make or break code from the keyboard: through port 60h to a program's
 // handler, or to the BIOS, which buffers the keys of make codes.
 void keyboard_event(uint8_t code);

@@ -14,12 +14,11 @@ static void run_keyboard_handler() {
     u->enabled = true;
 }
 
-bool interrupts_raise_keyboard() {
+void interrupts_raise_keyboard() {
     interrupt_unit *u = &board.interrupts;
-    if (u->keyboard_handler == nullptr) return false;
+    if (u->keyboard_handler == nullptr) return;
     u->keyboard_pending = true;
     if (u->enabled) run_keyboard_handler();
-    return true;
 }
 
 bool interrupts_keyboard_handler_installed() {

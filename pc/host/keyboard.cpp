@@ -26,32 +26,31 @@ enum {
 // ---- The PC's keys: names, BIOS keys and the US layout ------------------------------
 
 // The keys that type no printable character: their name in key scripts,
-// make code, whether the grey key (sent after E0h) is meant, and the
+// the PC's key (GREY_KEY set for a grey key, sent after E0h), and the
 // character of their BIOS key (0 for a cursor or function key).
 struct named_key {
     const char *name;
-    uint8_t scan;
-    bool extended;
+    uint16_t pc_key;
     uint8_t ascii;
 };
 
 static const named_key NAMED_KEYS[] = {
-    {"esc", SCAN_ESC, false, 0x1B},      {"enter", SCAN_ENTER, false, 0x0D},
-    {"space", SCAN_SPACE, false, ' '},   {"tab", SCAN_TAB, false, 0x09},
-    {"bs", SCAN_BACKSPACE, false, 0x08}, {"up", SCAN_UP, true, 0},
-    {"down", SCAN_DOWN, true, 0},        {"left", SCAN_LEFT, true, 0},
-    {"right", SCAN_RIGHT, true, 0},      {"pgup", SCAN_PGUP, true, 0},
-    {"pgdn", SCAN_PGDN, true, 0},        {"home", SCAN_HOME, true, 0},
-    {"end", SCAN_END, true, 0},          {"ins", SCAN_INS, true, 0},
-    {"del", SCAN_DEL, true, 0},          {"f1", SCAN_F1, false, 0},
-    {"f2", SCAN_F2, false, 0},           {"f3", SCAN_F3, false, 0},
-    {"f4", SCAN_F4, false, 0},           {"f5", SCAN_F5, false, 0},
-    {"f6", SCAN_F6, false, 0},           {"f7", SCAN_F7, false, 0},
-    {"f8", SCAN_F8, false, 0},           {"f9", SCAN_F9, false, 0},
-    {"f10", SCAN_F10, false, 0},
+    {"esc", SCAN_ESC, 0x1B}, {"enter", SCAN_ENTER, 0x0D},  {"space", SCAN_SPACE, ' '},
+    {"tab", SCAN_TAB, 0x09}, {"bs", SCAN_BACKSPACE, 0x08}, {"up", GREY_UP, 0},
+    {"down", GREY_DOWN, 0},  {"left", GREY_LEFT, 0},       {"right", GREY_RIGHT, 0},
+    {"pgup", GREY_PGUP, 0},  {"pgdn", GREY_PGDN, 0},       {"home", GREY_HOME, 0},
+    {"end", GREY_END, 0},    {"ins", GREY_INS, 0},         {"del", GREY_DEL, 0},
+    {"f1", SCAN_F1, 0},      {"f2", SCAN_F2, 0},           {"f3", SCAN_F3, 0},
+    {"f4", SCAN_F4, 0},      {"f5", SCAN_F5, 0},           {"f6", SCAN_F6, 0},
+    {"f7", SCAN_F7, 0},      {"f8", SCAN_F8, 0},           {"f9", SCAN_F9, 0},
+    {"f10", SCAN_F10, 0},
 };
 
-static board_key bios_key(const named_key &named) { return board_key{named.ascii, named.scan}; }
+static uint8_t make_code(const named_key &named) { return (uint8_t)named.pc_key; }
+
+static board_key bios_key(const named_key &named) {
+    return board_key{named.ascii, make_code(named)};
+}
 
 // Each row of printable keys has consecutive scan codes from its first.
 struct key_row {
@@ -134,7 +133,7 @@ bool keyboard_script_token(const char *text, script_token *token) {
 // The key the BIOS makes of a make code with or without Shift, or false for none.
 static bool key_of_scan(uint8_t scan, bool shifted, board_key *key) {
     for (const named_key &named : NAMED_KEYS)
-        if (named.scan == scan) {
+        if (make_code(named) == scan) {
             *key = bios_key(named);
             return true;
         }
@@ -155,9 +154,18 @@ board_key keyboard_scan_key(uint8_t scan) {
 
 bool keyboard_key_extended(board_key key) {
     for (const named_key &named : NAMED_KEYS)
-        if (named.scan == key.scan && named.ascii == key.ascii) return named.extended;
+        if (make_code(named) == key.scan && named.ascii == key.ascii)
+            return named.pc_key & GREY_KEY;
     return false;
 }
+
+// ---- Where keys go ---------------------------------------------------------------------
+
+// The one rule for every source of keys (the script, the displays, the web
+// page): while the program has its own keyboard handler installed (IRQ 1),
+// keys go to it as make and break codes through port 60h and the BIOS
+// buffer gets none; otherwise they go into the BIOS buffer as typed keys.
+bool keyboard_to_handler() { return interrupts_keyboard_handler_installed(); }
 
 // ---- The BIOS type-ahead buffer (0040:001E..003D, head and tail offsets) -----------
 
@@ -253,7 +261,7 @@ static frame_start pass_pauses(uint64_t frame) {
 // used up (or none, headless) the run ends after IDLE_FRAMES_MAX frames.
 bool keyboard_frame(uint64_t frame) {
     keyboard_unit *k = &board.keyboard;
-    if (!interrupts_keyboard_handler_installed() || frame == k->fed_frame) return false;
+    if (!keyboard_to_handler() || frame == k->fed_frame) return false;
     k->fed_frame = frame;
     if (k->typed_break != 0) {
         keyboard_event(k->typed_break);
@@ -301,7 +309,7 @@ static bool key_ready(bool blocking, board_key *key) {
         k->waiting = true;
         board_poll(POLL_KEY_WAIT_START);
     }
-    if (!interrupts_keyboard_handler_installed() && feed_typed_key()) return peek(key);
+    if (!keyboard_to_handler() && feed_typed_key()) return peek(key);
     if (board_user_keys()) {
         while (blocking && !peek(key))
             board_poll(POLL_KEY_WAIT);
@@ -390,7 +398,10 @@ static void bios_keyboard_interrupt(uint8_t code) {
 // turns make codes into buffered keys.
 void keyboard_event(uint8_t code) {
     board.keyboard.data = code;
-    if (!interrupts_raise_keyboard()) bios_keyboard_interrupt(code);
+    if (keyboard_to_handler())
+        interrupts_raise_keyboard();
+    else
+        bios_keyboard_interrupt(code);
 }
 
 bool keyboard_input_pending() {

@@ -17,6 +17,7 @@
 #include "pc/host/display/display.h"
 
 #include <emscripten.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -159,6 +160,63 @@ static void present() {
     web_present(web.rgba, view.width, view.height);
 }
 
+// ---- The page's keys ---------------------------------------------------------------------
+
+// KeyboardEvent.code, as a US keyboard sends it, and the PC key each is.
+struct page_key {
+    const char *code;
+    uint16_t pc_key;
+};
+
+// clang-format off
+static const page_key PAGE_KEYS[] = {
+    {"Escape", SCAN_ESC}, {"Digit1", SCAN_1}, {"Digit2", SCAN_2}, {"Digit3", SCAN_3},
+    {"Digit4", SCAN_4}, {"Digit5", SCAN_5}, {"Digit6", SCAN_6}, {"Digit7", SCAN_7},
+    {"Digit8", SCAN_8}, {"Digit9", SCAN_9}, {"Digit0", SCAN_0}, {"Minus", SCAN_MINUS},
+    {"Equal", SCAN_EQUALS}, {"Backspace", SCAN_BACKSPACE}, {"Tab", SCAN_TAB}, {"KeyQ", SCAN_Q},
+    {"KeyW", SCAN_W}, {"KeyE", SCAN_E}, {"KeyR", SCAN_R}, {"KeyT", SCAN_T}, {"KeyY", SCAN_Y},
+    {"KeyU", SCAN_U}, {"KeyI", SCAN_I}, {"KeyO", SCAN_O}, {"KeyP", SCAN_P},
+    {"BracketLeft", SCAN_LEFT_BRACKET}, {"BracketRight", SCAN_RIGHT_BRACKET},
+    {"Enter", SCAN_ENTER}, {"ControlLeft", SCAN_CTRL}, {"KeyA", SCAN_A}, {"KeyS", SCAN_S},
+    {"KeyD", SCAN_D}, {"KeyF", SCAN_F}, {"KeyG", SCAN_G}, {"KeyH", SCAN_H}, {"KeyJ", SCAN_J},
+    {"KeyK", SCAN_K}, {"KeyL", SCAN_L}, {"Semicolon", SCAN_SEMICOLON},
+    {"Quote", SCAN_APOSTROPHE}, {"Backquote", SCAN_GRAVE}, {"ShiftLeft", SCAN_LEFT_SHIFT},
+    {"Backslash", SCAN_BACKSLASH}, {"KeyZ", SCAN_Z}, {"KeyX", SCAN_X}, {"KeyC", SCAN_C},
+    {"KeyV", SCAN_V}, {"KeyB", SCAN_B}, {"KeyN", SCAN_N}, {"KeyM", SCAN_M},
+    {"Comma", SCAN_COMMA}, {"Period", SCAN_PERIOD}, {"Slash", SCAN_SLASH},
+    {"ShiftRight", SCAN_RIGHT_SHIFT}, {"NumpadMultiply", SCAN_KEYPAD_STAR},
+    {"AltLeft", SCAN_ALT}, {"Space", SCAN_SPACE}, {"CapsLock", SCAN_CAPS_LOCK}, {"F1", SCAN_F1},
+    {"F2", SCAN_F2}, {"F3", SCAN_F3}, {"F4", SCAN_F4}, {"F5", SCAN_F5}, {"F6", SCAN_F6},
+    {"F7", SCAN_F7}, {"F8", SCAN_F8}, {"F9", SCAN_F9}, {"F10", SCAN_F10},
+    {"NumLock", SCAN_NUM_LOCK}, {"ScrollLock", SCAN_SCROLL_LOCK}, {"Numpad7", SCAN_HOME},
+    {"Numpad8", SCAN_UP}, {"Numpad9", SCAN_PGUP}, {"NumpadSubtract", SCAN_KEYPAD_MINUS},
+    {"Numpad4", SCAN_LEFT}, {"Numpad5", SCAN_KEYPAD_5}, {"Numpad6", SCAN_RIGHT},
+    {"NumpadAdd", SCAN_KEYPAD_PLUS}, {"Numpad1", SCAN_END}, {"Numpad2", SCAN_DOWN},
+    {"Numpad3", SCAN_PGDN}, {"Numpad0", SCAN_INS}, {"NumpadDecimal", SCAN_DEL},
+    {"F11", SCAN_F11}, {"F12", SCAN_F12}, {"NumpadEnter", GREY_ENTER},
+    {"ControlRight", GREY_CTRL}, {"NumpadDivide", GREY_SLASH}, {"AltRight", GREY_ALT},
+    {"Home", GREY_HOME}, {"ArrowUp", GREY_UP}, {"PageUp", GREY_PGUP}, {"ArrowLeft", GREY_LEFT},
+    {"ArrowRight", GREY_RIGHT}, {"End", GREY_END}, {"ArrowDown", GREY_DOWN},
+    {"PageDown", GREY_PGDN}, {"Insert", GREY_INS}, {"Delete", GREY_DEL},
+};
+// clang-format on
+
+enum { PAGE_KEY_LINE_MAX = 24 };  // "NumpadMultiply e0 37\n" and room to spare
+
+// The page's keys for the page, a line each: the code, then the make
+// code's bytes in hex ("ArrowUp e0 48"); a break code sets 80h in the last.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *web_key_table() {
+    static char text[sizeof PAGE_KEYS / sizeof PAGE_KEYS[0] * PAGE_KEY_LINE_MAX];
+    size_t used = 0;
+    for (const page_key &key : PAGE_KEYS) {
+        used += snprintf(text + used, sizeof text - used, "%s", key.code);
+        if (key.pc_key & GREY_KEY)
+            used += snprintf(text + used, sizeof text - used, " %02x", SCAN_EXTENDED_PREFIX);
+        used += snprintf(text + used, sizeof text - used, " %02x\n", (uint8_t)key.pc_key);
+    }
+    return text;
+}
+
 // ---- Keys and waiting ----------------------------------------------------------------------
 
 // A key pressed and let go between two frames would be missed by a program
@@ -170,8 +228,8 @@ static uint64_t key_frame() { return (timer_now_ns() + RETRACE_NS) / FRAME_NS + 
 
 static bool break_due_later(uint8_t code) {
     uint8_t scan = code & ~SCAN_BREAK_BIT;
-    return (code & SCAN_BREAK_BIT) && code != SCAN_EXTENDED_PREFIX &&
-           interrupts_keyboard_handler_installed() && web.made_frame[scan] == key_frame();
+    return (code & SCAN_BREAK_BIT) && code != SCAN_EXTENDED_PREFIX && keyboard_to_handler() &&
+           web.made_frame[scan] == key_frame();
 }
 
 // The codes the page queued go to the keyboard: a program's handler gets
@@ -206,7 +264,7 @@ static void sleep_and_take_keys(int ms) {
 // that scripts know when the program listens.
 static void tell_handler_frame() {
     uint64_t frame = timer_now_ns() / FRAME_NS + 1;
-    if (!interrupts_keyboard_handler_installed() || frame == web.handler_frame) return;
+    if (!keyboard_to_handler() || frame == web.handler_frame) return;
     web.handler_frame = frame;
     web_handler_frame();
 }

@@ -192,6 +192,16 @@ class Page:
             write_png(name + '.page.png', shown)
         return differing
 
+    # The page's touch keys by script token.
+    TOUCH_KEYS = {'down': 'ArrowDown', 'up': 'ArrowUp', 'pgdn': 'PageDown', 'pgup': 'PageUp',
+                  'home': 'Home', 'end': 'End', 'enter': 'Enter', 'space': 'Space', '+': 'Plus',
+                  '-': 'Minus', 'esc': 'Escape'}
+
+    def touch(self, token):
+        """A script token as a click on the page's touch key."""
+        key = self.TOUCH_KEYS[token]
+        self.driver.find_element('css selector', f'#keys [data-key="{key}"]').click()
+
     def press(self, token):
         """A script token as real key events on the canvas."""
         from selenium.webdriver.common.action_chains import ActionChains
@@ -217,10 +227,11 @@ class Checks:
         self.failed += not ok
 
 
-def follow(checks, page, name, snapshots, keys):
+def follow(checks, page, name, snapshots, keys, touch=False):
     """Before each key token, the canvas equals the host's snapshot taken then,
     and the program listens: it started waiting for a typed key since the
-    last key, or its keyboard handler has seen two frames since the match."""
+    last key, or its keyboard handler has seen two frames since the match.
+    The keys are typed on the canvas, or clicked on the touch keys."""
     tokens = [t for t in keys.split() if not t.startswith('~')]
     waits = 0
     for i, token in enumerate(tokens):
@@ -234,7 +245,7 @@ def follow(checks, page, name, snapshots, keys):
             page.wait_for(f'Board.state.keyWaits > {waits} || '
                           f'Board.state.handlerFrames >= {frames + 2}', 'the program to listen')
         waits = page.js('Board.state.keyWaits')
-        page.press(token)
+        page.touch(token) if touch else page.press(token)
 
 
 # ---- The cases ----------------------------------------------------------------------
@@ -300,7 +311,7 @@ def make_on_page(checks, page, site, host, dos, run_dos, work):
     follow(checks, page, 'make: the program shows itself', snapshots, 'esc')
 
 
-def browse_pack(checks, page, site, host, work, name, keys):
+def browse_pack(checks, page, site, host, work, name, keys, touch=False):
     """VELMORA on the sample pack, through the same keys as on the host. The
     browser shows the current folder: the page puts the pack in the folder of
     the same name (which fits 8.3, so both boards show it as it is)."""
@@ -309,7 +320,7 @@ def browse_pack(checks, page, site, host, work, name, keys):
     snapshots = host_snapshots(os.path.join(host, 'velmora'), art, keys, work)
     page.open('#quiet')
     page.js('void page.browse(arguments[0], page.site.art)', art)
-    follow(checks, page, name, snapshots, keys)
+    follow(checks, page, name, snapshots, keys, touch)
 
 
 def only_own_origin(checks, driver, origin):
@@ -349,6 +360,8 @@ def main():
         browse_pack(checks, page, site, host, work, 'text view',
                     'down down down enter down down down enter end ~20 esc esc esc')
         browse_pack(checks, page, site, host, work, 'miniature view', '+ end enter ~20 esc esc')
+        browse_pack(checks, page, site, host, work, 'touch keys',
+                    'down down down enter end ~20 esc + esc', touch=True)
         only_own_origin(checks, driver, origin)
     finally:
         driver.quit()

@@ -344,7 +344,7 @@ static void display_key_break(uint8_t scan, bool extended) { release(scan, exten
 enum key_action { KEY_TAP, KEY_DOWN, KEY_UP };
 
 static void deliver_key(board_key key, key_action action) {
-    if (!interrupts_keyboard_handler_installed()) {
+    if (!keyboard_to_handler()) {
         if (action != KEY_UP) keyboard_push(key);
         return;
     }
@@ -374,7 +374,7 @@ static void display_window_closed() {
 static void ask_to_end(uint64_t now) {
     const board_key ESCAPE = keyboard_scan_key(SCAN_ESC);
     if (now - display.closed_ns >= CLOSE_GRACE_NS) board_stop(0, "window closed");
-    if (interrupts_keyboard_handler_installed())
+    if (keyboard_to_handler())
         send_make(SCAN_ESC, false);
     else if (!keyboard_input_pending())
         keyboard_push(ESCAPE);

@@ -20,7 +20,6 @@
 
 enum {
     DESKTOP_SHARE_PERCENT = 90,  // the window takes at most this much of the desktop
-    EXTENDED = 0x100,            // in KEY_CODES: a grey key, sent after E0h
 };
 
 struct sdl_display {
@@ -115,10 +114,10 @@ static void unwatch_x_window() {
     memset(&xwatch, 0, sizeof xwatch);
 }
 
-// ---- Keys: SDL scancodes to set 1 make codes --------------------------------------------
+// ---- Keys: SDL scancodes to the PC's keys ---------------------------------------------------
 
 // clang-format off
-static const struct { SDL_Scancode key; uint16_t code; } KEY_CODES[] = {
+static const struct { SDL_Scancode key; uint16_t pc_key; } KEY_CODES[] = {
     {SDL_SCANCODE_ESCAPE, SCAN_ESC}, {SDL_SCANCODE_1, SCAN_1}, {SDL_SCANCODE_2, SCAN_2},
     {SDL_SCANCODE_3, SCAN_3}, {SDL_SCANCODE_4, SCAN_4}, {SDL_SCANCODE_5, SCAN_5},
     {SDL_SCANCODE_6, SCAN_6}, {SDL_SCANCODE_7, SCAN_7}, {SDL_SCANCODE_8, SCAN_8},
@@ -152,19 +151,19 @@ static const struct { SDL_Scancode key; uint16_t code; } KEY_CODES[] = {
     {SDL_SCANCODE_KP_PLUS, SCAN_KEYPAD_PLUS}, {SDL_SCANCODE_KP_1, SCAN_END},
     {SDL_SCANCODE_KP_2, SCAN_DOWN}, {SDL_SCANCODE_KP_3, SCAN_PGDN}, {SDL_SCANCODE_KP_0, SCAN_INS},
     {SDL_SCANCODE_KP_PERIOD, SCAN_DEL}, {SDL_SCANCODE_F12, SCAN_F12},
-    {SDL_SCANCODE_KP_ENTER, EXTENDED | SCAN_ENTER}, {SDL_SCANCODE_RCTRL, EXTENDED | SCAN_CTRL},
-    {SDL_SCANCODE_KP_DIVIDE, EXTENDED | SCAN_SLASH}, {SDL_SCANCODE_RALT, EXTENDED | SCAN_ALT},
-    {SDL_SCANCODE_HOME, EXTENDED | SCAN_HOME}, {SDL_SCANCODE_UP, EXTENDED | SCAN_UP},
-    {SDL_SCANCODE_PAGEUP, EXTENDED | SCAN_PGUP}, {SDL_SCANCODE_LEFT, EXTENDED | SCAN_LEFT},
-    {SDL_SCANCODE_RIGHT, EXTENDED | SCAN_RIGHT}, {SDL_SCANCODE_END, EXTENDED | SCAN_END},
-    {SDL_SCANCODE_DOWN, EXTENDED | SCAN_DOWN}, {SDL_SCANCODE_PAGEDOWN, EXTENDED | SCAN_PGDN},
-    {SDL_SCANCODE_INSERT, EXTENDED | SCAN_INS}, {SDL_SCANCODE_DELETE, EXTENDED | SCAN_DEL},
+    {SDL_SCANCODE_KP_ENTER, GREY_ENTER}, {SDL_SCANCODE_RCTRL, GREY_CTRL},
+    {SDL_SCANCODE_KP_DIVIDE, GREY_SLASH}, {SDL_SCANCODE_RALT, GREY_ALT},
+    {SDL_SCANCODE_HOME, GREY_HOME}, {SDL_SCANCODE_UP, GREY_UP},
+    {SDL_SCANCODE_PAGEUP, GREY_PGUP}, {SDL_SCANCODE_LEFT, GREY_LEFT},
+    {SDL_SCANCODE_RIGHT, GREY_RIGHT}, {SDL_SCANCODE_END, GREY_END},
+    {SDL_SCANCODE_DOWN, GREY_DOWN}, {SDL_SCANCODE_PAGEDOWN, GREY_PGDN},
+    {SDL_SCANCODE_INSERT, GREY_INS}, {SDL_SCANCODE_DELETE, GREY_DEL},
 };
 // clang-format on
 
 static uint16_t key_code(SDL_Scancode key) {
     for (const auto &entry : KEY_CODES)
-        if (entry.key == key) return entry.code;
+        if (entry.key == key) return entry.pc_key;
     return 0;
 }
 
@@ -188,9 +187,9 @@ static void key_event(const SDL_KeyboardEvent *key) {
     uint16_t code = key_code(key->keysym.scancode);
     if (code == 0) return;
     if (key->type == SDL_KEYDOWN)  // repeats too, as the keyboard's typematic does
-        events->key_make((uint8_t)code, code & EXTENDED);
+        events->key_make((uint8_t)code, code & GREY_KEY);
     else
-        events->key_break((uint8_t)code, code & EXTENDED);
+        events->key_break((uint8_t)code, code & GREY_KEY);
 }
 
 static void sdl_pump(int wait_ms) {

@@ -5,33 +5,20 @@
 'use strict';
 
 const Board = (() => {
-    const EXTENDED = 0x100;  // a grey key: its codes follow E0h
-    const BREAK = 0x80;
-    const ESCAPE_CODE = 0x01;
+    const BREAK = 0x80;  // a break code is its make code with 80h set in the last byte
 
-    // KeyboardEvent.code to the PC's scan code (set 1), as a US keyboard sends it.
-    const SCAN_CODES = {
-        Escape: 0x01, Digit1: 0x02, Digit2: 0x03, Digit3: 0x04, Digit4: 0x05, Digit5: 0x06,
-        Digit6: 0x07, Digit7: 0x08, Digit8: 0x09, Digit9: 0x0A, Digit0: 0x0B, Minus: 0x0C,
-        Equal: 0x0D, Backspace: 0x0E, Tab: 0x0F, KeyQ: 0x10, KeyW: 0x11, KeyE: 0x12, KeyR: 0x13,
-        KeyT: 0x14, KeyY: 0x15, KeyU: 0x16, KeyI: 0x17, KeyO: 0x18, KeyP: 0x19,
-        BracketLeft: 0x1A, BracketRight: 0x1B, Enter: 0x1C, ControlLeft: 0x1D, KeyA: 0x1E,
-        KeyS: 0x1F, KeyD: 0x20, KeyF: 0x21, KeyG: 0x22, KeyH: 0x23, KeyJ: 0x24, KeyK: 0x25,
-        KeyL: 0x26, Semicolon: 0x27, Quote: 0x28, Backquote: 0x29, ShiftLeft: 0x2A,
-        Backslash: 0x2B, KeyZ: 0x2C, KeyX: 0x2D, KeyC: 0x2E, KeyV: 0x2F, KeyB: 0x30, KeyN: 0x31,
-        KeyM: 0x32, Comma: 0x33, Period: 0x34, Slash: 0x35, ShiftRight: 0x36,
-        NumpadMultiply: 0x37, AltLeft: 0x38, Space: 0x39, CapsLock: 0x3A, F1: 0x3B, F2: 0x3C,
-        F3: 0x3D, F4: 0x3E, F5: 0x3F, F6: 0x40, F7: 0x41, F8: 0x42, F9: 0x43, F10: 0x44,
-        NumLock: 0x45, ScrollLock: 0x46, Numpad7: 0x47, Numpad8: 0x48, Numpad9: 0x49,
-        NumpadSubtract: 0x4A, Numpad4: 0x4B, Numpad5: 0x4C, Numpad6: 0x4D, NumpadAdd: 0x4E,
-        Numpad1: 0x4F, Numpad2: 0x50, Numpad3: 0x51, Numpad0: 0x52, NumpadDecimal: 0x53,
-        F11: 0x57, F12: 0x58,
-        NumpadEnter: EXTENDED | 0x1C, ControlRight: EXTENDED | 0x1D,
-        NumpadDivide: EXTENDED | 0x35, AltRight: EXTENDED | 0x38, Home: EXTENDED | 0x47,
-        ArrowUp: EXTENDED | 0x48, PageUp: EXTENDED | 0x49, ArrowLeft: EXTENDED | 0x4B,
-        ArrowRight: EXTENDED | 0x4D, End: EXTENDED | 0x4F, ArrowDown: EXTENDED | 0x50,
-        PageDown: EXTENDED | 0x51, Insert: EXTENDED | 0x52, Delete: EXTENDED | 0x53,
-    };
+    // KeyboardEvent.code to the PC key's make code bytes (E0h first for a
+    // grey key), as a US keyboard sends them: the programs' own table,
+    // read from the first program created.
+    const PC_KEYS = new Map();
+
+    function readKeyTable(module) {
+        if (PC_KEYS.size > 0) return;
+        for (const line of module.ccall('web_key_table', 'string', [], []).split('\n')) {
+            const [code, ...bytes] = line.split(' ');
+            if (code) PC_KEYS.set(code, bytes.map(b => parseInt(b, 16)));
+        }
+    }
 
     // The page's state: the running program, its canvas, and what scripts
     // and tests read (frames shown, key waits, the exit code).
@@ -50,29 +37,30 @@ const Board = (() => {
         context: null,
     };
 
-    function keyCodes(scan, down) {
-        const code = (scan & 0xFF) | (down ? 0 : BREAK);
-        return scan & EXTENDED ? [0xE0, code] : [code];
+    function keyCodes(code, down) {
+        const bytes = PC_KEYS.get(code).slice();
+        if (!down) bytes[bytes.length - 1] |= BREAK;
+        return bytes;
     }
 
-    // A key pressed or released: its codes for the program. A held key the
-    // browser repeats sends its make code again, as a PC keyboard does.
-    function key(scan, down) {
-        if (down) state.held.add(scan);
-        else if (!state.held.delete(scan)) return;
-        if (state.running) state.codes.push(...keyCodes(scan, down));
+    // A key (its KeyboardEvent.code) pressed or released: its codes for the
+    // program. A held key the browser repeats sends its make code again, as
+    // a PC keyboard does. False for a key the PC does not have.
+    function key(code, down) {
+        if (!PC_KEYS.has(code)) return false;
+        if (down) state.held.add(code);
+        else if (!state.held.delete(code)) return true;
+        if (state.running) state.codes.push(...keyCodes(code, down));
+        return true;
     }
 
     function releaseAll() {
-        for (const scan of state.held) state.codes.push(...keyCodes(scan, false));
+        for (const code of state.held) state.codes.push(...keyCodes(code, false));
         state.held.clear();
     }
 
     function onKey(event, down) {
-        const scan = SCAN_CODES[event.code];
-        if (scan === undefined || !state.running) return;
-        event.preventDefault();
-        key(scan, down);
+        if (state.running && key(event.code, down)) event.preventDefault();
     }
 
     // The largest whole multiple of the screen that fits the box, at least 1.
@@ -171,6 +159,7 @@ const Board = (() => {
             }
             state.running = module;
             create(module).then(m => {
+                readKeyTable(m);
                 state.startMs = performance.now();
                 if (!module.pcStopped) m.ccall('web_start', null, ['string'], [words.join('\n')],
                                                { async: true });
@@ -183,5 +172,5 @@ const Board = (() => {
         if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
     });
 
-    return { attach, run, stop, key, state, ESCAPE_CODE, EXTENDED, SCAN_CODES };
+    return { attach, run, stop, key, state };
 })();

@@ -213,18 +213,16 @@ const page = (() => {
 
     // Touch keys: pressed while the finger is down. "+" is Shift with "=".
     function touchKey(button) {
-        const SHIFT = Board.SCAN_CODES.ShiftLeft;
         const name = button.dataset.key;
-        const scans = name === 'Plus' ? [SHIFT, Board.SCAN_CODES.Equal]
-                                      : [Board.SCAN_CODES[name]];
+        const codes = name === 'Plus' ? ['ShiftLeft', 'Equal'] : [name];
         let down = false;
         const press = event => {
             event.preventDefault();
             down = true;
-            scans.forEach(s => Board.key(s, true));
+            codes.forEach(c => Board.key(c, true));
         };
         const release = () => {
-            if (down) scans.slice().reverse().forEach(s => Board.key(s, false));
+            if (down) codes.slice().reverse().forEach(c => Board.key(c, false));
             down = false;
         };
         button.addEventListener('pointerdown', press);

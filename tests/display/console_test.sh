@@ -5,18 +5,7 @@
 # Usage: console_test.sh VELMORA
 set -uo pipefail
 velmora=$1
-work=$(mktemp -d)
-failures=0
-socket="console-test-$$"
-cleanup() {
-    command -v tmux >/dev/null && tmux -L "$socket" kill-server 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/../support/tmux.sh"
 mkdir "$work/art"
 unset DISPLAY WAYLAND_DISPLAY LC_ALL LC_CTYPE
 
@@ -37,23 +26,16 @@ CASES
 
 # A UTF-8 terminal: the closing lines start with the filled square.
 if command -v tmux >/dev/null; then
-    tmux -L "$socket" -f /dev/null new-session -d -s console -x 80 -y 24 \
-        "cd $work/art && LANG=C.UTF-8 $velmora; echo status \$?; sleep 60"
-    tmux -L "$socket" set -g escape-time 10 >/dev/null
+    tmux_start console 80 24 "cd $work/art && LANG=C.UTF-8 $velmora; echo status \$?; sleep 60"
     for _ in $(seq 100); do
-        [ "$(tmux -L "$socket" display -p -t console '#{alternate_on}')" = 1 ] && break
+        [ "$(pane display -p '#{alternate_on}')" = 1 ] && break
         sleep 0.1
     done
-    tmux -L "$socket" send-keys -t console Escape
-    for _ in $(seq 100); do
-        tmux -L "$socket" capture-pane -p -t console | grep -qF "status" && break
-        sleep 0.1
-    done
-    tmux -L "$socket" capture-pane -p -t console | grep -qxF "■$title" ||
-        fail "tmux: $(tmux -L "$socket" capture-pane -p -t console | head -3)"
+    pane send-keys Escape
+    wait_for_pane "status" 10
+    pane capture-pane -p | grep -qxF "■$title" || fail "tmux: $(pane capture-pane -p | head -3)"
 else
     echo "tmux is missing: the terminal is not checked"
 fi
 
-[ "$failures" -eq 0 ] && echo "console: all checks passed"
-exit $((failures > 0))
+tmux_finish console

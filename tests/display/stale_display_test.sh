@@ -8,18 +8,7 @@
 set -uo pipefail
 probe=$1
 velmora=$2
-work=$(mktemp -d)
-failures=0
-socket="stale-display-$$"
-cleanup() {
-    command -v tmux >/dev/null && tmux -L "$socket" kill-server 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/../support/tmux.sh"
 
 # A display number no server holds.
 number=190
@@ -41,25 +30,13 @@ done
 
 # In a terminal: the terminal display, and a key ends the probe.
 if command -v tmux >/dev/null; then
-    tmux -L "$socket" -f /dev/null new-session -d -s stale -x 80 -y 24 \
-        "DISPLAY=:$number $probe graphics 2>$work/err; echo \"status \$?\"; sleep 60"
-    shown=""
-    for _ in $(seq 100); do
-        tmux -L "$socket" capture-pane -p -t stale | grep -qF "▀" && shown=yes && break
-        sleep 0.1
-    done
-    [ -n "$shown" ] || fail "tmux: the terminal display did not show the picture"
-    tmux -L "$socket" send-keys -t stale x
-    ended=""
-    for _ in $(seq 100); do
-        tmux -L "$socket" capture-pane -p -t stale | grep -qF "status 0" && ended=yes && break
-        sleep 0.1
-    done
-    [ -n "$ended" ] || fail "tmux: the probe did not end on a key"
+    tmux_start stale 80 24 "DISPLAY=:$number $probe graphics 2>$work/err; echo \"status \$?\"; sleep 60"
+    wait_for_pane "▀" 10 || fail "tmux: the terminal display did not show the picture"
+    pane send-keys x
+    wait_for_pane "status 0" 10 || fail "tmux: the probe did not end on a key"
     grep -qF "; using the terminal" "$work/err" || fail "tmux: no reason given: $(cat "$work/err")"
 else
     echo "tmux is missing: the terminal fallback is not checked"
 fi
 
-[ "$failures" -eq 0 ] && echo "stale display: all checks passed"
-exit $((failures > 0))
+tmux_finish "stale display"

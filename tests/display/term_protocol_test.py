@@ -7,10 +7,10 @@ the protocol before leaving the alternate screen, and the program's output
 reaches the terminal afterwards. Without an answer nothing is pushed.
 Usage: term_protocol_test.py DISPLAY_PROBE"""
 import os
-import pty
-import select
 import sys
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pty_program import PtyProgram  # noqa: E402
 
 probe = sys.argv[1]
 failures = []
@@ -20,34 +20,20 @@ def run(answer, keys):
     """Runs the probe's handler mode; answers the keyboard question with
     answer, then sends each (bytes, pause) of keys, reading all the while (a
     full terminal would stop the program). Returns all output."""
-    pid, fd = pty.fork()
-    if pid == 0:
-        env = dict(os.environ, PCBOARD="display=term", TERM="xterm-256color")
-        os.execve(probe, [probe, "handler"], env)
-    output = b""
-
-    def read_for(seconds, until=None):
-        nonlocal output
-        end = time.time() + seconds
-        while time.time() < end and (until is None or until not in output):
-            ready, _, _ = select.select([fd], [], [], 0.02)
-            if ready:
-                try:
-                    output += os.read(fd, 65536)
-                except OSError:
-                    return
-
-    read_for(5, b"\x1b[?u")
-    if b"\x1b[?u" not in output:
+    env = dict(os.environ, PCBOARD="display=term", TERM="xterm-256color")
+    program = PtyProgram([probe, "handler"], env)
+    program.read_for(5, b"\x1b[?u")
+    if b"\x1b[?u" not in program.output:
         failures.append("the display never asked about the keyboard protocol")
-    os.write(fd, answer)
-    read_for(0.1)
+    program.write(answer)
+    program.read_for(0.1)
     for data, pause in keys:
-        os.write(fd, data)
-        read_for(pause)
-    read_for(5, b"81\r\n")
-    os.waitpid(pid, 0)
-    return output
+        program.write(data)
+        program.read_for(pause)
+    program.read_for(5, b"81\r\n")
+    os.waitpid(program.pid, 0)
+    os.close(program.fd)
+    return program.output
 
 
 PRESS, RELEASE = b";1:1", b";1:3"

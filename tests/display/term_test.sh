@@ -9,40 +9,13 @@ set -uo pipefail
 probe=$1
 command -v tmux >/dev/null || { echo "tmux is missing: skipped"; exit 77; }
 
-work=$(mktemp -d)
-run=0
-socket="display-test-$$-$run"
-failures=0
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-pane() {
-    local command=$1
-    shift
-    tmux -L "$socket" "$command" -t probe "$@"
-}
+. "$(dirname "$0")/../support/tmux.sh"
 
 # Waits up to 20 s (a loaded machine may be slow) for a tmux format (e.g.
 # #{alternate_on}) to read value.
 wait_for_state() {
     for _ in $(seq 200); do
         [ "$(pane display -p "$1")" = "$2" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-wait_for_text() {
-    for _ in $(seq 200); do
-        pane capture-pane -p | grep -qF -- "$1" && return 0
         sleep 0.1
     done
     return 1
@@ -73,16 +46,12 @@ wait_for_report() {
 # terminal modes before and after, the probe's pid and its exit status.
 start() {
     local colourterm=$1 mode=$2
-    tmux -L "$socket" kill-server 2>/dev/null
-    run=$((run + 1))
-    socket="display-test-$$-$run"  # a new server: the old one may still be ending
     rm -f "$work"/*
-    tmux -L "$socket" -f /dev/null new-session -d -s probe -x 100 -y 40 \
+    tmux_start probe 100 40 \
         "stty -g > $work/before; COLORTERM=$colourterm PCBOARD=display=term $probe $mode 2>$work/err &
          echo \$! > $work/pid; wait \$!; echo \"status \$?\"; stty -g > $work/after; sleep 60"
-    tmux -L "$socket" set -g escape-time 10 >/dev/null
     wait_for_state '#{alternate_on}' 1 || fail "$mode: the alternate screen was not entered"
-    case $mode in text | view | starved) ;; *) wait_for_text "▀" || fail "$mode: no half blocks drawn" ;; esac
+    case $mode in text | view | starved) ;; *) wait_for_pane "▀" || fail "$mode: no half blocks drawn" ;; esac
 }
 
 expect_restored() {
@@ -98,8 +67,8 @@ expect_restored() {
 start truecolor graphics
 wait_for_colour $'\e[38;2;255;0;0m' "$work/graphics.txt" || fail "graphics: no 24-bit red cell"
 pane send-keys x
-wait_for_text "key 2D 78" || fail "graphics: key x not reported"
-wait_for_text "status 0" || fail "graphics: exit status not 0"
+wait_for_pane "key 2D 78" || fail "graphics: key x not reported"
+wait_for_pane "status 0" || fail "graphics: exit status not 0"
 expect_restored "exit"
 
 # 256 colours when the terminal does not announce 24-bit colour.
@@ -107,15 +76,15 @@ start "" graphics
 wait_for_colour $'\e[38;5;196m' "$work/graphics256.txt" || fail "graphics: no 256-colour red cell"
 grep -qF '38;2;' "$work/graphics256.txt" && fail "graphics: 24-bit colour without COLORTERM"
 pane send-keys Down
-wait_for_text "key 50 00" || fail "graphics: Down not reported as scan code 50h"
+wait_for_pane "key 50 00" || fail "graphics: Down not reported as scan code 50h"
 expect_restored "exit"
 
 # Text mode: code page 437 characters in their colours.
 start truecolor text
-wait_for_text "☺ Board text ♥♦♣♠ ░▒▓█" || fail "text: characters not shown"
+wait_for_pane "☺ Board text ♥♦♣♠ ░▒▓█" || fail "text: characters not shown"
 pane capture-pane -p -e | grep -qF $'\e[38;2;85;85;255m' || fail "text: colour 9 not shown"
 pane send-keys Enter
-wait_for_text "key 1C 0D" || fail "text: Enter not reported"
+wait_for_pane "key 1C 0D" || fail "text: Enter not reported"
 expect_restored "text exit"
 
 # A keyboard handler gets make codes and the synthesized break codes, in a
@@ -125,7 +94,7 @@ for mode in handler ticks; do
     pane send-keys a
     wait_for_report "code 9E" || fail "$mode: no break of a: $(tr '\n' ' ' <"$work/err")"
     pane send-keys Escape
-    wait_for_text "codes 1E 9E 01 81" || fail "$mode: codes $(pane capture-pane -p | grep codes)"
+    wait_for_pane "codes 1E 9E 01 81" || fail "$mode: codes $(pane capture-pane -p | grep codes)"
     expect_restored "$mode exit"
 done
 
@@ -141,7 +110,7 @@ for mode in view starved; do
     done
     sleep 0.5
     pane send-keys Escape
-    wait_for_text "steps " || fail "$mode: Escape did not end it"
+    wait_for_pane "steps " || fail "$mode: Escape did not end it"
     pane capture-pane -p | grep -qx "steps 2" ||
         fail "$mode: two taps gave $(pane capture-pane -p | grep steps)"
     expect_restored "$mode exit"
@@ -150,20 +119,16 @@ done
 # SIGTERM: the terminal is restored and the program ends by the signal.
 start truecolor graphics
 kill -TERM "$(cat "$work/pid")"
-wait_for_text "status 143" || fail "SIGTERM: exit status not 143"
+wait_for_pane "status 143" || fail "SIGTERM: exit status not 143"
 expect_restored "SIGTERM"
 
 # Stopped (SIGTSTP) and brought back with fg in an interactive shell: the
 # shell gets its terminal while the program is stopped, and after fg the
 # screen is drawn again and a key arrives without Return.
-tmux -L "$socket" kill-server 2>/dev/null
-run=$((run + 1))
-socket="display-test-$$-$run"
-tmux -L "$socket" -f /dev/null new-session -d -s probe -x 100 -y 40 \
-    "PS1='$ ' bash --norc --noprofile -i"
+tmux_start probe 100 40 "PS1='$ ' bash --norc --noprofile -i"
 pane send-keys "stty -g > $work/before; PCBOARD=display=term $probe text" Enter
 wait_for_state '#{alternate_on}' 1 || fail "stop: the alternate screen was not entered"
-wait_for_text "Board text" || fail "stop: text not shown"
+wait_for_pane "Board text" || fail "stop: text not shown"
 probe_pid=$(pgrep -P "$(pane display -p '#{pane_pid}')" | head -1)
 kill -TSTP "$probe_pid"
 wait_for_state '#{alternate_on}' 0 || fail "stop: still on the alternate screen while stopped"
@@ -172,9 +137,8 @@ for _ in $(seq 200); do [ -s "$work/stopped" ] && break; sleep 0.1; done
 cmp -s "$work/before" "$work/stopped" || fail "stop: terminal modes not the shell's while stopped"
 pane send-keys "clear; fg" Enter
 wait_for_state '#{alternate_on}' 1 || fail "continue: the alternate screen was not entered again"
-wait_for_text "Board text" || fail "continue: the screen was not drawn again"
+wait_for_pane "Board text" || fail "continue: the screen was not drawn again"
 pane send-keys x
-wait_for_text "key 2D 78" || fail "continue: a key without Return did not arrive"
+wait_for_pane "key 2D 78" || fail "continue: a key without Return did not arrive"
 
-[ "$failures" -eq 0 ] && echo "terminal display: all checks passed"
-exit $((failures > 0))
+tmux_finish "terminal display"

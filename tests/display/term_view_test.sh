@@ -7,23 +7,7 @@
 set -uo pipefail
 velmora=$1
 command -v tmux >/dev/null || { echo "tmux is missing: skipped"; exit 77; }
-work=$(mktemp -d)
-socket="term-view-$$"
-failures=0
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-pane() {
-    local command=$1
-    shift
-    tmux -L "$socket" "$command" -t view "$@"
-}
+. "$(dirname "$0")/../support/tmux.sh"
 # Waits up to 30 s (a loaded machine may be slow) for the pane's first (or
 # last) line of the piece to be N.
 wait_for_line() {
@@ -38,18 +22,9 @@ shown() { pane capture-pane -p | grep -o 'line [0-9]*' | sed -n '1p;$p' | tr '\n
 
 mkdir "$work/art"
 for n in $(seq 1 30); do printf 'line %d of the piece\r\n' "$n"; done >"$work/art/PIECE.ANS"
-tmux -L "$socket" -f /dev/null new-session -d -s view -x 80 -y 24 \
+tmux_start view 80 24 \
     "cd $work/art && env -u DISPLAY -u WAYLAND_DISPLAY $velmora; echo status \$?; sleep 60"
-tmux -L "$socket" set -g escape-time 10 >/dev/null
-# Waits up to 30 s for the pane to show the text.
-wait_for_text() {
-    for _ in $(seq 300); do
-        pane capture-pane -p | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-wait_for_text PIECE.ANS || fail "the browser did not show the piece"
+wait_for_pane PIECE.ANS 30 || fail "the browser did not show the piece"
 pane send-keys End  # the last entry of the list: the piece
 sleep 0.5
 pane send-keys Enter
@@ -70,10 +45,9 @@ sleep 0.5
 wait_for_line head 4 || fail "one tap moved the view more than a line: shows $(shown)"
 
 pane send-keys Escape  # back in the browser, whose Escape ends the program
-wait_for_text PIECE.ANS || fail "Escape did not leave the view: shows $(shown)"
+wait_for_pane PIECE.ANS 30 || fail "Escape did not leave the view: shows $(shown)"
 pane send-keys Escape
-wait_for_text "status" || fail "did not end: $(pane capture-pane -p | tail -3)"
+wait_for_pane "status" 30 || fail "did not end: $(pane capture-pane -p | tail -3)"
 pane capture-pane -p | grep -qF "status 0" || fail "did not end: $(pane capture-pane -p | tail -3)"
 
-[ "$failures" -eq 0 ] && echo "text view in 80x24: all checks passed"
-exit $((failures > 0))
+tmux_finish "text view in 80x24"

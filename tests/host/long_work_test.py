@@ -12,8 +12,6 @@ generously; the work would last minutes.
 Usage: long_work_test.py PIXOVA VELMORA CLOSE_WINDOW. Exit 77 (skip) without
 Xvfb, xdotool, ImageMagick or close_window."""
 import os
-import pty
-import select
 import shutil
 import signal
 import struct
@@ -21,6 +19,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pty_program import PtyProgram  # noqa: E402
 
 pixova, velmora, close_window = (os.path.abspath(p) for p in sys.argv[1:4])
 for tool in ("Xvfb", "xdotool", "convert"):
@@ -178,44 +179,29 @@ POP, LEAVE = b"\x1b[<u", b"\x1b[?1049l"
 
 
 def ctrl_c_during_work(name, command, folder, settings, delay):
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.chdir(os.path.join(work, folder))
-        env = dict(os.environ, PCBOARD="display=term " + settings, TERM="xterm-256color")
-        os.execve(command[0], command, env)
-    output = b""
-
-    def read_for(seconds, until=None):
-        nonlocal output
-        end = time.time() + seconds
-        while time.time() < end and (until is None or until not in output):
-            ready, _, _ = select.select([fd], [], [], 0.02)
-            if ready:
-                try:
-                    output += os.read(fd, 65536)
-                except OSError:
-                    return
-
-    read_for(5, KEYBOARD_QUERY)
-    os.write(fd, PROTOCOL_ANSWER)
-    read_for(delay)
-    os.write(fd, CTRL_C)
+    env = dict(os.environ, PCBOARD="display=term " + settings, TERM="xterm-256color")
+    program = PtyProgram(command, env, os.path.join(work, folder))
+    program.read_for(5, KEYBOARD_QUERY)
+    program.write(PROTOCOL_ANSWER)
+    program.read_for(delay)
+    program.write(CTRL_C)
     end = time.time() + END_WAIT
     status = None
     while status is None and time.time() < end:
-        read_for(0.05)
-        done, status = os.waitpid(pid, os.WNOHANG)
+        program.read_for(0.05)
+        done, status = os.waitpid(program.pid, os.WNOHANG)
         status = status if done else None
-    read_for(0.2)
+    program.read_for(0.2)
+    output = program.output
     if status is None:
-        os.kill(pid, signal.SIGKILL)
-        os.waitpid(pid, 0)
+        os.kill(program.pid, signal.SIGKILL)
+        os.waitpid(program.pid, 0)
         failures.append("%s: still running %d s after Ctrl-C" % (name, END_WAIT))
     elif not os.WIFSIGNALED(status) or os.WTERMSIG(status) != signal.SIGINT:
         failures.append("%s, Ctrl-C: not ended by SIGINT (status %d)" % (name, status))
     elif output.rfind(POP) < 0 or output.rfind(LEAVE) < output.rfind(POP):
         failures.append("%s, Ctrl-C: the terminal was not restored" % name)
-    os.close(fd)
+    os.close(program.fd)
 
 
 try:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the short-names and the archive fuzz targets for SECONDS (default 60)
 # each, from a few seeds: the archive target's are the test packs (but the
-# 1 GiB bomb) and two archives made by zip, one written as a stream.
+# 1 GiB bomb), two archives made by zip, one written as a stream, and the
+# inputs in corpus/archive that reached new code in earlier runs.
 # Usage: fuzz/board/run.sh BUILD_DIR [SECONDS]    (BUILD_DIR: the build of fuzz/)
 set -euo pipefail
 build=$(cd "$1" && pwd)/board
@@ -20,7 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work/packs" "$work/seeds_zip" "$work/corpus_zip" "$work/tree/A/B"
 python3 "$here/../../tests/board/make_packs.py" "$work/packs"
 rm "$work/packs/bomb.zip"
-cp "$work/packs"/*.zip "$work/seeds_zip/"
+cp "$work/packs"/*.zip "$here/corpus/archive"/* "$work/seeds_zip/"
 printf 'streamed piece\r\n' | zip -q -X - - > "$work/seeds_zip/stream.zip"
 printf 'deep\r\n' > "$work/tree/A/B/DEEP.ANS"
 printf 'top\r\n' > "$work/tree/Top Level.txt"

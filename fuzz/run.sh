@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang and gives each a bounded run.
-# Usage: fuzz/run.sh BUILD_DIR [SECONDS]   (SECONDS per target, default 60;
-# the GIF decoder gets three times as long).
+# Usage: fuzz/run.sh BUILD_DIR [SECONDS [MAKE_ART_FIXTURES]]   (SECONDS per
+# target, default 60; the GIF decoder gets three times as long; the renderer's
+# targets take their seeds from MAKE_ART_FIXTURES, by default the main
+# build's build/tools/make_art_fixtures).
 # libFuzzer's progress goes to BUILD_DIR/logs/GROUP.log; the terminal gets one
 # line per group of targets (its targets' runs, or the end of its log on a
 # finding) and a last line "fuzz: N passed, N failed", counting targets that
@@ -10,6 +12,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 seconds=${2:-60}
+fixtures=${3:-$here/../build/tools/make_art_fixtures}
 logs=$build/logs
 mkdir -p "$logs"
 
@@ -42,5 +45,11 @@ group maker bash "$here/maker/run.sh" "$build" "$seconds"
 group gif sh "$here/gif/run_fuzz.sh" "$build" $((seconds * 3))
 group velmora bash "$here/velmora/run.sh" "$build" "$seconds"
 group board bash "$here/board/run.sh" "$build" "$seconds"
+if [ -x "$fixtures" ]; then
+    group render bash "$here/velmora_render/run.sh" "$build" "$fixtures" "$seconds"
+else
+    failed=$((failed + 1))
+    echo "fuzz render: $fixtures is missing (build the project first)"
+fi
 echo "fuzz: $passed passed, $failed failed"
 [ $failed -eq 0 ]

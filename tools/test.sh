@@ -76,7 +76,7 @@ else
 fi
 
 echo "fuzz: building and running every target (logs: build-fuzz/logs)"
-fuzz_output=$(bash fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-30}" 2>&1)
+fuzz_output=$(bash fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-30}" build/tools/make_art_fixtures 2>&1)
 echo "$fuzz_output" | sed '$d'
 fuzz_counts=$(echo "$fuzz_output" | tail -n 1 | grep -Eo "[0-9]+ passed, [0-9]+ failed")
 if [ -n "$fuzz_counts" ]; then

@@ -16,12 +16,14 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/render_fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/fixtures"
 "$fixtures" "$work/fixtures"
-# Seeds of each target: the fixtures with its format's extensions.
+# Seeds of each target: the fixtures with its format's extensions, and the
+# inputs in corpus/TARGET that reached new code in earlier runs.
 seed() {
     local name=$1 ext
     shift
     mkdir -p "$work/seeds_$name" "$work/corpus_$name"
     for ext in "$@"; do cp "$work"/fixtures/*."$ext" "$work/seeds_$name/"; done
+    if [ -d "$here/corpus/$name" ]; then cp "$here/corpus/$name"/* "$work/seeds_$name/"; fi
 }
 seed ansi ans
 seed plain asc nfo pcb

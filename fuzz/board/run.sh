@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the short-names and the archive fuzz targets for SECONDS (default 60)
-# each, from a few seeds: the archive target's are the test packs (but the
-# 1 GiB bomb), two archives made by zip, one written as a stream, and the
-# inputs in corpus/archive that reached new code in earlier runs.
+# each, from a few seeds and the inputs in corpus/ that reached new code in
+# earlier runs; the archive target's seeds are the test packs (but the 1 GiB
+# bomb) and two archives made by zip, one written as a stream.
 # Usage: fuzz/board/run.sh BUILD_DIR [SECONDS]    (BUILD_DIR: the build of fuzz/)
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)/board
 seconds=${2:-60}
 
@@ -15,9 +16,8 @@ printf 'LongFileName.ans/pic.gif/PIC.GIF/Pic.Gif/alongn~1.txt/Alongname.txt' > "
 printf '.profile/a+b.txt/Block Text/x.jpeg/two.dots.ans/r\xc3\xa9sum\xc3\xa9.txt' > "$work/seeds/characters"
 for n in $(seq 1 120); do printf 'numbered-%d.txt/' "$n"; done > "$work/seeds/numbers"
 "$build/fuzz_short_names" -max_len=4096 -max_total_time="$seconds" -print_final_stats=1 \
-    "$work/corpus" "$work/seeds"
+    "$work/corpus" "$work/seeds" "$here/corpus/short_names"
 
-here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work/packs" "$work/seeds_zip" "$work/corpus_zip" "$work/tree/A/B"
 python3 "$here/../../tests/board/make_packs.py" "$work/packs"
 rm "$work/packs/bomb.zip"

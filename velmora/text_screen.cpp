@@ -33,7 +33,7 @@ void paint_rows(int16_t first, int16_t last, uint8_t attribute) {
 }
 
 void clear_text_screen() {
-    for (uint16_t offset = 0; offset < SCREEN_ROWS * ROW_BYTES; offset += 2)
+    for (uint16_t offset = 0; offset < (unsigned)SCREEN_ROWS * ROW_BYTES; offset += 2)
         far_write_word(TEXT_SEGMENT, offset, BLANK_CELL);
 }
 

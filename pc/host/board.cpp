@@ -35,7 +35,7 @@ static void clear_board() {
         }
     }
 #endif
-    memset(start, 0, sizeof board);
+    memset(start, 0, (size_t)(end - start));
 }
 
 // Rebuilds every unit; the display picks itself (display=auto) only for a

@@ -88,7 +88,7 @@ void display_reset(bool) {
     web.shown_size = 0;
     if (web.open && web.rgba == nullptr) {
         web.shown_bytes = (uint8_t *)malloc(VIDEO_MEMORY_MAX);
-        web.rgba = (uint8_t *)malloc(VIDEO_MEMORY_MAX * BYTES_PER_PIXEL);
+        web.rgba = (uint8_t *)malloc((size_t)VIDEO_MEMORY_MAX * BYTES_PER_PIXEL);
         web.text_rgb = (uint8_t *)malloc(TEXT_RGB_MAX);
     }
 }

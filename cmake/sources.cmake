@@ -18,9 +18,21 @@ set(PIXOVA_PART_SOURCES
 include(${CMAKE_CURRENT_LIST_DIR}/../pixova/graphics/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../pixova/gif/sources.cmake)
 
+# PIXOVA's Parts on Linux and the web only: the causes of refusals.
+set(PIXOVA_HOST_PART_SOURCES
+    pixova/maker/causes.cpp
+)
+
 # The program entry of PIXOVA.
 set(PIXOVA_MAIN_SOURCES
     pixova/main.cpp
+)
+
+# The entry's additions on Linux and the web: the options Linux users expect,
+# --show, and the maker's look at its pictures.
+set(PIXOVA_HOST_MAIN_SOURCES
+    pixova/host_options.cpp
+    pixova/host_pictures.cpp
 )
 
 # Folders the Parts include from (the project root holds "pc/pc.h").

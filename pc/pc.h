@@ -122,6 +122,15 @@ bool dos_drive_exists(char letter);
 // Whether two names lead to the same file (DOS compares their canonical,
 // fully qualified forms; a name that does not exist names no file yet).
 bool dos_same_file(const char *a, const char *b);
+// Whether two names are one name: the same canonical, fully qualified form,
+// whether or not a file has it. Under DOS, which has no links, that is
+// dos_same_file; on the host a link or a second name of a file is a name of
+// its own, though dos_same_file finds the file behind it.
+#ifdef PC_DOS
+#define dos_same_name dos_same_file
+#else
+bool dos_same_name(const char *a, const char *b);
+#endif
 
 // ---- Writing a file in place -------------------------------------------------
 // What stands at a name (found as fopen finds it): nothing yet, a file, or

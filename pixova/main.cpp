@@ -8,6 +8,7 @@
 #include "viewer.h"
 #ifndef PC_DOS
 #include "host_options.h"
+#include "host_pictures.h"
 #endif
 
 // The maker is the program whose last record is its own logo.
@@ -15,8 +16,8 @@ static bool is_maker_record(const picture_record *record) {
     return record->length == LOGO_LENGTH && strcmp(record->name, MAKER_RECORD_NAME) == 0;
 }
 
-static void start_up(const char *argv0) {
-    own_path = program_path(argv0);
+static void start_up(const char *path) {
+    own_path = path;
     saved_video_mode = get_text_mode();
     self_file = fopen(own_path, "rb");
     if (!self_file) fatal_error(MSG_NO_SELF);
@@ -49,12 +50,21 @@ static int run_maker(int argc, char **argv) {
         fatal_error(MSG_USAGE);
     }
     parse_command_line(argc, argv);
+#ifndef PC_DOS
+    check_pictures();
+#endif
     write_output_program(output_name);
     return EXIT_OK;
 }
 
 int main(int argc, char **argv) {
-    start_up(argv[0]);
+#ifndef PC_DOS
+    if (const char *program = take_show_option(&argc, &argv)) {
+        start_up(program);
+        return run_produced(argc, argv);
+    }
+#endif
+    start_up(program_path(argv[0]));
     if (is_maker_record(&picture_table[0])) return run_maker(argc, argv);
     return run_produced(argc, argv);
 }

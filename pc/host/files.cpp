@@ -249,6 +249,14 @@ bool dos_same_file(const char *a, const char *b) {
            one.st_ino == two.st_ino;
 }
 
+// Two names are one when they resolve to one path, as DOS's canonical forms
+// compare; a link at the end is not followed.
+bool dos_same_name(const char *a, const char *b) {
+    char first[PATH_MAX], second[PATH_MAX];
+    return resolve(a, first, sizeof first) == DOS_OK &&
+           resolve(b, second, sizeof second) == DOS_OK && strcmp(first, second) == 0;
+}
+
 int board_remove(const char *name) {
     char path[PATH_MAX];
     if (resolve(name, path, sizeof path) != DOS_OK) {

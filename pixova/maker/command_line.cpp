@@ -1,5 +1,6 @@
 // The command line of both roles: the maker's picture or list file, output
 // name and options; a produced program's options for one run.
+#include "causes.h"
 #include "container.h"
 #include "information.h"
 #include "list_file.h"
@@ -51,14 +52,17 @@ static bool apply_show_option(const char *word) {
     return true;
 }
 
-// Options of the single-picture form (no keyword is a prefix of another).
-static void apply_option(char *word) {
-    upper_copy(word, word);
+// Options of the single-picture form (no keyword is a prefix of another),
+// compared in upper case; a refusal names the word as typed.
+static void apply_option(const char *typed) {
+    char word[TEXT_SIZE];
+    upper_copy(word, typed);
     if (option_is(word, "/MODE=")) {
         picture_table[0].mode = mode_option_value(word);
     } else if (option_is(word, "/AUTOSCALE")) {
         picture_table[0].autoscale = 1;
     } else if (!apply_show_option(word)) {
+        tell_cause(typed, "unknown option");
         fatal_error(role_message());
     }
 }
@@ -75,8 +79,10 @@ static void parse_list_form(int argc, char **argv) {
             set_output_name(word);
             continue;
         }
-        upper_copy(word, word);
-        if (!apply_show_option(word)) fatal_error(MSG_USAGE);
+        char upper[TEXT_SIZE];
+        if (apply_show_option(upper_copy(upper, word))) continue;
+        tell_cause(word, "not an option of a list's command line (/cycle=n /stopkey=k)");
+        fatal_error(MSG_USAGE);
     }
 }
 
@@ -110,36 +116,39 @@ static const char *parse_single_form(int argc, char **argv) {
     return input;
 }
 
+// Whether writing the output replaces the file of this name: names equal
+// but for case, or the same by the test given (dos_same_name for names
+// equal as DOS compares them, dos_same_file for one file under two names).
+typedef bool (*same_test)(const char *, const char *);
+static bool replaces(const char *name, same_test same) {
+    return same_file_name(output_name, name) || same(output_name, name);
+}
+
 // The file that writing the output would replace: the list file, a picture
-// or the maker's own file, with what it is; 0 when none. Names are compared
-// as DOS compares them, without regard to case.
-static const char *replaced_file(const char **what) {
+// or the maker's own file, with what it is; 0 when none.
+static const char *replaced_file(const char **what, same_test same) {
     *what = "the list file";
-    if (list_name[0] &&
-        (same_file_name(output_name, list_name) || dos_same_file(output_name, list_name)))
-        return list_name;
+    if (list_name[0] && replaces(list_name, same)) return list_name;
     *what = "the maker";
-    if (dos_same_file(output_name, own_path)) return own_path;
+    if (replaces(own_path, same)) return own_path;
     *what = "the picture";
-    for (int i = 0; i < tail.count; i++) {
-        if (same_file_name(output_name, picture_table[i].name) ||
-            dos_same_file(output_name, picture_files[i]))
-            return shown_picture_name(i);
-    }
+    for (int i = 0; i < tail.count; i++)
+        if (replaces(picture_files[i], same)) return shown_picture_name(i);
     return 0;
 }
 
-// Upper case and default extensions; an output that would replace an input
-// is forced to ".EXE", then to the fixed default name, and then refused.
+// Upper case and default extensions; an output whose name equals an input's
+// is forced to ".EXE", then to the fixed default name; an output that would
+// still replace an input, by its name or as a link to it, is refused.
 static void make_final_names(const char *input) {
     if (input) set_picture_name(0, input);
     char name[TEXT_SIZE];
     set_output_name(apply_default_extension(upper_file_name(name, output_name), ".EXE", NO_FORCE));
     const char *what;
-    if (replaced_file(&what))
+    if (replaced_file(&what, dos_same_name))
         set_output_name(apply_default_extension(upper_file_name(name, output_name), ".EXE", FORCE));
-    if (replaced_file(&what)) set_output_name(DEFAULT_OUTPUT);
-    const char *replaced = replaced_file(&what);
+    if (replaced_file(&what, dos_same_name)) set_output_name(DEFAULT_OUTPUT);
+    const char *replaced = replaced_file(&what, dos_same_file);
     if (!replaced) return;
     static char message[sizeof MSG_USAGE + TEXT_SIZE];
     snprintf(message, sizeof message, "%s\nThe output %s would replace %s %s", MSG_USAGE,

@@ -2,6 +2,7 @@
 // picture table, and the slideshow defaults into the tail.
 #include "list_file.h"
 
+#include "causes.h"
 #include "container.h"
 #include "maker.h"
 #include "pixova.h"
@@ -46,6 +47,7 @@ static void apply_list_word(int index, const char *word) {
         } else if (option_is(option, "/AUTOSCALE")) {
             record->autoscale = 1;
         } else {
+            tell_cause(word, "unknown option in the list file");
             fatal_error(MSG_USAGE);
         }
         return;
@@ -70,7 +72,10 @@ static void read_pictures(FILE *list) {
 void read_list_file(const char *name) {
     if (strlen(name) >= PATH_SIZE) refuse_long_name("List file name", PATH_SIZE - 1, name);
     FILE *list = fopen(name, "rt");
-    if (!list) fatal_error(MSG_USAGE);
+    if (!list) {
+        tell_file_error(name);
+        fatal_error(MSG_USAGE);
+    }
     tail.stopkey = ESCAPE_KEY;
     tail.cycle = 0;
     tail.keepmode = 0;
@@ -79,6 +84,7 @@ void read_list_file(const char *name) {
 
     free(picture_table);
     picture_table = tail.count > 0 ? (picture_record *)calloc(tail.count, RECORD_SIZE) : 0;
+    if (tail.count == 0) tell_cause(name, "no pictures listed");
     if (!picture_table) fatal_error(MSG_NO_MEMORY);
     reset_records();
     memset(picture_files, 0, sizeof picture_files);

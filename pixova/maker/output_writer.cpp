@@ -3,6 +3,7 @@
 // program is written to a temporary file beside the output and put in place
 // only when it is complete, so a failure or a break leaves any earlier file
 // of the output's name as it was.
+#include "causes.h"
 #include "container.h"
 #include "maker.h"
 #include "pc/pc.h"
@@ -44,7 +45,7 @@ static bool holds_unfinished_program(const char *name) {
 // (everything up to its last "\", "/" or drive colon), created new: two
 // makers in one folder never share a name, and a link planted at one is not
 // followed. A name that holds a program an earlier run abandoned is cleared
-// and taken.
+// and taken. When every name is taken, the host says so.
 FILE *create_temporary_output(const char *output, char *name) {
     size_t folder = 0;
     for (size_t i = 0; output[i]; i++)
@@ -58,6 +59,7 @@ FILE *create_temporary_output(const char *output, char *name) {
             (f = fopen(name, "wbx")))
             return f;
     }
+    tell_cause(output, "no temporary name is free beside it (PIXOVA00.TMP to PIXOVA99.TMP)");
     return 0;
 }
 

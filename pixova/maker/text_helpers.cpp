@@ -109,7 +109,10 @@ void set_picture_name(int index, const char *typed) {
     strcpy(file, typed);
     apply_default_extension(file, ".GIF", NO_FORCE);
     if (strlen(file) >= NAME_SIZE) refuse_long_name("Picture name", NAME_SIZE - 1, file);
-    strcpy(picture_files[index], file);
+    // Where names keep their case, a name that the rule changed in case only
+    // is read and shown as typed (a.b.gif, not a.b.GIF): one DOS name.
+    strcpy(picture_files[index],
+           file_names_keep_case() && same_file_name(file, typed) ? typed : file);
     memset(picture_table[index].name, 0, NAME_SIZE);  // unused name bytes are zero in files
     strcpy(picture_table[index].name, upper_copy(file, file));
 }

@@ -24,10 +24,20 @@ same_text() { [ "$1" = "$2" ] || { printf 'got:\n%s\nwanted:\n%s\n' "$1" "$2"; f
 banner_line=$("$stub" | sed -n 2p)
 banner=$'\n'"$banner_line"$'\n'
 stub_size=$(stat -c %s "$stub")
-head -c 1500 /dev/urandom > pic.gif
-head -c 2345 /dev/urandom > a.gif
-head -c 3456 /dev/urandom > b.gif
-head -c 4567 /dev/urandom > c.gif
+
+# Pictures of a given size: a GIF of one pixel, then random bytes after its
+# trailer, which the maker copies and every reader leaves unread.
+one_pixel_gif() {
+    printf 'GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff'
+    printf '\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b'
+}
+gif_of() {  # gif_of SIZE NAME
+    { one_pixel_gif; head -c $(($1 - 35)) /dev/urandom; } > "$2"
+}
+gif_of 1500 pic.gif
+gif_of 2345 a.gif
+gif_of 3456 b.gif
+gif_of 4567 c.gif
 head -c 9 /dev/urandom > small.gif
 
 # One picture: file size, report, container, execute bits.
@@ -126,6 +136,7 @@ rm -rf pipe.exe folder.exe device.exe
 
 # Interrupted while writing: the earlier program stays, the unfinished one
 # goes (caught with the temporary file begun, then signalled).
+one_pixel_gif > big.gif
 truncate -s 150M big.gif
 for signal in INT TERM; do
     printf 'an earlier program' > BIG.EXE
@@ -164,6 +175,7 @@ rm MODE.EXE
 # Pictures too long for the record's 32-bit length are refused by name
 # (sparse files): not packed with a wrapped length, nor called damaged.
 for size in $((4 * 1024 ** 3 + 6144)) $((3 * 1024 ** 3)); do
+    one_pixel_gif > huge.gif
     truncate -s "$size" huge.gif
     refused "picture of $size bytes" HUGE.EXE "Input file too large: huge.gif" huge.gif
 done
@@ -186,8 +198,8 @@ rm -rf Art
 
 # Two makers at once in one folder each write their own program, every round.
 mkdir race
-head -c 3000000 /dev/urandom > race/a.gif
-head -c 2000000 /dev/urandom > race/b.gif
+gif_of 3000000 race/a.gif
+gif_of 2000000 race/b.gif
 (cd race && "$maker" a.gif want_a > /dev/null && "$maker" b.gif want_b > /dev/null)
 good=0
 for round in $(seq 20); do
@@ -230,7 +242,7 @@ rm -rf plant
 
 # A file size limit makes a write fail: the maker says so and leaves nothing
 # of its own (the signal is not let end it with its file in place).
-head -c 200000 /dev/urandom > limit.gif
+gif_of 200000 limit.gif
 printf 'an earlier program' > LIMIT.EXE
 before=$(state)
 got=$( (ulimit -f 500 && "$maker" limit.gif); echo "=$?")
@@ -263,8 +275,8 @@ rm -rf stale REF.EXE
 # Names that differ only in case: the picture named is the one read, and the
 # output is created as named, next to a file whose name differs in case.
 mkdir cases
-head -c 1111 /dev/urandom > cases/pic.gif
-head -c 2222 /dev/urandom > cases/PIC.GIF
+gif_of 1111 cases/pic.gif
+gif_of 2222 cases/PIC.GIF
 printf 'lower case' > cases/pic.exe
 (cd cases && "$maker" pic.gif > /dev/null)
 check "case: the picture named is read" [ "$(stat -c %s cases/PIC.EXE)" = $((stub_size + 1111 + 266)) ]

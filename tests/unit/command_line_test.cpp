@@ -176,8 +176,13 @@ TEST_F(CommandLineTest, ProducedProgramRefusalsShowItsOptions) {
         std::vector<std::string> words;
         const char *message;
     } cases[] = {
-        {1, {"/x"}, "^\nPIXOVA 4.4 .*\n\nOptions:  \\[\\?\\] /mode=m /autoscale\n$"},
-        {3, {"/x"}, "^\nPIXOVA 4.4 .*\n\nOptions:  /cycle=n /stopkey=k\n$"},
+        {1,
+         {"/x"},
+         "^pixova: /x: unknown option\n\nPIXOVA 4.4 .*\n\nOptions:  \\[\\?\\] /mode=m "
+         "/autoscale\n$"},
+        {3,
+         {"/x"},
+         "^pixova: /x: unknown option\n\nPIXOVA 4.4 .*\n\nOptions:  /cycle=n /stopkey=k\n$"},
         {1, {"?"}, "^\nProduced by:\n\nPIXOVA 4.4 .*\n\nOptions:  \\[\\?\\] /mode=m /autoscale\n$"},
         {1, {"pic"}, "^\nProduced by:\n\nPIXOVA 4.4 "},
         {1, {"pic", "/mode=1"}, "^\nPIXOVA 4.4 .*Options:  \\[\\?\\]"},
@@ -187,6 +192,81 @@ TEST_F(CommandLineTest, ProducedProgramRefusalsShowItsOptions) {
         EXPECT_EXIT((messages_to_stderr(), parse(c.words)), ::testing::ExitedWithCode(1),
                     c.message);
     }
+}
+
+// On the host a refusal's cause goes to standard error, one line that names
+// the word or file as typed; the message on standard output stays.
+TEST_F(CommandLineTest, RefusalsNameTheirCauseOnStandardError) {
+    write_text("empty.lst", "");
+    write_text("fine.lst", "PIC\n");
+    write_text("bad.lst", "PIC /Fade\n");
+    struct {
+        std::vector<std::string> words;
+        const char *cause;
+    } cases[] = {
+        {{"pic", "/x"}, "^pixova: /x: unknown option\n$"},
+        {{"@missing.lst"}, "^pixova: missing.lst: No such file or directory\n$"},
+        {{"@empty.lst"}, "^pixova: empty.lst: no pictures listed\n$"},
+        {{"@bad.lst"}, "^pixova: /Fade: unknown option in the list file\n$"},
+        {{"@fine.lst", "/Mode=2"}, "^pixova: /Mode=2: not an option of a list's command line"},
+    };
+    for (const auto &c : cases) {
+        start(ROLE_MAKER, 1);
+        EXPECT_EXIT(parse(c.words), ::testing::ExitedWithCode(1), c.cause) << c.words[0];
+    }
+}
+
+// An output name that is a link to an input is refused: the fallback names
+// are for names that are equal, and no file the user did not name is
+// written. Names that are equal still fall back.
+TEST_F(CommandLineTest, OutputLinkedToAnInputIsRefused) {
+    write_text("PIC.GIF", "GIF89a");
+    write_text("show.lst", "pic\n");
+    ASSERT_EQ(symlink("PIC.GIF", "OUT.EXE"), 0);
+    ASSERT_EQ(symlink("show.lst", "LIST.EXE"), 0);
+    EXPECT_EXIT((messages_to_stderr(), parse({"PIC.GIF", "OUT"})), ::testing::ExitedWithCode(1),
+                "\nThe output OUT.EXE would replace the picture PIC.GIF\n$");
+    start(ROLE_MAKER, 1);
+    EXPECT_EXIT((messages_to_stderr(), parse({"@show.lst", "list"})), ::testing::ExitedWithCode(1),
+                "\nThe output LIST.EXE would replace the list file SHOW.LST\n$");
+    start(ROLE_MAKER, 1);
+    parse({"pic.exe"});
+    EXPECT_STREQ(output_name, "PIXOVA.EXE");
+}
+
+// A picture is read by the name typed, with the default extension's rule
+// applied: a name the rule changes in case only stays as typed (the same
+// name to DOS); the record holds the upper-case name.
+TEST_F(CommandLineTest, PictureReadByTheNameTyped) {
+    struct {
+        const char *typed, *file, *record;
+    } cases[] = {
+        {"a.b.gif", "a.b.gif", "A.B.GIF"},
+        {"a.b.png", "a.b.GIF", "A.B.GIF"},
+        {"pic", "pic.GIF", "PIC.GIF"},
+        {"Pic.Gif", "Pic.Gif", "PIC.GIF"},
+    };
+    for (const auto &c : cases) {
+        start(ROLE_MAKER, 1);
+        parse({c.typed});
+        EXPECT_STREQ(picture_files[0], c.file) << c.typed;
+        EXPECT_STREQ(picture_table[0].name, c.record) << c.typed;
+    }
+}
+
+// With every temporary name taken the output cannot be written, and the
+// host says why.
+TEST_F(CommandLineTest, TemporaryNamesRunningOutAreNamed) {
+    char name[16];
+    for (int n = 0; n < 100; n++) {
+        snprintf(name, sizeof name, "PIXOVA%02d.TMP", n);
+        write_text(name, "someone's file");
+    }
+    EXPECT_EXIT(parse({"pic", "out"}), ::testing::ExitedWithCode(1),
+                "^pixova: OUT.EXE: no temporary name is free beside it \\(PIXOVA00.TMP to "
+                "PIXOVA99.TMP\\)\n$");
+    EXPECT_EXIT((messages_to_stderr(), parse({"pic", "out"})), ::testing::ExitedWithCode(1),
+                "Unable to open output file OUT.EXE\n$");
 }
 
 TEST_F(CommandLineTest, ListFileFillsTheTableInLineOrder) {

@@ -2,11 +2,12 @@
 # The host maker end to end: programs written from one picture and from a
 # list, the report byte for byte, the container laid out as the tools lay it
 # out, and every refusal with its message, exit code and output state.
-# Usage: maker_test.sh PIXOVA_MAKER PIXOVA_STUB APPEND_CONTAINER
+# Usage: maker_test.sh PIXOVA_MAKER PIXOVA_STUB APPEND_CONTAINER [DOS_STUB]
 set -u
 maker=$(realpath "$1")
 stub=$(realpath "$2")
 append=$(realpath "$3")
+dos_stub=$(realpath "${4:-/nonexistent}" 2> /dev/null)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -306,6 +307,93 @@ cp pic.gif "$work/abs.gif"
 got=$("$maker" "$work/abs.gif" out; echo "=$?")
 check "absolute path input: written" [ "${got##*=}" = 0 ] 
 check "absolute path input: output" [ -e OUT.EXE ]
+
+# On the host one line on standard error names a refusal's cause; a file
+# that is no GIF picture is refused before anything is written.
+printf 'hello world\n' > note.gif
+: > empty.lst
+caused() {  # caused NAME EXPECTED-STANDARD-ERROR ARGS...
+    local name=$1 wanted=$2
+    shift 2
+    local before err
+    before=$(state)
+    err=$("$maker" "$@" 2>&1 > /dev/null; echo "=$?")
+    check "$name: exit 1" [ "${err##*=}" = 1 ]
+    check "$name: cause" same_text "${err%$'\n'=*}" "$wanted"
+    check "$name: files untouched" same_text "$(state)" "$before"
+}
+caused "text named .gif" "pixova: note.gif: not a GIF picture" note.gif
+caused "empty list" "pixova: empty.lst: no pictures listed" @empty.lst
+caused "missing list" "pixova: nope.lst: No such file or directory" @nope.lst
+caused "unknown option" "pixova: /x: unknown option" pic /x
+printf 'a\nnote\n' > note.lst
+caused "listed text file" "pixova: note.GIF: not a GIF picture" @note.lst
+mkdir full && cp pic.gif full/
+for n in $(seq -w 0 99); do printf "someone's file" > full/PIXOVA$n.TMP; done
+(cd full && caused "temporary names taken" \
+    "pixova: PIC.EXE: no temporary name is free beside it (PIXOVA00.TMP to PIXOVA99.TMP)" pic.gif)
+rm -rf full note.gif note.lst empty.lst
+
+# An animation is written as it is and pointed out: its images are drawn
+# one over another.
+{
+    printf 'GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff'
+    for _ in 1 2 3; do printf '\x21\xf9\x04\x00\x0a\x00\x00\x00\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00'; done
+    printf '\x3b'
+} > anim.gif
+got=$("$maker" anim.gif 2>&1 > /dev/null; echo "=$?")
+check "animation: exit 0" [ "${got##*=}" = 0 ]
+check "animation: said" same_text "${got%$'\n'=*}" \
+    "pixova: anim.gif: an animation of 3 images; the program draws them one over another"
+check "animation: written" [ -s ANIM.EXE ]
+rm anim.gif ANIM.EXE
+
+# An output name that is a link to the picture is refused; no other name
+# (PIXOVA.EXE) is written in its place.
+printf 'an earlier program' > PIXOVA.EXE
+ln -s pic.gif LINKED.EXE
+untouched "output linked to the picture" "The output LINKED.EXE would replace the picture pic.gif" \
+    pic.gif linked
+rm PIXOVA.EXE LINKED.EXE
+
+# A name that the extension rule changes in case only is reported as typed.
+cp pic.gif a.b.gif
+got=$("$maker" a.b.gif)
+check "two dots: input as typed" grep -qx " Input: a.b.gif, length 1500" <<<"$got"
+check "two dots: output" grep -q "^Output: A.B.EXE, " <<<"$got"
+rm a.b.gif A.B.EXE
+
+# A produced program answers "?" with who produced it, exit code 1.
+"$maker" pic.gif shown > /dev/null
+got=$(./SHOWN.EXE '?'; echo "=$?")
+check "produced ?: exit 1" [ "${got##*=}" = 1 ]
+check "produced ?: producer" grep -qx "Produced by:" <<<"$got"
+
+# pixova --show shows a produced program whatever stub carries its container
+# (the DOS stub as the DOS maker and the web page write it, or any bytes),
+# with its own options: the same screens as the program's own run.
+{ if [ -f "$dos_stub" ]; then cat "$dos_stub"; else printf 'MZ'; head -c 30000 /dev/urandom; fi
+  tail -c +$((stub_size + 1)) SHOWN.EXE; } > DOSMADE.EXE
+snapshots() {  # snapshots FOLDER COMMAND...
+    local folder=$1
+    shift
+    mkdir "$folder"
+    PCBOARD="display=none keys=space snap=$folder" "$@" /mode=2 > /dev/null
+}
+snapshots own ./SHOWN.EXE
+snapshots host "$maker" --show SHOWN.EXE
+snapshots dos "$maker" --show DOSMADE.EXE
+check "show: the program's screens" [ -s own/0001.png ] && [ -s own/exit.png ]
+check "show: a host program" diff -r own host
+check "show: a DOS program" diff -r own dos
+printf 'hello world\n' > note.txt
+for refusal in "note.txt:not a program that a PIXOVA maker wrote" \
+               "$maker:the maker itself, not a program it wrote" \
+               "gone.exe:No such file or directory"; do
+    got=$("$maker" --show "${refusal%%:*}" 2>&1 > /dev/null; echo "=$?")
+    check "show refused: ${refusal#*:}" same_text "$got" "pixova: ${refusal%%:*}: ${refusal#*:}"$'\n'"=1"
+done
+rm -rf own host dos SHOWN.EXE DOSMADE.EXE note.txt
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -3,7 +3,8 @@
 # and for a list of three, the DOS run must print the same report (apart from
 # the stub size in the output line) and write the same container after its
 # stub; a single picture's record may differ only in its stored offset. The
-# slideshow written there then runs there.
+# slideshow written there then runs there, and pixova --show shows both
+# programs on Linux as the host maker's own.
 # Usage: check_maker.sh DOS_OUTPUT_DIR HOST_MAKER
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -51,6 +52,21 @@ compare() {
 
 compare single PIC.EXE $(($(stat -c %s pic.gif) + 90)) PIC.GIF
 compare list SHOW.EXE -10 @SHOW.LST
+
+# The programs PIXOVA.EXE wrote show on Linux through pixova --show, with
+# the same screens as the host maker's programs of the same pictures.
+for made in single/PIC.EXE list/SHOW.EXE; do
+    for side in dos host; do
+        program="${side}_${made%%/*}/${made#*/}"
+        [ "$side" = dos ] && program="dos_${made%%/*}/drive/${made#*/}"
+        mkdir "snap_${side}_${made%%/*}"
+        PCBOARD="display=none keys=space space space snap=snap_${side}_${made%%/*}" \
+            "$host" --show "$program" > /dev/null || fail "$made: --show of the $side program"
+    done
+    [ -s "snap_dos_${made%%/*}/0001.png" ] || fail "$made: no screen shown"
+    diff -r "snap_dos_${made%%/*}" "snap_host_${made%%/*}" > /dev/null ||
+        fail "$made: the DOS program shows other screens"
+done
 
 # The slideshow the DOS maker wrote runs there: one stuffed key a picture
 # (cycle 0), then it ends with exit code 0.

@@ -31,8 +31,8 @@ static const char *not_shown_because(FILE *file) {
     if (fseek(file, 0, SEEK_END) != 0) return NOT_PRODUCED;
     long size = ftell(file);
     if (size < TAIL_SIZE || size > INT32_MAX || fseek(file, size - TAIL_SIZE, SEEK_SET) != 0 ||
-        fread(&end, TAIL_SIZE, 1, file) != 1 || memcmp(end.magic, CONTAINER_MAGIC, 7) != 0 ||
-        end.count <= 0)
+        fread(&end, TAIL_SIZE, 1, file) != 1 ||
+        memcmp(end.magic, CONTAINER_MAGIC, sizeof CONTAINER_MAGIC - 1) != 0 || end.count <= 0)
         return NOT_PRODUCED;
     long position = size - TAIL_SIZE - RECORD_SIZE;
     for (int i = 0; i < end.count && i < MAX_PICTURES; i++) {

@@ -1,5 +1,6 @@
 // PIXOVA's entry: read the container from the program's own file, tell the
-// maker from a produced program by the last record, and play that role.
+// maker from a produced program by the last record, and play that role. On
+// the host "--show PROGRAM" plays the produced program whose file that is.
 #include "container.h"
 #include "graphics.h"
 #include "maker.h"

@@ -265,8 +265,9 @@ def demo_slideshow(checks, page, site, host, work):
 
 
 def make_on_page(checks, page, site, host, dos, run_dos, work):
-    """A picture set in the file input: the maker's refusal of a bad file, then
-    a program equal to the DOS maker's, which shows itself as on the host."""
+    """A picture set in the file input: the maker's refusal of a file that is
+    no GIF picture, then a program equal to the DOS maker's, which shows
+    itself as on the host."""
     folder = os.path.join(work, 'make')
     os.mkdir(folder)
     picture = os.path.join(folder, 'TILES.GIF')
@@ -278,16 +279,16 @@ def make_on_page(checks, page, site, host, dos, run_dos, work):
     page.open('#quiet')
     page.driver.find_element('id', 'make-files').send_keys(bad)
     page.js("document.getElementById('make-run').click()")
-    page.wait_for('Board.state.exitCode !== null', 'the program made of a bad picture to end')
+    page.wait_for('Board.state.exitCode !== null', 'the maker to refuse a bad picture')
     shown = page.js("document.getElementById('messages').textContent")
     board = dict(os.environ, PCBOARD='display=none')
-    subprocess.run([os.path.join(host, 'pixova'), 'BAD.GIF'], cwd=folder, env=board, check=True,
-                   stdout=subprocess.DEVNULL)
-    host_run = subprocess.run([os.path.join(folder, 'BAD.EXE')], cwd=folder, env=board,
+    host_run = subprocess.run([os.path.join(host, 'pixova'), 'BAD.GIF'], cwd=folder, env=board,
                               capture_output=True, text=True)
-    checks.check("make: a bad picture: the program's own message shows on the page",
-                 shown.strip() == host_run.stdout.strip() and 'GIF' in shown,
-                 f'page {shown!r}, host {host_run.stdout!r}')
+    checks.check("make: a bad picture: refused on the page with the host maker's reason",
+                 page.js('Board.state.exitCode') == 1 and host_run.returncode == 1 and
+                 shown.strip() == host_run.stderr.strip() == 'pixova: BAD.GIF: not a GIF picture'
+                 and page.js("document.getElementById('make-download').hidden"),
+                 f'page {shown!r}, host {host_run.stderr!r}')
 
     page.js("document.getElementById('make-mode').value = '2'")
     page.js("document.getElementById('make-autoscale').checked = true")

@@ -109,6 +109,7 @@ static const char *parse_single_form(int argc, char **argv) {
         } else if (names == 2) {
             set_output_name(word);
         } else {
+            tell_cause(word, "a third file name: the maker takes a picture and an output");
             fatal_error(MSG_USAGE);
         }
     }
@@ -190,6 +191,8 @@ static void check_output() {
 void parse_command_line(int argc, char **argv) {
     list_name[0] = 0;
     memset(picture_files, 0, sizeof picture_files);
+    if (argc > MAX_ARGUMENTS)
+        tell_cause(argv[MAX_ARGUMENTS], "one argument too many (six at most)");
     if (argc < 1 || argc > MAX_ARGUMENTS) fatal_error(role_message());
     const char *input = 0;
     if (role == ROLE_MAKER && argc > 1 && argv[1][0] == '@')

@@ -209,6 +209,9 @@ TEST_F(CommandLineTest, RefusalsNameTheirCauseOnStandardError) {
         {{"@empty.lst"}, "^pixova: empty.lst: no pictures listed\n$"},
         {{"@bad.lst"}, "^pixova: /Fade: unknown option in the list file\n$"},
         {{"@fine.lst", "/Mode=2"}, "^pixova: /Mode=2: not an option of a list's command line"},
+        {{"a", "b", "c"}, "^pixova: c: a third file name"},
+        {{"pic", "/mode=1", "/mode=2", "/mode=3", "/mode=4", "out", "/Last"},
+         "^pixova: /Last: one argument too many \\(six at most\\)\n$"},
     };
     for (const auto &c : cases) {
         start(ROLE_MAKER, 1);

@@ -66,6 +66,14 @@ static const key_row KEY_ROWS[] = {
     {" ", " ", SCAN_SPACE},
 };
 
+// The keypad's keys that type their character with or without Num Lock
+// (its / is the main key's grey twin; its digits are the cursor keys).
+static const board_key KEYPAD_CHARS[] = {
+    {'*', SCAN_KEYPAD_STAR},
+    {'-', SCAN_KEYPAD_MINUS},
+    {'+', SCAN_KEYPAD_PLUS},
+};
+
 static bool printable_key(char c, board_key *key) {
     if (c == '\0') return false;
     for (const key_row &row : KEY_ROWS)
@@ -135,6 +143,11 @@ static bool key_of_scan(uint8_t scan, bool shifted, board_key *key) {
     for (const named_key &named : NAMED_KEYS)
         if (make_code(named) == scan) {
             *key = bios_key(named);
+            return true;
+        }
+    for (const board_key &keypad : KEYPAD_CHARS)
+        if (keypad.scan == scan) {
+            *key = keypad;
             return true;
         }
     for (const key_row &row : KEY_ROWS)

@@ -4,6 +4,8 @@
 //   graphics  mode 13h: 16 bars of the text colours above red, green and
 //             blue bands; waits for one key (INT 16h) and prints it
 //   text      mode 3: coloured text with code page 437 characters; one key
+//   large     VESA mode 107h (1280x1024): a white border around four
+//             quadrants, red, green, blue and yellow; one key
 //   handler   mode 13h with the bars and its own keyboard handler, polling
 //             the retrace; reports "code XX" for each code as it sees it,
 //             and prints the make and break codes up to
@@ -71,6 +73,53 @@ static void draw_graphics() {
                                           : (uint8_t)(FIRST_BAND_COLOUR + (band < 3 ? band : 2));
             far_write_byte(0xA000, (uint16_t)(y * SCREEN_WIDTH + x), colour);
         }
+}
+
+enum {
+    VESA_SET_MODE = 0x4F02,
+    VESA_WINDOW = 0x4F05,
+    LARGE_MODE = 0x107,
+    LARGE_WIDTH = 1280,
+    LARGE_HEIGHT = 1024,
+    LARGE_BORDER = 32,
+    LARGE_COLOURS = 5,  // from FIRST_BAND_COLOUR: red, green, blue, yellow, white
+};
+
+static void vesa_call(uint16_t function, uint16_t bx, uint16_t dx) {
+    cpu_regs r;
+    memset(&r, 0, sizeof r);
+    r.ax = function;
+    r.bx = bx;
+    r.dx = dx;
+    call_interrupt(INT_VIDEO, &r);
+}
+
+// The 1280x1024 picture through the 64 KiB window, a row at a time.
+static void draw_large() {
+    static const uint8_t COLOURS[LARGE_COLOURS][3] = {
+        {63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {63, 63, 0}, {63, 63, 63}};
+    vesa_call(VESA_SET_MODE, LARGE_MODE, 0);
+    port_out(0x3C8, FIRST_BAND_COLOUR);
+    for (const auto &colour : COLOURS)
+        for (uint8_t component : colour)
+            port_out(0x3C9, component);
+    static uint8_t row[LARGE_WIDTH];
+    for (uint32_t y = 0; y < LARGE_HEIGHT; y++) {
+        for (uint32_t x = 0; x < LARGE_WIDTH; x++) {
+            bool border = x < LARGE_BORDER || y < LARGE_BORDER || x >= LARGE_WIDTH - LARGE_BORDER ||
+                          y >= LARGE_HEIGHT - LARGE_BORDER;
+            int quadrant = (x >= LARGE_WIDTH / 2) + 2 * (y >= LARGE_HEIGHT / 2);
+            row[x] = (uint8_t)(FIRST_BAND_COLOUR + (border ? 4 : quadrant));
+        }
+        for (uint32_t x = 0; x < LARGE_WIDTH;) {
+            uint32_t at = y * LARGE_WIDTH + x;
+            uint32_t count = 0x10000 - (at & 0xFFFF);
+            if (count > LARGE_WIDTH - x) count = LARGE_WIDTH - x;
+            vesa_call(VESA_WINDOW, 0, (uint16_t)(at >> 16));
+            far_write(0xA000, (uint16_t)at, row + x, (uint16_t)count);
+            x += count;
+        }
+    }
 }
 
 static void draw_text() {
@@ -177,6 +226,8 @@ int main(int argc, char **argv) {
     }
     if (strcmp(what, "text") == 0)
         draw_text();
+    else if (strcmp(what, "large") == 0)
+        draw_large();
     else
         draw_graphics();
     uint16_t key = read_key();

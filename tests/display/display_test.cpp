@@ -1,13 +1,21 @@
 // The displays' parts that need no terminal or window: keys decoded from
 // terminal bytes, colours and cells of the terminal picture, the BIOS's
-// translation of make codes with Shift and Ctrl, and the display setting.
+// translation of make codes with Shift and Ctrl, the display setting, and
+// the display core's key rules (through a fake display).
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
+#include <unistd.h>
+
+#include <deque>
+#include <string>
 
 #include "pc/host/board.h"
 #include "pc/host/display/display.h"
+#include "pc/host/display/display_backend.h"
 #include "pc/host/display/term.h"
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 
 namespace {
 
@@ -251,6 +259,8 @@ TEST(BiosKeyboard, MakeCodesBecomeKeysWithShiftAndCtrl) {
         {{0x1D, 0x2E, 0x9D}, 3, 0x2E03},        // Ctrl+c
         {{0xE0, 0x48, 0xE0, 0xC8}, 4, 0x4800},  // grey Up, made and broken
         {{0x9E, 0x01}, 2, 0x011B},              // a break adds nothing; Escape
+        {{0x4E}, 1, 0x4E2B},                    // keypad +
+        {{0x2A, 0x4A, 0xAA}, 3, 0x4A2D},        // Shift+keypad -
     };
     for (const auto &c : cases) {
         for (int i = 0; i < c.count; i++)
@@ -272,6 +282,159 @@ TEST(DisplaySetting, NamesTheDisplayAndTestsStayHeadless) {
     cpu_regs r;
     memset(&r, 0, sizeof r);
     EXPECT_EXIT(call_interrupt(INT_KEYBOARD, &r), ::testing::ExitedWithCode(124), "no more keys");
+}
+
+// ---- The display core's key rules, through a fake display --------------------------------
+//
+// Each row is a script in time order of the user's key events and the
+// program's steps, and the log of what the program got:
+//   user     +XX a make code, -XX a break code (set 1, hex), x the window
+//            closed; a group without spaces ("+50-50", an instant tap)
+//            arrives in one pump of the display
+//   program  S a read of the retrace bit, R one at the next retrace start,
+//            T a read of the tick count, U its keyboard handler removed,
+//            K a BIOS key read (waiting for a key)
+//   log      each step, then the codes its keyboard handler got during it;
+//            a BIOS read's key as kXXXX (scan code, character)
+// The board's clock moves only at R and while the program waits for a key,
+// as far as the display's pump waits.
+
+struct fake_display {
+    const display_events *events;
+    std::deque<std::string> groups;  // the user's events, a group a pump
+    int empty_pumps;
+    uint64_t clock_ns;
+};
+
+static fake_display fake;
+static std::string key_log;
+
+enum : uint64_t { MS = 1000000 };
+enum { PUMPS_BEFORE_GIVING_UP = 200 };
+
+static void set_clock(uint64_t ns) {
+    fake.clock_ns = ns;
+    board_set_clock_ns(ns);
+}
+
+static void deliver(const std::string &group) {
+    for (size_t at = 0; at < group.size();) {
+        char mark = group[at];
+        if (mark == 'x') {
+            fake.events->window_closed();
+            at++;
+            continue;
+        }
+        uint8_t code = (uint8_t)strtoul(group.substr(at + 1, 2).c_str(), nullptr, 16);
+        if (mark == '+')
+            fake.events->key_make(code, false);
+        else
+            fake.events->key_break(code, false);
+        at += 3;
+    }
+}
+
+// A pump delivers the next group; a program that waits on and on with
+// nothing left to come is shown the window closed, as a user gives up.
+static void fake_pump(int wait_ms) {
+    if (wait_ms > 0) set_clock(fake.clock_ns + (uint64_t)wait_ms * MS);
+    if (!fake.groups.empty()) {
+        std::string group = fake.groups.front();
+        fake.groups.pop_front();
+        fake.empty_pumps = 0;
+        deliver(group);
+    } else if (++fake.empty_pumps == PUMPS_BEFORE_GIVING_UP) {
+        fake.events->window_closed();
+    }
+}
+
+static bool fake_open(const display_events *events) {
+    fake.events = events;
+    return true;
+}
+
+static void fake_present(const screen_view *, const rgb_palette) {}
+static void fake_close() {}
+
+static const display_backend FAKE_DISPLAY = {"fake", fake_open, fake_present, fake_pump,
+                                             fake_close};
+
+static void logging_handler() {
+    char code[4];
+    snprintf(code, sizeof code, " %02X", port_in(KEYBOARD_DATA));
+    key_log += code;
+    uint8_t control = port_in(KEYBOARD_CONTROL);
+    port_out(KEYBOARD_CONTROL, (uint8_t)(control | KEYBOARD_ACKNOWLEDGE));
+    port_out(KEYBOARD_CONTROL, control);
+    port_out(PIC_COMMAND, PIC_END_OF_INTERRUPT);
+}
+
+static uint64_t next_retrace_start(uint64_t ns) {
+    uint64_t start = ns - ns % FRAME_NS + FRAME_NS - RETRACE_NS;
+    return start > ns ? start : start + FRAME_NS;
+}
+
+// One step of the program; each polls the display afresh (the core pumps
+// at most every millisecond).
+static void program_step(char step) {
+    usleep(1100);
+    key_log += key_log.empty() ? "" : " ";
+    key_log += step;
+    switch (step) {
+    case 'R': set_clock(next_retrace_start(fake.clock_ns)); [[fallthrough]];
+    case 'S': port_in(INPUT_STATUS_1); break;
+    case 'T': far_read_byte(BDA_SEG, BDA_TIMER_TICKS); break;
+    case 'U': remove_keyboard_handler(); break;
+    case 'K': {
+        char key[7];
+        snprintf(key, sizeof key, " k%04X", read_bios_key());
+        key_log += key;
+        break;
+    }
+    default: ADD_FAILURE() << "no step " << step;
+    }
+}
+
+static std::string run_keys(const char *script) {
+    board_reset("display=none");
+    fake = fake_display{};
+    key_log.clear();
+    set_clock(FRAME_NS);
+    display_use(&FAKE_DISPLAY);
+    enable_interrupts();
+    install_keyboard_handler(logging_handler);
+    for (const char *at = script; *at != '\0';) {
+        size_t length = strcspn(at, " ");
+        std::string token(at, length);
+        if (token[0] == '+' || token[0] == '-' || token[0] == 'x')
+            fake.groups.push_back(token);
+        else
+            program_step(token[0]);
+        at += length + (at[length] == ' ');
+    }
+    remove_keyboard_handler();
+    board_reset("display=none");
+    return key_log;
+}
+
+// A key's break waits until the program has been around its loop once since
+// the make (a status read after a retrace start shown, or a tick read after
+// a tick read), and every code after it waits behind it; a program that has
+// left its loop for the BIOS is waited for no longer.
+TEST(DisplayKeys, BreaksWaitForTheProgramsLookAndNoLonger) {
+    const struct {
+        const char *what, *script, *log;
+    } rows[] = {
+        {"an instant tap, retrace loop", "S +50-50 S R S", "S S 50 R S D0"},
+        {"an instant tap, tick loop", "T +50-50 T T", "T T 50 T D0"},
+        {"a held key", "S +50 S R S -50 S", "S S 50 R S S D0"},
+        {"codes behind a waiting break", "S +50-50 S +01 S R S", "S S 50 S R S D0 01"},
+        {"the window closed, a view", "S x S S", "S S 01 S 01"},
+        {"the window closed, the BIOS", "U x K", "U K k011B"},
+        {"one clock read, then the BIOS", "S +01 R T U -01 +50-50 K", "S R 01 T U K k5000"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(run_keys(row.script), row.log) << row.what << ": " << row.script;
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 # The window display on a private Xvfb server: the picture at a whole-number
 # scale with its exact colours (a screenshot of the window), key presses and
 # releases reaching the BIOS and a keyboard handler (xdotool; instant taps
-# too), and closing
-# the window (or another client destroying it) ending the program with exit
-# code 0 and its exit snapshot.
+# too), closing the window (or another client destroying it) ending the
+# program with exit code 0 and its exit snapshot, and, on a desktop smaller
+# than the screen, the window fitting the desktop with the whole picture.
 # Usage: sdl_test.sh DISPLAY_PROBE CLOSE_WINDOW. Exit 77 (skip) when Xvfb,
 # xdotool or ImageMagick's import is missing.
 set -uo pipefail
@@ -135,6 +135,45 @@ wait_for_output "key 01 1B"
 wait_for_output "status 0"
 grep -q "BadWindow" "$work/out" && fail "an X error was reported: $(cat "$work/out")"
 [ -f "$work/snap/exit.png" ] || fail "no exit snapshot after the window was destroyed"
+
+# A screen larger than the desktop: 1280x1024 on 1024x768 is scaled down
+# smoothly into 90% of the desktop (863x691, the screen's proportions),
+# centred; the white border shows on every side, and the quadrants' edges
+# blend (more colours than the picture's five).
+kill "$xvfb_pid" 2>/dev/null
+wait "$xvfb_pid" 2>/dev/null
+start_xvfb 1024x768x24 "$work/xvfb.log" ||
+    { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+fitted() {
+    geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null | tr -s ' \n' ' ')
+    [[ "$geometry" == *"Position: 80,38 "*"Geometry: 863x691"* ]]
+}
+large_picture_faults() {
+    import -window "$window" "$work/window.png" 2>/dev/null || { echo "no screenshot"; return; }
+    for probe_point in "8 8 srgb(255,255,255)" "854 682 srgb(255,255,255)" \
+                       "215 172 srgb(255,0,0)" "647 172 srgb(0,255,0)" \
+                       "215 518 srgb(0,0,255)" "647 518 srgb(255,255,0)"; do
+        read -r x y colour <<<"$probe_point"
+        [ "$(pixel "$x" "$y")" = "$colour" ] || echo "pixel $x,$y is $(pixel "$x" "$y"), not $colour"
+    done
+    [ "$(identify -format %k "$work/window.png")" -gt 5 ] || echo "not scaled smoothly"
+}
+start large
+for _ in $(seq 50); do
+    fitted && break
+    sleep 0.2
+done
+tries=50
+fitted || { fail "window at $geometry, not 863x691 at 80,38"; tries=1; }
+for _ in $(seq $tries); do
+    faults=$(large_picture_faults)
+    [ -z "$faults" ] && break
+    sleep 0.2
+done
+[ -z "$faults" ] || fail "$faults"
+xdotool key a 2>/dev/null
+wait_for_output "key 1E 61"
+wait_for_output "status 0"
 
 [ "$failures" -eq 0 ] && echo "window display: all checks passed"
 exit $((failures > 0))

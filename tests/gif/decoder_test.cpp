@@ -458,43 +458,52 @@ TEST(Probe, ReadsTheLogicalScreenSize) {
 
 // ---- Progressive display ------------------------------------------------------
 
-// An interlaced 20-row image of one colour per row, cut after its first
-// three decoded rows (image rows 0, 8, 16).
-bytes interlaced_rows_cut_after_three() {
+// An interlaced 20-row image of one colour per row (row + 1), cut after its
+// first rows decoded: 3 ends pass 0 (image rows 0, 8, 16), 5 pass 1 (4, 12),
+// 10 pass 2 (2, 6, 10, 14, 18).
+bytes interlaced_rows_cut_after(int rows) {
     gif_spec spec = noise_picture(5, 20, 5, 1);
     for (int row = 0; row < 20; row++)
         for (int x = 0; x < 5; x++)
             spec.images[0].pixels[(size_t)row * 5 + x] = (uint8_t)(row + 1);
     spec.images[0].interlaced = true;
-    spec.images[0].stop_after = 15;
+    spec.images[0].stop_after = rows * 5;
     return encode_gif(spec);
 }
 
+// The first image covers the rows below each decoded row down to the next
+// of its pass (8, 4, 2); a later image draws its decoded rows only.
 TEST(Progressive, FirstImageFillsBandsLaterImagesOnlyTheirRows) {
     const struct {
+        int rows;
         int16_t first_image_done;
         uint8_t column[20];
         // clang-format off
     } cases[] = {
-        {0, {1, 1, 1, 1, 1, 1, 1, 1, 9, 9, 9, 9, 9, 9, 9, 9, 17, 17, 17, 17}},
-        {1, {1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 17, 0, 0, 0}},
+        {3, 0, {1, 1, 1, 1, 1, 1, 1, 1, 9, 9, 9, 9, 9, 9, 9, 9, 17, 17, 17, 17}},
+        {3, 1, {1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 17, 0, 0, 0}},
+        {5, 0, {1, 1, 1, 1, 5, 5, 5, 5, 9, 9, 9, 9, 13, 13, 13, 13, 17, 17, 17, 17}},
+        {5, 1, {1, 0, 0, 0, 5, 0, 0, 0, 9, 0, 0, 0, 13, 0, 0, 0, 17, 0, 0, 0}},
+        {10, 0, {1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 11, 13, 13, 15, 15, 17, 17, 19, 19}},
+        {10, 1, {1, 0, 3, 0, 5, 0, 7, 0, 9, 0, 11, 0, 13, 0, 15, 0, 17, 0, 19, 0}},
     };
     // clang-format on
     for (const auto &c : cases) {
         start_board(MODE_320x200);
         gifd.first_image_done = c.first_image_done;
-        EXPECT_EQ(decode_bytes(interlaced_rows_cut_after_three(), 0, 0), GIF_ERR_DATA);
+        EXPECT_EQ(decode_bytes(interlaced_rows_cut_after(c.rows), 0, 0), GIF_ERR_DATA);
         board_screen screen = read_screen();
         for (int row = 0; row < 20; row++)
             EXPECT_EQ(screen_row(screen, row, 0, 5), bytes(5, c.column[row]))
-                << "row " << row << " first image done " << c.first_image_done;
+                << "row " << row << " of a cut after " << c.rows << " rows, first image done "
+                << c.first_image_done;
     }
 }
 
 TEST(Progressive, OnlyAnImageDecodedWithoutErrorEndsTheFirstImage) {
     start_board(MODE_320x200);
     gifd.first_image_done = 0;
-    decode_bytes(interlaced_rows_cut_after_three(), 0, 0);
+    decode_bytes(interlaced_rows_cut_after(3), 0, 0);
     EXPECT_EQ(gifd.first_image_done, 0);
     decode_bytes(small_picture());
     EXPECT_EQ(gifd.first_image_done, 1);

@@ -11,8 +11,12 @@
 // without releases) acts exactly once, and a later break waits for that.
 // The passes are counted from what the program was shown, never from the
 // time, as a program starved of the CPU may skip whole frames of the
-// board's real-time clock. A terminal's repeats make the key again each
-// time, so a held key keeps acting at the terminal's repeat rate.
+// board's real-time clock. A program that reads no clock, or has stopped
+// reading clocks (it waits on the BIOS for a key: it has left its loop, as
+// VELMORA's browser after a view), is given the key for a frame's time
+// instead: a break never waits on a program that no longer looks. A
+// terminal's repeats make the key again each time, so a held key keeps
+// acting at the terminal's repeat rate.
 //
 // Closing the window: from then on every key check or read finds Escape
 // queued, and an installed keyboard handler sees Escape held (its make code
@@ -90,6 +94,8 @@ struct display_unit {
     later_code later[LATER_CODES_MAX];
     int later_count;
     clock_looks looks;
+    // The program has waited on the BIOS for a key since its last clock read.
+    bool clocks_left;
     // Board time when the program last went back to its work from a poll:
     // a key arriving in the next poll is new to the program from then on.
     uint64_t looked_ns;
@@ -141,6 +147,13 @@ void display_reset(bool program_start) {
     memset(&display, 0, sizeof display);
     display.shown_bytes = bytes;
     choose(board.settings.display, program_start);
+}
+
+void display_use(const display_backend *backend) {
+    display_close();
+    display.candidates[0] = backend;
+    display.candidate_count = 1;
+    display.tried = false;
 }
 
 // The first poll opens the first candidate that can run. A display asked
@@ -248,17 +261,20 @@ static uint64_t break_time(uint64_t now, uint64_t looked_ns) {
 // - a program waiting for the retrace looks after a retrace start; once a
 //   status read follows a start shown after the make, that look is behind;
 // - a program reading the tick count once a pass looks between two reads;
-// - a program that has read no clock since has the time rule.
+// - a program that has read no clock since, or that has waited on the BIOS
+//   for a key since its last read (it has left its loop), has the time rule.
 // A make delivered within a read counts before what that read shows.
 static bool seen_held(const key_hold *hold) {
     const clock_looks *now = &display.looks, *made = &hold->made;
     if (now->starts_passed > made->starts_shown || now->tick_passes > made->tick_passes)
         return true;
-    return now->reads == made->reads && timer_now_ns() >= hold->break_from_ns;
+    bool no_clock = now->reads == made->reads || display.clocks_left;
+    return no_clock && timer_now_ns() >= hold->break_from_ns;
 }
 
 void display_clock_look(display_look look) {
     clock_looks *looks = &display.looks;
+    if (look != LOOK_RETRACE_START) display.clocks_left = false;
     switch (look) {
     case LOOK_STATUS:
         looks->starts_passed = looks->starts_shown;
@@ -423,6 +439,7 @@ void display_poll_work() { poll(WORK_PRESENT_NS); }
 
 void display_wait() {
     display_unit *d = &display;
+    d->clocks_left = true;
     display_poll();
     if (d->backend == nullptr || d->in_poll) return;
     uint64_t since = display_clock_ns() - d->last_present_ns;
@@ -447,5 +464,6 @@ void display_rest(uint64_t ns) {
 }
 
 void display_idle(uint32_t empty_checks) {
+    display.clocks_left = true;
     if (display.backend != nullptr && empty_checks > SPIN_CHECKS) usleep(REST_US);
 }

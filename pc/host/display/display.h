@@ -33,7 +33,7 @@ void display_idle(uint32_t empty_checks);
 // (LOOK_STATUS, before the read polls), that read shows it a retrace start
 // (LOOK_RETRACE_START), or it reads the tick count (LOOK_TICKS, before the
 // read polls). A key's break waits until the program has been around its
-// loop once since the make.
+// loop once since the make, or has left it (it waits on the BIOS for a key).
 enum display_look { LOOK_STATUS, LOOK_RETRACE_START, LOOK_TICKS };
 void display_clock_look(display_look look);
 

@@ -51,3 +51,7 @@ extern const display_backend TERM_DISPLAY;
 // The display core's events (display.cpp), for tools that drive a display
 // themselves.
 extern const display_events DISPLAY_EVENTS;
+
+// For tests of the display core: the display its next poll opens, instead
+// of the display= setting's (until the next reset).
+void display_use(const display_backend *backend);

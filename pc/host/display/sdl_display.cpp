@@ -1,7 +1,9 @@
 // The window display (SDL2): the screen at the largest whole-number scale
-// that fits the desktop, kept sharp and square when the window is resized
-// or full screen (F11 or Alt+Enter). Key presses and releases become the
-// PC keyboard's make and break codes (scan code set 1).
+// that fits the desktop's usable area, centred on it, kept sharp and square
+// when the window is resized or full screen (F11 or Alt+Enter). A screen
+// larger than the desktop is shown whole, smoothly scaled down to fit. Key
+// presses and releases become the PC keyboard's make and break codes (scan
+// code set 1).
 //
 // The SDL2 library is loaded when the window opens, so that headless and
 // terminal runs load nothing of it (and start faster): its functions are
@@ -28,6 +30,7 @@ struct sdl_display {
     SDL_Texture *texture;
     int width, height;  // the texture: the screen's pixels
     bool shown, fullscreen;
+    bool smooth;   // the window is smaller than the screen: scaled down smoothly
     uint8_t *rgb;  // a text screen drawn with the font
     size_t rgb_size;
 };
@@ -45,9 +48,9 @@ static const char SDL_LIBRARY[] = "libSDL2-2.0.so.0";
     F(ShowWindow) F(HideWindow) F(RaiseWindow) F(SetWindowSize) F(SetWindowPosition)          \
     F(SetWindowFullscreen) F(GetWindowDisplayIndex) F(GetDisplayUsableBounds)                 \
     F(CreateRenderer) F(DestroyRenderer) F(RenderSetLogicalSize) F(RenderSetIntegerScale)     \
-    F(SetRenderDrawColor) F(RenderClear) F(RenderCopy) F(RenderPresent) F(CreateTexture)      \
-    F(DestroyTexture) F(LockTexture) F(UnlockTexture) F(PollEvent) F(WaitEventTimeout)        \
-    F(GetWindowWMInfo)
+    F(GetRendererOutputSize) F(SetRenderDrawColor) F(RenderClear) F(RenderCopy)               \
+    F(RenderPresent) F(CreateTexture) F(DestroyTexture) F(SetTextureScaleMode) F(LockTexture) \
+    F(UnlockTexture) F(PollEvent) F(WaitEventTimeout) F(GetWindowWMInfo)
 // clang-format on
 
 struct sdl_library {
@@ -266,15 +269,27 @@ static void sdl_close() {
     memset(&sdl, 0, sizeof sdl);
 }
 
-// The largest whole-number scale at which the screen fits the desktop.
-static int fitting_scale(int width, int height) {
+// The window for a screen of width x height: the largest whole multiple of
+// it that fits the desktop's usable area (DESKTOP_SHARE_PERCENT of it), or,
+// for a screen larger than that, the largest size of its proportions that
+// fits; centred on that area.
+static SDL_Rect fitting_window(int width, int height) {
     SDL_Rect desktop;
     int display_index = sdl2.GetWindowDisplayIndex(sdl.window);
-    if (sdl2.GetDisplayUsableBounds(display_index < 0 ? 0 : display_index, &desktop) != 0) return 1;
-    int by_width = desktop.w * DESKTOP_SHARE_PERCENT / 100 / width;
-    int by_height = desktop.h * DESKTOP_SHARE_PERCENT / 100 / height;
+    if (sdl2.GetDisplayUsableBounds(display_index < 0 ? 0 : display_index, &desktop) != 0)
+        return SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
+    int room_w = desktop.w * DESKTOP_SHARE_PERCENT / 100;
+    int room_h = desktop.h * DESKTOP_SHARE_PERCENT / 100;
+    int by_width = room_w / width, by_height = room_h / height;
     int scale = by_width < by_height ? by_width : by_height;
-    return scale < 1 ? 1 : scale;
+    SDL_Rect window = {0, 0, width * scale, height * scale};
+    if (scale < 1 && (int64_t)room_w * height <= (int64_t)room_h * width)
+        window = SDL_Rect{0, 0, room_w, (int)((int64_t)height * room_w / width)};
+    else if (scale < 1)
+        window = SDL_Rect{0, 0, (int)((int64_t)width * room_h / height), room_h};
+    window.x = desktop.x + (desktop.w - window.w) / 2;
+    window.y = desktop.y + (desktop.h - window.h) / 2;
+    return window;
 }
 
 // A new screen size: a new texture, and the window sized to fit it.
@@ -285,14 +300,28 @@ static bool resize(int width, int height) {
     if (sdl.texture == nullptr) return false;
     sdl.width = width;
     sdl.height = height;
+    sdl.smooth = false;
     sdl2.RenderSetLogicalSize(sdl.renderer, width, height);
     sdl2.RenderSetIntegerScale(sdl.renderer, SDL_TRUE);
     if (!sdl.fullscreen) {
-        int scale = fitting_scale(width, height);
-        sdl2.SetWindowSize(sdl.window, width * scale, height * scale);
-        sdl2.SetWindowPosition(sdl.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        SDL_Rect window = fitting_window(width, height);
+        sdl2.SetWindowSize(sdl.window, window.w, window.h);
+        sdl2.SetWindowPosition(sdl.window, window.x, window.y);
     }
     return true;
+}
+
+// Whole multiples, sharp, in a window at least the screen's size; in a
+// smaller one (a screen larger than the desktop, a window made small) the
+// whole screen, scaled down smoothly.
+static void choose_scaling() {
+    int out_w, out_h;
+    if (sdl2.GetRendererOutputSize(sdl.renderer, &out_w, &out_h) != 0) return;
+    bool smooth = out_w < sdl.width || out_h < sdl.height;
+    if (smooth == sdl.smooth) return;
+    sdl.smooth = smooth;
+    sdl2.RenderSetIntegerScale(sdl.renderer, smooth ? SDL_FALSE : SDL_TRUE);
+    sdl2.SetTextureScaleMode(sdl.texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
 static uint32_t argb(const uint8_t rgb[3]) {
@@ -340,6 +369,7 @@ static void sdl_present(const screen_view *view, const rgb_palette palette) {
     if (sdl2.LockTexture(sdl.texture, nullptr, &pixels, &stride) != 0) return;
     fill_texture(view, palette, (uint8_t *)pixels, stride);
     sdl2.UnlockTexture(sdl.texture);
+    choose_scaling();
     sdl2.SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
     sdl2.RenderClear(sdl.renderer);
     sdl2.RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);

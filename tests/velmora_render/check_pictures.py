@@ -153,17 +153,22 @@ def check_batch(work):
 
 
 def check_pack(work):
-    """A pack with a sub-folder: mirrored under -o DIR; a member path alone;
-    the pack's own folder without -o."""
+    """A pack with a sub-folder: mirrored in a folder named for the pack,
+    under -o DIR (two packs' members never meet) or beside the pack; a
+    member path alone straight into DIR."""
     pack = os.path.join(work, "PACK.ZIP")
     with zipfile.ZipFile(pack, "w") as z:
         z.write(os.path.join(work, "ansi160.ans"), "ANSI160.ANS")
         z.write(os.path.join(work, "raw.xb"), "SUB/RAW.XB")
         z.writestr("FILE_ID.DIZ", "a pack\r\n")
         z.writestr("README.EXE", "MZ")
+    other = os.path.join(work, "OTHER.ZIP")
+    with zipfile.ZipFile(other, "w") as z:
+        z.writestr("FILE_ID.DIZ", "another pack\r\n")
+    in_pack = ["ANSI160.ANS.png", "FILE_ID.DIZ.png", "SUB", "SUB/RAW.XB.png"]
     for args, folder, wanted in [
-            (["-o", os.path.join(work, "p1"), pack], "p1",
-             ["ANSI160.ANS.png", "FILE_ID.DIZ.png", "SUB", "SUB/RAW.XB.png"]),
+            (["-o", os.path.join(work, "p1"), pack, other], "p1",
+             ["OTHER", "OTHER/FILE_ID.DIZ.png", "PACK"] + ["PACK/" + n for n in in_pack]),
             (["-o", os.path.join(work, "p2"), pack + "/sub/raw.xb"], "p2", ["RAW.XB.png"]),
             ([pack], "PACK", ["ANSI160.ANS.png", "FILE_ID.DIZ.png", "SUB", "SUB/RAW.XB.png"])]:
         status, _, err = run(args)

@@ -27,11 +27,11 @@ valid_png() {
     [ "${2:-0}" -gt 16000 ] || convert "$1" ppm:- > /dev/null 2>&1
 }
 
-# ESC[31m then A: red "A" through the ANSI interpreter (ANS, any extension
-# not of another format, none), the escape character itself through the
-# plain loader.
-for case in "A.ANS 65 4" "B.ans 65 4" "C.AnS 65 4" "D.TXT 27 7" "E.ANSI 65 4" "F 65 4" \
-            "G.ANS.TXT 27 7"; do
+# ESC[31m then A: red "A" through the ANSI reader (ANS, any extension not
+# of another format, none) and through the text reader (which reads
+# sequences as well); PCBoard text takes at-sign codes instead.
+for case in "A.ANS 65 4" "B.ans 65 4" "C.AnS 65 4" "D.TXT 65 4" "E.ANSI 65 4" "F 65 4" \
+            "G.ANS.TXT 65 4"; do
     set -- $case
     printf '\033[31mA' > "$work/$1"
     "$render" "$work/$1" "$work/out.png" --cells "$work/out.bin" || fail "$1: exit code"

@@ -98,6 +98,15 @@ CASES = [
     ("icedraw.idf", None, [], (None, None), []),
     ("codes.pcb", None, [], (None, None), []),
     ("crlf.nfo", None, [], (None, None), []),
+    # 24-bit colours drawn in their colours; cells without them in the attribute's.
+    ("true.ans", b"\033[1;255;128;0t\xdb\033[0;0;0;255t \033[0m ", [], (640, 16),
+     [(0, 0, (255, 128, 0)), (8, 0, (0, 0, 255)), (16, 0, BLACK)]),
+    ("lf.ans", b"a\nb\nc", [], (640, 48), []),
+    ("w300.ans", b"x" + sauce(1, 1, 300), [], (2400, 16), []),
+    ("codes.txt", b"@X1F ", ["-t", "pcb"], (640, 16), [(0, 0, (0, 0, 0xAA))]),
+    ("modes.ans", b"\033[31m\xdb\033[0m ", ["-m", "workbench"], (640, 16),
+     [(0, 0, BLACK), (8, 0, GREY)]),
+    ("modes.ans", None, ["-m", "ced"], (624, 16), [(0, 0, BLACK), (8, 0, GREY)]),
 ]
 
 
@@ -200,6 +209,23 @@ def check_sauce(work):
             failures.append(f"-s: no line {line!r} in {out!r}")
 
 
+def check_notes(work):
+    """A SAUCE font name not known: the default font and one note, status 0;
+    -q leaves the note out. -m transparent marks colour 0 transparent."""
+    path = os.path.join(work, "font.ans")
+    with open(path, "wb") as f:
+        f.write(b"x" + sauce(1, 1, 80, 0, b"Amiga Nonesuch"))
+    for options, lines in (([], 1), (["-q"], 0)):
+        status, _, err = run([*options, path, os.path.join(work, "font.png")])
+        if status != 0 or len(err.splitlines()) != lines or (lines and "not known" not in err):
+            failures.append(f"unknown font {options}: status {status}, {err!r}")
+    out = os.path.join(work, "clear.png")
+    status, _, err = run(["-m", "transparent", path, out])
+    with open(out, "rb") as f:
+        if status != 0 or b"tRNS" not in f.read():
+            failures.append(f"-m transparent: status {status}, no tRNS chunk {err!r}")
+
+
 def cell_colour_sets(png):
     """The set of colours in each 8x16 cell, cell by cell."""
     w, h, raw = png
@@ -258,6 +284,7 @@ with tempfile.TemporaryDirectory() as work:
     check_batch(work)
     check_pack(work)
     check_sauce(work)
+    check_notes(work)
     check_against_ansilove(work)
 for failure in failures:
     print("FAIL:", failure)

@@ -60,6 +60,10 @@ for case in "2:" "2:--bogus $work/A.ANS" "2:$work/A.ANS --cells" "2:$work/A.ANS 
 done
 "$render" --help | grep -q '^usage: velmora-render' || fail "--help"
 "$render" --version | grep -Eqx 'velmora-render [0-9]+\.[0-9]+' || fail "--version"
+# The renderer starts no simulated PC: the board's settings are not read,
+# and none of the board's functions is in the program.
+PCBOARD=adapter=bogus "$render" --version > /dev/null 2>&1 || fail "--version with PCBOARD set"
+if nm -C "$render" | grep -Eq ' [TtWw] board_'; then fail "the board is linked in"; fi
 "$render" "$work/A.ANS" "$work/no/such/folder/out.png" > /dev/null 2> "$work/err"
 [ $? = 4 ] || fail "unwritable output: exit code"
 grep -qx "velmora-render: $work/no/such/folder/out.png: No such file or directory" "$work/err" ||

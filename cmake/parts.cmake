@@ -21,6 +21,6 @@ add_parts_library(velmora_parts VELMORA_PART_SOURCES VELMORA_INCLUDE_DIRS)
 # The renderer's formats stand on nothing of the board's or VELMORA's.
 list(TRANSFORM VELMORA_RENDER_SOURCES PREPEND ${PROJECT_ROOT}/ OUTPUT_VARIABLE render_sources)
 add_library(velmora_render_formats STATIC ${render_sources})
-target_include_directories(velmora_render_formats PUBLIC ${PROJECT_ROOT}/velmora_render)
+target_include_directories(velmora_render_formats PUBLIC ${PROJECT_ROOT} ${PROJECT_ROOT}/velmora_render)
 velmora_title_source(velmora_title)
 target_sources(velmora_parts PRIVATE ${velmora_title})

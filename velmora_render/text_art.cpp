@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "format_loaders.h"
+#include "textart/ansi_colours.h"
 
 enum {
     TAB = 9,
@@ -33,8 +34,6 @@ enum {
     AT_COLOUR_LENGTH = 4,
 };
 
-// PC colour of each ANSI colour number 0..7.
-static const uint8_t PC_COLOUR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 static const char AT_CLEAR_SCREEN[] = "@CLS@";
 
 // What tells the three kinds of text apart.
@@ -209,7 +208,7 @@ static int extended_colour(text_reader *r, const control_sequence *s, int i) {
     if (i + 2 < s->count && s->fields[i + 1] == 5) {
         uint16_t n = s->fields[i + 2];
         if (n < 16) {
-            uint8_t pc = (uint8_t)(PC_COLOUR[n & 7] | (n & 8));
+            uint8_t pc = (uint8_t)(ANSI_PC_COLOUR[n & 7] | (n & 8));
             if (foreground)
                 r->foreground = pc;
             else
@@ -248,10 +247,10 @@ static void apply_rendition(text_reader *r, uint16_t v) {
     } else if (v == 25) {
         r->blink = false;
     } else if ((v >= 30 && v <= 37) || v == 39) {
-        r->foreground = v == 39 ? (uint8_t)START_ATTRIBUTE : PC_COLOUR[v - 30];
+        r->foreground = v == 39 ? (uint8_t)START_ATTRIBUTE : ANSI_PC_COLOUR[v - 30];
         r->own_foreground = 0;
     } else if ((v >= 40 && v <= 47) || v == 49) {
-        r->background = v == 49 ? (uint8_t)0 : PC_COLOUR[v - 40];
+        r->background = v == 49 ? (uint8_t)0 : ANSI_PC_COLOUR[v - 40];
         r->own_background = 0;
     }
 }

@@ -172,6 +172,14 @@ bytes ansi_other_sequences() {
     append(art, "\033[?7h\033[=5h" + rendition(0x1E) + "one\033[0 q two\033[1;2;3zthree\r\n");
     append(art, "\033[4H" + rendition(0x2F) + "row four\033[!p\r\n");
     append(art, "\t\t" + rendition(0x4E) + "indented\r\n");
+    append(art, "a lone \033 is a glyph\r\n");
+    return art;
+}
+
+// At signs in text that is not PCBoard's: text, code and all.
+bytes plain_at_signs() {
+    bytes art;
+    append(art, "mail @X1F user@example, @CLS@ stays\r\n");
     return art;
 }
 
@@ -488,6 +496,7 @@ const art_fixture art_fixtures[] = {
     {"lfonly.ans", ansi_lf_lines, true},
     {"wide300.ans", ansi_300_columns, true},
     {"sequences.ans", ansi_other_sequences, true},
+    {"atsign.asc", plain_at_signs, true},
     {"wide.bin", binary_160, true},
     {"sauce80.bin", binary_sauce_80, true},
     {"odd.bin", binary_odd, true},

@@ -75,7 +75,7 @@ const fixture_case fixture_cases[] = {
     {"sequences.ans",
      LOAD_OK,
      80,
-     5,
+     6,
      false,
      0,
      0,
@@ -83,8 +83,11 @@ const fixture_case fixture_cases[] = {
      {{0, 0, 'o', 0x1E},
       {0, 4, 't', 0x1E},
       {0, 7, 't', 0x1E},
+      {5, 7, 0x1B, 0x4E},
       {3, 0, 'r', 0x2F},
       {4, 16, 'i', 0x4E}}},
+    // At signs outside PCBoard text are text.
+    {"atsign.asc", LOAD_OK, 80, 1, false, 0, 0, false, {{0, 5, '@', 0x07}, {0, 6, 'X', 0x07}}},
     {"wide.bin", LOAD_OK, 160, 3, false, 0, 0, false, {{0, 6, 'G', 0x2A}, {2, 159, 0xDC, 0x5F}}},
     // BinaryText's width is twice its file type; the SAUCE flag gives iCE.
     {"sauce80.bin", LOAD_OK, 80, 4, true, 0, 0, false, {{1, 0, 0x20, 0x08}, {3, 79, 0x20, 0x37}}},

@@ -67,12 +67,15 @@ struct control_sequence {
 
 // ---- The cursor ---------------------------------------------------------------------
 
+// A line end: column 0 of the next line.
 static void next_line(text_reader *r) {
     r->line++;
     r->column = 0;
     r->line_blank = true;
 }
 
+// The attribute a character gets: background, bold as the foreground's
+// bright bit, blink as bit 7.
 static uint8_t attribute_of(const text_reader *r) {
     uint8_t foreground = (uint8_t)(r->foreground | (r->bold ? BOLD_BIT : 0));
     return (uint8_t)(r->background << 4 | foreground | (r->blink ? BLINK_BIT : 0));
@@ -114,6 +117,7 @@ static void take_tab(text_reader *r) {
 
 // ---- Control sequences ---------------------------------------------------------------
 
+// A byte of the class first..last.
 static bool in_range(uint8_t b, uint8_t first, uint8_t last) { return b >= first && b <= last; }
 
 // Reads "ESC [", parameter bytes, intermediate bytes and a final byte from
@@ -163,18 +167,22 @@ static void position_cursor(text_reader *r, const control_sequence *s) {
     if (r->column == 0) r->line_blank = true;
 }
 
-// A, B, C, D by n (1 when absent), held to line 0 and columns 0..width-1.
+// A, B, C, D by n (1 when absent), held to line 0, the canvas's last line
+// and columns 0..width-1.
 static void move_cursor(text_reader *r, const control_sequence *s) {
     uint16_t n = field_or(s, 0, 1);
     uint16_t last = (uint16_t)(r->c->columns - 1);
     switch (s->final) {
     case 'A': r->line = r->line > n ? r->line - n : 0; break;
-    case 'B': r->line += n; break;
+    case 'B':
+        r->line = r->line + n < CANVAS_MAX_LINES ? r->line + n : (uint32_t)CANVAS_MAX_LINES;
+        break;
     case 'C': r->column = n < last - r->column ? (uint16_t)(r->column + n) : last; break;
     default: r->column = r->column > n ? (uint16_t)(r->column - n) : 0; break;
     }
 }
 
+// A colour channel held to 255, and three of them as 0xRRGGBB.
 static uint8_t channel(uint16_t v) { return (uint8_t)(v > 255 ? 255 : v); }
 static uint32_t rgb_of(uint16_t red, uint16_t green, uint16_t blue) {
     return (uint32_t)(channel(red) << 16 | channel(green) << 8 | channel(blue));
@@ -297,6 +305,7 @@ static void carry_out(text_reader *r, const control_sequence *s) {
 
 // ---- PCBoard's at-sign codes ------------------------------------------------------------
 
+// A hexadecimal digit's value, -1 for any other byte.
 static int hex_value(uint8_t b) {
     if (b >= '0' && b <= '9') return b - '0';
     if (b >= 'A' && b <= 'F') return b - 'A' + 10;

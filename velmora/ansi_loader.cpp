@@ -5,6 +5,7 @@
 
 #include "art_loader.h"
 #include "art_reader.h"
+#include "textart/ansi_colours.h"
 #include "virtual_screen.h"
 
 enum {
@@ -17,8 +18,6 @@ enum {
 
 // The characters that end an escape sequence (0x0E and "@" among them).
 static const char terminators[] = "\x0E@ABCDHJKfhlmpsu";
-// PC colour of each ANSI colour number 0..7.
-static const uint8_t pc_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Interpreter state for one load.
 static struct {
@@ -143,9 +142,9 @@ static void apply_rendition(int16_t v) {
     } else if (v == 8) {
         ansi.foreground = ansi.background;
     } else if (v >= 30 && v <= 37) {
-        ansi.foreground = pc_colour[v - 30];
+        ansi.foreground = ANSI_PC_COLOUR[v - 30];
     } else if (v >= 40 && v <= 47) {
-        ansi.background = pc_colour[v - 40];
+        ansi.background = ANSI_PC_COLOUR[v - 40];
     }
 }
 

@@ -15,7 +15,6 @@ enum {
 };
 
 static const char *const ART_MASKS[] = {"*.ans", "*.asc", "*.txt", "*.pcx", "*.pcb"};
-static const char SAUCE_ID[] = "SAUCE";
 static const char SHORT_FILE_ID[] = "FOUT!";
 
 file_list files;
@@ -119,7 +118,7 @@ static void sort_list() {
 static void fill_file_columns(list_entry *e) {
     char name[LIST_NAME_LENGTH + 1];
     entry_name(e, name);
-    if (!read_sauce_record(name) || memcmp(files.sauce, SAUCE_ID, SAUCE_ID_LENGTH) != 0) return;
+    if (!read_sauce_record(name) || memcmp(files.sauce, SAUCE_ID, SAUCE_ID_SIZE) != 0) return;
     memcpy(e->first, files.sauce + SAUCE_TITLE_OFFSET, LIST_FIRST_LENGTH);
     memcpy(e->second, files.sauce + SAUCE_AUTHOR_OFFSET, LIST_SECOND_LENGTH);
 }
@@ -154,11 +153,11 @@ bool read_sauce_record(const char *name) {
     setvbuf(file, NULL, _IONBF, 0);
     bool read = fseek(file, 0, SEEK_END) == 0;
     long size = read ? ftell(file) : -1;
-    if (size > SAUCE_RECORD_BYTES)
-        read = fseek(file, -(long)SAUCE_RECORD_BYTES, SEEK_END) == 0 &&
-               fread(files.sauce, 1, SAUCE_RECORD_BYTES, file) == SAUCE_RECORD_BYTES;
+    if (size > SAUCE_RECORD_SIZE)
+        read = fseek(file, -(long)SAUCE_RECORD_SIZE, SEEK_END) == 0 &&
+               fread(files.sauce, 1, SAUCE_RECORD_SIZE, file) == SAUCE_RECORD_SIZE;
     else if (size >= 0)
-        memcpy(files.sauce, SHORT_FILE_ID, SAUCE_ID_LENGTH);
+        memcpy(files.sauce, SHORT_FILE_ID, SAUCE_ID_SIZE);
     else
         read = false;
     fclose(file);

@@ -5,17 +5,13 @@
 
 #include <stdint.h>
 
+#include "textart/sauce_layout.h"
+
 enum {
     LIST_ENTRIES_MAX = 300,
     LIST_NAME_LENGTH = 12,    // names padded with blanks to 12
     LIST_FIRST_LENGTH = 16,   // first column: title, "Directory" or "Drive"
     LIST_SECOND_LENGTH = 14,  // second column: author
-    SAUCE_RECORD_BYTES = 128,
-    SAUCE_ID_LENGTH = 5,
-    SAUCE_TITLE_OFFSET = 7,
-    SAUCE_TITLE_LENGTH = 35,
-    SAUCE_AUTHOR_OFFSET = 42,
-    SAUCE_AUTHOR_LENGTH = 20,
     DRIVE_LETTERS_MAX = 26,
     PATH_TEXT_MAX = 255,
 };
@@ -41,7 +37,7 @@ struct list_entry {
 struct file_list {
     int16_t count;
     list_entry entry[LIST_ENTRIES_MAX];
-    uint8_t sauce[SAUCE_RECORD_BYTES];  // the last record read
+    uint8_t sauce[SAUCE_RECORD_SIZE];  // the last record read
 };
 extern file_list files;
 

@@ -18,10 +18,10 @@ struct format_entry {
 };
 
 static const format_entry formats[] = {
-    {FORMAT_ANSI, "ANSI", true},         {FORMAT_PLAIN, "plain text", true},
-    {FORMAT_BINARY, "Binary", true},     {FORMAT_XBIN, "XBin", false},
-    {FORMAT_ADF, "ArtWorx", false},      {FORMAT_IDF, "iCE Draw", false},
-    {FORMAT_TUNDRA, "TundraDraw", true},
+    {FORMAT_ANSI, "ANSI", true},       {FORMAT_PLAIN, "plain text", true},
+    {FORMAT_PCBOARD, "PCBoard", true}, {FORMAT_BINARY, "Binary", true},
+    {FORMAT_XBIN, "XBin", false},      {FORMAT_ADF, "ArtWorx", false},
+    {FORMAT_IDF, "iCE Draw", false},   {FORMAT_TUNDRA, "TundraDraw", true},
 };
 static_assert(sizeof formats / sizeof formats[0] == FORMAT_COUNT, "a table entry per format");
 
@@ -31,9 +31,19 @@ struct extension_entry {
 };
 
 static const extension_entry extensions[] = {
-    {"ANS", FORMAT_ANSI},  {"BIN", FORMAT_BINARY}, {"XB", FORMAT_XBIN},   {"ADF", FORMAT_ADF},
-    {"IDF", FORMAT_IDF},   {"TND", FORMAT_TUNDRA}, {"ASC", FORMAT_PLAIN}, {"TXT", FORMAT_PLAIN},
-    {"NFO", FORMAT_PLAIN}, {"DIZ", FORMAT_PLAIN},  {"PCB", FORMAT_PLAIN},
+    {"ANS", FORMAT_ANSI},  {"BIN", FORMAT_BINARY}, {"XB", FORMAT_XBIN},     {"ADF", FORMAT_ADF},
+    {"IDF", FORMAT_IDF},   {"TND", FORMAT_TUNDRA}, {"ASC", FORMAT_PLAIN},   {"TXT", FORMAT_PLAIN},
+    {"NFO", FORMAT_PLAIN}, {"DIZ", FORMAT_PLAIN},  {"PCB", FORMAT_PCBOARD},
+};
+
+// The names -t takes: an extension's or a longer one.
+static const extension_entry types[] = {
+    {"ANS", FORMAT_ANSI},      {"ANSI", FORMAT_ANSI},     {"TXT", FORMAT_PLAIN},
+    {"TEXT", FORMAT_PLAIN},    {"PCB", FORMAT_PCBOARD},   {"PCBOARD", FORMAT_PCBOARD},
+    {"BIN", FORMAT_BINARY},    {"BINARY", FORMAT_BINARY}, {"XB", FORMAT_XBIN},
+    {"XBIN", FORMAT_XBIN},     {"ADF", FORMAT_ADF},       {"ARTWORX", FORMAT_ADF},
+    {"IDF", FORMAT_IDF},       {"ICEDRAW", FORMAT_IDF},   {"TND", FORMAT_TUNDRA},
+    {"TUNDRA", FORMAT_TUNDRA},
 };
 
 static const char *const messages[] = {
@@ -75,19 +85,27 @@ art_format art_format_of_path(const char *path) {
     return FORMAT_ANSI;
 }
 
+bool art_format_of_type(const char *type, art_format *format) {
+    for (const extension_entry &e : types)
+        if (same_letters(type, e.extension)) {
+            *format = e.format;
+            return true;
+        }
+    return false;
+}
+
 const char *art_format_name(art_format format) { return formats[format].name; }
 
-art_load_options default_load_options(art_format format) {
-    return art_load_options{0, format == FORMAT_PLAIN};
-}
+art_load_options default_load_options(art_format) { return art_load_options{0, false}; }
 
 const char *load_result_message(load_result result) { return messages[result]; }
 
-// A text piece takes SAUCE's width in 40..255; Binary takes any it gives.
+// A text piece takes SAUCE's width from 40 to the canvas's 4096; Binary
+// takes any it gives.
 static uint16_t sauce_width(art_format format, const sauce_record *s) {
     uint16_t columns = sauce_columns(s);
     if (format == FORMAT_BINARY) return s->data_type == SAUCE_BINARY_TEXT ? columns : 0;
-    if (columns < SAUCE_MIN_TEXT_COLUMNS || columns > SAUCE_MAX_TEXT_COLUMNS) return 0;
+    if (columns < SAUCE_MIN_TEXT_COLUMNS || columns > CANVAS_MAX_COLUMNS) return 0;
     return columns;
 }
 
@@ -100,10 +118,11 @@ static uint16_t picture_width(art_format format, const art_load_options *o, cons
 }
 
 static load_result run_loader(const uint8_t *data, size_t size, art_format format, uint16_t columns,
-                              const art_load_options *o, canvas *c) {
+                              canvas *c) {
     switch (format) {
     case FORMAT_ANSI:
-    case FORMAT_PLAIN: return load_text_art(data, size, format, columns, o->lone_lf_ends_line, c);
+    case FORMAT_PLAIN:
+    case FORMAT_PCBOARD: return load_text_art(data, size, format, columns, c);
     case FORMAT_BINARY: return load_binary(data, size, columns, c);
     case FORMAT_XBIN: return load_xbin(data, size, c);
     case FORMAT_ADF: return load_adf(data, size, c);
@@ -116,7 +135,8 @@ static load_result run_loader(const uint8_t *data, size_t size, art_format forma
 // colours come from it for the formats without a say of their own.
 static void apply_sauce(const sauce_record *s, art_format format, canvas *c) {
     if (!sauce_describes_drawing(s)) return;
-    if (format == FORMAT_ANSI || format == FORMAT_PLAIN || format == FORMAT_BINARY)
+    if (format == FORMAT_ANSI || format == FORMAT_PLAIN || format == FORMAT_PCBOARD ||
+        format == FORMAT_BINARY)
         c->ice = sauce_ice(s);
     sauce_spacing spacing = sauce_letter_spacing(s);
     c->letter_spacing = spacing == SPACING_8 ? 8 : spacing == SPACING_9 ? 9 : 0;
@@ -127,13 +147,20 @@ static void apply_sauce(const sauce_record *s, art_format format, canvas *c) {
     snprintf(c->font_name, sizeof c->font_name, "%s", s->font_name);
 }
 
+// Text whose SAUCE record says PCBoard is read with PCBoard's codes.
+static bool says_pcboard(art_format format, const sauce_record *s) {
+    return (format == FORMAT_ANSI || format == FORMAT_PLAIN) && s->present &&
+           s->data_type == SAUCE_CHARACTER && s->file_type == SAUCE_PCBOARD;
+}
+
 load_result load_art_bytes(const uint8_t *data, size_t size, art_format format,
                            const art_load_options *options, canvas *c, sauce_record *sauce) {
     memset(c, 0, sizeof *c);
     sauce_read(data, size, sauce);
     if (options->columns > CANVAS_MAX_COLUMNS) return LOAD_BAD_WIDTH;
+    if (!options->format_given && says_pcboard(format, sauce)) format = FORMAT_PCBOARD;
     uint16_t columns = formats[format].width_handed_in ? picture_width(format, options, sauce) : 0;
-    load_result result = run_loader(data, sauce->art_size, format, columns, options, c);
+    load_result result = run_loader(data, sauce->art_size, format, columns, c);
     if (result == LOAD_OK || result == LOAD_TRUNCATED) apply_sauce(sauce, format, c);
     return result;
 }

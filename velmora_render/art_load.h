@@ -10,9 +10,10 @@
 #include "sauce.h"
 
 enum art_format {
-    FORMAT_ANSI,    // escape sequences (VELMORA's ANSI interpreter)
-    FORMAT_PLAIN,   // text with at-sign colour codes (VELMORA's plain loader)
-    FORMAT_BINARY,  // character-attribute pairs
+    FORMAT_ANSI,     // text with escape sequences; a tab after drawn characters is a glyph
+    FORMAT_PLAIN,    // text (escape sequences too); tabs stop every 8 columns
+    FORMAT_PCBOARD,  // plain text with PCBoard's at-sign codes
+    FORMAT_BINARY,   // character-attribute pairs
     FORMAT_XBIN,
     FORMAT_ADF,     // ArtWorx
     FORMAT_IDF,     // iCE Draw
@@ -41,8 +42,7 @@ enum {
     ART_FILE_MAX = 64 * 1024 * 1024,  // bytes read from one file at most
     DEFAULT_TEXT_COLUMNS = 80,
     DEFAULT_BINARY_COLUMNS = 160,
-    SAUCE_MIN_TEXT_COLUMNS = 40,  // a text piece's SAUCE width is taken in 40..255
-    SAUCE_MAX_TEXT_COLUMNS = 255,
+    SAUCE_MIN_TEXT_COLUMNS = 40,  // a text piece's SAUCE width is taken from 40 on
 };
 
 struct art_load_options {
@@ -50,18 +50,23 @@ struct art_load_options {
     // is not in their own header (ANSI, plain text, Binary, TundraDraw);
     // 0 takes SAUCE's or the format's default.
     uint16_t columns;
-    // A LF that does not follow a CR starts a new line, as CR does (text
-    // files with LF line ends); off, the loaders' own rule (LF ignored).
-    bool lone_lf_ends_line;
+    // The format was given (-t): SAUCE's PCBoard file type does not change it.
+    bool format_given;
 };
 
 // The loader a name's extension asks for, in any letter case: ANS, BIN, XB,
-// ADF, IDF, TND; ASC, TXT, NFO, DIZ and PCB are plain text; any other
-// extension (or none) is ANSI, as art archives name ANSI pieces freely.
+// ADF, IDF, TND; ASC, TXT, NFO and DIZ are plain text, PCB PCBoard text;
+// any other extension (or none) is ANSI, as art archives name ANSI pieces
+// freely.
 art_format art_format_of_path(const char *path);
-// "ANSI", "plain text", "Binary", "XBin", "ArtWorx", "iCE Draw", "TundraDraw".
+// The format a type name gives (-t): ans, pcb, txt, bin, xb, adf, idf, tnd
+// or the longer names ansi, pcboard, text, binary, xbin, artworx, icedraw,
+// tundra, in any letter case; false for another name.
+bool art_format_of_type(const char *type, art_format *format);
+// "ANSI", "plain text", "PCBoard", "Binary", "XBin", "ArtWorx", "iCE Draw",
+// "TundraDraw".
 const char *art_format_name(art_format format);
-// The usual options: no width handed in; LF line ends for plain text.
+// The usual options: no width handed in, the format from the name.
 art_load_options default_load_options(art_format format);
 // A short reason for a result ("file is truncated"), for a message such as
 // "velmora-render: FILE: reason".

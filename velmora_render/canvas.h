@@ -17,6 +17,10 @@ enum {
     CANVAS_FONT_NAME_MAX = 22,
 };
 
+// In a canvas of true colours, a per-cell colour with this bit is the
+// file's own 0xRRGGBB; without it the cell's attribute gives that colour.
+static const uint32_t CELL_OWN_COLOUR = 0x1000000;
+
 // SAUCE's aspect-ratio field: no preference, drawn for a display with tall
 // pixels (stretch by 1.35 on square pixels), or for square pixels.
 enum canvas_aspect : uint8_t { ASPECT_NONE, ASPECT_LEGACY, ASPECT_SQUARE };
@@ -41,6 +45,10 @@ struct canvas {
     // Per-cell colours (foreground, then background, as 0xRRGGBB), for a
     // format that gives every cell its own; null otherwise.
     uint32_t *cell_colours;
+    // The per-cell colours are the file's 24-bit colours for some cells
+    // (marked CELL_OWN_COLOUR), drawn as a true-colour picture; false when
+    // every cell has its colours there (TundraDraw).
+    bool true_colour;
     bool ice;                // attribute bit 7 is a bright background, not blink
     uint8_t letter_spacing;  // 8 or 9 pixels a column; 0 when the file does not say
     canvas_aspect aspect;

@@ -76,6 +76,24 @@ static const char *take_cells(render_options *o, const char *value) {
     o->cells = value;
     return nullptr;
 }
+static const char *take_type(render_options *o, const char *value) {
+    o->has_format = art_format_of_type(value, &o->format);
+    return o->has_format ? nullptr : "unknown type (see --help):";
+}
+static const char *take_quiet(render_options *o, const char *) {
+    o->quiet = true;
+    return nullptr;
+}
+static const char *take_mode(render_options *o, const char *value) {
+    static const char *const modes[] = {"", "ced", "transparent", "workbench"};
+    static_assert(sizeof modes / sizeof modes[0] == MODE_COUNT, "a name per mode");
+    for (int m = MODE_CED; m < MODE_COUNT; m++)
+        if (strcmp(value, modes[m]) == 0) {
+            o->draw.mode = (draw_mode)m;
+            return nullptr;
+        }
+    return "mode not ced, transparent or workbench:";
+}
 static const char *take_lines(render_options *o, const char *) {
     o->print_lines = true;
     return nullptr;
@@ -99,12 +117,15 @@ static const option_row OPTIONS[] = {
     {"-d", nullptr, "stretch rows by 1.35 as a DOS display shows them", take_stretch},
     {"--no-stretch", nullptr, "never stretch, whatever SAUCE says", take_no_stretch},
     {"-f", "NAME", "font (80x25, 80x50, cp437..cp869, SAUCE names)", take_font},
+    {"-t", "TYPE", "read as ans, pcb, txt, bin, xb, adf, idf or tnd", take_type},
+    {"-m", "MODE", "ced (black on grey, 78 columns), transparent, workbench", take_mode},
     {"-r", nullptr, "twice the size (-R 2)", take_retina},
     {"-R", "N", "N times the size, 1-16, nearest neighbour", take_scale},
     {"-s", nullptr, "print the SAUCE record; draw nothing", take_sauce},
     {"--thumbnail", "W", "also a copy W pixels wide, NAME.thumb.png", take_thumbnail},
     {"--cells", "OUT.bin", "also write the raw cells, character and attribute", take_cells},
     {"--lines", nullptr, "print the picture's line count", take_lines},
+    {"-q", nullptr, "quiet: no progress line and no notes", take_quiet},
     {"--help", nullptr, "show this text (also -h)", take_nothing},
     {"-h", nullptr, nullptr, take_nothing},
     {"--version", nullptr, "show the version", take_nothing},

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "art_load.h"
 #include "pc/host/image/text_fonts.h"
 #include "picture.h"
 
@@ -21,6 +22,7 @@ enum {
 enum {
     MAX_INPUTS = 4096,
     MAX_THUMBNAIL_WIDTH = 4096,
+    CED_COLUMNS = 78,  // -m ced's width where the file's is not given
 };
 
 extern const char PROGRAM[];
@@ -37,6 +39,9 @@ struct render_options {
     int thumbnail_width;  // --thumbnail W; 0 for none
     text_font font;       // -f NAME, when has_font
     bool has_font;
+    art_format format;  // -t TYPE, when has_format
+    bool has_format;
+    bool quiet;  // -q: no progress line, no notes; failures still reported
     draw_options draw;
 };
 

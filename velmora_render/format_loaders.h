@@ -9,9 +9,9 @@
 #include "art_load.h"
 #include "canvas.h"
 
-// ANSI or plain text through VELMORA's loaders.
+// ANSI, plain text or PCBoard text, each by its own reading rules.
 load_result load_text_art(const uint8_t *data, size_t size, art_format format, uint16_t columns,
-                          bool lone_lf_ends_line, canvas *c);
+                          canvas *c);
 // Character-attribute pairs from the top left of a started canvas, line
 // after line at its width; a last line that is not whole is dropped.
 load_result put_pairs(const uint8_t *data, size_t size, canvas *c);

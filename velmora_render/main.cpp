@@ -77,9 +77,12 @@ static int load_failure(run *r, const art_piece *piece, load_result result) {
 }
 
 static load_result load_piece(const run *r, const art_piece *piece, canvas *c, sauce_record *s) {
-    art_format format = art_format_of_path(piece->name);
+    const render_options *o = r->options;
+    art_format format = o->has_format ? o->format : art_format_of_path(piece->name);
     art_load_options options = default_load_options(format);
-    options.columns = r->options->columns;
+    options.columns = o->columns;
+    options.format_given = o->has_format;
+    if (o->draw.mode == MODE_CED && options.columns == 0) options.columns = CED_COLUMNS;
     if (piece->path != nullptr) return load_art_path(piece->path, format, &options, c, s);
     return load_art_bytes(piece->bytes, piece->size, format, &options, c, s);
 }
@@ -139,7 +142,13 @@ static int draw_and_write(run *r, const art_piece *piece, const canvas *c, outpu
     if (drawn == DRAW_NO_MEMORY) status = fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
     if (drawn == DRAW_TOO_MANY_COLOURS)
         status = fail(r, EXIT_INPUT_FAILED, piece->name, "more than 256 colours");
-    if (status == EXIT_WRITTEN && p.lines_drawn < c->lines) {
+    if (status == EXIT_WRITTEN && p.font_name_unknown && !o->quiet) {
+        char note[96];
+        snprintf(note, sizeof note, "font \"%s\" not known; drawn in the default font",
+                 c->font_name);
+        fail(r, EXIT_WRITTEN, piece->name, note);
+    }
+    if (status == EXIT_WRITTEN && p.lines_drawn < c->lines && !o->quiet) {
         char note[96];
         snprintf(note, sizeof note, "picture cut to %u of %u lines (1 GiB of pixels at most)",
                  p.lines_drawn, c->lines);
@@ -180,7 +189,7 @@ static int name_outputs(run *r, const art_piece *piece, output_set *outputs) {
 
 static void show_progress(run *r, const art_piece *piece) {
     r->done++;
-    if (!r->batch || !isatty(STDERR_FILENO)) return;
+    if (!r->batch || r->options->quiet || !isatty(STDERR_FILENO)) return;
     fprintf(stderr, "\r\033[K%s: %d: %s", PROGRAM, r->done, piece->name);
     r->progress_shown = true;
 }
@@ -217,20 +226,37 @@ static void render_piece(const art_piece *piece, void *context) {
 
 // ---- The inputs -------------------------------------------------------------------------
 
-// Where an input's pictures go: -o DIR; else a folder's beside its files,
-// a pack's in a folder named after the pack (ART.ZIP: ART); else null.
-static char *output_folder(const render_options *o, const char *word) {
-    if (o->folder != nullptr) return strdup(o->folder);
-    switch (input_kind_of(word)) {
-    case INPUT_FOLDER: return strdup(word);
-    case INPUT_PACK: {
-        char *pack = pack_path_of(word);
-        if (pack != nullptr) pack[strlen(pack) - strlen(".zip")] = '\0';
+// The folder named after a pack (ART.ZIP: ART), beside the pack or, for a
+// whole pack, under -o DIR (so that two packs' members never meet); a
+// member path's picture goes straight into DIR.
+static char *pack_folder(const char *folder, const char *word) {
+    char *pack = pack_path_of(word);
+    if (pack == nullptr) return nullptr;
+    size_t stem = strlen(pack) - strlen(".zip");
+    bool member = strncmp(word, pack, strlen(pack)) == 0 && strlen(word) > strlen(pack) + 1;
+    if (folder != nullptr && member) {
+        free(pack);
+        return strdup(folder);
+    }
+    if (folder == nullptr) {
+        pack[stem] = '\0';
         return pack;
     }
-    case INPUT_FILE: break;
-    }
-    return nullptr;
+    const char *slash = strrchr(pack, '/');
+    size_t base = slash != nullptr ? (size_t)(slash + 1 - pack) : 0;
+    char *name = nullptr;
+    int made = asprintf(&name, "%s/%.*s", folder, (int)(stem - base), pack + base);
+    free(pack);
+    return made < 0 ? nullptr : name;
+}
+
+// Where an input's pictures go: a pack's as above; else -o DIR; else a
+// folder's beside its files; else null.
+static char *output_folder(const render_options *o, const char *word) {
+    input_kind kind = input_kind_of(word);
+    if (kind == INPUT_PACK) return pack_folder(o->folder, word);
+    if (o->folder != nullptr) return strdup(o->folder);
+    return kind == INPUT_FOLDER ? strdup(word) : nullptr;
 }
 
 static void render_input(run *r, const char *word) {

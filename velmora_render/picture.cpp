@@ -24,6 +24,19 @@ enum {
     // times as high as wide (to the nearest hundredth).
     STRETCH_PERCENT = 135,
     COLOUR_SLOTS = 1024,  // the per-cell colour table's hash slots, 4x its entries
+    RGB_BITS = 24,
+    RGB_BYTES = 3,
+    CED_PAPER = 0,  // ced: every cell black ink on grey paper
+    CED_INK = 1,
+};
+
+static const uint8_t CED_COLOURS[2][3] = {{0xAA, 0xAA, 0xAA}, {0x00, 0x00, 0x00}};
+// The Amiga desktop's four colours, given to the 16 as the PC's colour
+// numbers: black grey, red black, green and white white, brown steel blue,
+// blue, magenta and cyan pure (the bright colours alike).
+static const uint8_t WORKBENCH_COLOURS[8][3] = {
+    {0xAA, 0xAA, 0xAA}, {0x00, 0x00, 0xFF}, {0xFF, 0xFF, 0xFF}, {0x00, 0xFF, 0xFF},
+    {0x00, 0x00, 0x00}, {0xFF, 0x00, 0xFF}, {0x66, 0x88, 0xBB}, {0xFF, 0xFF, 0xFF},
 };
 
 // The glyphs a picture is drawn with: rows of 8 pixels, bit 7 the leftmost.
@@ -35,8 +48,9 @@ struct glyph_set {
 };
 
 // The font: the canvas's own unless one is asked for; then the one asked
-// for, then SAUCE's font name, then code page 437 in 8x16.
-static bool choose_glyphs(const canvas *c, const draw_options *o, glyph_set *g) {
+// for, then SAUCE's font name, then code page 437 in 8x16 (a font name not
+// known is marked in the picture).
+static bool choose_glyphs(const canvas *c, const draw_options *o, glyph_set *g, picture *p) {
     static text_font named;
     if (o->font == nullptr && c->font.height != 0) {
         *g = glyph_set{c->font.bitmaps, c->font.height, c->font.height, true};
@@ -44,9 +58,9 @@ static bool choose_glyphs(const canvas *c, const draw_options *o, glyph_set *g) 
     }
     const text_font *font = o->font;
     if (font == nullptr) {
-        if (!(c->font_name[0] != '\0' && text_font_find(c->font_name, &named)) &&
-            !text_font_find("80x25", &named))
-            return false;
+        bool found = c->font_name[0] != '\0' && text_font_find(c->font_name, &named);
+        p->font_name_unknown = !found && c->font_name[0] != '\0';
+        if (!found && !text_font_find("80x25", &named)) return false;
         font = &named;
     }
     *g = glyph_set{&font->glyphs[0][0], font->height, TEXT_FONT_MAX_HEIGHT, false};
@@ -96,16 +110,30 @@ static draw_result index_cell_colours(const canvas *c, picture *p, uint8_t *fg, 
     return result;
 }
 
-// The 16 colours: the file's own palette or the PC's text colours.
-static void attribute_palette(const canvas *c, picture *p) {
+// The 16 colours: the file's own palette or the PC's text colours, or the
+// mode's (ced's two, the desktop's four).
+static void attribute_palette(const canvas *c, draw_mode mode, picture *p) {
     for (int i = 0; i < TEXT_COLOUR_COUNT; i++) {
         const rgb_colour *own = &c->palette[i];
         const uint8_t *text = TEXT_COLOURS[i];
         p->palette[i][0] = c->has_palette ? own->red : text[0];
         p->palette[i][1] = c->has_palette ? own->green : text[1];
         p->palette[i][2] = c->has_palette ? own->blue : text[2];
+        if (mode == MODE_WORKBENCH) memcpy(p->palette[i], WORKBENCH_COLOURS[i % 8], RGB_BYTES);
     }
     p->colours = TEXT_COLOUR_COUNT;
+    if (mode == MODE_CED) {
+        memcpy(p->palette, CED_COLOURS, sizeof CED_COLOURS);
+        p->colours = 2;
+    }
+    p->first_colour_transparent = mode == MODE_TRANSPARENT;
+}
+
+// A true-colour cell's colour: its own, or its attribute's in the palette.
+static uint32_t cell_rgb(const picture *p, uint32_t own, uint8_t index) {
+    if (own & CELL_OWN_COLOUR) return own & 0xFFFFFF;
+    const uint8_t *rgb = p->palette[index];
+    return (uint32_t)(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
 }
 
 // ---- Drawing ------------------------------------------------------------------------
@@ -150,6 +178,9 @@ struct draw_plan {
     int cell_width;
     bool ice;
     const uint8_t *fg, *bg;  // per-cell colour indices, or null for attributes
+    const picture *p;        // its palette, for true-colour cells
+    bool rgb;                // strip rows of RGB pixels (a canvas of true colours)
+    bool ced;                // every cell ink on paper
     uint8_t *strip;          // cell-height rows of columns * cell_width indices
     int strip_width;
     bool packed;  // strip rows already as the picture's rows (4 bits, 8 wide, unscaled)
@@ -167,6 +198,7 @@ static cell_look look_of_cell(const draw_plan *d, const uint8_t *cells, size_t f
     look.fg = attribute & 0x0F;
     look.bg = (attribute >> 4) & (d->ice ? 0x0F : 0x07);
     if (d->fg != nullptr) look.fg = d->fg[first + x], look.bg = d->bg[first + x];
+    if (d->ced) look.fg = CED_INK, look.bg = CED_PAPER;
     uint16_t glyph = d->glyphs.own ? canvas_glyph(d->c, character, attribute) : character;
     look.rows = d->glyphs.bitmaps + (size_t)glyph * d->glyphs.glyph_bytes;
     return look;
@@ -189,9 +221,35 @@ static void draw_line_packed(const draw_plan *d, uint32_t line) {
     }
 }
 
+// One text line of true colours into an RGB strip.
+static void draw_line_rgb(const draw_plan *d, uint32_t line) {
+    const uint8_t *cells = canvas_line(d->c, line);
+    size_t first = (size_t)line * d->c->columns;
+    for (int x = 0; x < d->c->columns; x++) {
+        uint8_t character = cells[2 * x];
+        cell_look look = look_of_cell(d, cells, first, x);
+        const uint32_t *own = d->c->cell_colours + 2 * (first + x);
+        uint32_t fg = cell_rgb(d->p, own[0], look.fg), bg = cell_rgb(d->p, own[1], look.bg);
+        bool extend = d->cell_width == VGA_WIDE_CELL && character >= LINE_GRAPHICS_FIRST &&
+                      character <= LINE_GRAPHICS_LAST;
+        for (int r = 0; r < d->glyphs.height; r++) {
+            uint8_t *out =
+                d->strip + ((size_t)r * d->strip_width + (size_t)x * d->cell_width) * RGB_BYTES;
+            uint8_t bits = look.rows[r];
+            for (int b = 0; b < d->cell_width; b++, out += RGB_BYTES) {
+                bool ink = b < VGA_CELL_WIDTH ? (bits << b) & 0x80 : extend && (bits & 1);
+                uint32_t colour = ink ? fg : bg;
+                out[0] = (uint8_t)(colour >> 16), out[1] = (uint8_t)(colour >> 8);
+                out[2] = (uint8_t)colour;
+            }
+        }
+    }
+}
+
 // One text line into the strip: each cell's glyph rows in its colours.
 static void draw_line(const draw_plan *d, uint32_t line) {
     if (d->packed) return draw_line_packed(d, line);
+    if (d->rgb) return draw_line_rgb(d, line);
     const uint8_t *cells = canvas_line(d->c, line);
     size_t first = (size_t)line * d->c->columns;
     for (int x = 0; x < d->c->columns; x++) {
@@ -212,8 +270,15 @@ static void draw_line(const draw_plan *d, uint32_t line) {
     }
 }
 
-// One strip row widened scale times, packed bits to a pixel (4 or 8).
+// One strip row widened scale times, packed bits to a pixel (4, 8 or 24).
 static void pack_row(const uint8_t *source, int width, int scale, int bits, uint8_t *out) {
+    if (bits == RGB_BITS) {
+        for (int x = 0; x < width; x++)
+            for (int k = 0; k < scale; k++)
+                memcpy(out + ((size_t)x * scale + k) * RGB_BYTES, source + (size_t)x * RGB_BYTES,
+                       RGB_BYTES);
+        return;
+    }
     if (bits == 8) {
         for (int x = 0; x < width; x++)
             memset(out + (size_t)x * scale, source[x], (size_t)scale);
@@ -265,7 +330,9 @@ static void draw_rows(const draw_plan *d, const draw_options *o, picture *p) {
         }
         uint32_t line = row / d->glyphs.height;
         if ((int64_t)line != drawn_line) draw_line(d, line), drawn_line = line;
-        size_t strip_row_bytes = d->packed ? (size_t)d->strip_width / 2 : (size_t)d->strip_width;
+        size_t strip_row_bytes = d->packed ? (size_t)d->strip_width / 2
+                                 : d->rgb  ? (size_t)d->strip_width * RGB_BYTES
+                                           : (size_t)d->strip_width;
         const uint8_t *source = d->strip + (size_t)(row % d->glyphs.height) * strip_row_bytes;
         if (d->packed)
             memcpy(out + 1, source, strip_row_bytes);
@@ -284,7 +351,8 @@ draw_result picture_draw(const canvas *c, const draw_options *o, picture *p) {
     memset(p, 0, sizeof *p);
     draw_plan d = {};
     d.c = c;
-    if (!choose_glyphs(c, o, &d.glyphs)) return DRAW_NO_MEMORY;
+    d.p = p;
+    if (!choose_glyphs(c, o, &d.glyphs, p)) return DRAW_NO_MEMORY;
     uint8_t width = o->letter_width ? o->letter_width : c->letter_spacing;
     d.cell_width = width == VGA_WIDE_CELL ? VGA_WIDE_CELL : VGA_CELL_WIDTH;
     d.ice = o->force_ice || c->ice;
@@ -292,18 +360,22 @@ draw_result picture_draw(const canvas *c, const draw_options *o, picture *p) {
     size_t cells = (size_t)c->columns * c->lines;
     uint8_t *indices = nullptr;
     draw_result result = DRAW_OK;
-    if (c->cell_colours != nullptr) {
+    if (c->true_colour) {
+        attribute_palette(c, MODE_NORMAL, p);
+        d.rgb = true;
+    } else if (c->cell_colours != nullptr) {
         indices = (uint8_t *)malloc(2 * cells + 1);
         if (indices == nullptr) return DRAW_NO_MEMORY;
         result = index_cell_colours(c, p, indices, indices + cells);
         d.fg = indices, d.bg = indices + cells;
     } else {
-        attribute_palette(c, p);
+        attribute_palette(c, o->mode, p);
+        d.ced = o->mode == MODE_CED;
     }
-    p->bits = p->colours <= TEXT_COLOUR_COUNT ? 4 : 8;
+    p->bits = d.rgb ? RGB_BITS : p->colours <= TEXT_COLOUR_COUNT ? 4 : 8;
     d.packed = p->bits == 4 && o->scale == 1 && d.cell_width == VGA_CELL_WIDTH;
     size_picture(c, &d, o, stretch_wanted(c, o), p);
-    d.strip = (uint8_t *)malloc((size_t)d.strip_width * d.glyphs.height);
+    d.strip = (uint8_t *)malloc((size_t)d.strip_width * d.glyphs.height * (d.rgb ? RGB_BYTES : 1));
     p->rows = (uint8_t *)malloc(p->pitch * (size_t)p->height);
     if (result == DRAW_OK && (d.strip == nullptr || p->rows == nullptr)) result = DRAW_NO_MEMORY;
     if (result == DRAW_OK) draw_rows(&d, o, p);
@@ -318,17 +390,28 @@ void picture_free(picture *p) {
 }
 
 bool picture_write_png(FILE *out, const picture *p) {
-    png_packed_picture packed = {p->width,   p->height,  p->bits,       p->rows,      (int)p->pitch,
-                                 p->palette, p->colours, p->cell_bytes, p->cell_rows, true};
+    png_packed_picture packed = {p->width,
+                                 p->height,
+                                 p->bits,
+                                 p->rows,
+                                 (int)p->pitch,
+                                 p->palette,
+                                 p->colours,
+                                 p->cell_bytes,
+                                 p->cell_rows,
+                                 true,
+                                 p->first_colour_transparent};
     return png_write_packed(out, &packed);
 }
 
 // ---- Thumbnails ---------------------------------------------------------------------
 
-static uint8_t pixel_index(const picture *p, const uint8_t *row, int x) {
-    if (p->bits == 8) return row[x];
+// A pixel's three colour bytes.
+static const uint8_t *pixel_colour(const picture *p, const uint8_t *row, int x) {
+    if (p->bits == RGB_BITS) return row + (size_t)x * RGB_BYTES;
+    if (p->bits == 8) return p->palette[row[x]];
     uint8_t pair = row[x / 2];
-    return x % 2 ? pair & 0x0F : pair >> 4;
+    return p->palette[x % 2 ? pair & 0x0F : pair >> 4];
 }
 
 // Each thumbnail pixel is the mean of the box of pixels that falls on it:
@@ -347,7 +430,7 @@ bool picture_write_thumbnail(FILE *out, const picture *p, int width) {
         for (int y = y0; y < y1; y++) {
             const uint8_t *row = p->rows + (size_t)y * p->pitch + 1;
             for (int x = 0; x < p->width; x++) {
-                const uint8_t *colour = p->palette[pixel_index(p, row, x)];
+                const uint8_t *colour = pixel_colour(p, row, x);
                 uint64_t *sum = sums + 4 * ((int64_t)x * width / p->width);
                 sum[0] += colour[0], sum[1] += colour[1], sum[2] += colour[2], sum[3]++;
             }

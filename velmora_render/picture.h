@@ -19,6 +19,11 @@ enum {
     PICTURE_MAX_COLOURS = 256,
 };
 
+// How the 16 colours are drawn: as they are, black on grey (ced), colour 0
+// transparent, or in the four-colour desktop palette of the Amiga
+// (workbench).
+enum draw_mode : uint8_t { MODE_NORMAL, MODE_CED, MODE_TRANSPARENT, MODE_WORKBENCH, MODE_COUNT };
+
 // How to draw: what the command line asks, on top of what the file says.
 struct draw_options {
     uint8_t letter_width;   // 8 or 9; 0 takes the file's (SAUCE), else 8
@@ -27,10 +32,12 @@ struct draw_options {
     uint8_t scale;          // 1..PICTURE_MAX_SCALE, each pixel a square of scale
     bool stretch;           // rows stretched by 1.35 (tall pixels) whatever SAUCE says
     bool no_stretch;        // never stretched, whatever SAUCE says
+    draw_mode mode;         // for pieces drawn in the 16 colours
 };
 
-// A drawn picture: rows of palette indices of `bits` bits, each row led by
-// PNG's filter byte 0 (so pitch is the row's bytes plus one).
+// A drawn picture: rows of palette indices of `bits` bits (4 or 8), or of
+// RGB pixels (bits 24, a canvas of true colours), each row led by PNG's
+// filter byte 0 (so pitch is the row's bytes plus one).
 struct picture {
     int width, height, bits;
     uint8_t *rows;
@@ -39,6 +46,8 @@ struct picture {
     int colours;
     int cell_bytes, cell_rows;  // the repeating unit, for the compressor
     uint32_t lines_drawn;       // fewer than the canvas's when the picture was cut
+    bool first_colour_transparent;
+    bool font_name_unknown;  // SAUCE named a font the renderer lacks: the default drawn
 };
 
 enum draw_result { DRAW_OK, DRAW_NO_MEMORY, DRAW_TOO_MANY_COLOURS };
@@ -46,7 +55,7 @@ enum draw_result { DRAW_OK, DRAW_NO_MEMORY, DRAW_TOO_MANY_COLOURS };
 // Draws c into *p (free it with picture_free whatever the result).
 draw_result picture_draw(const canvas *c, const draw_options *o, picture *p);
 void picture_free(picture *p);
-// Writes p as a palette PNG to an open stream; false when it fails.
+// Writes p as a palette or RGB PNG to an open stream; false when it fails.
 bool picture_write_png(FILE *out, const picture *p);
 // Writes a copy of p reduced to width pixels (height in proportion, at
 // least 1), each pixel the average of the pixels it covers, as an RGB PNG.

@@ -5,24 +5,7 @@
 
 enum {
     EOF_CHARACTER = 0x1A,
-    ID_SIZE = 5,
-    VERSION_OFFSET = 5,
-    VERSION_SIZE = 2,
-    TITLE_OFFSET = 7,
-    AUTHOR_OFFSET = 42,
-    GROUP_OFFSET = 62,
-    DATE_OFFSET = 82,
-    FILE_SIZE_OFFSET = 90,
-    DATA_TYPE_OFFSET = 94,
-    FILE_TYPE_OFFSET = 95,
-    TINFO_OFFSET = 96,
-    COMMENTS_OFFSET = 104,
-    FLAGS_OFFSET = 105,
-    FONT_NAME_OFFSET = 106,
 };
-
-static const char RECORD_ID[] = "SAUCE";
-static const char COMMENT_ID[] = "COMNT";
 
 static uint16_t word_at(const uint8_t *p) { return (uint16_t)(p[0] | p[1] << 8); }
 
@@ -43,30 +26,31 @@ static void copy_text(char *out, const uint8_t *field, size_t width) {
 }
 
 static void read_fields(const uint8_t *r, sauce_record *s) {
-    copy_text(s->version, r + VERSION_OFFSET, VERSION_SIZE);
-    copy_text(s->title, r + TITLE_OFFSET, SAUCE_TITLE_WIDTH);
-    copy_text(s->author, r + AUTHOR_OFFSET, SAUCE_NAME_WIDTH);
-    copy_text(s->group, r + GROUP_OFFSET, SAUCE_NAME_WIDTH);
-    copy_text(s->date, r + DATE_OFFSET, SAUCE_DATE_WIDTH);
-    s->file_size = long_at(r + FILE_SIZE_OFFSET);
-    s->data_type = r[DATA_TYPE_OFFSET];
-    s->file_type = r[FILE_TYPE_OFFSET];
+    copy_text(s->version, r + SAUCE_VERSION_OFFSET, SAUCE_VERSION_SIZE);
+    copy_text(s->title, r + SAUCE_TITLE_OFFSET, SAUCE_TITLE_WIDTH);
+    copy_text(s->author, r + SAUCE_AUTHOR_OFFSET, SAUCE_NAME_WIDTH);
+    copy_text(s->group, r + SAUCE_GROUP_OFFSET, SAUCE_NAME_WIDTH);
+    copy_text(s->date, r + SAUCE_DATE_OFFSET, SAUCE_DATE_WIDTH);
+    s->file_size = long_at(r + SAUCE_FILE_SIZE_OFFSET);
+    s->data_type = r[SAUCE_DATA_TYPE_OFFSET];
+    s->file_type = r[SAUCE_FILE_TYPE_OFFSET];
     for (int i = 0; i < 4; i++)
-        s->tinfo[i] = word_at(r + TINFO_OFFSET + 2 * i);
-    s->comment_lines = r[COMMENTS_OFFSET];
-    s->flags = r[FLAGS_OFFSET];
-    copy_text(s->font_name, r + FONT_NAME_OFFSET, SAUCE_FONT_NAME_WIDTH);
+        s->tinfo[i] = word_at(r + SAUCE_TINFO_OFFSET + 2 * i);
+    s->comment_lines = r[SAUCE_COMMENTS_OFFSET];
+    s->flags = r[SAUCE_FLAGS_OFFSET];
+    copy_text(s->font_name, r + SAUCE_FONT_NAME_OFFSET, SAUCE_FONT_NAME_WIDTH);
 }
 
 // The comment block ends where the record starts; it is taken only when
 // its identifier stands where the line count puts it.
 static size_t read_comments(const uint8_t *data, size_t record_start, sauce_record *s) {
-    size_t block = ID_SIZE + (size_t)s->comment_lines * SAUCE_COMMENT_WIDTH;
+    size_t block = SAUCE_COMMENT_ID_SIZE + (size_t)s->comment_lines * SAUCE_COMMENT_WIDTH;
     if (s->comment_lines == 0 || block > record_start) return record_start;
     const uint8_t *start = data + record_start - block;
-    if (memcmp(start, COMMENT_ID, ID_SIZE) != 0) return record_start;
+    if (memcmp(start, SAUCE_COMMENT_ID, SAUCE_COMMENT_ID_SIZE) != 0) return record_start;
     for (int i = 0; i < s->comment_lines; i++)
-        copy_text(s->comments[i], start + ID_SIZE + i * SAUCE_COMMENT_WIDTH, SAUCE_COMMENT_WIDTH);
+        copy_text(s->comments[i], start + SAUCE_COMMENT_ID_SIZE + i * SAUCE_COMMENT_WIDTH,
+                  SAUCE_COMMENT_WIDTH);
     s->comment_count = s->comment_lines;
     return record_start - block;
 }
@@ -76,7 +60,7 @@ void sauce_read(const uint8_t *data, size_t size, sauce_record *s) {
     s->art_size = size;
     if (size < SAUCE_RECORD_SIZE) return;
     size_t record_start = size - SAUCE_RECORD_SIZE;
-    if (memcmp(data + record_start, RECORD_ID, ID_SIZE) != 0) return;
+    if (memcmp(data + record_start, SAUCE_ID, SAUCE_ID_SIZE) != 0) return;
     s->present = true;
     read_fields(data + record_start, s);
     size_t art_end = read_comments(data, record_start, s);

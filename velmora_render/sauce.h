@@ -1,60 +1,17 @@
-// The SAUCE record (version 00) at the end of an art file, read in full with
-// its comment block, and where the art itself ends.
-//
-// Layout at the file's end: the art, the end-of-file character 1Ah, an
-// optional comment block ("COMNT" and 64-character lines), and the 128-byte
-// record: "SAUCE", "00", title 35, author 20, group 20, date 8 (CCYYMMDD),
-// file size (32 bits), data type, file type, TInfo1-4 (16 bits each),
-// comment lines, flags, TInfoS 22 (a zero-terminated font name). Numbers
-// are little-endian.
+// The SAUCE record at the end of an art file (its layout in
+// textart/sauce_layout.h), read in full with its comment block, and where
+// the art itself ends.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "textart/sauce_layout.h"
+
 enum {
-    SAUCE_RECORD_SIZE = 128,
-    SAUCE_COMMENT_ID_SIZE = 5,
-    SAUCE_COMMENT_WIDTH = 64,
     SAUCE_COMMENTS_MAX = 255,
-    SAUCE_TITLE_WIDTH = 35,
-    SAUCE_NAME_WIDTH = 20,  // author and group
-    SAUCE_DATE_WIDTH = 8,
-    SAUCE_FONT_NAME_WIDTH = 22,
 };
 
-// Data types, and the file types of the character data type.
-enum sauce_data_type : uint8_t {
-    SAUCE_NONE = 0,
-    SAUCE_CHARACTER = 1,
-    SAUCE_BITMAP = 2,
-    SAUCE_VECTOR = 3,
-    SAUCE_AUDIO = 4,
-    SAUCE_BINARY_TEXT = 5,
-    SAUCE_XBIN = 6,
-    SAUCE_ARCHIVE = 7,
-    SAUCE_EXECUTABLE = 8,
-};
-enum sauce_character_type : uint8_t {
-    SAUCE_ASCII = 0,
-    SAUCE_ANSI = 1,
-    SAUCE_ANSIMATION = 2,
-    SAUCE_RIP = 3,
-    SAUCE_PCBOARD = 4,
-    SAUCE_AVATAR = 5,
-    SAUCE_HTML = 6,
-    SAUCE_SOURCE = 7,
-    SAUCE_TUNDRA = 8,
-};
-
-// The flags byte of character and binary-text files: bit 0 non-blink (iCE
-// colours), bits 1-2 letter spacing, bits 3-4 aspect ratio.
-enum {
-    SAUCE_FLAG_ICE = 0x01,
-    SAUCE_SPACING_SHIFT = 1,
-    SAUCE_ASPECT_SHIFT = 3,
-    SAUCE_TWO_BITS = 0x03,
-};
 enum sauce_spacing : uint8_t { SPACING_NONE, SPACING_8, SPACING_9, SPACING_INVALID };
 enum sauce_aspect : uint8_t {
     SAUCE_ASPECT_NONE,

@@ -1,4 +1,4 @@
-# The renderer's canvas and art formats (host only), on VELMORA's loaders.
+# The renderer's canvas and art formats (host only), on nothing of the board's.
 set(VELMORA_RENDER_SOURCES
     velmora_render/canvas.cpp
     velmora_render/sauce.cpp

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (c.columns > CANVAS_MAX_COLUMNS || c.lines > c.capacity || c.lines > CANVAS_MAX_LINES)
         abort();
     if ((size_t)c.capacity * c.columns > CANVAS_MAX_CELLS) abort();
-    if (c.cell_colours != nullptr && FORMAT != FORMAT_TUNDRA) abort();
+    if (c.cell_colours != nullptr && FORMAT != FORMAT_TUNDRA && !c.true_colour) abort();
     if (sauce.art_size > size || sauce.comment_count > sauce.comment_lines) abort();
     // Every held cell can be read.
     volatile uint8_t sum = 0;

@@ -3,14 +3,14 @@
 # fixtures of its format (make_art_fixtures, well-formed and refused ones).
 # Usage: fuzz/velmora_render/run.sh BUILD_DIR MAKE_ART_FIXTURES [SECONDS|-runs=N [TARGET...]]
 #   (BUILD_DIR: the build of fuzz/; the limit is per target, default 60 s;
-#   TARGET: ansi plain binary xbin adf idf tundra, all by default)
+#   TARGET: ansi plain pcboard binary xbin adf idf tundra, all by default)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)/velmora_render
 fixtures=$2
 limit=${3:-60}
 shift $(($# < 3 ? $# : 3))
-targets=${*:-ansi plain binary xbin adf idf tundra}
+targets=${*:-ansi plain pcboard binary xbin adf idf tundra}
 case $limit in -runs=*) bound=$limit ;; *) bound=-max_total_time=$limit ;; esac
 work=$(mktemp -d "${TMPDIR:-/tmp}/render_fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -26,7 +26,8 @@ seed() {
     if [ -d "$here/corpus/$name" ]; then cp "$here/corpus/$name"/* "$work/seeds_$name/"; fi
 }
 seed ansi ans
-seed plain asc nfo pcb
+seed plain asc nfo
+seed pcboard pcb
 seed binary bin
 seed xbin xb
 seed adf adf

@@ -27,11 +27,11 @@ valid_png() {
     [ "${2:-0}" -gt 16000 ] || convert "$1" ppm:- > /dev/null 2>&1
 }
 
-# ESC[31m then A: red "A" through the ANSI interpreter (ANS, any extension
-# not of another format, none), the escape character itself through the
-# plain loader.
-for case in "A.ANS 65 4" "B.ans 65 4" "C.AnS 65 4" "D.TXT 27 7" "E.ANSI 65 4" "F 65 4" \
-            "G.ANS.TXT 27 7"; do
+# ESC[31m then A: red "A" through the ANSI reader (ANS, any extension not
+# of another format, none) and through the text reader (which reads
+# sequences as well); PCBoard text takes at-sign codes instead.
+for case in "A.ANS 65 4" "B.ans 65 4" "C.AnS 65 4" "D.TXT 65 4" "E.ANSI 65 4" "F 65 4" \
+            "G.ANS.TXT 65 4"; do
     set -- $case
     printf '\033[31mA' > "$work/$1"
     "$render" "$work/$1" "$work/out.png" --cells "$work/out.bin" || fail "$1: exit code"
@@ -60,6 +60,10 @@ for case in "2:" "2:--bogus $work/A.ANS" "2:$work/A.ANS --cells" "2:$work/A.ANS 
 done
 "$render" --help | grep -q '^usage: velmora-render' || fail "--help"
 "$render" --version | grep -Eqx 'velmora-render [0-9]+\.[0-9]+' || fail "--version"
+# The renderer starts no simulated PC: the board's settings are not read,
+# and none of the board's functions is in the program.
+PCBOARD=adapter=bogus "$render" --version > /dev/null 2>&1 || fail "--version with PCBOARD set"
+if nm -C "$render" | grep -Eq ' [TtWw] board_'; then fail "the board is linked in"; fi
 "$render" "$work/A.ANS" "$work/no/such/folder/out.png" > /dev/null 2> "$work/err"
 [ $? = 4 ] || fail "unwritable output: exit code"
 grep -qx "velmora-render: $work/no/such/folder/out.png: No such file or directory" "$work/err" ||

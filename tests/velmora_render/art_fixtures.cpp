@@ -125,6 +125,64 @@ bytes pcboard() {
     return art;
 }
 
+// Art as drawing programs of today write it, a piece per reading rule.
+
+// 24-bit colours: a band of foregrounds over a band of backgrounds.
+bytes ansi_true_colour() {
+    bytes art;
+    for (int y = 0; y < 3; y++) {
+        for (int x = 0; x < 40; x++) {
+            char text[48];
+            snprintf(text, sizeof text, "\033[1;%d;%d;%dt\033[0;%d;%d;%dt", x * 6, y * 100,
+                     255 - x * 6, y * 50, x * 3, 40);
+            append(art, text);
+            art.push_back(block_character(x + y));
+        }
+        append(art, "\033[0m\r\n");
+    }
+    return art;
+}
+
+// Lines ended by LF alone, with colours.
+bytes ansi_lf_lines() {
+    bytes art;
+    for (int y = 0; y < 5; y++) {
+        append(art, rendition((uint8_t)(y + 1) << 4 | 0x0F) + "line");
+        art.insert(art.end(), (size_t)(10 + y * 7), 0xDB);
+        append(art, "\n");
+    }
+    return art;
+}
+
+// SAUCE's width of 300 columns, the last column drawn.
+bytes ansi_300_columns() {
+    bytes art;
+    for (int y = 0; y < 3; y++)
+        for (int x = 0; x < 300; x++) {
+            append(art, rendition((uint8_t)((x / 30 + y) % 8 << 4 | (x + y) % 16)));
+            art.push_back(block_character(x));
+        }
+    return with_sauce(art, {1, 1, 300, 3, 0, "", {}});
+}
+
+// Sequences the reader does not carry out (private, with an intermediate
+// byte, unknown finals), a row alone, and tabs of indentation.
+bytes ansi_other_sequences() {
+    bytes art;
+    append(art, "\033[?7h\033[=5h" + rendition(0x1E) + "one\033[0 q two\033[1;2;3zthree\r\n");
+    append(art, "\033[4H" + rendition(0x2F) + "row four\033[!p\r\n");
+    append(art, "\t\t" + rendition(0x4E) + "indented\r\n");
+    append(art, "a lone \033 is a glyph\r\n");
+    return art;
+}
+
+// At signs in text that is not PCBoard's: text, code and all.
+bytes plain_at_signs() {
+    bytes art;
+    append(art, "mail @X1F user@example, @CLS@ stays\r\n");
+    return art;
+}
+
 bytes binary_160() { return pattern_cells(160, 3, 0); }
 
 bytes binary_sauce_80() {
@@ -434,6 +492,11 @@ const art_fixture art_fixtures[] = {
     {"lf.asc", plain_lf, true},
     {"crlf.nfo", plain_crlf, true},
     {"codes.pcb", pcboard, true},
+    {"truecolour.ans", ansi_true_colour, true},
+    {"lfonly.ans", ansi_lf_lines, true},
+    {"wide300.ans", ansi_300_columns, true},
+    {"sequences.ans", ansi_other_sequences, true},
+    {"atsign.asc", plain_at_signs, true},
     {"wide.bin", binary_160, true},
     {"sauce80.bin", binary_sauce_80, true},
     {"odd.bin", binary_odd, true},

@@ -69,6 +69,25 @@ const fixture_case fixture_cases[] = {
      {{0, 0, 'l', 0x07}, {1, 5, 't', 0x07}, {2, 0, 0, 0}, {3, 0, 'l', 0x07}}},
     {"crlf.nfo", LOAD_OK, 80, 4, false, 0, 0, false, {{1, 0, 's', 0x07}, {3, 0, 'f', 0x07}}},
     {"codes.pcb", LOAD_OK, 80, 2, false, 0, 0, false, {{0, 0, 'W', 0x1F}, {1, 0, 'Y', 0x4E}}},
+    {"truecolour.ans", LOAD_OK, 80, 3, false, 0, 0, false, {{2, 39, 0xDC, 0x07}}},
+    {"lfonly.ans", LOAD_OK, 80, 5, false, 0, 0, false, {{4, 0, 'l', 0x5F}, {4, 41, 0xDB, 0x5F}}},
+    {"wide300.ans", LOAD_OK, 300, 3, false, 0, 0, false, {{2, 299, 0xDC, 0x3D}}},
+    {"sequences.ans",
+     LOAD_OK,
+     80,
+     6,
+     false,
+     0,
+     0,
+     false,
+     {{0, 0, 'o', 0x1E},
+      {0, 4, 't', 0x1E},
+      {0, 7, 't', 0x1E},
+      {5, 7, 0x1B, 0x4E},
+      {3, 0, 'r', 0x2F},
+      {4, 16, 'i', 0x4E}}},
+    // At signs outside PCBoard text are text.
+    {"atsign.asc", LOAD_OK, 80, 1, false, 0, 0, false, {{0, 5, '@', 0x07}, {0, 6, 'X', 0x07}}},
     {"wide.bin", LOAD_OK, 160, 3, false, 0, 0, false, {{0, 6, 'G', 0x2A}, {2, 159, 0xDC, 0x5F}}},
     // BinaryText's width is twice its file type; the SAUCE flag gives iCE.
     {"sauce80.bin", LOAD_OK, 80, 4, true, 0, 0, false, {{1, 0, 0x20, 0x08}, {3, 79, 0x20, 0x37}}},
@@ -273,7 +292,7 @@ TEST(Sauce, DamagedRecords) {
     EXPECT_STREQ(s.title, "Fix");
 }
 
-// Widths: SAUCE's for text in 40..255, BinaryText's from its file type (or
+// Widths: SAUCE's for text in 40..4096, BinaryText's from its file type (or
 // TInfo1 when that is 0), a width handed in over both, the defaults.
 TEST(ArtLoad, Widths) {
     struct {
@@ -286,7 +305,10 @@ TEST(ArtLoad, Widths) {
         {"no SAUCE, ANSI", FORMAT_ANSI, {0, 0, 0, 0, 0, "", {}}, 0, 80},
         {"ANSI 40", FORMAT_ANSI, {1, 1, 40, 0, 0, "", {}}, 0, 40},
         {"ANSI 255", FORMAT_ANSI, {1, 1, 255, 0, 0, "", {}}, 0, 255},
-        {"ANSI 256", FORMAT_ANSI, {1, 1, 256, 0, 0, "", {}}, 0, 80},
+        {"ANSI 256", FORMAT_ANSI, {1, 1, 256, 0, 0, "", {}}, 0, 256},
+        {"ANSI 1450", FORMAT_ANSI, {1, 1, 1450, 0, 0, "", {}}, 0, 1450},
+        {"ANSI 4096", FORMAT_ANSI, {1, 1, 4096, 0, 0, "", {}}, 0, 4096},
+        {"ANSI 4097", FORMAT_ANSI, {1, 1, 4097, 0, 0, "", {}}, 0, 80},
         {"ANSI handed in", FORMAT_ANSI, {1, 1, 160, 0, 0, "", {}}, 132, 132},
         {"RIP width ignored", FORMAT_ANSI, {1, 3, 640, 0, 0, "", {}}, 0, 80},
         {"plain 45", FORMAT_PLAIN, {1, 0, 45, 0, 0, "", {}}, 0, 45},
@@ -309,37 +331,172 @@ TEST(ArtLoad, Widths) {
     }
 }
 
-// Plain text: LF alone ends a line only with the option, and CR LF is one
-// line end either way; an ANSI move is held to the canvas's width.
-TEST(ArtLoad, LineEndsAndWidthLimits) {
+// The reading rules of ANSI, plain and PCBoard text, a case or more each:
+// the lines read and the cells that show the rule.
+TEST(TextRules, EachRule) {
     struct {
         const char *name;
         art_format format;
         std::string bytes;
-        bool lone_lf;
         uint16_t columns;
         uint32_t lines;
-        cell_check cell;
+        std::vector<cell_check> cells;
     } cases[] = {
-        {"LF on", FORMAT_PLAIN, "ab\ncd\n", true, 0, 2, {1, 1, 'd', 7}},
-        {"LF off", FORMAT_PLAIN, "ab\ncd\n", false, 0, 1, {0, 3, 'd', 7}},
-        {"CR LF on", FORMAT_PLAIN, "ab\r\ncd\r\n", true, 0, 2, {1, 1, 'd', 7}},
-        {"LF CR LF on", FORMAT_PLAIN, "a\n\r\nb", true, 0, 3, {2, 0, 'b', 7}},
-        {"ANSI LF off", FORMAT_ANSI, "ab\ncd", false, 0, 1, {0, 2, 'c', 7}},
-        {"move to 120 of 100", FORMAT_ANSI, "\033[1;120Hx", false, 100, 1, {0, 99, 'x', 7}},
-        {"wrap at 45", FORMAT_ANSI, std::string(46, 'y'), false, 45, 2, {1, 0, 'y', 7}},
-        {"last column only", FORMAT_ANSI, "\033[3;80Hz", false, 0, 3, {2, 79, 'z', 7}},
+        // Worked by hand: "ESC [", parameters "1;255;0;0", final byte "t"
+        // (74h, in 40h-7Eh) end the sequence; C and D follow B.
+        {"sequence ends at its final byte",
+         FORMAT_ANSI,
+         "AB\033[1;255;0;0tCD",
+         0,
+         1,
+         {{0, 0, 'A', 7}, {0, 1, 'B', 7}, {0, 2, 'C', 7}, {0, 3, 'D', 7}, {0, 4, 0, 0}}},
+        {"intermediate byte, unknown final", FORMAT_ANSI, "A\033[2 qB", 0, 1, {{0, 1, 'B', 7}}},
+        {"private sequence skipped", FORMAT_ANSI, "\033[?33hX", 0, 1, {{0, 0, 'X', 7}}},
+        {"broken sequence dropped to the byte that broke it",
+         FORMAT_ANSI,
+         "\033[1;3\001X",
+         0,
+         1,
+         {{0, 0, 1, 7}, {0, 1, 'X', 7}}},
+        {"text reads sequences too", FORMAT_PLAIN, "\033[31mr", 0, 1, {{0, 0, 'r', 0x04}}},
+        {"LF alone starts a line", FORMAT_ANSI, "ab\ncd", 0, 2, {{1, 0, 'c', 7}, {1, 1, 'd', 7}}},
+        {"CR LF is one line end", FORMAT_ANSI, "ab\r\ncd\r\n", 0, 2, {{1, 0, 'c', 7}}},
+        {"lone CR returns to column 0",
+         FORMAT_ANSI,
+         "abc\rX",
+         0,
+         1,
+         {{0, 0, 'X', 7}, {0, 1, 'b', 7}}},
+        {"LF in text", FORMAT_PLAIN, "a\n\r\nb", 0, 3, {{2, 0, 'b', 7}}},
+        {"a full line wraps before its line end",
+         FORMAT_ANSI,
+         std::string(80, 'x') + "\r\ny",
+         0,
+         3,
+         {{1, 0, 0, 0}, {2, 0, 'y', 7}}},
+        {"no at-sign codes in text", FORMAT_PLAIN, "@X1Fa", 0, 1, {{0, 0, '@', 7}, {0, 4, 'a', 7}}},
+        {"PCBoard colour",
+         FORMAT_PCBOARD,
+         "@X1Fa@x8cb",
+         0,
+         1,
+         {{0, 0, 'a', 0x1F}, {0, 1, 'b', 0x8C}}},
+        {"PCBoard @X with other letters is text",
+         FORMAT_PCBOARD,
+         "@XZ1a",
+         0,
+         1,
+         {{0, 0, '@', 7}, {0, 3, '1', 7}, {0, 4, 'a', 7}}},
+        {"PCBoard @CLS@ clears",
+         FORMAT_PCBOARD,
+         "ab\r\ncd@CLS@e",
+         0,
+         1,
+         {{0, 0, 'e', 7}, {0, 1, 0, 0}}},
+        {"PCBoard macro is text", FORMAT_PCBOARD, "@USER@", 0, 1, {{0, 0, '@', 7}, {0, 1, 'U', 7}}},
+        {"tab in text to the next 8", FORMAT_PLAIN, "ab\tc", 0, 1, {{0, 2, 0, 0}, {0, 8, 'c', 7}}},
+        {"leading tabs in ANSI", FORMAT_ANSI, " \t\tx", 0, 1, {{0, 16, 'x', 7}}},
+        {"tab after drawing in ANSI is the glyph",
+         FORMAT_ANSI,
+         "\xdb\t\xdb",
+         0,
+         1,
+         {{0, 1, 9, 7}, {0, 2, 0xDB, 7}}},
+        {"tabs wrap as characters",
+         FORMAT_PLAIN,
+         std::string(11, '\t') + "x",
+         0,
+         2,
+         {{1, 8, 'x', 7}}},
+        {"row alone keeps column 1", FORMAT_ANSI, "abc\033[3Hx", 0, 3, {{2, 0, 'x', 7}}},
+        {"row and column",
+         FORMAT_ANSI,
+         "\033[2;5Hx\033[;3Hy",
+         0,
+         2,
+         {{1, 4, 'x', 7}, {0, 2, 'y', 7}}},
+        {"ESC without [ is a glyph",
+         FORMAT_ANSI,
+         "a\033b",
+         0,
+         1,
+         {{0, 1, 0x1B, 7}, {0, 2, 'b', 7}}},
+        {"underline keeps the colours", FORMAT_ANSI, "\033[4;31;44mu", 0, 1, {{0, 0, 'u', 0x14}}},
+        {"reverse swaps them", FORMAT_ANSI, "\033[31;44;7mr", 0, 1, {{0, 0, 'r', 0x41}}},
+        {"bold off, default colours",
+         FORMAT_ANSI,
+         "\033[1;31;42ma\033[22mb\033[39;49mc",
+         0,
+         1,
+         {{0, 0, 'a', 0x2C}, {0, 1, 'b', 0x24}, {0, 2, 'c', 0x07}}},
+        {"256-colour text colours", FORMAT_ANSI, "\033[38;5;9;48;5;4mz", 0, 1, {{0, 0, 'z', 0x1C}}},
+        {"ESC[2J homes: the last frame over the first",
+         FORMAT_ANSI,
+         "abc\033[2Jx",
+         0,
+         1,
+         {{0, 0, 'x', 7}, {0, 1, 'b', 7}}},
+        {"a move alone draws no line", FORMAT_ANSI, "x\033[5;10H", 0, 1, {}},
+        {"move to 120 of 100", FORMAT_ANSI, "\033[1;120Hx", 100, 1, {{0, 99, 'x', 7}}},
+        {"wrap at 45", FORMAT_ANSI, std::string(46, 'y'), 45, 2, {{1, 0, 'y', 7}}},
+        {"last column only", FORMAT_ANSI, "\033[3;80Hz", 0, 3, {{2, 79, 'z', 7}}},
     };
     for (const auto &t : cases) {
         SCOPED_TRACE(t.name);
-        art_load_options o = {t.columns, t.lone_lf};
+        art_load_options o = {t.columns, true};
         loaded l(text(t.bytes), t.format, o);
         ASSERT_EQ(l.result, LOAD_OK);
         EXPECT_EQ(l.c.lines, t.lines);
-        cell_check got = l.cell(t.cell.line, t.cell.column);
-        EXPECT_EQ(got.character, t.cell.character);
-        EXPECT_EQ(got.attribute, t.cell.attribute);
+        for (const cell_check &want : t.cells) {
+            cell_check got = l.cell(want.line, want.column);
+            EXPECT_EQ(got.character, want.character) << want.line << "," << want.column;
+            EXPECT_EQ(got.attribute, want.attribute) << want.line << "," << want.column;
+        }
     }
+}
+
+// 24-bit colours: "ESC[1;R;G;Bt" the foreground, "ESC[0;R;G;Bt" the
+// background, "38;2" and "48;5" alike; a text colour or a reset gives the
+// cell back its attribute's colour.
+TEST(TextRules, TrueColours) {
+    loaded l(text("\033[1;255;128;0tA\033[0;0;0;255tB\033[32mC\033[0mD"
+                  "\033[38;2;1;2;3;48;5;196mE"),
+             FORMAT_ANSI);
+    ASSERT_EQ(l.result, LOAD_OK);
+    ASSERT_TRUE(l.c.true_colour);
+    ASSERT_NE(l.c.cell_colours, nullptr);
+    const uint32_t own = CELL_OWN_COLOUR;
+    struct {
+        uint16_t column;
+        uint32_t foreground, background;
+    } cases[] = {{0, own | 0xFF8000, 0},
+                 {1, own | 0xFF8000, own | 0x0000FF},
+                 {2, 0, own | 0x0000FF},
+                 {3, 0, 0},
+                 {4, own | 0x010203, own | 0xFF0000}};
+    for (const auto &k : cases) {
+        const uint32_t *rgb = l.c.cell_colours + 2 * k.column;
+        EXPECT_EQ(rgb[0], k.foreground) << k.column;
+        EXPECT_EQ(rgb[1], k.background) << k.column;
+    }
+    EXPECT_EQ(l.cell(0, 2).attribute, 0x02);
+}
+
+// SAUCE's PCBoard file type reads a piece with PCBoard's codes unless the
+// format was given.
+TEST(TextRules, PCBoardBySauce) {
+    bytes art = with_sauce(text("@X1Fa"), {1, 4, 80, 0, 0, "", {}});
+    for (bool given : {false, true}) {
+        art_load_options o = {0, given};
+        loaded l(art, FORMAT_ANSI, o);
+        EXPECT_EQ(l.cell(0, 0).character, given ? '@' : 'a') << given;
+    }
+    art_format format;
+    ASSERT_TRUE(art_format_of_type("pcboard", &format));
+    EXPECT_EQ(format, FORMAT_PCBOARD);
+    ASSERT_TRUE(art_format_of_type("XB", &format));
+    EXPECT_EQ(format, FORMAT_XBIN);
+    EXPECT_FALSE(art_format_of_type("gif", &format));
 }
 
 bytes xbin_header(uint16_t width, uint16_t height, uint8_t flags) {
@@ -399,8 +556,9 @@ TEST(ArtLoad, LimitsAndEmptyInput) {
         o.columns = k.columns;
         loaded l(k.data, k.format, o);
         EXPECT_EQ(l.result, k.result) << load_result_message(l.result);
-        if (l.result != LOAD_OK)
+        if (l.result != LOAD_OK) {
             EXPECT_LE((size_t)l.c.capacity * l.c.columns, (size_t)1 << 20) << "cells held";
+        }
     }
 }
 
@@ -411,7 +569,7 @@ TEST(ArtLoad, FormatByExtension) {
     } cases[] = {
         {"a/PIECE.ANS", FORMAT_ANSI},  {"x.xb", FORMAT_XBIN},         {"x.Bin", FORMAT_BINARY},
         {"x.adf", FORMAT_ADF},         {"x.IDF", FORMAT_IDF},         {"x.tnd", FORMAT_TUNDRA},
-        {"file_id.diz", FORMAT_PLAIN}, {"x.nfo", FORMAT_PLAIN},       {"x.pcb", FORMAT_PLAIN},
+        {"file_id.diz", FORMAT_PLAIN}, {"x.nfo", FORMAT_PLAIN},       {"x.pcb", FORMAT_PCBOARD},
         {"x.ice", FORMAT_ANSI},        {"dir.xb/README", FORMAT_ANSI}};
     for (const auto &e : cases)
         EXPECT_EQ(art_format_of_path(e.path), e.format) << e.path;

@@ -3,7 +3,8 @@
 //   result R | columns C | lines L | ice 0/1 | spacing 0/8/9 | fontname NAME or - |
 //   font HEIGHT GLYPHS | palette RRGGBB x 16 | fontbits (hex, glyph after glyph)
 //   then one line per picture line: C cells as CCAA hex (character, attribute),
-//   or CCffffffbbbbbb with per-cell colours.
+//   or CCffffffbbbbbb with per-cell colours (a canvas of true colours
+//   prints its entries as stored, CELL_OWN_COLOUR's bit included).
 #include <stdio.h>
 
 #include "art_load.h"

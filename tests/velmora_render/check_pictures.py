@@ -98,6 +98,15 @@ CASES = [
     ("icedraw.idf", None, [], (None, None), []),
     ("codes.pcb", None, [], (None, None), []),
     ("crlf.nfo", None, [], (None, None), []),
+    # 24-bit colours drawn in their colours; cells without them in the attribute's.
+    ("true.ans", b"\033[1;255;128;0t\xdb\033[0;0;0;255t \033[0m ", [], (640, 16),
+     [(0, 0, (255, 128, 0)), (8, 0, (0, 0, 255)), (16, 0, BLACK)]),
+    ("lf.ans", b"a\nb\nc", [], (640, 48), []),
+    ("w300.ans", b"x" + sauce(1, 1, 300), [], (2400, 16), []),
+    ("codes.txt", b"@X1F ", ["-t", "pcb"], (640, 16), [(0, 0, (0, 0, 0xAA))]),
+    ("modes.ans", b"\033[31m\xdb\033[0m ", ["-m", "workbench"], (640, 16),
+     [(0, 0, BLACK), (8, 0, GREY)]),
+    ("modes.ans", None, ["-m", "ced"], (624, 16), [(0, 0, BLACK), (8, 0, GREY)]),
 ]
 
 
@@ -153,17 +162,22 @@ def check_batch(work):
 
 
 def check_pack(work):
-    """A pack with a sub-folder: mirrored under -o DIR; a member path alone;
-    the pack's own folder without -o."""
+    """A pack with a sub-folder: mirrored in a folder named for the pack,
+    under -o DIR (two packs' members never meet) or beside the pack; a
+    member path alone straight into DIR."""
     pack = os.path.join(work, "PACK.ZIP")
     with zipfile.ZipFile(pack, "w") as z:
         z.write(os.path.join(work, "ansi160.ans"), "ANSI160.ANS")
         z.write(os.path.join(work, "raw.xb"), "SUB/RAW.XB")
         z.writestr("FILE_ID.DIZ", "a pack\r\n")
         z.writestr("README.EXE", "MZ")
+    other = os.path.join(work, "OTHER.ZIP")
+    with zipfile.ZipFile(other, "w") as z:
+        z.writestr("FILE_ID.DIZ", "another pack\r\n")
+    in_pack = ["ANSI160.ANS.png", "FILE_ID.DIZ.png", "SUB", "SUB/RAW.XB.png"]
     for args, folder, wanted in [
-            (["-o", os.path.join(work, "p1"), pack], "p1",
-             ["ANSI160.ANS.png", "FILE_ID.DIZ.png", "SUB", "SUB/RAW.XB.png"]),
+            (["-o", os.path.join(work, "p1"), pack, other], "p1",
+             ["OTHER", "OTHER/FILE_ID.DIZ.png", "PACK"] + ["PACK/" + n for n in in_pack]),
             (["-o", os.path.join(work, "p2"), pack + "/sub/raw.xb"], "p2", ["RAW.XB.png"]),
             ([pack], "PACK", ["ANSI160.ANS.png", "FILE_ID.DIZ.png", "SUB", "SUB/RAW.XB.png"])]:
         status, _, err = run(args)
@@ -193,6 +207,23 @@ def check_sauce(work):
                  "  second comment line"):
         if status != 0 or line not in out.splitlines():
             failures.append(f"-s: no line {line!r} in {out!r}")
+
+
+def check_notes(work):
+    """A SAUCE font name not known: the default font and one note, status 0;
+    -q leaves the note out. -m transparent marks colour 0 transparent."""
+    path = os.path.join(work, "font.ans")
+    with open(path, "wb") as f:
+        f.write(b"x" + sauce(1, 1, 80, 0, b"Amiga Nonesuch"))
+    for options, lines in (([], 1), (["-q"], 0)):
+        status, _, err = run([*options, path, os.path.join(work, "font.png")])
+        if status != 0 or len(err.splitlines()) != lines or (lines and "not known" not in err):
+            failures.append(f"unknown font {options}: status {status}, {err!r}")
+    out = os.path.join(work, "clear.png")
+    status, _, err = run(["-m", "transparent", path, out])
+    with open(out, "rb") as f:
+        if status != 0 or b"tRNS" not in f.read():
+            failures.append(f"-m transparent: status {status}, no tRNS chunk {err!r}")
 
 
 def cell_colour_sets(png):
@@ -253,6 +284,7 @@ with tempfile.TemporaryDirectory() as work:
     check_batch(work)
     check_pack(work)
     check_sauce(work)
+    check_notes(work)
     check_against_ansilove(work)
 for failure in failures:
     print("FAIL:", failure)

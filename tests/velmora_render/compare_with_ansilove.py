@@ -31,6 +31,11 @@ EXCEPTIONS = {
     # ansilove leaves out TundraDraw's last line: the lines both have are
     # compared.
     "tundra.tnd": "lines",
+    # Cells of 24-bit colours: the picture's size is compared.
+    "truecolour.ans": "size",
+    # ansilove draws the cells after a sequence with an intermediate byte
+    # (ESC[0 q) elsewhere: the picture's size is compared.
+    "sequences.ans": "size",
 }
 
 
@@ -104,6 +109,8 @@ def compare(tool, path, work):
     if (png[0], png[1] if rule != "lines" else lines * ch) != (c["columns"] * cw, lines * ch):
         problems.append("%s: ansilove %dx%d, cells %dx%d of %dx%d" %
                         (name, png[0], png[1], c["columns"], c["lines"], cw, ch))
+        return problems
+    if rule == "size":
         return problems
     for y in range(lines):
         for x in range(c["columns"]):

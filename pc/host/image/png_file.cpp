@@ -11,7 +11,7 @@
 #include "pc/host/image/picture_deflate.h"
 
 static const uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-enum { PNG_FILTER_BYTES = 1, ROWS_ABOVE_HINTED = 4 };
+enum { PNG_FILTER_BYTES = 1, ROWS_ABOVE_HINTED = 4, RGB_BITS = 24, CHANNEL_BITS = 8 };
 
 static void put_be32(uint8_t *at, uint32_t value) {
     for (int i = 0; i < 4; i++)
@@ -46,11 +46,12 @@ static uint8_t *filtered_rows(const png_packed_picture *p, size_t row_bytes) {
     return rows;
 }
 
-// Where the rows repeat: a byte run, the cell to the left, the glyph rows
-// just above, the row of the cell above.
+// Where the rows repeat: a run of bytes (of pixels in RGB), the cell to the
+// left, the glyph rows just above, the row of the cell above.
 static deflate_hints picture_hints(const png_packed_picture *p, size_t row_bytes) {
     uint32_t row = (uint32_t)(row_bytes + PNG_FILTER_BYTES);
-    deflate_hints hints = {{1, (uint32_t)p->cell_bytes}, 2};
+    uint32_t run = p->bits == RGB_BITS ? RGB_BITS / CHANNEL_BITS : 1;
+    deflate_hints hints = {{run, (uint32_t)p->cell_bytes}, 2};
     for (int k = 1; k <= ROWS_ABOVE_HINTED && k < p->cell_rows; k++)
         hints.distances[hints.count++] = row * k;
     hints.distances[hints.count++] = row * p->cell_rows;
@@ -77,11 +78,14 @@ bool png_write_packed(FILE *file, const png_packed_picture *p) {
     uint8_t header[13] = {};
     put_be32(header, (uint32_t)p->width);
     put_be32(header + 4, (uint32_t)p->height);
-    header[8] = (uint8_t)p->bits;
-    header[9] = PNG_COLOR_TYPE_PALETTE;  // compression, filter and interlace methods 0
+    bool rgb = p->bits == RGB_BITS;
+    header[8] = (uint8_t)(rgb ? CHANNEL_BITS : p->bits);
+    header[9] = rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE;  // methods 0
     fwrite(PNG_SIGNATURE, 1, sizeof PNG_SIGNATURE, file);
     write_chunk(file, "IHDR", header, sizeof header);
-    write_chunk(file, "PLTE", p->palette[0], (size_t)p->colours * 3);
+    if (!rgb) write_chunk(file, "PLTE", p->palette[0], (size_t)p->colours * 3);
+    static const uint8_t transparent = 0;
+    if (!rgb && p->first_colour_transparent) write_chunk(file, "tRNS", &transparent, 1);
     write_chunk(file, "IDAT", compressed, compressed_size);
     write_chunk(file, "IEND", nullptr, 0);
     free(compressed);

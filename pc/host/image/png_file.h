@@ -6,7 +6,8 @@
 #include <stdio.h>
 
 // A picture of palette indices of 1, 2, 4 or 8 bits, packed as PNG packs
-// them (the leftmost pixel in the highest bits), rows pitch bytes apart,
+// them (the leftmost pixel in the highest bits), or of RGB pixels (bits 24,
+// no palette), rows pitch bytes apart,
 // built of units cell_bytes wide and cell_rows high (a text cell), which its
 // compression looks for repeats of. With rows_filtered, pixels starts with
 // PNG's filter byte 0 (none) before each row (pitch is then the row's bytes
@@ -19,6 +20,7 @@ struct png_packed_picture {
     int colours;
     int cell_bytes, cell_rows;
     bool rows_filtered;
+    bool first_colour_transparent;  // palette entry 0 fully transparent
 };
 
 // The bytes of one row of a packed picture.

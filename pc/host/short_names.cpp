@@ -146,19 +146,53 @@ static void assign_aliases(folder_listing *listing, name_table *taken, name_tabl
     }
 }
 
+// Keeps the aliases a previous listing of the folder gave: a name still
+// there takes its alias again when no name that fits 8.3 took it; the alias
+// of a name gone stays taken, and the name is retired after the entries.
+// False when out of memory.
+static bool keep_aliases(folder_listing *listing, const folder_listing *previous,
+                         name_table *taken) {
+    size_t retired_size = 0;
+    folder_entry *retired = listing->entries + listing->count;
+    for (int i = 0; i < previous->count + previous->retired; i++) {
+        const folder_entry *before = &previous->entries[i];
+        char own[SHORT_NAME_SIZE];
+        if (before->short_name[0] == '\0' || fits_short(before->name, own)) continue;
+        folder_entry *now = (folder_entry *)folder_entry_named(listing, before->name);
+        if (now == nullptr && take(taken, before->short_name)) {
+            retired[listing->retired++] = *before;
+            retired_size += strlen(before->name) + 1;
+        } else if (now && now->short_name[0] == '\0' && take(taken, before->short_name)) {
+            strcpy(now->short_name, before->short_name);
+        }
+    }
+    if (listing->retired == 0) return true;
+    char *names = listing->retired_names = (char *)malloc(retired_size);
+    for (int i = 0; names && i < listing->retired; i++) {
+        size_t n = strlen(retired[i].name) + 1;
+        retired[i].name = (const char *)memcpy(names, retired[i].name, n);
+        names += n;
+    }
+    return listing->retired_names != nullptr;
+}
+
 // Gives each entry its short name: first the names that fit 8.3, in the
-// entries' order, then the aliases.
-static bool assign_short_names(folder_listing *listing) {
+// entries' order, then the aliases a previous listing gave (when there is
+// one), then new aliases.
+static bool assign_short_names(folder_listing *listing, const folder_listing *previous) {
     name_table taken, last_numbers;
+    int remembered = previous ? previous->count + previous->retired : 0;
     char(*stems)[SHORT_NAME_SIZE] =
         (char(*)[SHORT_NAME_SIZE])calloc((size_t)listing->count + 1, SHORT_NAME_SIZE);
-    bool room = table_open(&taken, listing->count) & table_open(&last_numbers, listing->count) &&
-                stems != nullptr;
+    bool taken_open = table_open(&taken, listing->count + remembered);
+    bool numbers_open = table_open(&last_numbers, listing->count);  // both, to close both
+    bool room = taken_open && numbers_open && stems != nullptr;
     for (int i = 0; room && i < listing->count; i++) {
         folder_entry *entry = &listing->entries[i];
         if (!fits_short(entry->name, entry->short_name) || !take(&taken, entry->short_name))
             entry->short_name[0] = '\0';
     }
+    if (room && previous) room = keep_aliases(listing, previous, &taken);
     if (room) assign_aliases(listing, &taken, &last_numbers, stems);
     table_close(&taken);
     table_close(&last_numbers);
@@ -215,15 +249,23 @@ static bool build_indexes(folder_listing *listing) {
 void folder_listing_free(folder_listing *listing) {
     free(listing->entries);
     free(listing->names);
+    free(listing->retired_names);
     free(listing->by_short);
     free(listing->by_name);
     *listing = folder_listing{};
 }
 
 bool folder_listing_make(char *names, int count, folder_listing *listing) {
+    return folder_listing_remake(names, count, nullptr, listing);
+}
+
+bool folder_listing_remake(char *names, int count, const folder_listing *previous,
+                           folder_listing *listing) {
+    int remembered = previous ? previous->count + previous->retired : 0;
     *listing = folder_listing{};
     listing->names = names;
-    listing->entries = (folder_entry *)calloc((size_t)count + 1, sizeof(folder_entry));
+    listing->entries =
+        (folder_entry *)calloc((size_t)count + (size_t)remembered + 1, sizeof(folder_entry));
     if (listing->entries == nullptr) {
         folder_listing_free(listing);
         return false;
@@ -233,7 +275,7 @@ bool folder_listing_make(char *names, int count, folder_listing *listing) {
     for (int i = 0; i < count; i++, name += strlen(name) + 1)
         listing->entries[i].name = name;
     qsort(listing->entries, (size_t)count, sizeof(folder_entry), by_linux_name);
-    if (!assign_short_names(listing) || !build_indexes(listing)) {
+    if (!assign_short_names(listing, previous) || !build_indexes(listing)) {
         folder_listing_free(listing);
         return false;
     }

@@ -399,8 +399,9 @@ TEST(ArtLoad, LimitsAndEmptyInput) {
         o.columns = k.columns;
         loaded l(k.data, k.format, o);
         EXPECT_EQ(l.result, k.result) << load_result_message(l.result);
-        if (l.result != LOAD_OK)
+        if (l.result != LOAD_OK) {
             EXPECT_LE((size_t)l.c.capacity * l.c.columns, (size_t)1 << 20) << "cells held";
+        }
     }
 }
 

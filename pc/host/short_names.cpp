@@ -146,57 +146,84 @@ static void assign_aliases(folder_listing *listing, name_table *taken, name_tabl
     }
 }
 
-// Keeps the aliases a previous listing of the folder gave: a name still
-// there takes its alias again when no name that fits 8.3 took it; the alias
-// of a name gone stays taken, and the name is retired after the entries.
-// False when out of memory.
-static bool keep_aliases(folder_listing *listing, const folder_listing *previous,
-                         name_table *taken) {
-    size_t retired_size = 0;
+// Whether an entry's short name is an alias rather than its own name.
+static bool has_alias(const folder_entry *entry) {
+    char own[SHORT_NAME_SIZE];
+    return entry->short_name[0] != '\0' &&
+           (!fits_short(entry->name, own) || strcmp(own, entry->short_name) != 0);
+}
+
+// The alias a previous listing gave a name, or null; its entries and its
+// retired names are each in byte order.
+static const char *alias_given(const folder_listing *previous, const char *name) {
+    folder_entry key = {name, ""};
+    const folder_entry *found = (const folder_entry *)bsearch(
+        &key, previous->entries, (size_t)previous->count, sizeof key, by_linux_name);
+    if (found == nullptr)
+        found = (const folder_entry *)bsearch(&key, previous->entries + previous->count,
+                                              (size_t)previous->retired, sizeof key, by_linux_name);
+    return found && has_alias(found) ? found->short_name : nullptr;
+}
+
+// Keeps the aliases of the names a previous listing had that are gone: each
+// stays taken, its name retired after the entries (in byte order, with a
+// copy of the names). False when out of memory.
+static bool retire_aliases(folder_listing *listing, const folder_listing *previous,
+                           name_table *taken) {
+    size_t names_size = 0;
     folder_entry *retired = listing->entries + listing->count;
     for (int i = 0; i < previous->count + previous->retired; i++) {
         const folder_entry *before = &previous->entries[i];
-        char own[SHORT_NAME_SIZE];
-        if (before->short_name[0] == '\0' || fits_short(before->name, own)) continue;
-        folder_entry *now = (folder_entry *)folder_entry_named(listing, before->name);
-        if (now == nullptr && take(taken, before->short_name)) {
+        if (has_alias(before) && folder_entry_named(listing, before->name) == nullptr &&
+            take(taken, before->short_name)) {
             retired[listing->retired++] = *before;
-            retired_size += strlen(before->name) + 1;
-        } else if (now && now->short_name[0] == '\0' && take(taken, before->short_name)) {
-            strcpy(now->short_name, before->short_name);
+            names_size += strlen(before->name) + 1;
         }
     }
     if (listing->retired == 0) return true;
-    char *names = listing->retired_names = (char *)malloc(retired_size);
+    char *names = listing->retired_names = (char *)malloc(names_size);
     for (int i = 0; names && i < listing->retired; i++) {
         size_t n = strlen(retired[i].name) + 1;
         retired[i].name = (const char *)memcpy(names, retired[i].name, n);
         names += n;
     }
+    qsort(retired, (size_t)listing->retired, sizeof *retired, by_linux_name);
     return listing->retired_names != nullptr;
 }
 
-// Gives each entry its short name: first the names that fit 8.3, in the
-// entries' order, then the aliases a previous listing gave (when there is
-// one), then new aliases.
+// Gives each entry its short name. A name a previous listing (when there is
+// one) gave an alias keeps it unless a name that fits 8.3 is that alias; the
+// other names that fit 8.3 come first, in the entries' order; the aliases of
+// names gone stay taken; then the rest get new aliases.
 static bool assign_short_names(folder_listing *listing, const folder_listing *previous) {
     name_table taken, last_numbers;
     int remembered = previous ? previous->count + previous->retired : 0;
     char(*stems)[SHORT_NAME_SIZE] =
         (char(*)[SHORT_NAME_SIZE])calloc((size_t)listing->count + 1, SHORT_NAME_SIZE);
+    bool *recalled = (bool *)calloc((size_t)listing->count + 1, sizeof(bool));
     bool taken_open = table_open(&taken, listing->count + remembered);
     bool numbers_open = table_open(&last_numbers, listing->count);  // both, to close both
-    bool room = taken_open && numbers_open && stems != nullptr;
+    bool room = taken_open && numbers_open && stems && recalled;
+    for (int i = 0; room && previous && i < listing->count; i++) {
+        const char *alias = alias_given(previous, listing->entries[i].name);
+        if (alias) strcpy(listing->entries[i].short_name, alias);
+        recalled[i] = alias != nullptr;
+    }
     for (int i = 0; room && i < listing->count; i++) {
         folder_entry *entry = &listing->entries[i];
-        if (!fits_short(entry->name, entry->short_name) || !take(&taken, entry->short_name))
+        if (!recalled[i] &&
+            (!fits_short(entry->name, entry->short_name) || !take(&taken, entry->short_name)))
             entry->short_name[0] = '\0';
     }
-    if (room && previous) room = keep_aliases(listing, previous, &taken);
+    for (int i = 0; room && i < listing->count; i++)
+        if (recalled[i] && !take(&taken, listing->entries[i].short_name))
+            listing->entries[i].short_name[0] = '\0';
+    if (room && previous) room = retire_aliases(listing, previous, &taken);
     if (room) assign_aliases(listing, &taken, &last_numbers, stems);
     table_close(&taken);
     table_close(&last_numbers);
     free(stems);
+    free(recalled);
     return room;
 }
 

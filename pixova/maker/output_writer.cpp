@@ -50,8 +50,8 @@ FILE *create_temporary_output(const char *output, char *name) {
     for (size_t i = 0; output[i]; i++)
         if (output[i] == '\\' || output[i] == '/' || (i == 1 && output[i] == ':')) folder = i + 1;
     for (int n = 0; n < TEMPORARY_NAMES; n++) {
-        snprintf(name, PATH_SIZE + (int)TEMPORARY_NAME_SIZE, "%.*sPIXOVA%02d.TMP", (int)folder, output,
-                 n);
+        snprintf(name, PATH_SIZE + (int)TEMPORARY_NAME_SIZE, "%.*sPIXOVA%02d.TMP", (int)folder,
+                 output, n);
         FILE *f = fopen(name, "wbx");
         if (f || errno != EEXIST) return f;
         if (holds_unfinished_program(name) && dos_remove_abandoned(name) &&

@@ -301,11 +301,16 @@ TEST_F(Files, AnAliasKeepsItsFile) {
     EXPECT_EQ(read_all("KEPT\\LONGFI~1.ANS"), "(refused)");
     make_file("kept/LongFileName.ans", "back");  // a name back takes its alias again
     EXPECT_EQ(read_all("KEPT\\LONGFI~1.ANS"), "back");
+    make_file("kept/PIC.GIF", "PIC");
+    make_file("kept/pic.gif", "pic");
+    EXPECT_EQ(read_all("KEPT\\PIC~1.GIF"), "pic");
+    make_file("kept/Pic.gif", "Pic");  // sorts before "pic.gif"
+    EXPECT_EQ(read_all("KEPT\\PIC~1.GIF"), "pic");
     make_file("kept/longfi~3.ans", "an 8.3 name");  // is always that file
     EXPECT_EQ(read_all("KEPT\\LONGFI~3.ANS"), "an 8.3 name");
     EXPECT_EQ(read_all("KEPT\\LONGFI~4.ANS"), "third");
     board_reset("");  // a new run names the folder afresh
-    EXPECT_EQ(find_all("KEPT\\*.*", 0), "LONGFI~1.ANS LONGFI~2.ANS LONGFI~3.ANS LONGFI~4.ANS");
+    EXPECT_EQ(find_all("KEPT\\LONG*.*", 0), "LONGFI~1.ANS LONGFI~2.ANS LONGFI~3.ANS LONGFI~4.ANS");
     EXPECT_EQ(read_all("KEPT\\LONGFI~1.ANS"), "added");
 }
 

@@ -47,7 +47,7 @@ cmake -S . -B build >> "$log" 2>&1 || { tail -n 30 "$log"; exit 1; }
 build pixova_maker velmora velmora-render make_samples make_art_pack
 echo "== DOS build: PIXOVA.EXE, VELMORA.EXE and the DOS tests' programs (build/dos)"
 build pixova_dos_maker
-if cmake --build build --target help | grep -q "web_site"; then
+if cmake --build build --target help 2> /dev/null | grep "web_site" > /dev/null; then
     echo "== Web build: the programs in WebAssembly and the page (build/web)"
     build web_site
 else

@@ -21,6 +21,14 @@ set(WEB_TREE ${CMAKE_BINARY_DIR}/web-tree)
 set(WEB_ENV ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 get_target_property(font_dir pcimage BINARY_DIR)
 
+# Under make the sub-build's make takes its jobs from the top make's pool
+# ($(MAKE) in a rule makes it a recursive make); otherwise CMake builds it.
+if(CMAKE_GENERATOR MATCHES "Makefiles")
+    set(WEB_BUILD ${WEB_ENV} $(MAKE) -C ${WEB_TREE})
+else()
+    set(WEB_BUILD ${WEB_ENV} ${CMAKE_COMMAND} --build ${WEB_TREE})
+endif()
+
 include(ExternalProject)
 ExternalProject_Add(web_programs
     SOURCE_DIR ${CMAKE_SOURCE_DIR}/pc/web
@@ -28,10 +36,10 @@ ExternalProject_Add(web_programs
     CONFIGURE_COMMAND ${WEB_ENV} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR}/pc/web -B ${WEB_TREE}
         -DCMAKE_TOOLCHAIN_FILE=${WEB_TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release
         -DPROJECT_ROOT=${CMAKE_SOURCE_DIR} -DWEB_OUTPUT_DIR=${WEB_TREE}/out
-        -DPACKAGE_VERSION=${PROJECT_VERSION}
+        -DPACKAGE_VERSION=${PROJECT_VERSION} -DPC_WERROR=${PC_WERROR}
         -DFONT_SOURCE=${font_dir}/cp437_font_8x16.cpp
         -DTITLE_SOURCE=${CMAKE_BINARY_DIR}/velmora_title_screen.cpp
-    BUILD_COMMAND ${WEB_ENV} ${CMAKE_COMMAND} --build ${WEB_TREE}
+    BUILD_COMMAND ${WEB_BUILD}
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
 

@@ -3,7 +3,8 @@
 # Usage: fuzz/run.sh BUILD_DIR [SECONDS [MAKE_ART_FIXTURES]]   (SECONDS per
 # target, default 60; the GIF decoder gets three times as long; the renderer's
 # targets take their seeds from MAKE_ART_FIXTURES, by default the main
-# build's build/tools/make_art_fixtures).
+# build's build/tools/make_art_fixtures). PC_WERROR=ON in the environment
+# makes compiler warnings errors.
 # libFuzzer's progress goes to BUILD_DIR/logs/GROUP.log; the terminal gets one
 # line per group of targets (its targets' runs, or the end of its log on a
 # finding) and a last line "fuzz: N passed, N failed", counting targets that
@@ -16,7 +17,8 @@ fixtures=${3:-$here/../build/tools/make_art_fixtures}
 logs=$build/logs
 mkdir -p "$logs"
 
-if ! { CC=clang CXX=clang++ cmake -S "$here" -B "$build" && cmake --build "$build" -j"$(nproc)"; } \
+if ! { CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DPC_WERROR="${PC_WERROR:-OFF}" &&
+    cmake --build "$build" -j"$(nproc)"; } \
     > "$logs/build.log" 2>&1; then
     tail -n 30 "$logs/build.log"
     echo "fuzz: the targets do not build (log: $logs/build.log)"

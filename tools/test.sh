@@ -66,7 +66,7 @@ ctest_stage() {
 }
 
 echo "tests: building (log: $logs/build.log)"
-if quiet "$logs/build.log" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+if quiet "$logs/build.log" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPC_WERROR=ON &&
     quiet "$logs/build.log" cmake --build build -j"$jobs" &&
     quiet "$logs/build.log" bash -c "cd build && cpack -G DEB"; then
     echo "tests: running CTest (log: $logs/tests.log)"
@@ -76,7 +76,7 @@ else
 fi
 
 echo "fuzz: building and running every target (logs: build-fuzz/logs)"
-fuzz_output=$(bash fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-30}" build/tools/make_art_fixtures 2>&1)
+fuzz_output=$(PC_WERROR=ON bash fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-30}" build/tools/make_art_fixtures 2>&1)
 echo "$fuzz_output" | sed '$d'
 fuzz_counts=$(echo "$fuzz_output" | tail -n 1 | grep -Eo "[0-9]+ passed, [0-9]+ failed")
 if [ -n "$fuzz_counts" ]; then

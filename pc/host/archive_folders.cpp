@@ -705,7 +705,7 @@ static int read_data(pack *p, int64_t limit, bool declared, member_bytes *m) {
     m->size = 0;
     while (m->size < most) {
         if (m->size == capacity) {
-            size_t grown = capacity ? capacity * 2 : declared ? most : FIRST_BLOCK;
+            size_t grown = capacity ? capacity * 2 : declared ? most : (size_t)FIRST_BLOCK;
             char *bytes = (char *)realloc(m->bytes, grown < most ? grown : most);
             if (bytes == nullptr) return ENOMEM;
             m->bytes = bytes;

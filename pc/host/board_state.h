@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/types.h>
 
 #include "pc/host/long_paths.h"
 #include "pc/pc.h"
@@ -199,6 +200,11 @@ struct interrupt_log {
 
 struct snapshot_unit {
     int taken;  // snapshots numbered so far
+    // The snapshot folder, which directory searches leave out: the program
+    // watched never sees the board's own output among its files.
+    bool folder_known;
+    dev_t folder_device;
+    ino_t folder_inode;
 };
 
 struct board_state {

@@ -312,13 +312,17 @@ static void dos_date_time(time_t when, uint16_t *date, uint16_t *time_of_day) {
 }
 
 // Describes an entry of an open folder as DOS would; false when it is
-// neither a file nor a folder. A folder the user may list and enter is a
+// neither a file nor a folder, or the board's snapshot folder. A folder the user may list and enter is a
 // plain directory (16); one that cannot be entered is hidden as well, so
 // that a list of directories leaves it out. An archive is a folder. A file
 // is archived, and read-only when it may not be written.
 static bool describe(int folder, const char *name, search_entry *entry) {
     struct stat info;
     if (fstatat(folder, name, &info, 0) != 0 || !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
+        return false;
+    const snapshot_unit &snapshots = board.snapshots;
+    if (snapshots.folder_known && info.st_dev == snapshots.folder_device &&
+        info.st_ino == snapshots.folder_inode)
         return false;
     bool archive = S_ISREG(info.st_mode) && archive_named(name);
     if (S_ISDIR(info.st_mode) || archive) {
@@ -498,6 +502,7 @@ void files_reset() {
         slot = search_slot{0, nullptr, 0};
     }
     archive_folders_reset();
+    folder_listings_reset();
 }
 
 // ---- The running program ------------------------------------------------------------

@@ -8,6 +8,10 @@
 // systems), so a second change within the tick of the first can leave the
 // state as it was. A listing read within that time of its folder's change
 // is therefore used once only; the first one read after it is kept.
+//
+// A folder read again is named from its previous listing, so an alias keeps
+// the name it was given (short_names.h) for as long as the folder is among
+// those kept: a program never finds a listed alias naming another file.
 #include "pc/host/folder_listings.h"
 
 #include <dirent.h>
@@ -131,12 +135,18 @@ const folder_listing *folder_read_at(int folder) {
     kept->used = ++listings.uses;
     if (kept->listing.entries && kept->settled && same_state(&kept->state, &state))
         return &kept->listing;
-    folder_listing_free(&kept->listing);
+    bool same_folder = kept->listing.entries && kept->state.device == state.device &&
+                       kept->state.inode == state.inode;
+    folder_listing listing;
     char *names;
     int count;
     listings.reads++;
-    if (!read_names(folder, &names, &count) || !folder_listing_make(names, count, &kept->listing))
-        return nullptr;
+    bool read =
+        read_names(folder, &names, &count) &&
+        folder_listing_remake(names, count, same_folder ? &kept->listing : nullptr, &listing);
+    if (!read) return nullptr;  // the listing kept still holds the aliases given
+    folder_listing_free(&kept->listing);
+    kept->listing = listing;
     kept->state = state;
     kept->settled = settled(&state, now);
     return &kept->listing;
@@ -158,6 +168,13 @@ void short_name_of(const char *folder, const char *name, char *out) {
         strcpy(out, entry->short_name);
     else
         short_name_alone(name, out);
+}
+
+void folder_listings_reset() {
+    for (kept_listing &kept : listings.kept) {
+        folder_listing_free(&kept.listing);
+        kept = kept_listing{};
+    }
 }
 
 long board_folder_reads() { return listings.reads; }

@@ -14,3 +14,6 @@ const folder_listing *folder_read(const char *path);
 // The short name of the entry name of folder; when the folder cannot be read
 // or holds no such entry, the name's short form as if it stood alone there.
 void short_name_of(const char *folder, const char *name, char *out);
+
+// Forgets every listing and the aliases they gave: a new program's run.
+void folder_listings_reset();

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "pc/host/adapters/chipset.h"
 #include "pc/host/archive_folders.h"
@@ -107,10 +108,17 @@ static bool parse_key(const char *token, board_settings *s) {
     return true;
 }
 
+// A folder named relative to the folder the run starts in: the path is made
+// absolute here, once, so that the program changing folder does not move it.
 static bool parse_snap(const char *value, board_settings *s) {
-    if (value[0] == '\0' || strlen(value) >= SNAP_DIR_MAX - 16) return false;
-    strcpy(s->snap_dir, value);
-    return true;
+    char start[PATH_MAX];
+    if (value[0] == '\0') return false;
+    if (value[0] != '/' && getcwd(start, sizeof start) == nullptr) return false;
+    int length = value[0] == '/' ? snprintf(s->snap_dir, SNAP_DIR_MAX, "%s", value)
+                                 : snprintf(s->snap_dir, SNAP_DIR_MAX, "%s/%s", start, value);
+    if (length > 0 && length < SNAP_DIR_MAX - 16) return true;
+    s->snap_dir[0] = '\0';
+    return false;
 }
 
 // "D:FOLDER" maps drive D: to a folder that exists, or to an archive
@@ -197,6 +205,20 @@ static bool next_token(const char **text, char *token, size_t size, bool *too_lo
     return true;
 }
 
+// The one-line refusal of a value; a key script that is too long says so
+// rather than blaming its first token past the end.
+static void refuse(const setting *found, const char *value, const board_settings *s, char *error,
+                   size_t error_size) {
+    script_token parsed;
+    if (found->parse == parse_key && s->script_length == SCRIPT_KEYS_MAX &&
+        keyboard_script_token(value, &parsed))
+        snprintf(error, error_size, "key script longer than the board holds (%d tokens at most)",
+                 SCRIPT_KEYS_MAX);
+    else
+        snprintf(error, error_size, "bad value '%s' for %s (%s)", value, found->name,
+                 found->expected);
+}
+
 bool settings_parse(const char *text, board_settings *s, char *error, size_t error_size) {
     char token[TOKEN_MAX], name[16];
     bool too_long, in_keys = false;
@@ -217,8 +239,7 @@ bool settings_parse(const char *text, board_settings *s, char *error, size_t err
             return false;
         }
         if (!found->parse(value, s)) {
-            snprintf(error, error_size, "bad value '%s' for %s (%s)", value, found->name,
-                     found->expected);
+            refuse(found, value, s, error, error_size);
             return false;
         }
         in_keys = found->parse == parse_key;

@@ -146,23 +146,84 @@ static void assign_aliases(folder_listing *listing, name_table *taken, name_tabl
     }
 }
 
-// Gives each entry its short name: first the names that fit 8.3, in the
-// entries' order, then the aliases.
-static bool assign_short_names(folder_listing *listing) {
+// Whether an entry's short name is an alias rather than its own name.
+static bool has_alias(const folder_entry *entry) {
+    char own[SHORT_NAME_SIZE];
+    return entry->short_name[0] != '\0' &&
+           (!fits_short(entry->name, own) || strcmp(own, entry->short_name) != 0);
+}
+
+// The alias a previous listing gave a name, or null; its entries and its
+// retired names are each in byte order.
+static const char *alias_given(const folder_listing *previous, const char *name) {
+    folder_entry key = {name, ""};
+    const folder_entry *found = (const folder_entry *)bsearch(
+        &key, previous->entries, (size_t)previous->count, sizeof key, by_linux_name);
+    if (found == nullptr)
+        found = (const folder_entry *)bsearch(&key, previous->entries + previous->count,
+                                              (size_t)previous->retired, sizeof key, by_linux_name);
+    return found && has_alias(found) ? found->short_name : nullptr;
+}
+
+// Keeps the aliases of the names a previous listing had that are gone: each
+// stays taken, its name retired after the entries (in byte order, with a
+// copy of the names). False when out of memory.
+static bool retire_aliases(folder_listing *listing, const folder_listing *previous,
+                           name_table *taken) {
+    size_t names_size = 0;
+    folder_entry *retired = listing->entries + listing->count;
+    for (int i = 0; i < previous->count + previous->retired; i++) {
+        const folder_entry *before = &previous->entries[i];
+        if (has_alias(before) && folder_entry_named(listing, before->name) == nullptr &&
+            take(taken, before->short_name)) {
+            retired[listing->retired++] = *before;
+            names_size += strlen(before->name) + 1;
+        }
+    }
+    if (listing->retired == 0) return true;
+    char *names = listing->retired_names = (char *)malloc(names_size);
+    for (int i = 0; names && i < listing->retired; i++) {
+        size_t n = strlen(retired[i].name) + 1;
+        retired[i].name = (const char *)memcpy(names, retired[i].name, n);
+        names += n;
+    }
+    qsort(retired, (size_t)listing->retired, sizeof *retired, by_linux_name);
+    return listing->retired_names != nullptr;
+}
+
+// Gives each entry its short name. A name a previous listing (when there is
+// one) gave an alias keeps it unless a name that fits 8.3 is that alias; the
+// other names that fit 8.3 come first, in the entries' order; the aliases of
+// names gone stay taken; then the rest get new aliases.
+static bool assign_short_names(folder_listing *listing, const folder_listing *previous) {
     name_table taken, last_numbers;
+    int remembered = previous ? previous->count + previous->retired : 0;
     char(*stems)[SHORT_NAME_SIZE] =
         (char(*)[SHORT_NAME_SIZE])calloc((size_t)listing->count + 1, SHORT_NAME_SIZE);
-    bool room = table_open(&taken, listing->count) & table_open(&last_numbers, listing->count) &&
-                stems != nullptr;
+    bool *recalled = (bool *)calloc((size_t)listing->count + 1, sizeof(bool));
+    bool taken_open = table_open(&taken, listing->count + remembered);
+    bool numbers_open = table_open(&last_numbers, listing->count);  // both, to close both
+    bool room = taken_open && numbers_open && stems && recalled;
+    for (int i = 0; room && previous && i < listing->count; i++) {
+        const char *alias = alias_given(previous, listing->entries[i].name);
+        if (alias) strcpy(listing->entries[i].short_name, alias);
+        recalled[i] = alias != nullptr;
+    }
     for (int i = 0; room && i < listing->count; i++) {
         folder_entry *entry = &listing->entries[i];
-        if (!fits_short(entry->name, entry->short_name) || !take(&taken, entry->short_name))
+        if (!recalled[i] &&
+            (!fits_short(entry->name, entry->short_name) || !take(&taken, entry->short_name)))
             entry->short_name[0] = '\0';
     }
+    for (int i = 0; room && i < listing->count; i++)
+        if (recalled[i] && !take(&taken, listing->entries[i].short_name))
+            listing->entries[i].short_name[0] = '\0';
+    if (room && previous) room = retire_aliases(listing, previous, &taken);
     if (room) assign_aliases(listing, &taken, &last_numbers, stems);
     table_close(&taken);
     table_close(&last_numbers);
     free(stems);
+    free(recalled);
     return room;
 }
 
@@ -215,15 +276,23 @@ static bool build_indexes(folder_listing *listing) {
 void folder_listing_free(folder_listing *listing) {
     free(listing->entries);
     free(listing->names);
+    free(listing->retired_names);
     free(listing->by_short);
     free(listing->by_name);
     *listing = folder_listing{};
 }
 
 bool folder_listing_make(char *names, int count, folder_listing *listing) {
+    return folder_listing_remake(names, count, nullptr, listing);
+}
+
+bool folder_listing_remake(char *names, int count, const folder_listing *previous,
+                           folder_listing *listing) {
+    int remembered = previous ? previous->count + previous->retired : 0;
     *listing = folder_listing{};
     listing->names = names;
-    listing->entries = (folder_entry *)calloc((size_t)count + 1, sizeof(folder_entry));
+    listing->entries =
+        (folder_entry *)calloc((size_t)count + (size_t)remembered + 1, sizeof(folder_entry));
     if (listing->entries == nullptr) {
         folder_listing_free(listing);
         return false;
@@ -233,7 +302,7 @@ bool folder_listing_make(char *names, int count, folder_listing *listing) {
     for (int i = 0; i < count; i++, name += strlen(name) + 1)
         listing->entries[i].name = name;
     qsort(listing->entries, (size_t)count, sizeof(folder_entry), by_linux_name);
-    if (!assign_short_names(listing) || !build_indexes(listing)) {
+    if (!assign_short_names(listing, previous) || !build_indexes(listing)) {
         folder_listing_free(listing);
         return false;
     }

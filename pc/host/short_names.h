@@ -28,11 +28,13 @@ struct folder_entry {
 };
 
 // A folder's entries ("." and ".." left out) in byte order of their names,
-// with their short names and two indexes for looking names up.
+// with their short names and two indexes for looking names up. Past them
+// come the names gone from the folder whose aliases stay taken (retired).
 struct folder_listing {
     folder_entry *entries;
-    int count;
-    char *names;  // the Linux names, one after another
+    int count, retired;
+    char *names;          // the Linux names, one after another
+    char *retired_names;  // those of the retired entries
     uint32_t *by_short, *by_name;
     uint32_t index_mask;
 };
@@ -42,6 +44,13 @@ struct folder_listing {
 // short names. False when out of memory (the block is freed). Any kind of
 // folder (a Linux folder, an archive) lists its entries through this.
 bool folder_listing_make(char *names, int count, folder_listing *listing);
+
+// The same for a folder listed before as previous: an alias once given keeps
+// its name while the program runs, so a name listed before keeps its alias
+// (unless a new name that fits 8.3 is that alias), the alias of a name gone
+// stays taken, and new names take the next free aliases.
+bool folder_listing_remake(char *names, int count, const folder_listing *previous,
+                           folder_listing *listing);
 void folder_listing_free(folder_listing *listing);
 
 // The entry a DOS name component names: the one whose short name it is, in

@@ -71,15 +71,19 @@ static void snapshot_at_exit() {
         fprintf(stderr, "board: cannot write snapshot %s\n", path);
 }
 
-// Makes the snapshot folder (one level) and hooks the exit snapshot once.
+// Makes the snapshot folder (one level), notes which folder it is, and hooks
+// the exit snapshot once.
 void snapshots_reset() {
     static bool hooked;
     const char *dir = board.settings.snap_dir;
     if (dir[0] == '\0') return;
     struct stat info;
-    if (mkdir(dir, 0777) != 0 &&
-        !(errno == EEXIST && stat(dir, &info) == 0 && S_ISDIR(info.st_mode)))
+    if ((mkdir(dir, 0777) != 0 && errno != EEXIST) || stat(dir, &info) != 0 ||
+        !S_ISDIR(info.st_mode))
         board_stop(EXIT_BOARD_ERROR, "cannot make snapshot folder %s", dir);
+    board.snapshots.folder_known = true;
+    board.snapshots.folder_device = info.st_dev;
+    board.snapshots.folder_inode = info.st_ino;
     if (!hooked) {
         hooked = true;
         atexit(snapshot_at_exit);

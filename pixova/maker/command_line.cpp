@@ -168,7 +168,7 @@ static bool output_replaceable(int kind) {
         if (!existing) return false;
         fclose(existing);
     }
-    char probe[PATH_SIZE + TEMPORARY_NAME_SIZE];
+    char probe[PATH_SIZE + (int)TEMPORARY_NAME_SIZE];
     FILE *f = create_temporary_output(output_name, probe);
     if (!f) return false;
     delete_on_break(probe);

@@ -23,7 +23,7 @@ char output_name[PATH_SIZE];
 
 static uint8_t copy_buffer[COPY_BLOCK];
 static char message[MESSAGE_SIZE];
-static char temporary_name[PATH_SIZE + TEMPORARY_NAME_SIZE];
+static char temporary_name[PATH_SIZE + (int)TEMPORARY_NAME_SIZE];
 
 // A file a maker began and left unfinished: it holds the start of the
 // maker's own stub, or nothing yet. Compared in the two halves of the copy
@@ -51,8 +51,8 @@ FILE *create_temporary_output(const char *output, char *name) {
     for (size_t i = 0; output[i]; i++)
         if (output[i] == '\\' || output[i] == '/' || (i == 1 && output[i] == ':')) folder = i + 1;
     for (int n = 0; n < TEMPORARY_NAMES; n++) {
-        snprintf(name, PATH_SIZE + TEMPORARY_NAME_SIZE, "%.*sPIXOVA%02d.TMP", (int)folder, output,
-                 n);
+        snprintf(name, PATH_SIZE + (int)TEMPORARY_NAME_SIZE, "%.*sPIXOVA%02d.TMP", (int)folder,
+                 output, n);
         FILE *f = fopen(name, "wbx");
         if (f || errno != EEXIST) return f;
         if (holds_unfinished_program(name) && dos_remove_abandoned(name) &&

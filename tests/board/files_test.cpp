@@ -274,18 +274,44 @@ TEST_F(Files, AFolderIsReadOncePerState) {
     }
     EXPECT_EQ(opened, 200);
     EXPECT_EQ(board_folder_reads() - before, 2);  // "many" and the current folder
-    for (const char *name : {"First Long Name.txt", "First Long Name A.txt"}) {
-        make_file(std::string("many/") + name, name);  // the second takes ~1 from the first
-        EXPECT_EQ(read_all("MANY\\FIRSTL~1.TXT"), name);
-    }
-    EXPECT_EQ(read_all("MANY\\FIRSTL~2.TXT"), "First Long Name.txt");
-    remove("many/First Long Name A.txt");
-    EXPECT_EQ(read_all("MANY\\FIRSTL~1.TXT"), "First Long Name.txt");
+    make_file("many/First Long Name.txt", "first");
+    EXPECT_EQ(read_all("MANY\\FIRSTL~1.TXT"), "first");
+    make_file("many/First Long Name A.txt", "A");
+    EXPECT_EQ(read_all("MANY\\FIRSTL~2.TXT"), "A");
     usleep(50000);
     before = board_folder_reads();
     for (int k = 0; k < 3; k++)
-        EXPECT_EQ(read_all("MANY\\FIRSTL~1.TXT"), "First Long Name.txt");
+        EXPECT_EQ(read_all("MANY\\FIRSTL~1.TXT"), "first");
     EXPECT_LE(board_folder_reads() - before, 1);
+}
+
+// An alias keeps the file it was given to while the program runs: a name new
+// to the folder takes the next free alias, though it sorts first, and the
+// alias of a name gone names nothing rather than another file.
+TEST_F(Files, AnAliasKeepsItsFile) {
+    mkdir("kept", 0777);
+    make_file("kept/LongFileName.ans", "listed");
+    EXPECT_EQ(find_all("KEPT\\*.*", 0), "LONGFI~1.ANS");
+    make_file("kept/LongFile added later.ans", "added");  // sorts before the listed one
+    EXPECT_EQ(read_all("KEPT\\LONGFI~1.ANS"), "listed");
+    EXPECT_EQ(read_all("KEPT\\LONGFI~2.ANS"), "added");
+    remove("kept/LongFileName.ans");
+    make_file("kept/LongFile third.ans", "third");
+    EXPECT_EQ(find_all("KEPT\\*.*", 0), "LONGFI~2.ANS LONGFI~3.ANS");
+    EXPECT_EQ(read_all("KEPT\\LONGFI~1.ANS"), "(refused)");
+    make_file("kept/LongFileName.ans", "back");  // a name back takes its alias again
+    EXPECT_EQ(read_all("KEPT\\LONGFI~1.ANS"), "back");
+    make_file("kept/PIC.GIF", "PIC");
+    make_file("kept/pic.gif", "pic");
+    EXPECT_EQ(read_all("KEPT\\PIC~1.GIF"), "pic");
+    make_file("kept/Pic.gif", "Pic");  // sorts before "pic.gif"
+    EXPECT_EQ(read_all("KEPT\\PIC~1.GIF"), "pic");
+    make_file("kept/longfi~3.ans", "an 8.3 name");  // is always that file
+    EXPECT_EQ(read_all("KEPT\\LONGFI~3.ANS"), "an 8.3 name");
+    EXPECT_EQ(read_all("KEPT\\LONGFI~4.ANS"), "third");
+    board_reset("");  // a new run names the folder afresh
+    EXPECT_EQ(find_all("KEPT\\LONG*.*", 0), "LONGFI~1.ANS LONGFI~2.ANS LONGFI~3.ANS LONGFI~4.ANS");
+    EXPECT_EQ(read_all("KEPT\\LONGFI~1.ANS"), "added");
 }
 
 // Root may enter any folder, so the check runs as an ordinary user.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <string>
+
 #include "pc/host/board.h"
 #include "pc/pc.h"
 
@@ -66,6 +68,17 @@ TEST(Settings, BadSettingsStopTheBoard) {
     };
     for (const auto &c : cases)
         EXPECT_EXIT(board_reset(c.settings), ::testing::ExitedWithCode(2), c.message) << c.settings;
+}
+
+// A script as long as the board holds is taken; one token more is refused
+// for its length, not for the token.
+TEST(Settings, AKeyScriptLongerThanTheBoardHoldsSaysSo) {
+    std::string script = "display=none keys=";
+    for (int i = 0; i < 4096; i++)
+        script += " a";
+    board_reset(script.c_str());
+    EXPECT_EXIT(board_reset((script + " a").c_str()), ::testing::ExitedWithCode(2),
+                "^board: key script longer than the board holds \\(4096 tokens at most\\)\n$");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "pc/host/message_text.h"
 #include "pc/libc.h"
 #include "pc/pc.h"
 
@@ -20,7 +21,9 @@ static const char HELP[] =
     "The board's settings come from PCBOARD (see velmora(1)).\n";
 
 [[noreturn]] static void usage_error(const char *word, const char *reason) {
-    fprintf(stderr, "velmora: %s: %s\n%s", word, reason, USAGE);
+    fputs("velmora: ", stderr);
+    put_message_text(word, stderr);
+    fprintf(stderr, ": %s\n%s", reason, USAGE);
     exit(EXIT_USAGE);
 }
 

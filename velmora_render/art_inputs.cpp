@@ -62,6 +62,15 @@ input_kind input_kind_of(const char *word) {
 
 // ---- Folders --------------------------------------------------------------------------
 
+// Whether a folder's entry is walked, its kind in *info: a link is followed
+// to a file only, never to a folder, so that the walk stays below the
+// folder it was given (and so do the pictures written beside the pieces)
+// and no loop of links makes it run away.
+static bool entry_walked(const char *path, struct stat *info) {
+    if (lstat(path, info) != 0) return false;
+    return !S_ISLNK(info->st_mode) || (stat(path, info) == 0 && !S_ISDIR(info->st_mode));
+}
+
 static int walk_folder(const char *path, const char *relative, int depth, piece_handler handle,
                        void *context) {
     struct dirent **entries;
@@ -77,7 +86,7 @@ static int walk_folder(const char *path, const char *relative, int depth, piece_
         struct stat info;
         if (name[0] != '.' && asprintf(&child, "%s/%s", path, name) >= 0 &&
             asprintf(&child_relative, "%s%s%s", relative, *relative ? "/" : "", name) >= 0 &&
-            stat(child, &info) == 0) {
+            entry_walked(child, &info)) {
             if (S_ISDIR(info.st_mode) && depth < INPUT_DEPTH_MAX) {
                 handed += walk_folder(child, child_relative, depth + 1, handle, context);
             } else if (S_ISREG(info.st_mode) && is_art_name(name)) {

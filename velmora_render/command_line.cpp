@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "pc/host/message_text.h"
+
 const char PROGRAM[] = "velmora-render";
 
 static const char USAGE[] = "usage: velmora-render [options] FILE [OUT.png]\n"
@@ -131,9 +133,11 @@ static const option_row OPTIONS[] = {
     {"--version", nullptr, "show the version", take_nothing},
 };
 
-// A usage error: what is wrong, then the usage line.
+// A usage error: what is wrong (the word escaped), then the usage line.
 static parse_result bad_usage(const char *what, const char *word) {
-    fprintf(stderr, "%s: %s %s\n%s", PROGRAM, what, word, USAGE);
+    fprintf(stderr, "%s: %s ", PROGRAM, what);
+    put_message_text(word, stderr);
+    fprintf(stderr, "\n%s", USAGE);
     return PARSE_BAD;
 }
 
@@ -143,9 +147,11 @@ static const option_row *find_option(const char *word) {
     return nullptr;
 }
 
-// Without -o the words are FILE and OUT.png; with it, every word is a file.
+// Without -o the words are FILE and OUT.png; with it, or with -s (which
+// draws nothing), every word is a file.
 static parse_result check_words(render_options *o) {
     if (o->input_count == 0) return bad_usage("no art file", "named");
+    if (o->print_sauce) return PARSE_RUN;
     if (o->folder == nullptr && o->input_count > 2)
         return bad_usage("one file too many:", o->inputs[2]);
     if (o->folder == nullptr && o->input_count == 2) o->png = o->inputs[--o->input_count];

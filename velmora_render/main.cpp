@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,11 +22,16 @@
 #include "command_line.h"
 #include "name_set.h"
 #include "output_files.h"
+#include "pc/host/message_text.h"
 #include "picture.h"
 #include "sauce_report.h"
 
 static const char PNG_SUFFIX[] = ".png";
 static const char THUMBNAIL_SUFFIX[] = ".thumb.png";
+enum {
+    TERMINAL_COLUMNS_UNKNOWN = 80,  // a terminal that does not tell its width
+    PROGRESS_MAX = 4096,            // bytes of a progress line
+};
 
 // The run: its options, where the current input's pictures go, and the
 // worst status so far.
@@ -39,9 +45,12 @@ struct run {
     name_set pictures;  // the pictures named so far
 };
 
+// "velmora-render: NAME: reason", the name escaped (message_text.h).
 static int fail(run *r, int status, const char *name, const char *reason) {
     if (r->progress_shown) fputs("\r\033[K", stderr), r->progress_shown = false;
-    fprintf(stderr, "%s: %s: %s\n", PROGRAM, name, reason);
+    fprintf(stderr, "%s: ", PROGRAM);
+    put_message_text(name, stderr);
+    fprintf(stderr, ": %s\n", reason);
     if (status > r->status) r->status = status;
     return status;
 }
@@ -133,7 +142,8 @@ static bool write_cells(FILE *out, const void *what) {
 
 // ---- One piece ------------------------------------------------------------------------
 
-// Draws the loaded canvas and writes the piece's outputs together.
+// Draws the loaded canvas and writes the piece's outputs together; their
+// folders are made only now, so that a run whose pieces all fail makes none.
 static int draw_and_write(run *r, const art_piece *piece, const canvas *c, output_set *outputs) {
     const render_options *o = r->options;
     picture p;
@@ -154,6 +164,8 @@ static int draw_and_write(run *r, const art_piece *piece, const canvas *c, outpu
                  p.lines_drawn, c->lines);
         fail(r, EXIT_WRITTEN, piece->name, note);
     }
+    if (status == EXIT_WRITTEN && r->folder != nullptr && !outputs_make_folders(outputs))
+        status = fail(r, EXIT_WRITE_FAILED, outputs->names[OUTPUT_PICTURE], strerror(errno));
     if (status == EXIT_WRITTEN) {
         drawn_piece d = {c, &p, o->thumbnail_width};
         output_writer writers[] = {write_png, write_thumbnail, write_cells};
@@ -182,15 +194,33 @@ static int name_outputs(run *r, const art_piece *piece, output_set *outputs) {
     const char *refused_name;
     const char *reason = outputs_refused(outputs, piece->path, &refused_name);
     if (reason != nullptr) return fail(r, EXIT_OUTPUT_REFUSED, refused_name, reason);
-    if (r->folder != nullptr && !outputs_make_folders(outputs))
-        return fail(r, EXIT_WRITE_FAILED, outputs->names[OUTPUT_PICTURE], strerror(errno));
+    if (r->folder != nullptr &&
+        output_leaves_folder(outputs->names[OUTPUT_PICTURE], strlen(r->folder)))
+        return fail(r, EXIT_OUTPUT_REFUSED, outputs->names[OUTPUT_PICTURE],
+                    "lies in a folder that is a link");
     return EXIT_WRITTEN;
 }
 
+static size_t terminal_columns() {
+    struct winsize size;
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return TERMINAL_COLUMNS_UNKNOWN;
+}
+
+// "velmora-render: N: NAME" on a terminal, the name escaped and the line cut
+// a column short of the terminal's width, so that it never wraps and the
+// next one replaces it whole.
 static void show_progress(run *r, const art_piece *piece) {
     r->done++;
     if (!r->batch || r->options->quiet || !isatty(STDERR_FILENO)) return;
-    fprintf(stderr, "\r\033[K%s: %d: %s", PROGRAM, r->done, piece->name);
+    char line[PROGRESS_MAX];
+    size_t room = terminal_columns() - 1;
+    int head = snprintf(line, sizeof line, "%s: %d: ", PROGRAM, r->done);
+    if ((size_t)head < room)
+        message_text(line + head, sizeof line - (size_t)head, piece->name, room - (size_t)head);
+    else
+        line[room] = '\0';
+    fprintf(stderr, "\r\033[K%s", line);
     r->progress_shown = true;
 }
 
@@ -210,7 +240,7 @@ static void render_piece(const art_piece *piece, void *context) {
         if (loaded != LOAD_OK) {
             load_failure(r, piece, loaded);
         } else if (o->print_sauce) {
-            if (r->batch) printf("%s:\n", piece->name);
+            if (r->batch) put_message_text(piece->name, stdout), puts(":");
             print_sauce(stdout, &sauce);
         } else {
             if (o->print_lines) printf("lines %u\n", c.lines);
@@ -250,18 +280,30 @@ static char *pack_folder(const char *folder, const char *word) {
     return made < 0 ? nullptr : name;
 }
 
-// Where an input's pictures go: a pack's as above; else -o DIR; else a
-// folder's beside its files; else null.
+// Where an input's pictures go: nowhere of its own when the picture is
+// named on the command line; a pack's as above; else -o DIR; else a
+// folder's beside its files; else null (a file's picture beside it).
 static char *output_folder(const render_options *o, const char *word) {
+    if (o->png != nullptr) return nullptr;
     input_kind kind = input_kind_of(word);
     if (kind == INPUT_PACK) return pack_folder(o->folder, word);
     if (o->folder != nullptr) return strdup(o->folder);
     return kind == INPUT_FOLDER ? strdup(word) : nullptr;
 }
 
+// Whether the word names a path inside a pack (PACK.ZIP/X.ANS), which may
+// be given its picture's name as a file is.
+static bool names_member(const char *word) {
+    char *pack = pack_path_of(word);
+    bool inside = pack != nullptr && strlen(pack) < strlen(word);
+    free(pack);
+    return inside;
+}
+
 static void render_input(run *r, const char *word) {
     input_kind kind = input_kind_of(word);
-    if (kind != INPUT_FILE && r->options->png != nullptr) {
+    if (kind != INPUT_FILE && r->options->png != nullptr &&
+        !(kind == INPUT_PACK && names_member(word))) {
         fail(r, EXIT_INPUT_FAILED, word, "not a file that may be read");
         return;
     }
@@ -271,7 +313,7 @@ static void render_input(run *r, const char *word) {
     }
     char *folder = output_folder(r->options, word);
     r->folder = folder;
-    r->batch = r->batch || kind != INPUT_FILE;
+    r->batch = r->batch || (kind != INPUT_FILE && r->options->png == nullptr);
     int handed = each_art_piece(word, render_piece, r);
     if (handed == 0) fail(r, EXIT_INPUT_FAILED, word, "holds no art");
     free(folder);

@@ -67,6 +67,22 @@ const char *outputs_refused(const output_set *s, const char *input_path, const c
     return nullptr;
 }
 
+// Each folder part of name after the root is looked at without following
+// it; one not made yet is made later as a real folder.
+bool output_leaves_folder(const char *name, size_t root_length) {
+    char *path = strlen(name) > root_length ? strdup(name) : nullptr;
+    bool leaves = false;
+    for (char *c = path ? path + root_length + 1 : nullptr; c && *c && !leaves; c++) {
+        if (*c != '/') continue;
+        *c = '\0';
+        struct stat info;
+        leaves = lstat(path, &info) == 0 && S_ISLNK(info.st_mode);
+        *c = '/';
+    }
+    free(path);
+    return leaves;
+}
+
 // mkdir -p of the folder part of path.
 static bool make_parents(const char *path) {
     char *folder = strdup(path);

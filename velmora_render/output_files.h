@@ -21,6 +21,10 @@ bool outputs_named(const output_set *s, bool thumbnail, bool cells);
 // the same folder, another of the outputs however spelt, or an existing
 // file that is not a regular file. *name gets the refused output.
 const char *outputs_refused(const output_set *s, const char *input_path, const char **name);
+// Whether name, below the run's output folder (its first root_length
+// bytes), lies in a folder that is a link: its output would leave the
+// folder the run writes into.
+bool output_leaves_folder(const char *name, size_t root_length);
 // Makes the folders the outputs go in (with their parents); false, errno
 // set, when one cannot be made.
 bool outputs_make_folders(const output_set *s);

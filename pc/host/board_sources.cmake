@@ -39,3 +39,7 @@ set(BOARD_FONT_SOURCES
     image/code_pages.cpp
     image/cp437_font.cpp
     image/text_picture.cpp)
+# Names in the host's messages, escaped for the terminal: the board's, and
+# the renderer's without the board.
+set(BOARD_MESSAGE_SOURCES
+    message_text.cpp)

@@ -6,15 +6,22 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "pc/host/message_text.h"
+
 board_state board;
 
+// The message is made whole first, so that the names in it are escaped
+// (message_text.h); without memory for it the format alone is told.
 void board_stop(int exit_code, const char *format, ...) {
     va_list args;
     va_start(args, format);
-    fputs("board: ", stderr);
-    vfprintf(stderr, format, args);
-    fputc('\n', stderr);
+    char *message;
+    if (vasprintf(&message, format, args) < 0) message = nullptr;
     va_end(args);
+    fputs("board: ", stderr);
+    put_message_text(message != nullptr ? message : format, stderr);
+    fputc('\n', stderr);
+    free(message);
     fflush(stdout);
     exit(exit_code);
 }

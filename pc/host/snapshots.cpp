@@ -10,6 +10,7 @@
 
 #include "pc/host/board_state.h"
 #include "pc/host/image/text_picture.h"
+#include "pc/host/message_text.h"
 #include "pc/host/snapshot_png.h"
 
 enum { SNAP_PATH_MAX = SNAP_DIR_MAX + 32 };
@@ -67,8 +68,10 @@ void snapshot_on_wait() {
 // Runs inside exit(), so a failure is reported without stopping again.
 static void snapshot_at_exit() {
     char path[SNAP_PATH_MAX];
-    if (board.settings.snap_dir[0] != '\0' && !snapshot_named("exit", path, sizeof path))
-        fprintf(stderr, "board: cannot write snapshot %s\n", path);
+    if (board.settings.snap_dir[0] == '\0' || snapshot_named("exit", path, sizeof path)) return;
+    fputs("board: cannot write snapshot ", stderr);
+    put_message_text(path, stderr);
+    fputc('\n', stderr);
 }
 
 // Makes the snapshot folder (one level), notes which folder it is, and hooks

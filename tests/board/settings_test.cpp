@@ -65,6 +65,8 @@ TEST(Settings, BadSettingsStopTheBoard) {
         {"drive=C:/tmp", "board: bad value 'C:/tmp' for drive"},
         {"drive=/tmp", "board: bad value '/tmp' for drive"},
         {"drive=D:/tmp drive=d:/", "board: bad value 'd:/' for drive"},
+        // A setting's bytes are escaped, never sent to the terminal.
+        {"colour=\x1b]0;T\x07", "board: unknown setting 'colour=\\\\x1b]0;T\\\\x07'"},
     };
     for (const auto &c : cases)
         EXPECT_EXIT(board_reset(c.settings), ::testing::ExitedWithCode(2), c.message) << c.settings;

@@ -28,6 +28,12 @@ for program in "$probe graphics" "$velmora"; do
         fail "$program: no reason given: $(cat "$work/err")"
 done
 
+# A desktop name carrying terminal commands is told escaped.
+(cd "$work" && DISPLAY=":$number$(printf '\033]0;T\007')" timeout -k 5 60 "$velmora" \
+    </dev/null >"$work/out" 2>"$work/err")
+grep -qF "desktop ':$number\x1b]0;T\x07'; running headless" "$work/err" &&
+    ! grep -q "$(printf '\033')" "$work/err" || fail "escaped desktop name: $(cat -v "$work/err")"
+
 # In a terminal: the terminal display, and a key ends the probe.
 if command -v tmux >/dev/null; then
     tmux_start stale 80 24 "DISPLAY=:$number $probe graphics 2>$work/err; echo \"status \$?\"; sleep 60"

@@ -209,9 +209,11 @@ def main():
             check(code == 0 and first.text(row, 10, 12).rstrip() == name
                   and first.attribute(row, 10) == 0x0D,
                   "velmora %s selects it: %d %r" % (args[-1], code, first.text(row, 10, 12)))
-        for args in (["--bogus"], ["nosuch.ans"], ["art", "art"]):
+        # A name carrying terminal commands is told escaped.
+        for args in (["--bogus"], ["nosuch.ans"], ["art", "art"], ["-\x1b]0;T\x07"]):
             out, code, snaps, err = run(work, "esc", args=args)
-            check(code == 2 and out == b"" and b"usage: velmora [FOLDER|FILE]" in err,
+            check(code == 2 and out == b"" and b"usage: velmora [FOLDER|FILE]" in err
+                  and b"\x1b" not in err,
                   "velmora %s: %d %r %r" % (" ".join(args), code, out, err))
 
         # GONE.TXT vanishes while EMPTY.TXT is viewed: choosing it then gives

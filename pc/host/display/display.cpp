@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include "pc/host/display/display_backend.h"
+#include "pc/host/message_text.h"
 
 enum : uint64_t {
     MS = 1000000,
@@ -126,6 +127,13 @@ static const char *desktop_name() {
     return x11 != nullptr ? x11 : wayland;
 }
 
+// The desktop's name comes from the environment: escaped (message_text.h).
+static void tell_no_window(const char *instead) {
+    fputs("board: no window opens on the desktop '", stderr);
+    put_message_text(desktop_name(), stderr);
+    fprintf(stderr, "'; %s\n", instead);
+}
+
 // display=auto: a window when a desktop is named, else the terminal when
 // the keyboard and the screen are one (standard input and output), else none.
 static void choose(int setting, bool program_start) {
@@ -169,8 +177,7 @@ static void open_display() {
         if (d->candidates[i]->open(&DISPLAY_EVENTS))
             d->backend = d->candidates[i];
         else if (!named && d->candidates[i] == &SDL_DISPLAY)
-            fprintf(stderr, "board: no window opens on the desktop '%s'; %s\n", desktop_name(),
-                    i + 1 < d->candidate_count ? "using the terminal" : "running headless");
+            tell_no_window(i + 1 < d->candidate_count ? "using the terminal" : "running headless");
     }
     if (d->backend == nullptr && named && d->candidate_count > 0)
         fprintf(stderr, "board: display=%s cannot run here; running headless\n",

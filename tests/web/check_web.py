@@ -486,7 +486,8 @@ for (let i = 0; i < arguments[0]; i++)
 
 def fifty_shows(checks, page):
     """Fifty shows in a row leave the JS heap and the programs' modules (each
-    with its WebAssembly memory) within one run's of where they started."""
+    with its WebAssembly memory) within one run's of where they started, and
+    fetch the program's code no more."""
     driver = page.driver
     page.open('#quiet')
     driver.execute_script(COUNT_MODULES)
@@ -511,6 +512,9 @@ def fifty_shows(checks, page):
                  after_heap - heap <= one_run, f'{heap} to {after_heap} bytes, one run {one_run}')
     checks.check('fifty shows: at most one program module more is alive',
                  after_modules - modules <= 1, f'{modules} to {after_modules}')
+    fetched = page.js("performance.getEntriesByType('resource')"
+                      ".filter(entry => entry.name.endsWith('/pixova.wasm')).length")
+    checks.check("fifty shows: PIXOVA's code is fetched once", fetched == 1, f'{fetched} times')
     print(f'     (JS heap {heap // 1024} KiB to {after_heap // 1024} KiB; modules alive {modules} to '
           f'{after_modules})')
 

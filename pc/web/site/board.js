@@ -138,6 +138,9 @@ const Board = (() => {
         state.running = null;
     }
 
+    // The files go in place without a copy: the file system holds the
+    // page's bytes (the programs only read the files they are given, and a
+    // file written afresh gets bytes of its own).
     function writeFiles(fs, files) {
         for (const [path, bytes] of files) {
             const folders = path.split('/').slice(1, -1);
@@ -146,21 +149,31 @@ const Board = (() => {
                 folder += '/' + name;
                 if (!fs.analyzePath(folder).exists) fs.mkdir(folder);
             }
-            fs.writeFile(path, bytes);
+            fs.writeFile(path, bytes, { canOwn: true });
         }
     }
 
     // Each program's code, fetched and compiled once: on its first run, or
-    // ahead when the page asks (prepare). A failed fetch is tried again on
-    // the next run.
+    // ahead when the page asks (prepare). Compiled as it streams in, the
+    // browser keeps the optimised code with its cached copy of the file for
+    // the next visit; a server that does not call the file WebAssembly gets
+    // it compiled from its bytes. A failed fetch is tried again on the next
+    // run.
     const compiled = new Map();
+
+    function fetchCode(program) {
+        return fetch(program + '.wasm').then(response => {
+            if (!response.ok) throw new Error(program + '.wasm: ' + response.status);
+            return response;
+        });
+    }
 
     function prepare(program) {
         if (!compiled.has(program)) {
-            const code = fetch(program + '.wasm').then(response => {
-                if (!response.ok) throw new Error(program + '.wasm: ' + response.status);
-                return response.arrayBuffer();
-            }).then(bytes => WebAssembly.compile(bytes));
+            const code = WebAssembly.compileStreaming(fetchCode(program))
+                .catch(() => fetchCode(program)
+                    .then(response => response.arrayBuffer())
+                    .then(bytes => WebAssembly.compile(bytes)));
             code.catch(() => compiled.delete(program));
             compiled.set(program, code);
         }

@@ -51,9 +51,9 @@ const page = (() => {
     }
 
     // The site's files: the maker and the examples (examples.json lists them).
+    // PIXOVA compiles while they come: the demo needs it first.
     async function loadSite() {
         Board.prepare('pixova');
-        Board.prepare('velmora');
         const list = await (await fetch('examples.json')).json();
         const [maker, demo, art] = await Promise.all([
             fetchBytes(MAKER),

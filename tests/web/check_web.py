@@ -9,6 +9,12 @@ snapshot taken before that key, pixel for pixel. The program made on the
 page must equal, byte for byte, the one PIXOVA.EXE writes under DOSBox. No
 request may leave the site's own origin.
 
+The page itself, as a user meets it: the screen whole at a phone's sizes and
+a desktop's, in the page and in full screen, with the touch keys in view;
+one panel a tab; the programs' console as code page 437 characters; a bad
+program's message in view over a cleared screen; files left out named;
+fifty shows that leave no module behind; a clean console throughout.
+
 Usage: check_web.py SITE HOST_DIR DOS_DIR RUN_DOS
 Exit status 0 when every check passed, 77 when no browser is installed.
 """
@@ -507,6 +513,8 @@ def fifty_shows(checks, page):
     one_heap, _ = settled()
     page.run_async(SHOWS, 50)
     after_heap, after_modules = settled()
+    # One run's: what one more show left behind, or 256 KiB (the compiler's
+    # and the collector's own swings) when that is less.
     one_run = max(one_heap - heap, 256 * 1024)
     checks.check('fifty shows: the JS heap grows less than one run\'s',
                  after_heap - heap <= one_run, f'{heap} to {after_heap} bytes, one run {one_run}')

@@ -57,8 +57,7 @@ const Board = (() => {
         frames: 0,       // screens presented since the program started
         keyWaits: 0,     // times the program started waiting for a key
         handlerFrames: 0, // frames the program looked at its keyboard handler's keys
-        runMs: 0,        // performance.now() when the page asked for the run
-        startMs: 0,      // and when the program started
+        startMs: 0,      // performance.now() at the program's start
         keyWaitMs: 0,    // and when it last started waiting for a key
         exitMs: 0,       // and when it ended
         exitCode: null,
@@ -193,7 +192,6 @@ const Board = (() => {
         state.keyWaits = 0;
         state.handlerFrames = 0;
         state.exitCode = null;
-        state.runMs = performance.now();
         clearScreen();
         const create = program === 'pixova' ? window.createPixova : window.createVelmora;
         return new Promise(resolve => {
@@ -246,8 +244,11 @@ const Board = (() => {
                 clearScreen();
                 resolve({ code, fs: module.FS });
             }
-            // The program's exit rejects the call that started it: that is
-            // its normal end, reported through quit.
+            // The program's exit rejects the call that started it, or throws
+            // out of it when the program ends before its first wait: that is
+            // its normal end, reported through quit. Either is caught here,
+            // as a rejection nobody handles is an error on the console that
+            // keeps the whole module alive.
             function started(m) {
                 readTables(m);
                 state.startMs = performance.now();

@@ -463,6 +463,7 @@ def left_out(checks, page, site, work):
     text = page.js('document.body.innerText')
     checks.check('make: a sixth picture left out is named', 'P6.GIF' in text, text[-300:])
 
+    page.open('#quiet')  # no program waits for a key before VELMORA does
     page.driver.find_element('id', 'tab-browse').click()
     page.driver.find_element('id', 'browse-files').send_keys(pack + '\n' + art)
     page.wait_for('Board.state.keyWaits >= 1', 'the browser')

@@ -7,6 +7,9 @@
   (display=none, Escape scripted: board start-up, mode set, decode, exit),
   in the page (from its start, the module loaded) and on the host board (the
   same program in its own process, from exec to exit);
+- show start: from the page asking for a show to the program's start (its
+  module made, its files in place), the first show after the page's load
+  and the shows after it;
 - view: VELMORA's text view with Down held for 3 s: frames the view looked at
   its keys, and screens presented, a second (the target is 70, a line a frame);
 - weight: the site's files compressed (gzip -9), the programs and the page.
@@ -40,11 +43,39 @@ def load_time(page):
     return page.js('Board.state.keyWaitMs')
 
 
-def page_decode(page, picture):
-    page.js('void page.show(arguments[0], Uint8Array.from(atob(arguments[1]), c => c.charCodeAt(0)),'
-            ' "display=none keys=esc")', 'BIG.EXE', __import__('base64').b64encode(picture).decode())
+# The program's bytes, kept on the page for the shows: made once, so that
+# no collection of the strings that carry them falls into a show.
+KEEP_PROGRAM = "window.benchProgram = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0))"
+
+
+def keep_program(page, picture):
+    page.driver.execute_script(KEEP_PROGRAM, __import__('base64').b64encode(picture).decode())
+
+
+def page_decode(page):
+    page.js('void page.show("BIG.EXE", window.benchProgram, "display=none keys=esc")')
     page.wait_for('Board.state.exitCode !== null', 'the program to end')
     return page.js('Board.state.exitMs - Board.state.startMs')
+
+
+# A show from the page's request to the program's start, in ms.
+SHOW_START = """
+const asked = performance.now();
+await page.show('BIG.EXE', window.benchProgram, 'display=none keys=esc');
+return Board.state.startMs - asked;
+"""
+
+
+def show_starts(page, picture, rounds, shows=6):
+    """The first show after each of ROUNDS page loads, and the shows after it."""
+    first, later = [], []
+    for _ in range(rounds):
+        page.open('#quiet')
+        keep_program(page, picture)
+        starts = [page.run_async(SHOW_START) for _ in range(shows)]
+        first.append(starts[0])
+        later.extend(starts[1:])
+    return first, later
 
 
 def host_decode(program, folder):
@@ -101,10 +132,12 @@ def main():
         page = check_web.Page(driver, origin)
         loads = [load_time(page) for _ in range(rounds)]
         page.open('#quiet')
+        keep_program(page, produced)
         on_page, on_host = [], []
         for _ in range(rounds):
-            on_page.append(page_decode(page, produced))
+            on_page.append(page_decode(page))
             on_host.append(host_decode(os.path.join(folder, 'BIG.EXE'), folder))
+        first, later = show_starts(page, produced, rounds)
         looks, presents = view_rates(page, work)
     finally:
         driver.quit()
@@ -118,7 +151,10 @@ def main():
           f'(medians of {rounds})')
     print(f'text view, Down held: {looks:.1f} frames a second looked at, '
           f'{presents:.1f} screens a second presented')
-    print(f'weight (gzip -9): programs {programs / 1024:.0f} KiB, page {page_files / 1024:.1f} KiB')
+    print(f'show start: first after the load median {median(first):.1f} ms (max {max(first):.1f}), '
+          f'later shows median {median(later):.2f} ms (max {max(later):.2f}, {len(later)} shows)')
+    print(f'weight (gzip -9): programs {programs / 1024:.0f} KiB, page {page_files / 1024:.1f} KiB, '
+          f'together {(programs + page_files) / 1024:.0f} KiB')
 
 
 if __name__ == '__main__':

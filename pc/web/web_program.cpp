@@ -1,10 +1,17 @@
-// The running program on the web: how the page starts it, and where its
-// image begins.
+// The running program on the web: how the page starts it, how the page
+// reads its console, and where its image begins.
 #include <emscripten.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
-enum { ARGS_MAX = 32, COMMAND_MAX = 4096 };
+#include "pc/host/image/code_pages.h"
+
+enum {
+    ARGS_MAX = 32,
+    COMMAND_MAX = 4096,
+    UTF8_MAX = 3,  // code page 437 shows characters below U+10000
+};
 
 int main(int argc, char **argv);
 
@@ -22,6 +29,31 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_start(const char *command) {
         argv[argc++] = word;
     argv[argc] = nullptr;
     exit(main(argc, argv));
+}
+
+static size_t put_utf8(uint16_t c, char *out) {
+    if (c < 0x800) {
+        out[0] = (char)(0xC0 | c >> 6);
+        out[1] = (char)(0x80 | (c & 0x3F));
+        return 2;
+    }
+    out[0] = (char)(0xE0 | c >> 12);
+    out[1] = (char)(0x80 | (c >> 6 & 0x3F));
+    out[2] = (char)(0x80 | (c & 0x3F));
+    return 3;
+}
+
+// The characters the console's codes 80h to FFh stand for, in order, as
+// UTF-8: the programs write code page 437, and the page shows each byte as
+// the character it is on the PC (FEh the filled square). Codes below 80h
+// are ASCII in both.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *web_console_upper_half() {
+    static char text[CODE_PAGE_UPPER_HALF * UTF8_MAX + 1];
+    size_t used = 0;
+    for (int code = CODE_PAGE_UPPER_HALF; code < 256; code++)
+        used += put_utf8(CP437_UNICODE[code], text + used);
+    text[used] = '\0';
+    return text;
 }
 
 // A WebAssembly program's code lies outside its memory, so code positions

@@ -9,12 +9,19 @@ snapshot taken before that key, pixel for pixel. The program made on the
 page must equal, byte for byte, the one PIXOVA.EXE writes under DOSBox. No
 request may leave the site's own origin.
 
+The page itself, as a user meets it: the screen whole at a phone's sizes and
+a desktop's, in the page and in full screen, with the touch keys in view;
+one panel a tab; the programs' console as code page 437 characters; a bad
+program's message in view over a cleared screen; files left out named;
+fifty shows that leave no module behind; a clean console throughout.
+
 Usage: check_web.py SITE HOST_DIR DOS_DIR RUN_DOS
 Exit status 0 when every check passed, 77 when no browser is installed.
 """
 import base64
 import functools
 import http.server
+import json
 import os
 import shutil
 import struct
@@ -146,7 +153,7 @@ def start_browser(profile):
     options = webdriver.ChromeOptions()
     for flag in CHROMIUM_FLAGS + ['--user-data-dir=' + profile]:
         options.add_argument(flag)
-    options.set_capability('goog:loggingPrefs', {'performance': 'ALL'})
+    options.set_capability('goog:loggingPrefs', {'performance': 'ALL', 'browser': 'ALL'})
     return webdriver.Chrome(service=Service(shutil.which('chromedriver')), options=options)
 
 
@@ -159,6 +166,18 @@ class Page:
         self.loads += 1
         self.driver.get(f'{self.origin}/index.html?{self.loads}{hash_part}')
         self.driver.execute_async_script('page.ready.then(arguments[0])')
+
+    def run_async(self, script, *args):
+        """Runs an async function body (awaiting what it needs); its value."""
+        return self.driver.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            f'(async () => {{ {script} }})(...arguments).then(done, e => done("error: " + e));', *args)
+
+    def keep_screenshot(self, name):
+        """The browser's view as NAME.png in the WEB_CHECK_KEEP folder, when set."""
+        keep = os.environ.get('WEB_CHECK_KEEP')
+        if keep:
+            self.driver.save_screenshot(os.path.join(keep, name + '.png'))
 
     def js(self, script, *args):
         return self.driver.execute_script('return ' + script, *args)
@@ -324,8 +343,199 @@ def browse_pack(checks, page, site, host, work, name, keys, touch=False):
     follow(checks, page, name, snapshots, keys, touch)
 
 
+SCREEN_SIZES = [(390, 844), (844, 390), (1280, 900)]  # a phone upright and on its side, a desktop
+
+# Whether the screen shows whole (in the browser's view, at its own
+# proportions, nothing over its corners) and every touch key lies in view
+# with nothing over it: [screen whole, keys in view, sizes seen].
+SCREEN_FITS = """
+const $ = id => document.getElementById(id);
+const inside = (a, b) => a.left >= b.left - 1 && a.top >= b.top - 1 && a.right <= b.right + 1 &&
+                         a.bottom <= b.bottom + 1;
+const view = {left: 0, top: 0, right: innerWidth, bottom: innerHeight};
+const seen = (element, x, y) => element.contains(document.elementFromPoint(x, y));
+const canvas = $('screen'), shown = canvas.getBoundingClientRect();
+const shape = Math.abs(shown.width * canvas.height / canvas.width - shown.height) <= 1.5;
+const corners = [[shown.left + 2, shown.top + 2], [shown.right - 2, shown.bottom - 2]];
+const keys = [...$('keys').children].map(key => key.getBoundingClientRect());
+return [inside(shown, view) && shape && corners.every(([x, y]) => seen(canvas, x, y)),
+        keys.every(key => inside(key, view) && seen($('keys'), key.left + 2, key.top + 2)),
+        `${Math.round(shown.width)}x${Math.round(shown.height)} of ${canvas.width}x${canvas.height} ` +
+        `in ${innerWidth}x${innerHeight}`];
+"""
+
+# A 640x480 picture, made on the page, shows itself (its end not awaited).
+SHOW_640X480 = """
+const tiles = page.site.demo.find(([name]) => name === 'TILES.GIF');
+const program = await page.make([tiles], null, ['/mode=2', '/autoscale']);
+void page.show(program.name, program.bytes);
+"""
+
+
+def screen_fits(checks, page):
+    """At each size, VELMORA's browser (80 columns) and a 640x480 picture are
+    whole in the page (the screen scrolled to) and in full screen, with the
+    touch keys in view; VELMORA's closing lines show code page 437 as the
+    characters they are (FEh the filled square)."""
+    driver = page.driver
+
+    def fits(name):
+        end, seen = time.time() + 3, None
+        while time.time() < end:
+            seen = driver.execute_script(SCREEN_FITS)
+            if seen[0] and seen[1]:
+                break
+            time.sleep(0.1)
+        checks.check(name + ': the screen is whole and the touch keys in view', seen[0] and seen[1],
+                     f'screen whole {seen[0]}, keys in view {seen[1]}: {seen[2]}')
+        page.keep_screenshot(name.replace(' ', '-').replace(',', ''))
+
+    for width, height in SCREEN_SIZES:
+        driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': width < 1000})
+        for what, start in (('browser', 'void page.browse("/art", page.site.art)'),
+                            ('picture', SHOW_640X480)):
+            page.open('#quiet')
+            page.run_async(start)
+            page.wait_for('Board.state.keyWaits >= 1', 'the program to wait for a key')
+            name = f'{width}x{height} {what}'
+            page.js("document.getElementById('screen-box').scrollIntoView()")
+            fits(name)
+            driver.find_element('id', 'full-screen').click()
+            page.wait_for('document.fullscreenElement !== null', 'full screen')
+            fits(name + ', full screen')
+            page.run_async('await document.exitFullscreen()')
+            page.press('esc')
+            page.wait_for('Board.state.exitCode !== null', 'the program to end')
+            if what == 'browser' and width == SCREEN_SIZES[0][0]:
+                lines = json.loads(page.js(
+                    "JSON.stringify(document.getElementById('messages').textContent)"))
+                checks.check('velmora: the closing lines show the filled square', '\u25a0' in lines,
+                             repr(lines))
+
+
+def tabs_switch(checks, page):
+    """Each tab shows its own panel and hides the others."""
+    page.open('#quiet')
+    panels = ('make', 'show', 'browse')
+    for tab in panels:
+        page.driver.find_element('id', 'tab-' + tab).click()
+        shown = [p for p in panels if page.driver.find_element('id', p).is_displayed()]
+        checks.check(f'tabs: {tab} shows its panel alone', shown == [tab], f'shown: {shown}')
+
+
+def bad_program(checks, page):
+    """A bad program given to Show while the demo shows its picture: its
+    message in view, the demo's picture gone from the screen."""
+    page.open()
+    page.wait_for('Board.state.keyWaits >= 1', "the demo's first picture")
+    page.run_async('const bad = await page.make('
+                   '[["BAD.GIF", new TextEncoder().encode("not a picture")]], null, []);'
+                   'await page.show(bad.name, bad.bytes);')
+    page.keep_screenshot('bad-program')
+    message = page.driver.find_element('id', 'messages')
+    in_view = page.driver.execute_script(
+        "const r = document.getElementById('messages').getBoundingClientRect();"
+        "return r.height > 0 && r.top >= 0 && r.bottom <= innerHeight")
+    checks.check("show: a bad program's message is in view",
+                 message.is_displayed() and in_view and 'GIF' in message.text, repr(message.text))
+    checks.check('show: a bad program leaves no picture on the screen',
+                 not any(canvas(page.driver)[2]))
+
+
+def left_out(checks, page, site, work):
+    """Files the page does not pass on are named on the page: a sixth picture
+    in Make, a ZIP pack in Browse."""
+    folder = os.path.join(work, 'six')
+    os.mkdir(folder)
+    demo = os.path.join(site, 'examples', 'demo')
+    pictures = []
+    for n, name in enumerate(['AURORA.GIF', 'EMBERS.GIF', 'TILES.GIF'] * 2):
+        pictures.append(os.path.join(folder, f'P{n + 1}.GIF'))
+        shutil.copy(os.path.join(demo, name), pictures[-1])
+    pack = os.path.join(folder, 'PACK.ZIP')
+    open(pack, 'wb').write(b'PK\x05\x06' + bytes(18))
+    art = os.path.join(site, 'examples', 'art', 'NEONCITY.ANS')
+
+    page.open('#quiet')
+    page.driver.find_element('id', 'make-files').send_keys('\n'.join(pictures))
+    page.js("document.getElementById('make-run').click()")
+    page.wait_for('Board.state.keyWaits >= 1', 'the slideshow')
+    text = page.js('document.body.innerText')
+    checks.check('make: a sixth picture left out is named', 'P6.GIF' in text, text[-300:])
+
+    page.open('#quiet')  # no program waits for a key before VELMORA does
+    page.driver.find_element('id', 'tab-browse').click()
+    page.driver.find_element('id', 'browse-files').send_keys(pack + '\n' + art)
+    page.wait_for('Board.state.keyWaits >= 1', 'the browser')
+    text = page.js('document.body.innerText')
+    checks.check('browse: a ZIP pack left out is named', 'PACK.ZIP' in text, text[-300:])
+
+
+# Counts the programs' modules that are still alive (not yet collected).
+COUNT_MODULES = """
+window.liveModules = 0;
+const gone = new FinalizationRegistry(() => window.liveModules--);
+for (const name of ['createPixova', 'createVelmora']) {
+    const create = window[name];
+    window[name] = (module, ...rest) => {
+        window.liveModules++;
+        gone.register(module, name);
+        return create(module, ...rest);
+    };
+}
+"""
+
+SHOWS = """
+for (let i = 0; i < arguments[0]; i++)
+    await page.show(window.program.name, window.program.bytes, 'display=none keys=esc');
+"""
+
+
+def fifty_shows(checks, page):
+    """Fifty shows in a row leave the JS heap and the programs' modules (each
+    with its WebAssembly memory) within one run's of where they started, and
+    fetch the program's code no more."""
+    driver = page.driver
+    page.open('#quiet')
+    driver.execute_script(COUNT_MODULES)
+
+    def settled():
+        for _ in range(3):  # finalizers run after the collection, in later tasks
+            driver.execute_cdp_cmd('HeapProfiler.collectGarbage', {})
+            time.sleep(0.2)
+        heap = driver.execute_cdp_cmd('Runtime.getHeapUsage', {})['usedSize']
+        return heap, page.js('liveModules')
+
+    page.run_async('const tiles = page.site.demo.find(([n]) => n === "TILES.GIF");'
+                   'window.program = await page.make([tiles], null, []);')
+    page.run_async(SHOWS, 1)
+    heap, modules = settled()
+    page.run_async(SHOWS, 1)
+    one_heap, _ = settled()
+    page.run_async(SHOWS, 50)
+    after_heap, after_modules = settled()
+    # One run's: what one more show left behind, or 256 KiB (the compiler's
+    # and the collector's own swings) when that is less.
+    one_run = max(one_heap - heap, 256 * 1024)
+    checks.check('fifty shows: the JS heap grows less than one run\'s',
+                 after_heap - heap <= one_run, f'{heap} to {after_heap} bytes, one run {one_run}')
+    checks.check('fifty shows: at most one program module more is alive',
+                 after_modules - modules <= 1, f'{modules} to {after_modules}')
+    fetched = page.js("performance.getEntriesByType('resource')"
+                      ".filter(entry => entry.name.endsWith('/pixova.wasm')).length")
+    checks.check("fifty shows: PIXOVA's code is fetched once", fetched == 1, f'{fetched} times')
+    print(f'     (JS heap {heap // 1024} KiB to {after_heap // 1024} KiB; modules alive {modules} to '
+          f'{after_modules})')
+
+
+def console_clean(checks, driver):
+    """No error on the browser's console through every case."""
+    errors = [e['message'] for e in driver.get_log('browser') if e['level'] == 'SEVERE']
+    checks.check('no error on the console', not errors, ' | '.join(errors[:3]))
+
+
 def only_own_origin(checks, driver, origin):
-    import json
     urls = []
     for entry in driver.get_log('performance'):
         message = json.loads(entry['message'])['message']
@@ -363,6 +573,12 @@ def main():
         browse_pack(checks, page, site, host, work, 'miniature view', '+ end enter ~20 esc esc')
         browse_pack(checks, page, site, host, work, 'touch keys',
                     'down down down enter end ~20 esc + esc', touch=True)
+        tabs_switch(checks, page)
+        left_out(checks, page, site, work)
+        fifty_shows(checks, page)
+        screen_fits(checks, page)
+        bad_program(checks, page)
+        console_clean(checks, driver)
         only_own_origin(checks, driver, origin)
     finally:
         driver.quit()

@@ -1,23 +1,51 @@
 // The web board on the page: runs one program at a time (PIXOVA or VELMORA,
 // compiled to WebAssembly) with its files in the program's own memory file
-// system, shows its screen on the canvas at a whole-number scale, and turns
-// the page's key events into the PC keyboard's make and break codes.
+// system, shows its screen on the canvas scaled to fit its box, and turns
+// the page's key events into the PC keyboard's make and break codes. Each
+// program's code is compiled once; every run gets a fresh instance of it,
+// which nothing on the page keeps once the run has ended.
 'use strict';
 
 const Board = (() => {
     const BREAK = 0x80;  // a break code is its make code with 80h set in the last byte
 
     // KeyboardEvent.code to the PC key's make code bytes (E0h first for a
-    // grey key), as a US keyboard sends them: the programs' own table,
-    // read from the first program created.
+    // grey key), as a US keyboard sends them, and the characters of the
+    // console's codes 80h to FFh: the programs' own tables, read from the
+    // first program created.
     const PC_KEYS = new Map();
+    const UPPER_HALF = [];
+    const UPPER_HALF_START = 0x80;
 
-    function readKeyTable(module) {
+    function readTables(module) {
         if (PC_KEYS.size > 0) return;
         for (const line of module.ccall('web_key_table', 'string', [], []).split('\n')) {
             const [code, ...bytes] = line.split(' ');
             if (code) PC_KEYS.set(code, bytes.map(b => parseInt(b, 16)));
         }
+        UPPER_HALF.push(...module.ccall('web_console_upper_half', 'string', [], []));
+    }
+
+    // A console of the program's: its bytes, a line at a time, as the PC
+    // shows them (DOS ends lines with CR LF: the CR goes).
+    function consoleLines(print) {
+        let line = [];
+        const flush = () => {
+            if (line.length > 0) print(line.join(''));
+            line = [];
+        };
+        // The file system hands each byte over as a signed one.
+        const put = signed => {
+            const byte = signed & 0xFF;
+            if (byte === 10) {
+                print(line.join(''));
+                line = [];
+            } else if (byte !== 13) {
+                line.push(byte < UPPER_HALF_START ? String.fromCharCode(byte)
+                                                  : UPPER_HALF[byte - UPPER_HALF_START]);
+            }
+        };
+        return { put, flush };
     }
 
     // The page's state: the running program, its canvas, and what scripts
@@ -63,14 +91,22 @@ const Board = (() => {
         if (state.running && key(event.code, down)) event.preventDefault();
     }
 
-    // The largest whole multiple of the screen that fits the box, at least 1.
+    // The screen at the largest whole multiple that fits its box, or scaled
+    // down smoothly to fit when even one does not.
     function fitCanvas() {
         const canvas = state.canvas;
         const box = canvas.parentElement;
-        const scale = Math.max(1, Math.floor(Math.min(box.clientWidth / canvas.width,
-                                                      box.clientHeight / canvas.height)));
+        const fit = Math.min(box.clientWidth / canvas.width, box.clientHeight / canvas.height);
+        const scale = fit >= 1 ? Math.floor(fit) : fit;
         canvas.style.width = canvas.width * scale + 'px';
         canvas.style.height = canvas.height * scale + 'px';
+        canvas.style.imageRendering = fit >= 1 ? 'pixelated' : 'auto';
+    }
+
+    // The screen goes black, as between programs on the PC.
+    function clearScreen() {
+        state.context.fillStyle = '#000';
+        state.context.fillRect(0, 0, state.canvas.width, state.canvas.height);
     }
 
     function present(rgba, width, height) {
@@ -101,6 +137,9 @@ const Board = (() => {
         state.running = null;
     }
 
+    // The files go in place without a copy: the file system holds the
+    // page's bytes (the programs only read the files they are given, and a
+    // file written afresh gets bytes of its own).
     function writeFiles(fs, files) {
         for (const [path, bytes] of files) {
             const folders = path.split('/').slice(1, -1);
@@ -109,14 +148,42 @@ const Board = (() => {
                 folder += '/' + name;
                 if (!fs.analyzePath(folder).exists) fs.mkdir(folder);
             }
-            fs.writeFile(path, bytes);
+            fs.writeFile(path, bytes, { canOwn: true });
         }
+    }
+
+    // Each program's code, fetched and compiled once: on its first run, or
+    // ahead when the page asks (prepare). Compiled as it streams in, the
+    // browser keeps the optimised code with its cached copy of the file for
+    // the next visit; a server that does not call the file WebAssembly gets
+    // it compiled from its bytes. A failed fetch is tried again on the next
+    // run.
+    const compiled = new Map();
+
+    function fetchCode(program) {
+        return fetch(program + '.wasm').then(response => {
+            if (!response.ok) throw new Error(program + '.wasm: ' + response.status);
+            return response;
+        });
+    }
+
+    function prepare(program) {
+        if (!compiled.has(program)) {
+            const code = WebAssembly.compileStreaming(fetchCode(program))
+                .catch(() => fetchCode(program)
+                    .then(response => response.arrayBuffer())
+                    .then(bytes => WebAssembly.compile(bytes)));
+            code.catch(() => compiled.delete(program));
+            compiled.set(program, code);
+        }
+        return compiled.get(program);
     }
 
     // Runs program ('pixova' or 'velmora') with files ([path, bytes] pairs
     // put in place first), in folder cwd, with the command line words
     // (the program's own file first). Resolves with the exit code and the
-    // file system as the program left it; output lines go to print.
+    // file system as the program left it; output lines go to print. The
+    // screen is black from the start and again after the end.
     function run(program, { files = [], cwd = '/', words, settings = '', print }) {
         stop();
         state.codes = [];
@@ -125,8 +192,11 @@ const Board = (() => {
         state.keyWaits = 0;
         state.handlerFrames = 0;
         state.exitCode = null;
+        clearScreen();
         const create = program === 'pixova' ? window.createPixova : window.createVelmora;
         return new Promise(resolve => {
+            const output = consoleLines(line => module.print(line));
+            const errors = consoleLines(line => module.printErr(line));
             const module = {
                 pcCodes: state.codes,
                 pcPresent: (rgba, width, height) => { if (!module.pcStopped) present(rgba, width, height); },
@@ -139,38 +209,64 @@ const Board = (() => {
                 print: line => { if (!module.pcStopped) print(line, false); },
                 printErr: line => { if (!module.pcStopped) print(line, true); },
                 preRun: [m => {
+                    m.FS.init(null, output.put, errors.put);
                     writeFiles(m.FS, files);
                     m.FS.chdir(cwd);
                     if (settings) m.ENV.PCBOARD = settings;
                 }],
+                // The compiled code, instantiated with this run's memory.
+                instantiateWasm: (imports, receive) => {
+                    prepare(program)
+                        .then(code => WebAssembly.instantiate(code, imports)
+                            .then(instance => receive(instance, code)))
+                        .catch(error => failed('could not start: ' + error.message));
+                    return {};
+                },
                 // Every exit of the program, however deep in its waits, comes here.
                 quit: (code, toThrow) => {
                     finish(code);
                     throw toThrow;
                 },
-                onAbort: what => { print('The program stopped: ' + what, true); finish(-1); },
+                onAbort: what => failed('stopped: ' + what),
             };
+            function failed(what) {
+                if (!module.pcStopped) print('The program ' + what, true);
+                finish(-1);
+            }
             function finish(code) {
                 if (module.pcStopped) return;
+                output.flush();
+                errors.flush();
+                module.pcStopped = true;
                 state.exitCode = code;
                 state.exitMs = performance.now();
                 if (state.running === module) state.running = null;
+                clearScreen();
                 resolve({ code, fs: module.FS });
             }
-            state.running = module;
-            create(module).then(m => {
-                readKeyTable(m);
+            // The program's exit rejects the call that started it, or throws
+            // out of it when the program ends before its first wait: that is
+            // its normal end, reported through quit. Either is caught here,
+            // as a rejection nobody handles is an error on the console that
+            // keeps the whole module alive.
+            function started(m) {
+                readTables(m);
                 state.startMs = performance.now();
-                if (!module.pcStopped) m.ccall('web_start', null, ['string'], [words.join('\n')],
-                                               { async: true });
-            });
+                if (module.pcStopped) return;
+                try {
+                    Promise.resolve(m.ccall('web_start', null, ['string'], [words.join('\n')],
+                                            { async: true })).catch(ended);
+                } catch (error) {
+                    ended(error);
+                }
+            }
+            function ended(error) {
+                if (!error || error.name !== 'ExitStatus') failed('stopped: ' + error);
+            }
+            state.running = module;
+            create(module).then(started, error => failed('could not start: ' + error));
         });
     }
 
-    // A program's exit leaves the program's stack by a throw; it is no error.
-    window.addEventListener('error', event => {
-        if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
-    });
-
-    return { attach, run, stop, key, state };
+    return { attach, prepare, run, stop, key, state };
 })();

@@ -7,6 +7,9 @@
 const page = (() => {
     const MAKER = 'PIXOVA.EXE';          // the DOS maker, whose stub the programs get
     const FILE_MAX = 64 * 1024 * 1024;   // larger files are refused before reading
+    const PICTURES_MAX = 5;              // pictures a program holds
+    const ZIP_NOT_OPENED =
+        'ZIP packs are not opened on the page yet; unpack them and give their files';
     const $ = id => document.getElementById(id);
 
     const site = { maker: null, demo: [], art: [] };  // fetched once, [name, bytes]
@@ -14,16 +17,30 @@ const page = (() => {
 
     // ---- Messages --------------------------------------------------------------------
 
-    function clearMessages() { $('messages').textContent = ''; }
+    // The programs' console lines show over the screen, where the user looks.
+    function clearMessages() {
+        $('messages').textContent = '';
+        $('messages').hidden = true;
+    }
 
     function message(line, error) {
         const span = document.createElement('span');
         span.textContent = line + '\n';
         if (error) span.className = 'error';
         $('messages').append(span);
+        $('messages').hidden = false;
     }
 
     function status(text) { $('status').textContent = text; }
+
+    // The page's own note, one line above the screen: what it left out of
+    // the files given, and why ([name, reason] pairs, grouped by reason).
+    function noteLeftOut(leftOut) {
+        const reasons = new Map();
+        for (const [name, why] of leftOut) reasons.set(why, [...(reasons.get(why) || []), name]);
+        const parts = [...reasons].map(([why, names]) => names.join(', ') + ': ' + why);
+        $('note').textContent = parts.length > 0 ? 'Left out ' + parts.join('; ') + '.' : '';
+    }
 
     // ---- Files -----------------------------------------------------------------------
 
@@ -34,7 +51,9 @@ const page = (() => {
     }
 
     // The site's files: the maker and the examples (examples.json lists them).
+    // PIXOVA compiles while they come: the demo needs it first.
     async function loadSite() {
+        Board.prepare('pixova');
         const list = await (await fetch('examples.json')).json();
         const [maker, demo, art] = await Promise.all([
             fetchBytes(MAKER),
@@ -44,16 +63,13 @@ const page = (() => {
         Object.assign(site, { maker, demo, art });
     }
 
-    // The user's files as [name, bytes]; files too large for the page are
-    // named and left out.
-    async function readFiles(fileList) {
+    // The user's files as [name, bytes]; files too large for the page go
+    // to leftOut with the reason.
+    async function readFiles(fileList, leftOut) {
         const files = [];
         for (const file of fileList) {
-            if (file.size > FILE_MAX) {
-                message(file.name + ': too large for the page (over 64 MB)', true);
-                continue;
-            }
-            files.push([file.name, new Uint8Array(await file.arrayBuffer())]);
+            if (file.size > FILE_MAX) leftOut.push([file.name, 'too large for the page (over 64 MB)']);
+            else files.push([file.name, new Uint8Array(await file.arrayBuffer())]);
         }
         return files;
     }
@@ -137,7 +153,8 @@ const page = (() => {
 
     async function makeFromFiles(fileList) {
         clearMessages();
-        const files = await readFiles(fileList);
+        const leftOut = [];
+        const files = await readFiles(fileList, leftOut);
         const lists = files.filter(([n]) => /\.LST$/i.test(n));
         const taken = new Set([MAKER]);
         let pictures, list = null;
@@ -145,10 +162,15 @@ const page = (() => {
             // The list names its pictures: they keep their names.
             pictures = files.filter(f => f !== lists[0]);
             list = lists[0];
+            for (const [name] of lists.slice(1))
+                leftOut.push([name, 'the first list file is the one read']);
         } else {
-            pictures = files.map(([n, bytes]) => [dosName(n, taken), bytes]);
+            for (const [name] of files.slice(PICTURES_MAX))
+                leftOut.push([name, 'a program holds at most five pictures']);
+            pictures = files.slice(0, PICTURES_MAX).map(([n, bytes]) => [dosName(n, taken), bytes]);
             if (pictures.length > 1) list = ['SHOW.LST', listOf(pictures.map(([n]) => n))];
         }
+        noteLeftOut(leftOut);
         if (pictures.length === 0) {
             message('Choose GIF pictures first.', true);
             return;
@@ -174,6 +196,7 @@ const page = (() => {
     // ---- Show and Browse -----------------------------------------------------------
 
     async function playDemo() {
+        noteLeftOut([]);
         const pictures = site.demo.filter(([n]) => /\.GIF$/i.test(n));
         const list = site.demo.find(([n]) => /\.LST$/i.test(n));
         const program = await make(pictures, list, []);
@@ -182,7 +205,9 @@ const page = (() => {
 
     async function showFile(fileList) {
         clearMessages();
-        const [file] = await readFiles(fileList);
+        const leftOut = [];
+        const [file] = await readFiles(fileList, leftOut);
+        noteLeftOut(leftOut);
         if (file) await show(dosName(file[0], new Set()), file[1]);
     }
 
@@ -191,13 +216,22 @@ const page = (() => {
                                 words: ['VELMORA.EXE'] });
     }
 
+    function browseSamples() {
+        noteLeftOut([]);
+        return browse('/art', site.art);
+    }
+
     async function browseFiles(fileList) {
         clearMessages();
-        const files = await readFiles(fileList);
-        if (files.some(([n]) => /\.ZIP$/i.test(n)))
-            message('ZIP packs cannot be opened on the page yet: unpack them and drop the files.', true);
+        const leftOut = [];
+        const files = await readFiles(fileList, leftOut);
         const taken = new Set();
-        const art = files.filter(([n]) => !/\.ZIP$/i.test(n)).map(([n, b]) => [dosName(n, taken), b]);
+        const art = [];
+        for (const [name, bytes] of files) {
+            if (/\.ZIP$/i.test(name)) leftOut.push([name, ZIP_NOT_OPENED]);
+            else art.push([dosName(name, taken), bytes]);
+        }
+        noteLeftOut(leftOut);
         if (art.length > 0) await browse('/mine', art);
     }
 
@@ -245,13 +279,24 @@ const page = (() => {
         $('make-run').addEventListener('click', () => makeFromFiles($('make-files').files));
         $('show-file').addEventListener('change', () => showFile($('show-file').files));
         $('show-demo').addEventListener('click', playDemo);
-        $('browse-pack').addEventListener('click', () => browse('/art', site.art));
+        $('browse-pack').addEventListener('click', browseSamples);
         $('browse-files').addEventListener('change', () => browseFiles($('browse-files').files));
         dropZone($('make'), makeFromFiles);
         dropZone($('show'), showFile);
         dropZone($('browse'), browseFiles);
         document.querySelectorAll('#keys [data-key]').forEach(touchKey);
-        $('full-screen').addEventListener('click', () => $('screen-box').requestFullscreen());
+        $('full-screen').addEventListener('click', toggleFullScreen);
+        document.addEventListener('fullscreenchange', () => {
+            const full = document.fullscreenElement !== null;
+            $('full-screen').textContent = full ? 'Leave full screen' : 'Full screen';
+        });
+    }
+
+    // Full screen holds the screen and the touch keys below it.
+    function toggleFullScreen() {
+        if (document.fullscreenElement) document.exitFullscreen();
+        else document.querySelector('main').requestFullscreen();
+        $('screen').focus();
     }
 
     // The page opens with the demo: the maker makes it, then it shows itself.

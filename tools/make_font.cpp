@@ -2,9 +2,10 @@
 // (pc/host/image), from where the programs compile them in:
 // - font_8x16.bin: the board's code page 437 font, 4096 bytes: 256 glyphs
 //   of 16 rows, one byte a row, bit 7 the leftmost pixel;
-// - glyphs_8x16.bin, glyphs_8x8.bin: the glyph stores, every character the
-//   code pages' fonts of that size show, in ascending order of code point,
-//   each as its code point (two bytes, low byte first) and its rows.
+// - glyphs_8x16.bin, glyphs_8x8.bin, glyphs_8x14.bin, glyphs_8x19.bin: the
+//   glyph stores, every character the code pages' fonts of that size show,
+//   in ascending order of code point, each as its code point (two bytes,
+//   low byte first) and its rows.
 //
 // Four kinds of glyph:
 // - graphic characters by the rules of the VGA's character cell: the shades
@@ -28,7 +29,7 @@
 
 namespace {
 
-enum { CODE_POINTS = 0x10000, WIDTH = 8, MAX_HEIGHT = 16, LAST_COLUMN = WIDTH - 1 };
+enum { CODE_POINTS = 0x10000, WIDTH = 8, MAX_HEIGHT = 19, LAST_COLUMN = WIDTH - 1 };
 
 enum { SHADES = 3, SHADE_MAX_ROWS = 4, MARK_MAX_ROWS = 3 };
 
@@ -56,7 +57,8 @@ enum mark_kind {
 };
 
 // Where the rules put things in a cell of one height (rows from 0 at the
-// top), and the drawings of that size.
+// top), and the drawings of that size (none for a size whose glyphs are
+// derived from the 8x16 ones).
 struct cell_geometry {
     int height;
     int line_row;        // a single horizontal line; a double one adds the row two above
@@ -126,6 +128,25 @@ const cell_geometry CELL_8X8 = {
         {".....##."},              // ogonek
     },
     .drawings = DRAWINGS_8X8,
+};
+
+// The EGA's 8x14 cells and the VGA's 8x19 cells of its 640x480 graphics
+// mode: the graphic characters by the rules, the others derived from the
+// 8x16 glyphs (derive_glyph).
+const cell_geometry CELL_8X14 = {
+    .height = 14, .line_row = 6, .lower_half_top = 7,
+    .square_top = 3, .square_bottom = 9, .square_left = 1, .square_right = 5,
+    .shades = {{"...#...#", ".#...#.."}, {".#.#.#.#", "#.#.#.#."}, {"##.###.#", ".###.###"}},
+    .capital_top = 0, .small_mark_bottom = 0, .capital_mark_bottom = 0, .capital_mark_gap = 0,
+    .below_top = 0, .marks = {}, .drawings = nullptr,
+};
+
+const cell_geometry CELL_8X19 = {
+    .height = 19, .line_row = 8, .lower_half_top = 9,
+    .square_top = 5, .square_bottom = 11, .square_left = 1, .square_right = 5,
+    .shades = {{"...#...#", ".#...#.."}, {".#.#.#.#", "#.#.#.#."}, {"##.###.#", ".###.###"}},
+    .capital_top = 0, .small_mark_bottom = 0, .capital_mark_bottom = 0, .capital_mark_gap = 0,
+    .below_top = 0, .marks = {}, .drawings = nullptr,
 };
 // clang-format on
 
@@ -535,6 +556,45 @@ void draw_accented(glyph_store *store) {
     }
 }
 
+// ---- Cells of other heights -----------------------------------------------------
+
+// An 8x16 glyph in a cell of HEIGHT rows. Shorter (14): rows 0 and 1, where
+// only the marks over capitals lie, become one row, and the last row, blank
+// but where a glyph joins the one below, goes (its row above shows the
+// same). Taller (19): a row added above and two below, blank, or repeating
+// the edge row when the glyph runs through that edge (the edge row equals
+// the row inside it), so that glyphs that join still meet.
+void derive_glyph(uint8_t *glyph, const uint8_t *from, int height) {
+    enum { FROM_HEIGHT = 16, FROM_LAST = FROM_HEIGHT - 1, ROWS_ABOVE = 1 };
+    if (height < FROM_HEIGHT) {
+        glyph[0] = from[0] | from[1];
+        memcpy(glyph + 1, from + 2, (size_t)(height - 1));
+        return;
+    }
+    bool through_top = from[0] != 0 && from[0] == from[1];
+    bool through_bottom = from[FROM_LAST] != 0 && from[FROM_LAST] == from[FROM_LAST - 1];
+    memcpy(glyph + ROWS_ABOVE, from, FROM_HEIGHT);
+    for (int row = 0; row < ROWS_ABOVE; row++)
+        glyph[row] = through_top ? from[0] : 0;
+    for (int row = ROWS_ABOVE + FROM_HEIGHT; row < height; row++)
+        glyph[row] = through_bottom ? from[FROM_LAST] : 0;
+}
+
+// A store of another height: the graphic characters by the rules at that
+// height, so that boxes and blocks fill the cell; every other character of
+// the 8x16 store derived from its glyph; the inverses from the derived
+// bullet and circle.
+void derive_store(glyph_store *store, const glyph_store *from) {
+    draw_shades(store);
+    draw_line_characters(store);
+    draw_blocks(store);
+    for (int character = 0; character < CODE_POINTS; character++)
+        if (from->drawn[character] && !store->drawn[character])
+            derive_glyph(glyph_of(store, (uint16_t)character), from->glyphs[character],
+                         store->cell->height);
+    draw_inverses(store);
+}
+
 // ---- The fonts --------------------------------------------------------------------
 
 // Draws every glyph of one size: drawings first, as the rules and the
@@ -610,10 +670,17 @@ int main(int argc, char **argv) {
         return 2;
     }
     static glyph_store large = {&CELL_8X16, {}, {}}, small = {&CELL_8X8, {}, {}};
+    static glyph_store ega = {&CELL_8X14, {}, {}}, vga_graphics = {&CELL_8X19, {}, {}};
     if (!draw_store(&large) || !draw_store(&small)) return 1;
-    if (!has_every_character(&large) || !has_every_character(&small)) return 1;
+    derive_store(&ega, &large);
+    derive_store(&vga_graphics, &large);
+    const glyph_store *stores[] = {&large, &small, &ega, &vga_graphics};
+    for (const glyph_store *store : stores)
+        if (!has_every_character(store)) return 1;
     bool written = write_cp437_font(&large, argv[1], "font_8x16.bin") &&
                    write_store(&large, argv[1], "glyphs_8x16.bin") &&
-                   write_store(&small, argv[1], "glyphs_8x8.bin");
+                   write_store(&small, argv[1], "glyphs_8x8.bin") &&
+                   write_store(&ega, argv[1], "glyphs_8x14.bin") &&
+                   write_store(&vga_graphics, argv[1], "glyphs_8x19.bin");
     return written ? 0 : 1;
 }

@@ -62,8 +62,10 @@ TEST(TextFonts, NamesGiveTheirFonts) {
         {"cp866", 866, 16},         {"CP737", 737, 16},         {"IBM VGA", 437, 16},
         {"IBM VGA 437", 437, 16},   {"IBM VGA 865", 865, 16},   {"ibm vga 862", 862, 16},
         {"IBM VGA50", 437, 8},      {"IBM VGA50 437", 437, 8},  {"IBM VGA50 866", 866, 8},
-        {"IBM EGA43", 437, 8},      {"IBM EGA43 850", 850, 8},
-        {"IBM EGA", 0, 0},          {"IBM VGA25G", 0, 0},       {"IBM VGA 858", 0, 0},
+        {"IBM EGA43", 437, 8},      {"IBM EGA43 850", 850, 8},  {"IBM EGA", 437, 14},
+        {"IBM EGA 850", 850, 14},   {"ibm ega  ", 437, 14},     {"IBM VGA25G", 437, 19},
+        {"IBM VGA25G 866", 866, 19}, {"IBM VGA50 ", 437, 8},    {"IBM VGA 858", 0, 0},
+        {"IBM EGA 43", 0, 0},       {"IBM VGA25", 0, 0},        {" IBM EGA", 0, 0},
         {"IBM VGA  866", 0, 0},     {"IBM VGA 8666", 0, 0},     {"IBM VGAX", 0, 0},
         {"cp858", 0, 0},            {"cp86", 0, 0},             {"cp", 0, 0},
         {"Amiga Topaz 1", 0, 0},    {"80x43", 0, 0},            {"", 0, 0},
@@ -95,12 +97,12 @@ bool is_blank(const uint8_t *glyph) {
     return memcmp(glyph, blank, sizeof blank) == 0;
 }
 
-// In every code page's font of either size, a glyph shows ink unless its
+// In every code page's font of every size, a glyph shows ink unless its
 // character is a blank one or unassigned, and a character code page 437 also
 // has looks as it does there.
 TEST(TextFonts, EveryCodePageHasItsCharactersGlyphs) {
     static text_font cp437, font;
-    for (int height : {16, 8}) {
+    for (int height : {16, 8, 14, 19}) {
         ASSERT_TRUE(text_font_make(437, height, &cp437));
         for (int number : CODE_PAGES) {
             ASSERT_TRUE(text_font_make(number, height, &font)) << number << " 8x" << height;
@@ -112,7 +114,7 @@ TEST(TextFonts, EveryCodePageHasItsCharactersGlyphs) {
                     << number << " 8x" << height << " " << std::hex << code;
                 for (int k = 0; k < 256; k++) {
                     if (CP437_UNICODE[k] != character) continue;
-                    EXPECT_EQ(memcmp(font.glyphs[code], cp437.glyphs[k], 16), 0)
+                    EXPECT_EQ(memcmp(font.glyphs[code], cp437.glyphs[k], TEXT_FONT_MAX_HEIGHT), 0)
                         << number << " " << std::hex << code;
                 }
             }
@@ -137,6 +139,38 @@ TEST(TextFonts, The80x50FontHasAGlyphOfItsOwnForEveryCode) {
     }
     for (int row = 0; row < HEIGHT; row++)
         EXPECT_EQ(font.glyphs[UPPER_HALF][row] ^ font.glyphs[LOWER_HALF][row], 0xFF) << row;
+}
+
+// The 8x14 and 8x19 fonts: lines reach the cell's edges where they leave it,
+// so that boxes stay joined, blocks fill the cell, and the half blocks share
+// it out; the letters keep the 8x16 drawings' shape.
+TEST(TextFonts, TheEgaAndVgaGraphicsFontsFillTheirCells) {
+    enum { VERTICAL = 0xB3, HORIZONTAL = 0xC4, DOUBLE_VERTICAL = 0xBA, DOUBLE_CORNER = 0xC9 };
+    enum { FULL_BLOCK = 0xDB, LOWER_HALF = 0xDC, UPPER_HALF = 0xDF };
+    enum { SINGLE_LINE = 0x18, DOUBLE_LINE = 0x36 };  // the lines' columns in a row
+    static text_font font, large;
+    ASSERT_TRUE(text_font_find("80x25", &large));
+    for (const char *name : {"IBM EGA", "IBM VGA25G"}) {
+        ASSERT_TRUE(text_font_find(name, &font));
+        const int last = font.height - 1;
+        for (int row = 0; row < font.height; row++) {
+            EXPECT_EQ(font.glyphs[VERTICAL][row], SINGLE_LINE) << name << " " << row;
+            EXPECT_EQ(font.glyphs[DOUBLE_VERTICAL][row], DOUBLE_LINE) << name << " " << row;
+            EXPECT_EQ(font.glyphs[FULL_BLOCK][row], 0xFF) << name << " " << row;
+            EXPECT_EQ(font.glyphs[UPPER_HALF][row] ^ font.glyphs[LOWER_HALF][row], 0xFF) << name;
+        }
+        int lines = 0;
+        for (int row = 0; row < font.height; row++)
+            lines += font.glyphs[HORIZONTAL][row] == 0xFF;
+        EXPECT_EQ(lines, 1) << name;
+        EXPECT_EQ(font.glyphs[DOUBLE_CORNER][last], DOUBLE_LINE) << name;  // on to the box's side
+        EXPECT_EQ(font.glyphs[DOUBLE_CORNER][0], 0) << name;
+        // A letter keeps its drawing's rows (8x14 shares out rows 0 and 1
+        // of the 8x16 cell, 8x19 adds a row above).
+        int offset = font.height < 16 ? -1 : 1;
+        for (int row = 2; row < 12; row++)
+            EXPECT_EQ(font.glyphs['A'][row + offset], large.glyphs['A'][row]) << name << " " << row;
+    }
 }
 
 }  // namespace

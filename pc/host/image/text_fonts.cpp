@@ -8,13 +8,18 @@
 
 #include "pc/host/image/code_pages.h"
 
-// The glyph stores, compiled in from pc/host/image/glyphs_8x16.bin and
-// glyphs_8x8.bin (made by the build): records of a code point (two bytes,
-// low byte first) and the glyph's rows, in ascending order of code point.
+// The glyph stores, compiled in from pc/host/image/glyphs_8x16.bin,
+// glyphs_8x8.bin, glyphs_8x14.bin and glyphs_8x19.bin (made by the build):
+// records of a code point (two bytes, low byte first) and the glyph's rows,
+// in ascending order of code point.
 extern const uint8_t GLYPH_STORE_8X16[];
 extern const size_t GLYPH_STORE_8X16_SIZE;
 extern const uint8_t GLYPH_STORE_8X8[];
 extern const size_t GLYPH_STORE_8X8_SIZE;
+extern const uint8_t GLYPH_STORE_8X14[];
+extern const size_t GLYPH_STORE_8X14_SIZE;
+extern const uint8_t GLYPH_STORE_8X19[];
+extern const size_t GLYPH_STORE_8X19_SIZE;
 
 namespace {
 
@@ -29,6 +34,8 @@ struct glyph_store {
 const glyph_store STORES[] = {
     {16, GLYPH_STORE_8X16, &GLYPH_STORE_8X16_SIZE},
     {8, GLYPH_STORE_8X8, &GLYPH_STORE_8X8_SIZE},
+    {14, GLYPH_STORE_8X14, &GLYPH_STORE_8X14_SIZE},
+    {19, GLYPH_STORE_8X19, &GLYPH_STORE_8X19_SIZE},
 };
 
 const glyph_store *store_of_height(int height) {
@@ -79,7 +86,9 @@ int sauce_code_page(const char *name, const char *prefix) {
 const struct {
     const char *prefix;
     int height;
-} SAUCE_FONTS[] = {{"IBM VGA", 16}, {"IBM VGA50", 8}, {"IBM EGA43", 8}};
+} SAUCE_FONTS[] = {
+    {"IBM VGA", 16}, {"IBM VGA50", 8}, {"IBM VGA25G", 19}, {"IBM EGA", 14}, {"IBM EGA43", 8},
+};
 
 const text_font_name NAMES[] = {
     {"80x25", "code page 437 in 8x16 cells (the default)"},
@@ -98,6 +107,11 @@ const text_font_name NAMES[] = {
     {"cp865", "code page 865, Nordic"},
     {"cp866", "code page 866, Russian"},
     {"cp869", "code page 869, Greek"},
+    {"IBM VGA", "SAUCE's name: 8x16 cells; with a code page: \"IBM VGA 866\""},
+    {"IBM VGA50", "SAUCE's name: 8x8 cells (also with a code page)"},
+    {"IBM VGA25G", "SAUCE's name: 8x19 cells (also with a code page)"},
+    {"IBM EGA", "SAUCE's name: 8x14 cells (also with a code page)"},
+    {"IBM EGA43", "SAUCE's name: 8x8 cells (also with a code page)"},
 };
 
 }  // namespace
@@ -120,7 +134,15 @@ bool text_font_make(int code_page, int height, text_font *font) {
     return true;
 }
 
-bool text_font_find(const char *name, text_font *font) {
+bool text_font_find(const char *given, text_font *font) {
+    enum { LONGEST_NAME = 64 };
+    char name[LONGEST_NAME];
+    size_t length = strlen(given);
+    while (length > 0 && given[length - 1] == ' ')
+        length--;
+    if (length >= sizeof name) return false;
+    memcpy(name, given, length);
+    name[length] = '\0';
     if (strcasecmp(name, "80x25") == 0) return text_font_make(DEFAULT_CODE_PAGE, 16, font);
     if (strcasecmp(name, "80x50") == 0) return text_font_make(DEFAULT_CODE_PAGE, 8, font);
     if (strncasecmp(name, "cp", 2) == 0) {

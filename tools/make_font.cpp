@@ -5,7 +5,9 @@
 // - glyphs_8x16.bin, glyphs_8x8.bin, glyphs_8x14.bin, glyphs_8x19.bin: the
 //   glyph stores, every character the code pages' fonts of that size show,
 //   in ascending order of code point, each as its code point (two bytes,
-//   low byte first) and its rows.
+//   low byte first) and its rows;
+// - glyphs_amiga.bin: the Amiga fonts (pc/host/image/amiga_fonts.h), from
+//   the 8x8 glyphs by each font's style, rows doubled.
 //
 // Four kinds of glyph:
 // - graphic characters by the rules of the VGA's character cell: the shades
@@ -25,6 +27,7 @@
 #include <string.h>
 
 #include "font_drawings.h"
+#include "pc/host/image/amiga_fonts.h"
 #include "pc/host/image/code_pages.h"
 
 namespace {
@@ -595,6 +598,106 @@ void derive_store(glyph_store *store, const glyph_store *from) {
     draw_inverses(store);
 }
 
+// ---- Amiga fonts ------------------------------------------------------------------
+
+enum { AMIGA_ROWS = 8, BAR_COLUMN = WIDTH / 2 - 1 };
+
+// The codes of ISO 8859-1 that show a character (the others stay blank).
+bool is_latin1_graphic(int code) { return (code >= 0x20 && code < 0x7F) || code >= 0xA0; }
+
+// Letters of ISO 8859-1, which serifs go on (not the signs D7h and F7h).
+bool is_latin1_letter(int code) {
+    return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
+           (code >= 0xC0 && code != 0xD7 && code != 0xF7);
+}
+
+// The bit of column X in a row (bit 7 the leftmost), and whether a row has
+// ink there (none outside the cell).
+uint8_t column_bit(int x) { return (uint8_t)(0x80 >> x); }
+
+bool has_ink(uint8_t row, int x) { return x >= 0 && x < WIDTH && (row & column_bit(x)) != 0; }
+
+// A run of exactly two pixels (a stem) starting at column X.
+bool is_stem(uint8_t row, int x) {
+    return has_ink(row, x) && has_ink(row, x + 1) && !has_ink(row, x - 1) && !has_ink(row, x + 2);
+}
+
+// The + forms' line characters: | in the middle of every row, / and \ as
+// diagonals from corner to corner, - and _ across the whole width on their
+// drawings' rows, so that lines of them join their neighbours. Strokes are
+// one pixel wide in a thin font, two in a bold one.
+void draw_joining_line(uint8_t *rows, int code, bool thin) {
+    for (int row = 0; row < AMIGA_ROWS; row++) {
+        int rising = LAST_COLUMN - row, falling = row;  // the diagonals' pixels
+        if (code == '|')
+            rows[row] = column_bit(BAR_COLUMN) | (thin ? 0 : column_bit(BAR_COLUMN + 1));
+        if (code == '/')
+            rows[row] = column_bit(rising) | (thin || row == 0 ? 0 : column_bit(rising + 1));
+        if (code == '\\')
+            rows[row] = column_bit(falling) | (thin || row == 0 ? 0 : column_bit(falling - 1));
+        if ((code == '-' || code == '_') && rows[row] != 0) rows[row] = 0xFF;
+    }
+}
+
+// Serifs: on the baseline row a stem gets a foot to its right where the
+// pixel beyond the foot is free too, so that stems never merge.
+uint8_t add_feet(uint8_t row) {
+    uint8_t feet = 0;
+    for (int x = 0; x + 2 < WIDTH; x++)
+        if (is_stem(row, x) && !has_ink(row, x + 3)) feet |= column_bit(x + 2);
+    return row | feet;
+}
+
+// Square corners: where a stroke steps diagonally down (a pixel, and one
+// beside it in the row below, with both pixels between them free), the
+// pixel below the first fills the step.
+void square_corners(uint8_t *rows) {
+    for (int row = 0; row + 1 < AMIGA_ROWS; row++) {
+        uint8_t above = rows[row], below = rows[row + 1];
+        uint8_t steps_right = above & (uint8_t)(below << 1) & (uint8_t) ~(above << 1);
+        uint8_t steps_left = above & (uint8_t)(below >> 1) & (uint8_t) ~(above >> 1);
+        rows[row + 1] |= (uint8_t)((steps_right | steps_left) & ~below);
+    }
+}
+
+// Thin strokes: each stem keeps one pixel, the left or the right; bars of
+// three pixels or more stay.
+uint8_t thin(uint8_t row, bool keep_right) {
+    uint8_t thinned = row;
+    for (int x = 0; x + 1 < WIDTH; x++)
+        if (is_stem(row, x)) thinned &= (uint8_t)~column_bit(keep_right ? x : x + 1);
+    return thinned;
+}
+
+// One Amiga font's 256 glyphs of 16 rows: each graphic code's 8x8 glyph
+// drawn in the font's style, its rows doubled. False (with a message) when
+// the 8x8 store lacks a character.
+bool draw_amiga_font(const glyph_store *small, const amiga_font *font, uint8_t *glyphs) {
+    for (int code = 0; code < AMIGA_FONT_GLYPHS; code++) {
+        uint8_t rows[AMIGA_ROWS] = {};
+        if (is_latin1_graphic(code)) {
+            if (!small->drawn[code]) {
+                fprintf(stderr, "make_font: %s: no 8x8 glyph for %02X\n", font->name, code);
+                return false;
+            }
+            memcpy(rows, small->glyphs[code], AMIGA_ROWS);
+        }
+        if ((font->style & AMIGA_SERIFS) && is_latin1_letter(code))
+            rows[AMIGA_ROWS - 2] = add_feet(rows[AMIGA_ROWS - 2]);
+        for (int row = 0; row < AMIGA_ROWS; row++)
+            if (font->style & (AMIGA_THIN | AMIGA_THIN_RIGHT))
+                rows[row] = thin(rows[row], font->style & AMIGA_THIN_RIGHT);
+        if (font->style & AMIGA_SQUARE) square_corners(rows);
+        if (font->style & AMIGA_JOINING_LINES)
+            draw_joining_line(rows, code, font->style & (AMIGA_THIN | AMIGA_THIN_RIGHT));
+        for (int row = 0; row < AMIGA_ROWS; row++) {
+            glyphs[code * AMIGA_FONT_HEIGHT + 2 * row] = rows[row];
+            glyphs[code * AMIGA_FONT_HEIGHT + 2 * row + 1] = rows[row];
+        }
+    }
+    return true;
+}
+
 // ---- The fonts --------------------------------------------------------------------
 
 // Draws every glyph of one size: drawings first, as the rules and the
@@ -682,5 +785,11 @@ int main(int argc, char **argv) {
                    write_store(&small, argv[1], "glyphs_8x8.bin") &&
                    write_store(&ega, argv[1], "glyphs_8x14.bin") &&
                    write_store(&vga_graphics, argv[1], "glyphs_8x19.bin");
+    static uint8_t amiga[AMIGA_FONT_COUNT * AMIGA_FONT_GLYPHS * AMIGA_FONT_HEIGHT];
+    size_t amiga_font_bytes = AMIGA_FONT_GLYPHS * AMIGA_FONT_HEIGHT;
+    for (int k = 0; k < AMIGA_FONT_COUNT; k++)
+        if (!draw_amiga_font(&small, &AMIGA_FONTS[k], amiga + k * amiga_font_bytes)) return 1;
+    written = written && write_file(argv[1], "glyphs_amiga.bin", amiga,
+                                    (size_t)AMIGA_FONT_COUNT * amiga_font_bytes);
     return written ? 0 : 1;
 }

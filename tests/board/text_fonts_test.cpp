@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include "pc/host/image/amiga_fonts.h"
 #include "pc/host/image/code_pages.h"
 #include "pc/host/image/cp437_font.h"
 #include "pc/host/image/text_fonts.h"
@@ -68,7 +69,10 @@ TEST(TextFonts, NamesGiveTheirFonts) {
         {"IBM EGA 43", 0, 0},       {"IBM VGA25", 0, 0},        {" IBM EGA", 0, 0},
         {"IBM VGA  866", 0, 0},     {"IBM VGA 8666", 0, 0},     {"IBM VGAX", 0, 0},
         {"cp858", 0, 0},            {"cp86", 0, 0},             {"cp", 0, 0},
-        {"Amiga Topaz 1", 0, 0},    {"80x43", 0, 0},            {"", 0, 0},
+        {"Amiga Topaz 1", 819, 16}, {"amiga topaz 2+ ", 819, 16}, {"Amiga P0T-NOoDLE", 819, 16},
+        {"Amiga MicroKnight+", 819, 16}, {"Amiga mOsOul", 819, 16}, {"Amiga Topaz", 0, 0},
+        {"Amiga Topaz 3", 0, 0},    {"Amiga MicroKnight++", 0, 0}, {"80x43", 0, 0},
+        {"", 0, 0},
         // clang-format on
     };
     for (const auto &c : cases) {
@@ -170,6 +174,52 @@ TEST(TextFonts, TheEgaAndVgaGraphicsFontsFillTheirCells) {
         int offset = font.height < 16 ? -1 : 1;
         for (int row = 2; row < 12; row++)
             EXPECT_EQ(font.glyphs['A'][row + offset], large.glyphs['A'][row]) << name << " " << row;
+    }
+}
+
+// A stem: a run of exactly two pixels somewhere in a row.
+bool has_stem(uint8_t row) {
+    for (int x = 0; x + 1 < 8; x++) {
+        uint8_t pair = (uint8_t)(0xC0 >> x), around = (uint8_t)((0x100 >> x) | (0x20 >> x));
+        if ((row & pair) == pair && (row & around) == 0) return true;
+    }
+    return false;
+}
+
+// The Amiga fonts: ISO 8859-1 (A9h is the copyright sign, as code page 850's
+// B8h in 8x8), Amiga rows twice as high (each row doubled), the control
+// codes blank; the thin fonts have no two-pixel stroke, Topaz has them; the
+// + forms' bar and slash run through the cell; no two fonts alike.
+TEST(TextFonts, AmigaFontsFollowTheirStyles) {
+    enum { COPYRIGHT = 0xA9, CP850_COPYRIGHT = 0xB8, CELL = 16 };
+    static text_font fonts[AMIGA_FONT_COUNT], cp850;
+    ASSERT_TRUE(text_font_make(850, 8, &cp850));
+    for (int k = 0; k < AMIGA_FONT_COUNT; k++) {
+        const amiga_font &a = AMIGA_FONTS[k];
+        text_font &font = fonts[k];
+        ASSERT_TRUE(text_font_find(a.name, &font)) << a.name;
+        EXPECT_EQ(font.height, CELL);
+        bool thin = a.style & (AMIGA_THIN | AMIGA_THIN_RIGHT), stems = false;
+        for (int code = 0; code < 256; code++)
+            for (int row = 0; row < CELL; row += 2)
+                EXPECT_EQ(font.glyphs[code][row], font.glyphs[code][row + 1]) << a.name << code;
+        for (int row = 0; row < CELL; row++)
+            stems = stems || has_stem(font.glyphs['H'][row]);
+        EXPECT_EQ(stems, !thin) << a.name;
+        for (int code : {0x01, 0x1B, 0x20, 0x7F, 0x80, 0x9F, 0xA0})
+            EXPECT_TRUE(is_blank(font.glyphs[code])) << a.name << " " << code;
+        for (int row = 0; row < CELL && a.style == 0; row++)
+            EXPECT_EQ(font.glyphs[COPYRIGHT][row], cp850.glyphs[CP850_COPYRIGHT][row / 2]) << row;
+        EXPECT_FALSE(is_blank(font.glyphs[COPYRIGHT])) << a.name;
+        bool joining = a.style & AMIGA_JOINING_LINES;
+        EXPECT_EQ(font.glyphs['|'][0] != 0 && font.glyphs['|'][CELL - 1] != 0, joining) << a.name;
+        EXPECT_EQ((font.glyphs['/'][0] & 0x01) && (font.glyphs['/'][CELL - 1] & 0x80), joining)
+            << a.name;
+        EXPECT_EQ((font.glyphs['\\'][0] & 0x80) && (font.glyphs['\\'][CELL - 1] & 0x01), joining)
+            << a.name;
+        for (int other = 0; other < k; other++)
+            EXPECT_NE(memcmp(font.glyphs, fonts[other].glyphs, sizeof font.glyphs), 0)
+                << a.name << " looks like " << AMIGA_FONTS[other].name;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include "pc/host/image/amiga_fonts.h"
 #include "pc/host/image/code_pages.h"
 
 // The glyph stores, compiled in from pc/host/image/glyphs_8x16.bin,
@@ -20,6 +21,10 @@ extern const uint8_t GLYPH_STORE_8X14[];
 extern const size_t GLYPH_STORE_8X14_SIZE;
 extern const uint8_t GLYPH_STORE_8X19[];
 extern const size_t GLYPH_STORE_8X19_SIZE;
+// The Amiga fonts, from pc/host/image/glyphs_amiga.bin: in the order of
+// AMIGA_FONTS, each 256 glyphs of 16 rows.
+extern const uint8_t GLYPH_STORE_AMIGA[];
+extern const size_t GLYPH_STORE_AMIGA_SIZE;
 
 namespace {
 
@@ -114,6 +119,22 @@ const text_font_name NAMES[] = {
     {"IBM EGA43", "SAUCE's name: 8x8 cells (also with a code page)"},
 };
 
+// The Amiga font of that name (any case), or false.
+bool amiga_font_find(const char *name, text_font *font) {
+    enum { FONT_BYTES = AMIGA_FONT_GLYPHS * AMIGA_FONT_HEIGHT };
+    for (int k = 0; k < AMIGA_FONT_COUNT; k++) {
+        if (strcasecmp(name, AMIGA_FONTS[k].name) != 0) continue;
+        if (GLYPH_STORE_AMIGA_SIZE < (size_t)(k + 1) * FONT_BYTES) return false;
+        text_font made = {AMIGA_FONT_HEIGHT, AMIGA_CODE_PAGE, {}};
+        for (int code = 0; code < AMIGA_FONT_GLYPHS; code++)
+            memcpy(made.glyphs[code], GLYPH_STORE_AMIGA + k * FONT_BYTES + code * AMIGA_FONT_HEIGHT,
+                   AMIGA_FONT_HEIGHT);
+        *font = made;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool text_font_make(int code_page, int height, text_font *font) {
@@ -153,10 +174,15 @@ bool text_font_find(const char *given, text_font *font) {
         int code_page = sauce_code_page(name, sauce.prefix);
         if (code_page != 0) return text_font_make(code_page, sauce.height, font);
     }
-    return false;
+    return amiga_font_find(name, font);
 }
 
 const text_font_name *text_font_names(int *count) {
-    *count = (int)(sizeof NAMES / sizeof NAMES[0]);
-    return NAMES;
+    enum { PC_NAMES = sizeof NAMES / sizeof NAMES[0] };
+    static text_font_name names[PC_NAMES + AMIGA_FONT_COUNT];
+    memcpy(names, NAMES, sizeof NAMES);
+    for (int k = 0; k < AMIGA_FONT_COUNT; k++)
+        names[PC_NAMES + k] = {AMIGA_FONTS[k].name, AMIGA_FONTS[k].description};
+    *count = PC_NAMES + AMIGA_FONT_COUNT;
+    return names;
 }

@@ -2,9 +2,12 @@
 // (pc/host/image), from where the programs compile them in:
 // - font_8x16.bin: the board's code page 437 font, 4096 bytes: 256 glyphs
 //   of 16 rows, one byte a row, bit 7 the leftmost pixel;
-// - glyphs_8x16.bin, glyphs_8x8.bin: the glyph stores, every character the
-//   code pages' fonts of that size show, in ascending order of code point,
-//   each as its code point (two bytes, low byte first) and its rows.
+// - glyphs_8x16.bin, glyphs_8x8.bin, glyphs_8x14.bin, glyphs_8x19.bin: the
+//   glyph stores, every character the code pages' fonts of that size show,
+//   in ascending order of code point, each as its code point (two bytes,
+//   low byte first) and its rows;
+// - glyphs_amiga.bin: the Amiga fonts (pc/host/image/amiga_fonts.h), from
+//   the 8x8 glyphs by each font's style, rows doubled.
 //
 // Four kinds of glyph:
 // - graphic characters by the rules of the VGA's character cell: the shades
@@ -24,11 +27,12 @@
 #include <string.h>
 
 #include "font_drawings.h"
+#include "pc/host/image/amiga_fonts.h"
 #include "pc/host/image/code_pages.h"
 
 namespace {
 
-enum { CODE_POINTS = 0x10000, WIDTH = 8, MAX_HEIGHT = 16, LAST_COLUMN = WIDTH - 1 };
+enum { CODE_POINTS = 0x10000, WIDTH = 8, MAX_HEIGHT = 19, LAST_COLUMN = WIDTH - 1 };
 
 enum { SHADES = 3, SHADE_MAX_ROWS = 4, MARK_MAX_ROWS = 3 };
 
@@ -56,7 +60,8 @@ enum mark_kind {
 };
 
 // Where the rules put things in a cell of one height (rows from 0 at the
-// top), and the drawings of that size.
+// top), and the drawings of that size (none for a size whose glyphs are
+// derived from the 8x16 ones).
 struct cell_geometry {
     int height;
     int line_row;        // a single horizontal line; a double one adds the row two above
@@ -126,6 +131,25 @@ const cell_geometry CELL_8X8 = {
         {".....##."},              // ogonek
     },
     .drawings = DRAWINGS_8X8,
+};
+
+// The EGA's 8x14 cells and the VGA's 8x19 cells of its 640x480 graphics
+// mode: the graphic characters by the rules, the others derived from the
+// 8x16 glyphs (derive_glyph).
+const cell_geometry CELL_8X14 = {
+    .height = 14, .line_row = 6, .lower_half_top = 7,
+    .square_top = 3, .square_bottom = 9, .square_left = 1, .square_right = 5,
+    .shades = {{"...#...#", ".#...#.."}, {".#.#.#.#", "#.#.#.#."}, {"##.###.#", ".###.###"}},
+    .capital_top = 0, .small_mark_bottom = 0, .capital_mark_bottom = 0, .capital_mark_gap = 0,
+    .below_top = 0, .marks = {}, .drawings = nullptr,
+};
+
+const cell_geometry CELL_8X19 = {
+    .height = 19, .line_row = 8, .lower_half_top = 9,
+    .square_top = 5, .square_bottom = 11, .square_left = 1, .square_right = 5,
+    .shades = {{"...#...#", ".#...#.."}, {".#.#.#.#", "#.#.#.#."}, {"##.###.#", ".###.###"}},
+    .capital_top = 0, .small_mark_bottom = 0, .capital_mark_bottom = 0, .capital_mark_gap = 0,
+    .below_top = 0, .marks = {}, .drawings = nullptr,
 };
 // clang-format on
 
@@ -535,6 +559,145 @@ void draw_accented(glyph_store *store) {
     }
 }
 
+// ---- Cells of other heights -----------------------------------------------------
+
+// An 8x16 glyph in a cell of HEIGHT rows. Shorter (14): rows 0 and 1, where
+// only the marks over capitals lie, become one row, and the last row, blank
+// but where a glyph joins the one below, goes (its row above shows the
+// same). Taller (19): a row added above and two below, blank, or repeating
+// the edge row when the glyph runs through that edge (the edge row equals
+// the row inside it), so that glyphs that join still meet.
+void derive_glyph(uint8_t *glyph, const uint8_t *from, int height) {
+    enum { FROM_HEIGHT = 16, FROM_LAST = FROM_HEIGHT - 1, ROWS_ABOVE = 1 };
+    if (height < FROM_HEIGHT) {
+        glyph[0] = from[0] | from[1];
+        memcpy(glyph + 1, from + 2, (size_t)(height - 1));
+        return;
+    }
+    bool through_top = from[0] != 0 && from[0] == from[1];
+    bool through_bottom = from[FROM_LAST] != 0 && from[FROM_LAST] == from[FROM_LAST - 1];
+    memcpy(glyph + ROWS_ABOVE, from, FROM_HEIGHT);
+    for (int row = 0; row < ROWS_ABOVE; row++)
+        glyph[row] = through_top ? from[0] : 0;
+    for (int row = ROWS_ABOVE + FROM_HEIGHT; row < height; row++)
+        glyph[row] = through_bottom ? from[FROM_LAST] : 0;
+}
+
+// A store of another height: the graphic characters by the rules at that
+// height, so that boxes and blocks fill the cell; every other character of
+// the 8x16 store derived from its glyph; the inverses from the derived
+// bullet and circle.
+void derive_store(glyph_store *store, const glyph_store *from) {
+    draw_shades(store);
+    draw_line_characters(store);
+    draw_blocks(store);
+    for (int character = 0; character < CODE_POINTS; character++)
+        if (from->drawn[character] && !store->drawn[character])
+            derive_glyph(glyph_of(store, (uint16_t)character), from->glyphs[character],
+                         store->cell->height);
+    draw_inverses(store);
+}
+
+// ---- Amiga fonts ------------------------------------------------------------------
+
+enum { AMIGA_ROWS = 8, BAR_COLUMN = WIDTH / 2 - 1 };
+
+// The codes of ISO 8859-1 that show a character (the others stay blank).
+bool is_latin1_graphic(int code) { return (code >= 0x20 && code < 0x7F) || code >= 0xA0; }
+
+// Letters of ISO 8859-1, which serifs go on (not the signs D7h and F7h).
+bool is_latin1_letter(int code) {
+    return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
+           (code >= 0xC0 && code != 0xD7 && code != 0xF7);
+}
+
+// The bit of column X in a row (bit 7 the leftmost), and whether a row has
+// ink there (none outside the cell).
+uint8_t column_bit(int x) { return (uint8_t)(0x80 >> x); }
+
+bool has_ink(uint8_t row, int x) { return x >= 0 && x < WIDTH && (row & column_bit(x)) != 0; }
+
+// A run of exactly two pixels (a stem) starting at column X.
+bool is_stem(uint8_t row, int x) {
+    return has_ink(row, x) && has_ink(row, x + 1) && !has_ink(row, x - 1) && !has_ink(row, x + 2);
+}
+
+// The + forms' line characters: | in the middle of every row, / and \ as
+// diagonals from corner to corner, - and _ across the whole width on their
+// drawings' rows, so that lines of them join their neighbours. Strokes are
+// one pixel wide in a thin font, two in a bold one.
+void draw_joining_line(uint8_t *rows, int code, bool thin) {
+    for (int row = 0; row < AMIGA_ROWS; row++) {
+        int rising = LAST_COLUMN - row, falling = row;  // the diagonals' pixels
+        if (code == '|')
+            rows[row] = column_bit(BAR_COLUMN) | (thin ? 0 : column_bit(BAR_COLUMN + 1));
+        if (code == '/')
+            rows[row] = column_bit(rising) | (thin || row == 0 ? 0 : column_bit(rising + 1));
+        if (code == '\\')
+            rows[row] = column_bit(falling) | (thin || row == 0 ? 0 : column_bit(falling - 1));
+        if ((code == '-' || code == '_') && rows[row] != 0) rows[row] = 0xFF;
+    }
+}
+
+// Serifs: on the baseline row a stem gets a foot to its right where the
+// pixel beyond the foot is free too, so that stems never merge.
+uint8_t add_feet(uint8_t row) {
+    uint8_t feet = 0;
+    for (int x = 0; x + 2 < WIDTH; x++)
+        if (is_stem(row, x) && !has_ink(row, x + 3)) feet |= column_bit(x + 2);
+    return row | feet;
+}
+
+// Square corners: where a stroke steps diagonally down (a pixel, and one
+// beside it in the row below, with both pixels between them free), the
+// pixel below the first fills the step.
+void square_corners(uint8_t *rows) {
+    for (int row = 0; row + 1 < AMIGA_ROWS; row++) {
+        uint8_t above = rows[row], below = rows[row + 1];
+        uint8_t steps_right = above & (uint8_t)(below << 1) & (uint8_t) ~(above << 1);
+        uint8_t steps_left = above & (uint8_t)(below >> 1) & (uint8_t) ~(above >> 1);
+        rows[row + 1] |= (uint8_t)((steps_right | steps_left) & ~below);
+    }
+}
+
+// Thin strokes: each stem keeps one pixel, the left or the right; bars of
+// three pixels or more stay.
+uint8_t thin(uint8_t row, bool keep_right) {
+    uint8_t thinned = row;
+    for (int x = 0; x + 1 < WIDTH; x++)
+        if (is_stem(row, x)) thinned &= (uint8_t)~column_bit(keep_right ? x : x + 1);
+    return thinned;
+}
+
+// One Amiga font's 256 glyphs of 16 rows: each graphic code's 8x8 glyph
+// drawn in the font's style, its rows doubled. False (with a message) when
+// the 8x8 store lacks a character.
+bool draw_amiga_font(const glyph_store *small, const amiga_font *font, uint8_t *glyphs) {
+    for (int code = 0; code < AMIGA_FONT_GLYPHS; code++) {
+        uint8_t rows[AMIGA_ROWS] = {};
+        if (is_latin1_graphic(code)) {
+            if (!small->drawn[code]) {
+                fprintf(stderr, "make_font: %s: no 8x8 glyph for %02X\n", font->name, code);
+                return false;
+            }
+            memcpy(rows, small->glyphs[code], AMIGA_ROWS);
+        }
+        if ((font->style & AMIGA_SERIFS) && is_latin1_letter(code))
+            rows[AMIGA_ROWS - 2] = add_feet(rows[AMIGA_ROWS - 2]);
+        for (int row = 0; row < AMIGA_ROWS; row++)
+            if (font->style & (AMIGA_THIN | AMIGA_THIN_RIGHT))
+                rows[row] = thin(rows[row], font->style & AMIGA_THIN_RIGHT);
+        if (font->style & AMIGA_SQUARE) square_corners(rows);
+        if (font->style & AMIGA_JOINING_LINES)
+            draw_joining_line(rows, code, font->style & (AMIGA_THIN | AMIGA_THIN_RIGHT));
+        for (int row = 0; row < AMIGA_ROWS; row++) {
+            glyphs[code * AMIGA_FONT_HEIGHT + 2 * row] = rows[row];
+            glyphs[code * AMIGA_FONT_HEIGHT + 2 * row + 1] = rows[row];
+        }
+    }
+    return true;
+}
+
 // ---- The fonts --------------------------------------------------------------------
 
 // Draws every glyph of one size: drawings first, as the rules and the
@@ -610,10 +773,23 @@ int main(int argc, char **argv) {
         return 2;
     }
     static glyph_store large = {&CELL_8X16, {}, {}}, small = {&CELL_8X8, {}, {}};
+    static glyph_store ega = {&CELL_8X14, {}, {}}, vga_graphics = {&CELL_8X19, {}, {}};
     if (!draw_store(&large) || !draw_store(&small)) return 1;
-    if (!has_every_character(&large) || !has_every_character(&small)) return 1;
+    derive_store(&ega, &large);
+    derive_store(&vga_graphics, &large);
+    const glyph_store *stores[] = {&large, &small, &ega, &vga_graphics};
+    for (const glyph_store *store : stores)
+        if (!has_every_character(store)) return 1;
     bool written = write_cp437_font(&large, argv[1], "font_8x16.bin") &&
                    write_store(&large, argv[1], "glyphs_8x16.bin") &&
-                   write_store(&small, argv[1], "glyphs_8x8.bin");
+                   write_store(&small, argv[1], "glyphs_8x8.bin") &&
+                   write_store(&ega, argv[1], "glyphs_8x14.bin") &&
+                   write_store(&vga_graphics, argv[1], "glyphs_8x19.bin");
+    static uint8_t amiga[AMIGA_FONT_COUNT * AMIGA_FONT_GLYPHS * AMIGA_FONT_HEIGHT];
+    size_t amiga_font_bytes = AMIGA_FONT_GLYPHS * AMIGA_FONT_HEIGHT;
+    for (int k = 0; k < AMIGA_FONT_COUNT; k++)
+        if (!draw_amiga_font(&small, &AMIGA_FONTS[k], amiga + k * amiga_font_bytes)) return 1;
+    written = written && write_file(argv[1], "glyphs_amiga.bin", amiga,
+                                    (size_t)AMIGA_FONT_COUNT * amiga_font_bytes);
     return written ? 0 : 1;
 }

@@ -196,5 +196,5 @@ void print_help() {
     const text_font_name *names = text_font_names(&count);
     printf("Fonts:\n");
     for (int i = 0; i < count; i++)
-        printf("  %-14s %s\n", names[i].name, names[i].description);
+        printf("  %-18s %s\n", names[i].name, names[i].description);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include "pc/host/image/amiga_fonts.h"
 #include "pc/host/image/code_pages.h"
 #include "pc/host/image/cp437_font.h"
 #include "pc/host/image/text_fonts.h"
@@ -62,11 +63,16 @@ TEST(TextFonts, NamesGiveTheirFonts) {
         {"cp866", 866, 16},         {"CP737", 737, 16},         {"IBM VGA", 437, 16},
         {"IBM VGA 437", 437, 16},   {"IBM VGA 865", 865, 16},   {"ibm vga 862", 862, 16},
         {"IBM VGA50", 437, 8},      {"IBM VGA50 437", 437, 8},  {"IBM VGA50 866", 866, 8},
-        {"IBM EGA43", 437, 8},      {"IBM EGA43 850", 850, 8},
-        {"IBM EGA", 0, 0},          {"IBM VGA25G", 0, 0},       {"IBM VGA 858", 0, 0},
+        {"IBM EGA43", 437, 8},      {"IBM EGA43 850", 850, 8},  {"IBM EGA", 437, 14},
+        {"IBM EGA 850", 850, 14},   {"ibm ega  ", 437, 14},     {"IBM VGA25G", 437, 19},
+        {"IBM VGA25G 866", 866, 19}, {"IBM VGA50 ", 437, 8},    {"IBM VGA 858", 0, 0},
+        {"IBM EGA 43", 0, 0},       {"IBM VGA25", 0, 0},        {" IBM EGA", 0, 0},
         {"IBM VGA  866", 0, 0},     {"IBM VGA 8666", 0, 0},     {"IBM VGAX", 0, 0},
         {"cp858", 0, 0},            {"cp86", 0, 0},             {"cp", 0, 0},
-        {"Amiga Topaz 1", 0, 0},    {"80x43", 0, 0},            {"", 0, 0},
+        {"Amiga Topaz 1", 819, 16}, {"amiga topaz 2+ ", 819, 16}, {"Amiga P0T-NOoDLE", 819, 16},
+        {"Amiga MicroKnight+", 819, 16}, {"Amiga mOsOul", 819, 16}, {"Amiga Topaz", 0, 0},
+        {"Amiga Topaz 3", 0, 0},    {"Amiga MicroKnight++", 0, 0}, {"80x43", 0, 0},
+        {"", 0, 0},
         // clang-format on
     };
     for (const auto &c : cases) {
@@ -95,12 +101,12 @@ bool is_blank(const uint8_t *glyph) {
     return memcmp(glyph, blank, sizeof blank) == 0;
 }
 
-// In every code page's font of either size, a glyph shows ink unless its
+// In every code page's font of every size, a glyph shows ink unless its
 // character is a blank one or unassigned, and a character code page 437 also
 // has looks as it does there.
 TEST(TextFonts, EveryCodePageHasItsCharactersGlyphs) {
     static text_font cp437, font;
-    for (int height : {16, 8}) {
+    for (int height : {16, 8, 14, 19}) {
         ASSERT_TRUE(text_font_make(437, height, &cp437));
         for (int number : CODE_PAGES) {
             ASSERT_TRUE(text_font_make(number, height, &font)) << number << " 8x" << height;
@@ -112,7 +118,7 @@ TEST(TextFonts, EveryCodePageHasItsCharactersGlyphs) {
                     << number << " 8x" << height << " " << std::hex << code;
                 for (int k = 0; k < 256; k++) {
                     if (CP437_UNICODE[k] != character) continue;
-                    EXPECT_EQ(memcmp(font.glyphs[code], cp437.glyphs[k], 16), 0)
+                    EXPECT_EQ(memcmp(font.glyphs[code], cp437.glyphs[k], TEXT_FONT_MAX_HEIGHT), 0)
                         << number << " " << std::hex << code;
                 }
             }
@@ -137,6 +143,84 @@ TEST(TextFonts, The80x50FontHasAGlyphOfItsOwnForEveryCode) {
     }
     for (int row = 0; row < HEIGHT; row++)
         EXPECT_EQ(font.glyphs[UPPER_HALF][row] ^ font.glyphs[LOWER_HALF][row], 0xFF) << row;
+}
+
+// The 8x14 and 8x19 fonts: lines reach the cell's edges where they leave it,
+// so that boxes stay joined, blocks fill the cell, and the half blocks share
+// it out; the letters keep the 8x16 drawings' shape.
+TEST(TextFonts, TheEgaAndVgaGraphicsFontsFillTheirCells) {
+    enum { VERTICAL = 0xB3, HORIZONTAL = 0xC4, DOUBLE_VERTICAL = 0xBA, DOUBLE_CORNER = 0xC9 };
+    enum { FULL_BLOCK = 0xDB, LOWER_HALF = 0xDC, UPPER_HALF = 0xDF };
+    enum { SINGLE_LINE = 0x18, DOUBLE_LINE = 0x36 };  // the lines' columns in a row
+    static text_font font, large;
+    ASSERT_TRUE(text_font_find("80x25", &large));
+    for (const char *name : {"IBM EGA", "IBM VGA25G"}) {
+        ASSERT_TRUE(text_font_find(name, &font));
+        const int last = font.height - 1;
+        for (int row = 0; row < font.height; row++) {
+            EXPECT_EQ(font.glyphs[VERTICAL][row], SINGLE_LINE) << name << " " << row;
+            EXPECT_EQ(font.glyphs[DOUBLE_VERTICAL][row], DOUBLE_LINE) << name << " " << row;
+            EXPECT_EQ(font.glyphs[FULL_BLOCK][row], 0xFF) << name << " " << row;
+            EXPECT_EQ(font.glyphs[UPPER_HALF][row] ^ font.glyphs[LOWER_HALF][row], 0xFF) << name;
+        }
+        int lines = 0;
+        for (int row = 0; row < font.height; row++)
+            lines += font.glyphs[HORIZONTAL][row] == 0xFF;
+        EXPECT_EQ(lines, 1) << name;
+        EXPECT_EQ(font.glyphs[DOUBLE_CORNER][last], DOUBLE_LINE) << name;  // on to the box's side
+        EXPECT_EQ(font.glyphs[DOUBLE_CORNER][0], 0) << name;
+        // A letter keeps its drawing's rows (8x14 shares out rows 0 and 1
+        // of the 8x16 cell, 8x19 adds a row above).
+        int offset = font.height < 16 ? -1 : 1;
+        for (int row = 2; row < 12; row++)
+            EXPECT_EQ(font.glyphs['A'][row + offset], large.glyphs['A'][row]) << name << " " << row;
+    }
+}
+
+// A stem: a run of exactly two pixels somewhere in a row.
+bool has_stem(uint8_t row) {
+    for (int x = 0; x + 1 < 8; x++) {
+        uint8_t pair = (uint8_t)(0xC0 >> x), around = (uint8_t)((0x100 >> x) | (0x20 >> x));
+        if ((row & pair) == pair && (row & around) == 0) return true;
+    }
+    return false;
+}
+
+// The Amiga fonts: ISO 8859-1 (A9h is the copyright sign, as code page 850's
+// B8h in 8x8), Amiga rows twice as high (each row doubled), the control
+// codes blank; the thin fonts have no two-pixel stroke, Topaz has them; the
+// + forms' bar and slash run through the cell; no two fonts alike.
+TEST(TextFonts, AmigaFontsFollowTheirStyles) {
+    enum { COPYRIGHT = 0xA9, CP850_COPYRIGHT = 0xB8, CELL = 16 };
+    static text_font fonts[AMIGA_FONT_COUNT], cp850;
+    ASSERT_TRUE(text_font_make(850, 8, &cp850));
+    for (int k = 0; k < AMIGA_FONT_COUNT; k++) {
+        const amiga_font &a = AMIGA_FONTS[k];
+        text_font &font = fonts[k];
+        ASSERT_TRUE(text_font_find(a.name, &font)) << a.name;
+        EXPECT_EQ(font.height, CELL);
+        bool thin = a.style & (AMIGA_THIN | AMIGA_THIN_RIGHT), stems = false;
+        for (int code = 0; code < 256; code++)
+            for (int row = 0; row < CELL; row += 2)
+                EXPECT_EQ(font.glyphs[code][row], font.glyphs[code][row + 1]) << a.name << code;
+        for (int row = 0; row < CELL; row++)
+            stems = stems || has_stem(font.glyphs['H'][row]);
+        EXPECT_EQ(stems, !thin) << a.name;
+        for (int code : {0x01, 0x1B, 0x20, 0x7F, 0x80, 0x9F, 0xA0})
+            EXPECT_TRUE(is_blank(font.glyphs[code])) << a.name << " " << code;
+        for (int row = 0; row < CELL && a.style == 0; row++)
+            EXPECT_EQ(font.glyphs[COPYRIGHT][row], cp850.glyphs[CP850_COPYRIGHT][row / 2]) << row;
+        EXPECT_FALSE(is_blank(font.glyphs[COPYRIGHT])) << a.name;
+        bool joining = a.style & AMIGA_JOINING_LINES;
+        EXPECT_EQ(font.glyphs['|'][0] != 0 && font.glyphs['|'][CELL - 1] != 0, joining) << a.name;
+        EXPECT_EQ((font.glyphs['/'][0] & 0x01) && (font.glyphs['/'][CELL - 1] & 0x80), joining)
+            << a.name;
+        EXPECT_EQ((font.glyphs['\\'][0] & 0x80) && (font.glyphs['\\'][CELL - 1] & 0x01), joining)
+            << a.name;
+        for (int other = 0; other < k; other++)
+            EXPECT_NE(memcmp(font.glyphs, fonts[other].glyphs, sizeof font.glyphs), 0)
+                << a.name << " looks like " << AMIGA_FONTS[other].name;
+    }
 }
 
 }  // namespace

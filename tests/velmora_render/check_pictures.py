@@ -4,7 +4,8 @@ and options against the picture's size and chosen pixels (the width a
 file or -c gives, iCE colours from SAUCE or -i, the ninth column of the
 VGA's line characters, fonts, scaling, the stretch), then a batch with a
 bad piece, a ZIP pack, and -s; with ansilove installed, the project's
-sample pack drawn at ansilove's sizes, in no more PNG bytes. Every picture
+sample pack drawn at ansilove's sizes, in no more PNG bytes, and a piece
+in each SAUCE font name ansilove knows at its size. Every picture
 must pass pngcheck.
 Usage: check_pictures.py VELMORA_RENDER MAKE_ART_FIXTURES MAKE_ART_PACK"""
 import os
@@ -87,6 +88,10 @@ CASES = [
     ("retina.bin", BLINK, ["-c", "1", "-r"], (16, 32), []),
     ("small.bin", BLINK, ["-c", "1", "-f", "80x50"], (8, 8), []),
     ("vga50.ans", b"x" + sauce(1, 1, 80, 0, b"IBM VGA50"), [], (640, 8), []),
+    ("ega.ans", b"x" + sauce(1, 1, 80, 0, b"IBM EGA 850"), [], (640, 14), []),
+    ("vga25g.ans", b"x\r\ny" + sauce(1, 1, 80, 0, b"IBM VGA25G"), [], (640, 38), []),
+    # DBh is a letter (U circumflex) in ISO 8859-1, not a block.
+    ("amiga.ans", b"\xdb", ["-f", "Amiga Topaz 2+"], (640, 16), [(0, 15, BLACK)]),
     ("stretch.bin", BLINK, ["-c", "1", "-d"], (8, 22), [(0, 21, RED)]),
     ("legacy.ans", b"x" + sauce(1, 1, 80, 0x08), [], (640, 22), []),
     ("legacy.ans", None, ["--no-stretch"], (640, 16), []),
@@ -278,6 +283,27 @@ def check_against_ansilove(work):
         failures.append(f"sample pack: {our_bytes} PNG bytes, ansilove {their_bytes}")
 
 
+def check_fonts_against_ansilove(work):
+    """A small piece in each SAUCE font name ansilove draws (the Amiga
+    fonts, the VGA's): the same picture size as ansilove -S."""
+    if shutil.which("ansilove") is None:
+        return
+    names = [b"IBM VGA", b"IBM VGA50", b"Amiga Topaz 1", b"Amiga Topaz 1+", b"Amiga Topaz 2",
+             b"Amiga Topaz 2+", b"Amiga P0T-NOoDLE", b"Amiga MicroKnight",
+             b"Amiga MicroKnight+", b"Amiga mOsOul"]
+    for name in names:
+        path = os.path.join(work, "font_size.ans")
+        with open(path, "wb") as f:
+            f.write(b"\xa9 Amiga\r\n/|\\_\r\nthree" + sauce(1, 1, 80, 0, name))
+        ours, theirs = os.path.join(work, "ours.png"), os.path.join(work, "theirs.png")
+        status, _, err = run([path, ours])
+        subprocess.run(["ansilove", "-q", "-S", path, "-o", theirs], check=True,
+                       capture_output=True)
+        if status != 0 or err or load_png(ours)[:2] != load_png(theirs)[:2]:
+            failures.append(f"font {name.decode()}: status {status} {err!r}, "
+                            f"{load_png(ours)[:2]}, ansilove {load_png(theirs)[:2]}")
+
+
 with tempfile.TemporaryDirectory() as work:
     subprocess.run([FIXTURES, work], check=True, capture_output=True)
     check_table(work)
@@ -286,6 +312,7 @@ with tempfile.TemporaryDirectory() as work:
     check_sauce(work)
     check_notes(work)
     check_against_ansilove(work)
+    check_fonts_against_ansilove(work)
 for failure in failures:
     print("FAIL:", failure)
 print("velmora-render pictures:", "all cases pass" if not failures else f"{len(failures)} failures")

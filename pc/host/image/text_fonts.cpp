@@ -6,15 +6,25 @@
 #include <string.h>
 #include <strings.h>
 
+#include "pc/host/image/amiga_fonts.h"
 #include "pc/host/image/code_pages.h"
 
-// The glyph stores, compiled in from pc/host/image/glyphs_8x16.bin and
-// glyphs_8x8.bin (made by the build): records of a code point (two bytes,
-// low byte first) and the glyph's rows, in ascending order of code point.
+// The glyph stores, compiled in from pc/host/image/glyphs_8x16.bin,
+// glyphs_8x8.bin, glyphs_8x14.bin and glyphs_8x19.bin (made by the build):
+// records of a code point (two bytes, low byte first) and the glyph's rows,
+// in ascending order of code point.
 extern const uint8_t GLYPH_STORE_8X16[];
 extern const size_t GLYPH_STORE_8X16_SIZE;
 extern const uint8_t GLYPH_STORE_8X8[];
 extern const size_t GLYPH_STORE_8X8_SIZE;
+extern const uint8_t GLYPH_STORE_8X14[];
+extern const size_t GLYPH_STORE_8X14_SIZE;
+extern const uint8_t GLYPH_STORE_8X19[];
+extern const size_t GLYPH_STORE_8X19_SIZE;
+// The Amiga fonts, from pc/host/image/glyphs_amiga.bin: in the order of
+// AMIGA_FONTS, each 256 glyphs of 16 rows.
+extern const uint8_t GLYPH_STORE_AMIGA[];
+extern const size_t GLYPH_STORE_AMIGA_SIZE;
 
 namespace {
 
@@ -29,6 +39,8 @@ struct glyph_store {
 const glyph_store STORES[] = {
     {16, GLYPH_STORE_8X16, &GLYPH_STORE_8X16_SIZE},
     {8, GLYPH_STORE_8X8, &GLYPH_STORE_8X8_SIZE},
+    {14, GLYPH_STORE_8X14, &GLYPH_STORE_8X14_SIZE},
+    {19, GLYPH_STORE_8X19, &GLYPH_STORE_8X19_SIZE},
 };
 
 const glyph_store *store_of_height(int height) {
@@ -79,7 +91,9 @@ int sauce_code_page(const char *name, const char *prefix) {
 const struct {
     const char *prefix;
     int height;
-} SAUCE_FONTS[] = {{"IBM VGA", 16}, {"IBM VGA50", 8}, {"IBM EGA43", 8}};
+} SAUCE_FONTS[] = {
+    {"IBM VGA", 16}, {"IBM VGA50", 8}, {"IBM VGA25G", 19}, {"IBM EGA", 14}, {"IBM EGA43", 8},
+};
 
 const text_font_name NAMES[] = {
     {"80x25", "code page 437 in 8x16 cells (the default)"},
@@ -98,7 +112,28 @@ const text_font_name NAMES[] = {
     {"cp865", "code page 865, Nordic"},
     {"cp866", "code page 866, Russian"},
     {"cp869", "code page 869, Greek"},
+    {"IBM VGA", "SAUCE's name: 8x16 cells; with a code page: \"IBM VGA 866\""},
+    {"IBM VGA50", "SAUCE's name: 8x8 cells (also with a code page)"},
+    {"IBM VGA25G", "SAUCE's name: 8x19 cells (also with a code page)"},
+    {"IBM EGA", "SAUCE's name: 8x14 cells (also with a code page)"},
+    {"IBM EGA43", "SAUCE's name: 8x8 cells (also with a code page)"},
 };
+
+// The Amiga font of that name (any case), or false.
+bool amiga_font_find(const char *name, text_font *font) {
+    enum { FONT_BYTES = AMIGA_FONT_GLYPHS * AMIGA_FONT_HEIGHT };
+    for (int k = 0; k < AMIGA_FONT_COUNT; k++) {
+        if (strcasecmp(name, AMIGA_FONTS[k].name) != 0) continue;
+        if (GLYPH_STORE_AMIGA_SIZE < (size_t)(k + 1) * FONT_BYTES) return false;
+        text_font made = {AMIGA_FONT_HEIGHT, AMIGA_CODE_PAGE, {}};
+        for (int code = 0; code < AMIGA_FONT_GLYPHS; code++)
+            memcpy(made.glyphs[code], GLYPH_STORE_AMIGA + k * FONT_BYTES + code * AMIGA_FONT_HEIGHT,
+                   AMIGA_FONT_HEIGHT);
+        *font = made;
+        return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -120,7 +155,15 @@ bool text_font_make(int code_page, int height, text_font *font) {
     return true;
 }
 
-bool text_font_find(const char *name, text_font *font) {
+bool text_font_find(const char *given, text_font *font) {
+    enum { LONGEST_NAME = 64 };
+    char name[LONGEST_NAME];
+    size_t length = strlen(given);
+    while (length > 0 && given[length - 1] == ' ')
+        length--;
+    if (length >= sizeof name) return false;
+    memcpy(name, given, length);
+    name[length] = '\0';
     if (strcasecmp(name, "80x25") == 0) return text_font_make(DEFAULT_CODE_PAGE, 16, font);
     if (strcasecmp(name, "80x50") == 0) return text_font_make(DEFAULT_CODE_PAGE, 8, font);
     if (strncasecmp(name, "cp", 2) == 0) {
@@ -131,10 +174,15 @@ bool text_font_find(const char *name, text_font *font) {
         int code_page = sauce_code_page(name, sauce.prefix);
         if (code_page != 0) return text_font_make(code_page, sauce.height, font);
     }
-    return false;
+    return amiga_font_find(name, font);
 }
 
 const text_font_name *text_font_names(int *count) {
-    *count = (int)(sizeof NAMES / sizeof NAMES[0]);
-    return NAMES;
+    enum { PC_NAMES = sizeof NAMES / sizeof NAMES[0] };
+    static text_font_name names[PC_NAMES + AMIGA_FONT_COUNT];
+    memcpy(names, NAMES, sizeof NAMES);
+    for (int k = 0; k < AMIGA_FONT_COUNT; k++)
+        names[PC_NAMES + k] = {AMIGA_FONTS[k].name, AMIGA_FONTS[k].description};
+    *count = PC_NAMES + AMIGA_FONT_COUNT;
+    return names;
 }

@@ -65,6 +65,20 @@ Option: autoscale
 
 Output: PIC.EXE, length $((stub_size + 1500 + 266))"
 
+# Slideshow options: their report lines, and the record fields fadein (76),
+# fadeout, dissolve, autoscale, stopkey and delay (86, whole seconds).
+out=$("$maker" pic /delay=3 /fadeout /dissolve /fadein)
+check "slideshow options: report" same_text "$out" "$banner
+ Input: pic.GIF, length 1500
+Option: fadein
+Option: fadeout
+Option: dissolve
+ Delay: 3
+
+Output: PIC.EXE, length $((stub_size + 1500 + 266))"
+fields=$(od -An -tx1 -j $((stub_size + 1500 + 76)) -N 14 PIC.EXE | tr -d ' \n')
+check "slideshow options: record fields" same_text "$fields" 0100010001000000000003000000
+
 # A list of three: three report blocks, pictures in list order.
 printf 'a\r\nb.gif /mode=2\n/autoscale c\n' > show.lst
 out=$("$maker" @show.lst /cycle=1 /stopkey=32)

@@ -6,6 +6,7 @@ set(PIXOVA_PART_SOURCES
     pixova/core/container.cpp
     pixova/core/fatal.cpp
     pixova/graphics/palette.cpp
+    pixova/graphics/dissolve.cpp
     pixova/graphics/text_mode.cpp
     pixova/maker/output_writer.cpp
     pixova/maker/command_line.cpp

@@ -83,6 +83,16 @@ static void poll_display() {
     if (display_real_time()) timer_follow_real_time();
 }
 
+// snapevery=N: a numbered snapshot at the first look at the clock in each
+// N-th frame, the screen the program shows as board time passes.
+static void snapshot_timed(uint64_t frame) {
+    uint32_t every = board.settings.snap_every;
+    snapshot_unit *s = &board.snapshots;
+    if (every == 0 || frame < s->next_timed_frame) return;
+    s->next_timed_frame = (frame / every + 1) * every;
+    snapshot_on_wait();
+}
+
 // A look at the clock (the display has counted it first, for its key
 // holds): the display polls, and in a new frame the key
 // script's next tokens go to an installed keyboard handler, which runs
@@ -92,6 +102,8 @@ static uint64_t poll_clock(bool retrace) {
     poll_display();
     uint64_t now = timer_now_ns();
     uint64_t frame = now / FRAME_NS;
+    board.keyboard.clock_looked = true;
+    snapshot_timed(frame);
     if (keyboard_frame(frame)) {
         snapshot_on_wait();
         keyboard_send_frame(frame);

@@ -74,6 +74,7 @@ struct board_settings {
     int script_length;
     script_token script[SCRIPT_KEYS_MAX];
     char snap_dir[SNAP_DIR_MAX];              // empty: no snapshots
+    uint32_t snap_every;                      // frames between timed snapshots; 0: none
     char drive_roots[DRIVE_COUNT][PATH_MAX];  // drive= folders, absolute; empty: none
 };
 
@@ -148,7 +149,9 @@ struct keyboard_unit {
     uint32_t idle_checks;   // key checks since the script ran out
     bool dos_scan_pending;  // DOS input: 0 was returned, scan next
     uint8_t dos_scan;
-    uint8_t bios_shift;  // BIOS IRQ 1: Shift and Ctrl held (KEY_SHIFT_*)
+    uint8_t bios_shift;     // BIOS IRQ 1: Shift and Ctrl held (KEY_SHIFT_*)
+    uint64_t typed_due_ns;  // no typed key before this board time (a pause)
+    bool clock_looked;      // the program looked at the clock since its last key check
 };
 
 // The board's clock runs on its own (headless: it moves only where the
@@ -205,6 +208,7 @@ struct snapshot_unit {
     bool folder_known;
     dev_t folder_device;
     ino_t folder_inode;
+    uint64_t next_timed_frame;  // snapevery=: the frame of the next timed snapshot
 };
 
 struct board_state {

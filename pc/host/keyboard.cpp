@@ -222,16 +222,32 @@ static const script_token &next_token() {
     return board.settings.script[board.keyboard.script_next++];
 }
 
+// A pause holds the typed keys after it for its frames of board time. A
+// program that reads a key, or checks for one without looking at the clock
+// since its last check, is only waiting: the clock moves on to the pause's
+// end. One that looks at the clock in between moves it itself.
+static bool typed_pause_over(bool blocking) {
+    keyboard_unit *k = &board.keyboard;
+    if (timer_now_ns() >= k->typed_due_ns) return true;
+    if (k->clock_looked && !blocking) return false;
+    board_poll_spin(k->typed_due_ns);
+    return true;
+}
+
 // For a program waiting for a typed key (no handler installed): tokens up to
 // the first that gives a key. Typed and pressed keys go into the buffer,
-// codes to the BIOS; releases and pauses pass. False when none gave a key.
-// A typed key's break code still due to a handler is dropped with it.
-static bool feed_typed_key() {
+// codes to the BIOS; releases pass, and a pause holds the keys after it
+// (typed_pause_over). False when none gave a key. A typed key's break code
+// still due to a handler is dropped with it.
+static bool feed_typed_key(bool blocking) {
     board_key key;
     board.keyboard.typed_break = 0;
     while (script_left() && !peek(&key)) {
+        if (!typed_pause_over(blocking)) return false;
         const script_token &token = next_token();
-        if (token.kind == TOKEN_TYPE || token.kind == TOKEN_PRESS)
+        if (token.kind == TOKEN_PAUSE)
+            board.keyboard.typed_due_ns = timer_now_ns() + token.value * FRAME_NS;
+        else if (token.kind == TOKEN_TYPE || token.kind == TOKEN_PRESS)
             keyboard_push(token.key);
         else if (token.kind == TOKEN_CODE)
             keyboard_event((uint8_t)token.value);
@@ -322,7 +338,9 @@ static bool key_ready(bool blocking, board_key *key) {
         k->waiting = true;
         board_poll(POLL_KEY_WAIT_START);
     }
-    if (!keyboard_to_handler() && feed_typed_key()) return peek(key);
+    bool fed = !keyboard_to_handler() && feed_typed_key(blocking);
+    k->clock_looked = false;
+    if (fed) return peek(key);
     if (board_user_keys()) {
         while (blocking && !peek(key))
             board_poll(POLL_KEY_WAIT);

@@ -13,7 +13,7 @@
 #include "pc/host/archive_folders.h"
 #include "pc/host/board_state.h"
 
-enum { TOKEN_MAX = 600 };
+enum { TOKEN_MAX = 600, SNAP_EVERY_MAX = 100000 };
 
 typedef bool (*setting_parser)(const char *value, board_settings *s);
 
@@ -121,6 +121,13 @@ static bool parse_snap(const char *value, board_settings *s) {
     return false;
 }
 
+static bool parse_snap_every(const char *value, board_settings *s) {
+    long frames;
+    if (!parse_number(value, 1, SNAP_EVERY_MAX, &frames)) return false;
+    s->snap_every = (uint32_t)frames;
+    return true;
+}
+
 // "D:FOLDER" maps drive D: to a folder that exists, or to an archive
 // (archive_folders.h), like an emulator's mount; each letter once, and never
 // C:, which is the Linux root.
@@ -153,6 +160,7 @@ static const setting SETTINGS[] = {
     {"startmode", parse_start_mode, "3 or 7"},
     {"keys", parse_key, "a character, a named key, +key, -key, ~FRAMES or #HEX"},
     {"snap", parse_snap, "a folder"},
+    {"snapevery", parse_snap_every, "a number of frames, 1 to 100000"},
     {"drive", parse_drive,
      "a letter other than C, \":\" and a folder or .zip archive that exists, each letter "
      "once"},

@@ -83,6 +83,7 @@ enum window_routine : uint8_t {
 enum {
     PLAIN_VGA_KIB = 256,
     WINDOW_KIB = 64,
+    OFFSCREEN_BYTES = 64000,  // mode 0's screen: 320 x 200
 };
 
 struct adapter_record {
@@ -119,3 +120,7 @@ struct screen_state {
 };
 
 extern screen_state screen;
+
+// The segment of the block that rows go to instead of the screen in mode 0
+// (begin_offscreen), 0 while rows go to the screen.
+extern uint16_t offscreen_segment;

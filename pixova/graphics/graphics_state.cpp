@@ -6,9 +6,11 @@
 adapter_record adapter;
 screen_state screen;
 uint16_t vesa_granularity_kib = 0;
+uint16_t offscreen_segment = 0;
 
 void reset_graphics_state() {
     adapter = adapter_record{};
     screen = screen_state{};
     vesa_granularity_kib = 0;
+    offscreen_segment = 0;
 }

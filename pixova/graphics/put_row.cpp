@@ -20,8 +20,15 @@ static void put_in_bank(uint32_t address, uint16_t count, const uint8_t *pixels)
 // The caller keeps the run on the screen. Bytes that would lie beyond the
 // adapter's video memory (at least the 256 KiB of any VGA) are dropped, and a
 // count of 0 writes nothing.
+// Rows drawn off the screen (mode 0 only) stay within its 64000 bytes.
 void put_row(uint16_t x, uint16_t y, uint16_t count, const uint8_t *pixels) {
     uint32_t address = (uint32_t)y * (uint16_t)screen.pitch + x;
+    if (offscreen_segment) {
+        if (address >= OFFSCREEN_BYTES) return;
+        if (count > OFFSCREEN_BYTES - address) count = (uint16_t)(OFFSCREEN_BYTES - address);
+        far_write(offscreen_segment, (uint16_t)address, pixels, count);
+        return;
+    }
     uint32_t memory_end = adapter.memory_kib * 1024;
     if (adapter.memory_kib < PLAIN_VGA_KIB) memory_end = (uint32_t)PLAIN_VGA_KIB * 1024;
     if (address >= memory_end) return;

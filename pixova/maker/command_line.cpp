@@ -57,14 +57,10 @@ static bool apply_show_option(const char *word) {
 static void apply_option(const char *typed) {
     char word[TEXT_SIZE];
     upper_copy(word, typed);
-    if (option_is(word, "/MODE=")) {
-        picture_table[0].mode = mode_option_value(word);
-    } else if (option_is(word, "/AUTOSCALE")) {
-        picture_table[0].autoscale = 1;
-    } else if (!apply_show_option(word)) {
-        tell_cause(typed, "unknown option");
-        fatal_error(role_message());
-    }
+    int applied = apply_picture_option(&picture_table[0], word);
+    if (applied == OPTION_APPLIED || apply_show_option(word)) return;
+    tell_cause(typed, applied == OPTION_BAD_VALUE ? MSG_BAD_DELAY : "unknown option");
+    fatal_error(role_message());
 }
 
 // "@list": the list replaces the table; then slideshow options and an output

@@ -16,6 +16,9 @@ static const char *const notice_lines[] = {
 };
 static const char rule_line[] =
     "=======================================================================";
+// The picture options after the usage text, which names those it always had.
+static const char slideshow_options[] =
+    "        /delay=seconds /fadein /fadeout /dissolve (also on list lines)";
 static const char closing_line[] = "Made pictures stay yours: share the programs freely.";
 
 // Scroll the whole text screen blank and put the cursor at its top left.
@@ -38,6 +41,7 @@ void show_information() {
         printf("   %s\n", line);
     printf("   %s\n", rule_line);
     printf("%s\n", MSG_USAGE);
+    printf("%s\n", slideshow_options);
     printf("   %s\n", rule_line);
     printf("   %s\n", closing_line);
     exit(EXIT_OK);

@@ -41,16 +41,11 @@ static void apply_list_word(int index, const char *word) {
     picture_record *record = &picture_table[index];
     if (is_option_word(word)) {
         char option[TEXT_SIZE];
-        upper_copy(option, word);
-        if (option_is(option, "/MODE=")) {
-            record->mode = mode_option_value(option);
-        } else if (option_is(option, "/AUTOSCALE")) {
-            record->autoscale = 1;
-        } else {
-            tell_cause(word, "unknown option in the list file");
-            fatal_error(MSG_USAGE);
-        }
-        return;
+        int applied = apply_picture_option(record, upper_copy(option, word));
+        if (applied == OPTION_APPLIED) return;
+        tell_cause(word,
+                   applied == OPTION_BAD_VALUE ? MSG_BAD_DELAY : "unknown option in the list file");
+        fatal_error(MSG_USAGE);
     }
     set_picture_name(index, word);
 }

@@ -8,7 +8,19 @@
 
 enum { MAX_MODE_NUMBER = 5 };
 
-static const char *const option_keywords[] = {"/MODE=", "/STOPKEY=", "/CYCLE=", "/AUTOSCALE"};
+static const char *const option_keywords[] = {"/MODE=",  "/STOPKEY=", "/CYCLE=",  "/AUTOSCALE",
+                                              "/DELAY=", "/FADEIN",   "/FADEOUT", "/DISSOLVE"};
+
+// The flag options of a picture: the keyword and the record field it sets.
+static const struct {
+    const char *keyword;
+    uint16_t picture_record::*field;
+} picture_flags[] = {
+    {"/AUTOSCALE", &picture_record::autoscale},
+    {"/FADEIN", &picture_record::fadein},
+    {"/FADEOUT", &picture_record::fadeout},
+    {"/DISSOLVE", &picture_record::dissolve},
+};
 
 char *upper_copy(char *out, const char *text) {
     int i = 0;
@@ -86,6 +98,26 @@ int16_t option_value(const char *word, const char *keyword) {
 int16_t mode_option_value(const char *word) {
     int16_t mode = option_value(word, "/MODE=");
     return mode <= 0 ? (int16_t)0 : mode > MAX_MODE_NUMBER ? (int16_t)MAX_MODE_NUMBER : mode;
+}
+
+// Every picture option is its own keyword: none is a prefix of another.
+int apply_picture_option(picture_record *record, const char *word) {
+    if (option_is(word, "/MODE=")) {
+        record->mode = mode_option_value(word);
+        return OPTION_APPLIED;
+    }
+    if (option_is(word, "/DELAY=")) {
+        int16_t seconds = option_value(word, "/DELAY=");
+        if (seconds < 0) return OPTION_BAD_VALUE;
+        record->delay = seconds;
+        return OPTION_APPLIED;
+    }
+    for (const auto &flag : picture_flags) {
+        if (!option_is(word, flag.keyword)) continue;
+        record->*flag.field = 1;
+        return OPTION_APPLIED;
+    }
+    return OPTION_UNKNOWN;
 }
 
 bool is_option_word(const char *word) {

@@ -33,6 +33,13 @@ bool option_is(const char *word, const char *keyword);
 int16_t option_value(const char *word, const char *keyword);
 // The mode number of a "/MODE=" word: 0 or less gives 0, above 5 gives 5.
 int16_t mode_option_value(const char *word);
+struct picture_record;
+enum { OPTION_APPLIED, OPTION_UNKNOWN, OPTION_BAD_VALUE };
+// Applies an upper-case picture option word to the record: "/MODE=",
+// "/AUTOSCALE", "/DELAY=" (whole seconds, 0 to 32767; a negative value is
+// OPTION_BAD_VALUE), "/FADEIN", "/FADEOUT", "/DISSOLVE".
+int apply_picture_option(picture_record *record, const char *word);
+#define MSG_BAD_DELAY "a delay is 0 to 32767 seconds"
 // A word that begins with "/" is an option, unless it is no option keyword
 // and names a path on a system whose paths begin with "/".
 bool is_option_word(const char *word);

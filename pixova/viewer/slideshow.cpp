@@ -34,7 +34,7 @@ void run_slideshow() {
         index = (int16_t)(index + order.step);
         if (order.wraps && index < 0) index = last;
         if (order.wraps && index > last) index = 0;
-        if (key == tail.stopkey) return;
+        if (key != NO_KEY && key == tail.stopkey) return;
         if (index < 0 || index > last) return;
     }
 }

@@ -9,6 +9,7 @@
 
 #include "pc/host/board.h"
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -98,6 +99,27 @@ TEST_F(Keyboard, ScriptTokensWithoutAHandlerTypeKeys) {
     board_reset("keys=-down ~3 +x #1E + - enter");
     for (uint16_t key : {0x2D78, 0x1E61, 0x0D2B, 0x0C2D, 0x1C0D})
         EXPECT_EQ(call(INT_KEYBOARD, 0x0000).ax, key);
+}
+
+// A pause holds the typed keys after it for its frames of board time. A
+// program that looks at the clock between its checks moves the clock itself
+// and sees the key once the frames have passed; one that only checks, or
+// reads, is waiting: the clock moves on to the key.
+TEST_F(Keyboard, PauseHoldsTypedKeysForItsFrames) {
+    board_reset("keys=a ~35 b");
+    EXPECT_EQ(call(INT_KEYBOARD, 0x0000).al, 'a');
+    int checks = 0;
+    uint16_t ticks;
+    do {
+        ticks = far_read_word(BDA_SEG, BDA_TIMER_TICKS);
+        checks++;
+    } while (call(INT_DOS, 0x0600, 0x00FF).flags & CPU_ZERO_FLAG);
+    EXPECT_GT(checks, 30);
+    EXPECT_NEAR(ticks, 9, 1);  // 35 frames at 70 a second: half a second
+
+    board_reset("keys=~700 c");
+    EXPECT_EQ(call(INT_DOS, 0x0600, 0x00FF).al, 'c');
+    EXPECT_EQ(far_read_word(BDA_SEG, BDA_TIMER_TICKS), 182);  // ten seconds
 }
 
 TEST_F(Keyboard, BlockingReadAfterTheScriptEndsTheRun) {

@@ -58,6 +58,8 @@ TEST(Settings, BadSettingsStopTheBoard) {
         {"keys=#e", "board: bad value '#e' for keys"},
         {"keys=#1G", "board: bad value '#1G' for keys"},
         {"display=x11", "board: bad value 'x11' for display"},
+        {"snapevery=0", "board: bad value '0' for snapevery"},
+        {"snapevery=x", "board: bad value 'x' for snapevery"},
         {"console=cp437", "board: bad value 'cp437' for console"},
         {"vga", "board: unknown setting 'vga'"},
         {"drive=D:/no/such/folder", "board: bad value 'D:/no/such/folder' for drive"},

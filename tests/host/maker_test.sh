@@ -65,6 +65,20 @@ Option: autoscale
 
 Output: PIC.EXE, length $((stub_size + 1500 + 266))"
 
+# Slideshow options: their report lines, and the record fields fadein (76),
+# fadeout, dissolve, autoscale, stopkey and delay (86, whole seconds).
+out=$("$maker" pic /delay=3 /fadeout /dissolve /fadein)
+check "slideshow options: report" same_text "$out" "$banner
+ Input: pic.GIF, length 1500
+Option: fadein
+Option: fadeout
+Option: dissolve
+ Delay: 3
+
+Output: PIC.EXE, length $((stub_size + 1500 + 266))"
+fields=$(od -An -tx1 -j $((stub_size + 1500 + 76)) -N 14 PIC.EXE | tr -d ' \n')
+check "slideshow options: record fields" same_text "$fields" 0100010001000000000003000000
+
 # A list of three: three report blocks, pictures in list order.
 printf 'a\r\nb.gif /mode=2\n/autoscale c\n' > show.lst
 out=$("$maker" @show.lst /cycle=1 /stopkey=32)
@@ -386,6 +400,16 @@ snapshots dos "$maker" --show DOSMADE.EXE
 check "show: the program's screens" [ -s own/0001.png ] && [ -s own/exit.png ]
 check "show: a host program" diff -r own host
 check "show: a DOS program" diff -r own dos
+# It plays the program's delay and fades too: with no key at all the picture
+# fades in, stays a second, fades out and the run ends by itself (a wait for
+# a key would end it with 124).
+"$maker" pic.gif timed /delay=1 /fadein /fadeout > /dev/null
+{ head -c $(($(stat -c %s DOSMADE.EXE) - 1500 - 266)) DOSMADE.EXE  # the stub
+  tail -c +$((stub_size + 1)) TIMED.EXE; } > DOSTIMED.EXE
+mkdir timed
+PCBOARD="display=none keys= snap=timed snapevery=7" "$maker" --show DOSTIMED.EXE > /dev/null
+check "show: a delay ends the picture without a key" [ $? = 0 ]
+check "show: a snapshot every 7 frames of 2 seconds" [ "$(ls timed | grep -c '^0.*png$')" -ge 15 ]
 printf 'hello world\n' > note.txt
 for refusal in "note.txt:not a program that a PIXOVA maker wrote" \
                "$maker:the maker itself, not a program it wrote" \
@@ -393,7 +417,7 @@ for refusal in "note.txt:not a program that a PIXOVA maker wrote" \
     got=$("$maker" --show "${refusal%%:*}" 2>&1 > /dev/null; echo "=$?")
     check "show refused: ${refusal#*:}" same_text "$got" "pixova: ${refusal%%:*}: ${refusal#*:}"$'\n'"=1"
 done
-rm -rf own host dos SHOWN.EXE DOSMADE.EXE note.txt
+rm -rf own host dos timed SHOWN.EXE DOSMADE.EXE TIMED.EXE DOSTIMED.EXE note.txt
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

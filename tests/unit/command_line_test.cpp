@@ -102,6 +102,59 @@ TEST_F(CommandLineTest, SinglePictureNamesAndOptions) {
     }
 }
 
+// The slideshow options of a picture, on the command line and on a list
+// line alike: the record fields they set, and the values refused.
+TEST_F(CommandLineTest, SlideshowOptionsSetTheRecord) {
+    struct {
+        std::string words;
+        int fadein, fadeout, dissolve;
+        long delay;  // -1: refused with the usage text
+    } cases[] = {
+        {"/delay=5", 0, 0, 0, 5},
+        {"/Delay=+7s /fadein", 1, 0, 0, 7},
+        {"/FADEOUT /dissolve /delay=x", 0, 1, 1, 0},
+        {"/fadeinout /fadeoutX", 1, 1, 0, 0},  // keywords are prefixes
+        {"/delay=32767", 0, 0, 0, 32767},
+        {"/delay=65538", 0, 0, 0, 2},
+        {"/delay=-1", 0, 0, 0, -1},
+        {"/delay=40000", 0, 0, 0, -1},  // negative in 16 bits
+        {"/fade", 0, 0, 0, -1},
+        {"/dissolv", 0, 0, 0, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.words);
+        std::vector<std::string> words = {"pic"};
+        for (size_t at = 0, end; at < c.words.size(); at = end + 1) {
+            end = c.words.find(' ', at);
+            if (end == std::string::npos) end = c.words.size();
+            words.push_back(c.words.substr(at, end - at));
+        }
+        write_text("one.lst", "pic " + c.words + "\n");
+        for (bool list : {false, true}) {
+            start(ROLE_MAKER, 1);
+            std::vector<std::string> args = list ? std::vector<std::string>{"@one.lst"} : words;
+            if (c.delay < 0) {
+                EXPECT_EXIT((messages_to_stderr(), parse(args)), ::testing::ExitedWithCode(1),
+                            "Usage:");
+                continue;
+            }
+            parse(args);
+            const picture_record &r = picture_table[0];
+            EXPECT_EQ(r.fadein, c.fadein) << list;
+            EXPECT_EQ(r.fadeout, c.fadeout) << list;
+            EXPECT_EQ(r.dissolve, c.dissolve) << list;
+            EXPECT_EQ(r.delay, c.delay) << list;
+            EXPECT_EQ(r.mode, -1) << list;
+            EXPECT_EQ(r.autoscale, 0) << list;
+        }
+    }
+    // A produced program takes them for this run.
+    start(ROLE_PRODUCED, 1);
+    parse({"/delay=2", "/fadein"});
+    EXPECT_EQ(picture_table[0].delay, 2);
+    EXPECT_EQ(picture_table[0].fadein, 1);
+}
+
 TEST_F(CommandLineTest, SixArgumentsAreAcceptedAndSevenRefused) {
     parse({"pic", "/cycle=2", "/stopkey=13", "/mode=1", "/autoscale", "out"});
     EXPECT_EQ(tail.cycle, 2);
@@ -152,7 +205,7 @@ TEST_F(CommandLineTest, MakerRefusals) {
 
 TEST_F(CommandLineTest, QuestionMarkShowsTheInformationScreenAndStops) {
     EXPECT_EXIT((messages_to_stderr(), parse({"?", "/bad"})), ::testing::ExitedWithCode(0),
-                "PIXOVA 4.4.*Usage:  PIXOVA");
+                "PIXOVA 4.4.*Usage:  PIXOVA.*\n        /delay=seconds /fadein /fadeout /dissolve");
 }
 
 TEST_F(CommandLineTest, UnwritableOutputIsRefusedBeforeWriting) {

@@ -9,6 +9,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -353,4 +354,162 @@ TEST_F(ViewerTest, InstalledGifsShowAsGiflibDecodesThem) {
         compared++;
     }
     std::printf("%d of %zu installed GIF files compared with giflib\n", compared, gifs.size());
+}
+
+namespace {
+
+// What a snapshot of a slideshow of solid pictures shows at its centre: the
+// picture (a, b, c by its strongest component; "-" for black, "text" for the
+// text screen) and how bright (the strongest component, 0 to 255).
+struct moment {
+    std::string picture;
+    int brightness;
+};
+
+moment moment_at(const std::string &path) {
+    png_picture p;
+    if (!read_indexed_png(path, &p) || p.indices.empty() || p.width != 320) return {"text", 0};
+    const uint8_t *rgb = &p.palette[p.indices[(size_t)p.height / 2 * p.width + p.width / 2] * 3];
+    int bright = std::max(rgb[0], std::max(rgb[1], rgb[2]));
+    if (bright == 0) return {"-", 0};
+    return {rgb[0] == bright ? "a" : rgb[1] == bright ? "b" : "c", bright};
+}
+
+// The pictures shown, in order, each once for the snapshots in a row that
+// show it (black between them is left out).
+std::vector<std::string> pictures_in_turn(const std::vector<moment> &moments) {
+    std::vector<std::string> turns;
+    for (const moment &m : moments)
+        if (m.picture != "-" && m.picture != "text" && (turns.empty() || turns.back() != m.picture))
+            turns.push_back(m.picture);
+    return turns;
+}
+
+}  // namespace
+
+// A list shown with /delay=1 /fadein /fadeout and /cycle=1 goes on without
+// keys: each picture rises from black, stays a second, falls to black, and
+// the list starts again; Escape, typed four seconds in (without a key before
+// it), ends the show with the text screen back. Board time, not wall time.
+TEST_F(ViewerTest, ListWithDelayAndFadesRunsByItself) {
+    ASSERT_TRUE(write_file(file("a.gif"), solid_gif(8, 8, 252, 0, 0)));
+    ASSERT_TRUE(write_file(file("b.gif"), solid_gif(8, 8, 0, 252, 0)));
+    ASSERT_TRUE(write_file(file("c.gif"), solid_gif(8, 8, 0, 0, 252)));
+    const std::string options = " /delay=1 /fadein /fadeout\n";
+    std::string list = "a" + options + "b" + options + "c" + options;
+    ASSERT_TRUE(write_file(file("show.lst"), bytes(list.begin(), list.end())));
+    ASSERT_EQ(run("", std::string(PIXOVA_MAKER) + " @show.lst /cycle=1"), 0);
+    ASSERT_EQ(run("snapevery=1 keys=~600 esc", "./SHOW.EXE"), 0) << read_text(file("err.txt"));
+
+    std::vector<moment> moments;
+    for (const std::string &path : numbered_snapshots(dir + "/snaps"))
+        moments.push_back(moment_at(path));
+    ASSERT_GT(moments.size(), 500u);
+    EXPECT_EQ(pictures_in_turn(moments), (std::vector<std::string>{"a", "b", "c", "a", "b"}));
+    int full = 0;
+    for (const moment &m : moments)
+        full = std::max(full, m.brightness);
+    // Picture b: up from black in steps, a second at full, down to black.
+    size_t first = 0, last = 0;
+    for (size_t i = 0; i < moments.size(); i++)
+        if (moments[i].picture == "b") {
+            if (!first) first = i;
+            if (last && i > last + 1) break;  // b's second turn
+            last = i;
+        }
+    ASSERT_GT(first, 0u);
+    EXPECT_EQ(moments[first - 1].picture, "-");
+    EXPECT_EQ(moments[last + 1].picture, "-");
+    int rising = 0, at_full = 0, falling = 0;
+    for (size_t i = first; i <= last; i++) {
+        if (moments[i].brightness == full)
+            at_full++;
+        else if (at_full == 0)
+            rising++;
+        else
+            falling++;
+        if (i > first && at_full == 0) {
+            EXPECT_GE(moments[i].brightness, moments[i - 1].brightness);
+        }
+        if (falling) {
+            EXPECT_LE(moments[i].brightness, moments[i - 1].brightness);
+        }
+    }
+    EXPECT_NEAR(rising, 32, 2);  // 32 steps, one a retrace (a frame)
+    EXPECT_NEAR(falling, 32, 2);
+    EXPECT_NEAR(at_full, 69, 2);                     // 18 ticks of 1/18.2 s at 70 frames a second
+    EXPECT_TRUE(exists(dir + "/snaps/exit.cells"));  // Escape: the text screen is back
+}
+
+// Escape during the first fade in ends the show at once, at a step between
+// black and the picture's colours.
+TEST_F(ViewerTest, EscapeEndsAFadeAtOnce) {
+    ASSERT_TRUE(write_file(file("a.gif"), solid_gif(8, 8, 252, 0, 0)));
+    ASSERT_EQ(run("", std::string(PIXOVA_MAKER) + " a.gif /fadein /fadeout /delay=5"), 0);
+    ASSERT_EQ(run("snapevery=1 keys=~10 esc", "./A.EXE"), 0);
+    std::vector<std::string> snaps = numbered_snapshots(dir + "/snaps");
+    ASSERT_GE(snaps.size(), 8u);
+    moment last = moment_at(snaps.back());
+    EXPECT_EQ(last.picture, "a");
+    EXPECT_GT(last.brightness, 0);
+    EXPECT_LT(last.brightness, 150);
+    EXPECT_TRUE(exists(dir + "/snaps/exit.cells"));
+}
+
+// A 320x200 picture with /dissolve appears over the one before in a
+// scattered order: the screens between hold pixels of both, more of the new
+// one each time, and the last is the new picture.
+TEST_F(ViewerTest, DissolveMixesBothPicturesThenShowsTheNewOne) {
+    auto picture = [](uint32_t seed) {
+        gif_spec spec;
+        spec.width = 320;
+        spec.height = 200;
+        spec.global_bits = 8;
+        spec.global_table = make_colour_table(8, 7);  // one palette for both
+        gif_image_spec image;
+        image.width = 320;
+        image.height = 200;
+        image.pixels = noise_pixels(320 * 200, 256, seed);
+        spec.images.push_back(image);
+        return std::make_pair(encode_gif(spec), image.pixels);
+    };
+    auto a = picture(1), b = picture(2);
+    ASSERT_TRUE(write_file(file("a.gif"), a.first));
+    ASSERT_TRUE(write_file(file("b.gif"), b.first));
+    ASSERT_TRUE(write_file(file("show.lst"), {'a', '\n', 'b', ' ', '/', 'd', 'i', 's', 's', 'o',
+                                              'l', 'v', 'e', '\n'}));
+    ASSERT_EQ(run("", std::string(PIXOVA_MAKER) + " @show.lst"), 0);
+    ASSERT_EQ(run("snapevery=1 keys=x ~100 x", "./SHOW.EXE"), 0) << read_text(file("err.txt"));
+
+    // Each snapshot's colour at every pixel against a's and b's colours.
+    std::vector<std::string> snaps = numbered_snapshots(dir + "/snaps");
+    ASSERT_GT(snaps.size(), 40u);
+    int mixed = 0, previous_b = -1;
+    bool a_shown = false;
+    for (size_t n = 0; n < snaps.size(); n++) {
+        png_picture p;
+        ASSERT_TRUE(read_indexed_png(snaps[n], &p));
+        ASSERT_EQ(p.width * p.height, 64000);
+        int from_a = 0, from_b = 0, other = 0;
+        for (size_t i = 0; i < 64000; i++) {
+            const uint8_t *shown = &p.palette[p.indices[i] * 3];
+            bool is_a = memcmp(shown, &p.palette[a.second[i] * 3], 3) == 0;
+            bool is_b = memcmp(shown, &p.palette[b.second[i] * 3], 3) == 0;
+            from_a += is_a && !is_b;
+            from_b += is_b && !is_a;
+            other += !is_a && !is_b;
+        }
+        if (!a_shown && other > 0) continue;  // a being drawn
+        a_shown = true;
+        EXPECT_EQ(other, 0) << n;
+        EXPECT_GE(from_b, previous_b) << n;
+        previous_b = from_b;
+        if (from_a > 6000 && from_b > 6000) mixed++;
+        if (n + 1 == snaps.size()) {
+            EXPECT_EQ(from_a, 0);
+            EXPECT_EQ(p.indices, b.second);
+        }
+    }
+    EXPECT_TRUE(a_shown);
+    EXPECT_GE(mixed, 40);
 }

@@ -293,7 +293,8 @@ def make_on_page(checks, page, site, host, dos, run_dos, work):
     shutil.copy(os.path.join(site, 'examples', 'demo', 'TILES.GIF'), picture)
     bad = os.path.join(folder, 'BAD.GIF')
     open(bad, 'wb').write(b'not a picture')
-    options = ['/mode=2', '/autoscale']
+    # The long delay never runs out here; Escape skips the fade out.
+    options = ['/mode=2', '/autoscale', '/delay=30', '/fadeout']
 
     page.open('#quiet')
     page.driver.find_element('id', 'make-files').send_keys(bad)
@@ -311,6 +312,8 @@ def make_on_page(checks, page, site, host, dos, run_dos, work):
 
     page.js("document.getElementById('make-mode').value = '2'")
     page.js("document.getElementById('make-autoscale').checked = true")
+    page.js("document.getElementById('make-delay').value = '30'")
+    page.js("document.getElementById('make-fadeout').checked = true")
     page.js("document.getElementById('make-files').value = ''")
     page.driver.find_element('id', 'make-files').send_keys(picture)
     page.js("document.getElementById('make-run').click()")

@@ -131,23 +131,31 @@ const page = (() => {
 
     // ---- Make ------------------------------------------------------------------------
 
-    function makeOptions(several) {
+    // The options of each picture: its mode, autoscale, delay and fades.
+    function pictureOptions() {
         const options = [];
-        const mode = $('make-mode').value, cycle = $('make-cycle').value;
-        const stopKey = $('make-stopkey').value;
-        if (!several && mode !== '') options.push('/mode=' + mode);
-        if (!several && $('make-autoscale').checked) options.push('/autoscale');
-        if (several && cycle !== '') options.push('/cycle=' + cycle);
-        if (several && stopKey !== '') options.push('/stopkey=' + stopKey);
+        const mode = $('make-mode').value, delay = $('make-delay').value;
+        if (mode !== '') options.push('/mode=' + mode);
+        if ($('make-autoscale').checked) options.push('/autoscale');
+        if (delay !== '' && delay !== '0') options.push('/delay=' + delay);
+        for (const flag of ['fadein', 'fadeout', 'dissolve'])
+            if ($('make-' + flag).checked) options.push('/' + flag);
         return options;
     }
 
-    // Several pictures without a list get one: a line each, with the mode
-    // and autoscale chosen.
+    function makeOptions(several) {
+        if (!several) return pictureOptions();
+        const options = [];
+        const cycle = $('make-cycle').value, stopKey = $('make-stopkey').value;
+        if (cycle !== '') options.push('/cycle=' + cycle);
+        if (stopKey !== '') options.push('/stopkey=' + stopKey);
+        return options;
+    }
+
+    // Several pictures without a list get one: a line each, with the
+    // picture options chosen.
     function listOf(names) {
-        const mode = $('make-mode').value;
-        const extra = (mode !== '' ? ' /mode=' + mode : '') +
-                      ($('make-autoscale').checked ? ' /autoscale' : '');
+        const extra = pictureOptions().map(o => ' ' + o).join('');
         return new TextEncoder().encode(names.map(n => n + extra + '\r\n').join(''));
     }
 

@@ -132,19 +132,20 @@ static FILE *create_temporary_gif(int index) {
     return fdopen(fd, "wb");
 }
 
-static void convert_picture(int index, const picture_info *info, long bytes) {
+static void convert_picture(int index, const picture_info *info) {
     const char *path = picture_files[index];
     picture_record *record = &picture_table[index];
     char cause[CAUSE_LENGTH];
     bool swaps = orientation_swaps(info->orientation);
     int width = swaps ? info->height : info->width, height = swaps ? info->width : info->height;
-    check_limits(index, info, bytes);
     int mode = record->mode != MODE_BY_HEIGHT ? record->mode
                                               : mode_for_height(height > 0xffff ? 0xffff : height);
     int out_w, out_h;
     fitted_size(mode, width, height, record->autoscale, &out_w, &out_h);
+    cause[0] = 0;
     if (!decode_picture(path, info, swaps ? out_h : out_w, swaps ? out_w : out_h, cause))
         refuse(index, cause);
+    if (cause[0]) tell_cause(shown_picture_name(index), cause);
     uint8_t *rgba = fit_finish(info->orientation, &out_w, &out_h);
     if (!rgba) refuse(index, "out of memory");
     FILE *out = create_temporary_gif(index);
@@ -198,8 +199,12 @@ void convert_pictures() {
         }
         picture_info info;
         info.format = format;
+        info.width = info.height = 1;
+        info.whole = false;
+        check_limits(i, &info, bytes);
         char cause[CAUSE_LENGTH];
         if (!probe_picture(picture_files[i], &info, cause)) refuse(i, cause);
-        convert_picture(i, &info, bytes);
+        check_limits(i, &info, bytes);
+        convert_picture(i, &info);
     }
 }

@@ -82,6 +82,14 @@ static int count_images(FILE *file) {
     }
 }
 
+// Where the maker converts pictures, /convert makes an animation its first
+// frame.
+#ifdef PIXOVA_CONVERTS
+#define CONVERT_HINT " (/convert shows its first frame)"
+#else
+#define CONVERT_HINT ""
+#endif
+
 // A picture that shows nothing is refused; an animation is pointed out.
 static void check_picture(int index) {
     FILE *file = fopen(picture_source(index), "rb");
@@ -97,9 +105,8 @@ static void check_picture(int index) {
     if (images > 1) {
         char cause[CAUSE_SIZE];
         snprintf(cause, sizeof cause,
-                 "an animation of %d images; the program draws them one over another "
-                 "(/convert shows its first frame)",
-                 images);
+                 "an animation of %d images; the program draws them one over another%s", images,
+                 CONVERT_HINT);
         tell_cause(name, cause);
     }
 }

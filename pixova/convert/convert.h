@@ -39,7 +39,8 @@ const char *format_name(int format);
 // Reads the picture's header; false with cause filled when it cannot.
 bool probe_picture(const char *path, picture_info *info, char *cause);
 // Decodes the picture row by row into the fit (picture_fit.cpp), which it
-// begins for out_width x out_height in the file's orientation.
+// begins for out_width x out_height in the file's orientation. A picture
+// read in part (damaged data) succeeds with a notice in cause.
 bool decode_picture(const char *path, const picture_info *info, int out_width, int out_height,
                     char *cause);
 

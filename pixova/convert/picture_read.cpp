@@ -163,7 +163,10 @@ static void jpeg_failed(j_common_ptr jpeg) {
     longjmp(failure->jump, 1);
 }
 
-static void jpeg_quiet(j_common_ptr, int) {}
+// Warnings (damaged data the library reads past) are counted, not printed.
+static void jpeg_quiet(j_common_ptr jpeg, int level) {
+    if (level < 0) jpeg->err->num_warnings++;
+}
 
 static unsigned exif_number(const uint8_t *p, int bytes, bool big_endian) {
     unsigned value = 0;
@@ -255,6 +258,10 @@ static bool read_jpeg(FILE *file, picture_info *info, bool decode, int out_w, in
                     fit_row(y, row);
                 }
                 jpeg_finish_decompress(&jpeg);
+                if (failure.manager.num_warnings)
+                    snprintf(cause, CAUSE_LENGTH,
+                             "the JPEG's data is damaged or ends early; the program shows what "
+                             "it holds");
                 done = true;
             }
         }

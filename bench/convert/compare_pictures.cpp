@@ -29,14 +29,16 @@ static void blur(const double *in, double *out, int w, int h, const double *kern
         for (int x = 0; x < w; x++) {
             double s = 0, n = 0;
             for (int k = -RADIUS; k <= RADIUS; k++)
-                if (x + k >= 0 && x + k < w) s += kernel[k + RADIUS] * in[y * w + x + k], n += kernel[k + RADIUS];
+                if (x + k >= 0 && x + k < w)
+                    s += kernel[k + RADIUS] * in[y * w + x + k], n += kernel[k + RADIUS];
             tmp[y * w + x] = s / n;
         }
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             double s = 0, n = 0;
             for (int k = -RADIUS; k <= RADIUS; k++)
-                if (y + k >= 0 && y + k < h) s += kernel[k + RADIUS] * tmp[(y + k) * w + x], n += kernel[k + RADIUS];
+                if (y + k >= 0 && y + k < h)
+                    s += kernel[k + RADIUS] * tmp[(y + k) * w + x], n += kernel[k + RADIUS];
             out[y * w + x] = s / n;
         }
     free(tmp);
@@ -69,7 +71,8 @@ int main(int argc, char **argv) {
         blur(planes[4], xy, w, h, kernel);
         double sum = 0;
         for (size_t i = 0; i < n; i++) {
-            double vx = xx[i] - mx[i] * mx[i], vy = yy[i] - my[i] * my[i], cov = xy[i] - mx[i] * my[i];
+            double vx = xx[i] - mx[i] * mx[i], vy = yy[i] - my[i] * my[i],
+                   cov = xy[i] - mx[i] * my[i];
             sum += (2 * mx[i] * my[i] + c1) * (2 * cov + c2) /
                    ((mx[i] * mx[i] + my[i] * my[i] + c1) * (vx + vy + c2));
         }

@@ -21,15 +21,18 @@ static double noise(unsigned *seed) {
 
 static void sky(double u, double v, unsigned *, double p, double c[3]) {
     double hill = 0.6 + 0.1 * sin(u * 9 + p) + 0.05 * sin(u * 23 + 2 * p);
-    if (v < hill) c[0] = 0.3 + 0.5 * v, c[1] = 0.5 + 0.4 * v, c[2] = 0.95 - 0.2 * v;
-    else c[0] = 0.2 + 0.2 * (v - hill), c[1] = 0.45 - 0.2 * (v - hill), c[2] = 0.15;
+    if (v < hill)
+        c[0] = 0.3 + 0.5 * v, c[1] = 0.5 + 0.4 * v, c[2] = 0.95 - 0.2 * v;
+    else
+        c[0] = 0.2 + 0.2 * (v - hill), c[1] = 0.45 - 0.2 * (v - hill), c[2] = 0.15;
     double sun = hypot(u - 0.7, v - 0.25);
     if (sun < 0.08) c[0] = 1, c[1] = 0.9, c[2] = 0.6;
 }
 
 static void plasma(double u, double v, unsigned *, double p, double c[3]) {
     double a = sin(u * 7 * p + v * 3) + sin(hypot(u - 0.5, v - 0.4) * 14 * p) + sin(v * 9 - u * 5);
-    c[0] = 0.5 + 0.5 * sin(a * 1.3), c[1] = 0.5 + 0.5 * sin(a * 1.7 + 2), c[2] = 0.5 + 0.5 * sin(a + 4);
+    c[0] = 0.5 + 0.5 * sin(a * 1.3), c[1] = 0.5 + 0.5 * sin(a * 1.7 + 2),
+    c[2] = 0.5 + 0.5 * sin(a + 4);
 }
 
 static void grain(double u, double v, unsigned *seed, double p, double c[3]) {
@@ -46,8 +49,10 @@ static void colour_noise(double, double, unsigned *seed, double p, double c[3]) 
 static void portrait(double u, double v, unsigned *seed, double p, double c[3]) {
     double face = hypot((u - 0.5) * 1.3, v - 0.45);
     double light = 0.75 + 0.25 * cos(face * 6 + p);
-    if (face < 0.3) c[0] = 0.93 * light, c[1] = 0.72 * light, c[2] = 0.6 * light;
-    else c[0] = 0.25 + 0.3 * u, c[1] = 0.3 + 0.2 * v, c[2] = 0.35 + 0.1 * sin(u * 8);
+    if (face < 0.3)
+        c[0] = 0.93 * light, c[1] = 0.72 * light, c[2] = 0.6 * light;
+    else
+        c[0] = 0.25 + 0.3 * u, c[1] = 0.3 + 0.2 * v, c[2] = 0.35 + 0.1 * sin(u * 8);
     for (int k = 0; k < 3; k++)
         c[k] += (noise(seed) - 0.5) * 0.03;
 }
@@ -64,7 +69,7 @@ static void drawing(double u, double v, unsigned *, double p, double c[3]) {
 
 static void bands(double u, double v, unsigned *, double p, double c[3]) {
     int band = (int)(u * 8 * p) + (int)(v * 6);
-    static const double colours[6][3] = {{0.9, 0.1, 0.1}, {0.1, 0.7, 0.2}, {0.1, 0.2, 0.9},
+    static const double colours[6][3] = {{0.9, 0.1, 0.1},   {0.1, 0.7, 0.2}, {0.1, 0.2, 0.9},
                                          {0.95, 0.85, 0.1}, {0.5, 0.1, 0.6}, {0.05, 0.05, 0.05}};
     memcpy(c, colours[band % 6], sizeof colours[0]);
     double shade = 0.6 + 0.4 * v;
@@ -74,7 +79,8 @@ static void bands(double u, double v, unsigned *, double p, double c[3]) {
 
 static void radial(double u, double v, unsigned *, double p, double c[3]) {
     double r = hypot(u - 0.5, v - 0.5), a = atan2(v - 0.5, u - 0.5);
-    c[0] = 0.5 + 0.5 * cos(a * p), c[1] = 0.5 + 0.5 * cos(a * p + 2.1), c[2] = 0.5 + 0.5 * cos(a * p + 4.2);
+    c[0] = 0.5 + 0.5 * cos(a * p), c[1] = 0.5 + 0.5 * cos(a * p + 2.1),
+    c[2] = 0.5 + 0.5 * cos(a * p + 4.2);
     for (int k = 0; k < 3; k++)
         c[k] *= 1 - r;
 }
@@ -84,13 +90,27 @@ static const struct {
     painter paint;
     double param;
 } pictures[] = {
-    {"sky1", sky, 0},         {"sky2", sky, 2},          {"sky3", sky, 4},
-    {"plasma1", plasma, 0.7}, {"plasma2", plasma, 1.3},  {"plasma3", plasma, 2.1},
-    {"grain1", grain, 1},     {"grain2", grain, 3},      {"noise1", colour_noise, 1},
-    {"noise2", colour_noise, 0.5}, {"portrait1", portrait, 0}, {"portrait2", portrait, 2},
-    {"portrait3", portrait, 5}, {"drawing1", drawing, 1}, {"drawing2", drawing, 2.5},
-    {"drawing3", drawing, 4}, {"bands1", bands, 1},      {"bands2", bands, 2.5},
-    {"radial1", radial, 3},   {"radial2", radial, 7},    {"radial3", radial, 12},
+    {"sky1", sky, 0},
+    {"sky2", sky, 2},
+    {"sky3", sky, 4},
+    {"plasma1", plasma, 0.7},
+    {"plasma2", plasma, 1.3},
+    {"plasma3", plasma, 2.1},
+    {"grain1", grain, 1},
+    {"grain2", grain, 3},
+    {"noise1", colour_noise, 1},
+    {"noise2", colour_noise, 0.5},
+    {"portrait1", portrait, 0},
+    {"portrait2", portrait, 2},
+    {"portrait3", portrait, 5},
+    {"drawing1", drawing, 1},
+    {"drawing2", drawing, 2.5},
+    {"drawing3", drawing, 4},
+    {"bands1", bands, 1},
+    {"bands2", bands, 2.5},
+    {"radial1", radial, 3},
+    {"radial2", radial, 7},
+    {"radial3", radial, 12},
 };
 
 static void paint_rows(painter paint, double param, int w, int h, int y0, int rows, unsigned *seed,

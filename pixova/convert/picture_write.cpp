@@ -1,7 +1,9 @@
-// The fitted picture as a 256-colour GIF: the palette chosen for what the
-// VGA DAC shows (6 bits a channel, so the lowest two bits of each 8-bit
-// component are left out of the choice), Floyd-Steinberg dithering unless
-// asked not to, and one plain (never interlaced) image written by giflib.
+// The fitted picture as a 256-colour GIF: the palette chosen by
+// libimagequant and each entry put at the VGA DAC level nearest to it (6
+// bits a channel, where the program would cut the lowest two bits off),
+// Floyd-Steinberg dithering unless asked not to, and one plain (never
+// interlaced) image written by giflib. Choosing among the DAC's levels
+// only (posterizing) measured worse: its dithering grains smooth skies.
 #include <gif_lib.h>
 #include <libimagequant.h>
 #include <stdlib.h>
@@ -12,6 +14,7 @@
 enum {
     MAX_COLOURS = 256,
     DAC_LOST_BITS = 2,  // 8-bit components shown by a 6-bit DAC
+    DAC_MAX = 63,
     GIF_COLOUR_BITS = 8,
 };
 
@@ -35,6 +38,18 @@ static void put_black_first(liq_palette *palette, uint8_t *pixels, size_t count)
         pixels[i] = pixels[i] == black ? 0 : pixels[i] == 0 ? (uint8_t)black : pixels[i];
 }
 
+// Each entry at the DAC level nearest to it, written so that the program's
+// conversion (the component shifted right by 2) gives that level exactly.
+static void round_to_dac(liq_palette *palette) {
+    for (unsigned i = 0; i < palette->count; i++) {
+        uint8_t *c = &palette->entries[i].r;
+        for (int k = 0; k < 3; k++) {
+            int level = (c[k] * DAC_MAX + 127) / 255;
+            c[k] = (uint8_t)(level << DAC_LOST_BITS | level >> (6 - DAC_LOST_BITS));
+        }
+    }
+}
+
 // Quantizes into pixels and palette; false when the library fails.
 static bool choose_palette(const uint8_t *rgba, int width, int height, bool dither,
                            bool black_first, uint8_t *pixels, liq_palette *palette) {
@@ -44,13 +59,13 @@ static bool choose_palette(const uint8_t *rgba, int width, int height, bool dith
     bool done = false;
     if (image) {
         liq_set_max_colors(attr, MAX_COLOURS);
-        liq_set_min_posterization(attr, DAC_LOST_BITS);
         if (black_first) liq_image_add_fixed_color(image, liq_color{0, 0, 0, 255});
         if (liq_image_quantize(image, attr, &result) == LIQ_OK) {
             liq_set_dithering_level(result, dither ? 1.0f : 0.0f);
             size_t count = (size_t)width * height;
             if (liq_write_remapped_image(result, image, pixels, count) == LIQ_OK) {
                 *palette = *liq_get_palette(result);
+                round_to_dac(palette);
                 if (black_first) put_black_first(palette, pixels, count);
                 done = true;
             }

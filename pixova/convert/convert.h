@@ -45,7 +45,7 @@ bool decode_picture(const char *path, const picture_info *info, int out_width, i
                     char *cause);
 
 // --- picture_fit.cpp
-// Area averaging in linear light from in_width x in_height to out_width x
+// Lanczos resampling in linear light from in_width x in_height to out_width x
 // out_height; rows come in any order, 8-bit sRGB with alpha, composed over
 // black. False when memory runs short.
 bool fit_begin(int in_width, int in_height, int out_width, int out_height);

@@ -1,9 +1,8 @@
-// Fitting a picture to its screen size: area averaging in linear light.
-// Every output pixel is the mean of the input area it covers, each input
-// pixel weighted by the part of it inside; colours are averaged as light
-// (sRGB decoded to linear), and alpha composes them over black first.
-// Rows may arrive in any order: each adds its share to the output rows it
-// overlaps, so only the output is held.
+// Fitting a picture to its screen size: Lanczos resampling (three lobes) in
+// linear light, one side after the other. Colours are mixed as light (sRGB
+// decoded to linear), and alpha composes them over black first. Rows may
+// arrive in any order: each adds its weighted share to the output rows whose
+// kernel reaches it, so only the output is held.
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,6 +11,7 @@
 
 enum {
     CHANNELS = 3,
+    LOBES = 3,
     LINEAR_STEPS = 4096,  // linear light back to sRGB through a table this fine
 };
 
@@ -23,12 +23,14 @@ struct span {
 
 static struct {
     int in_width, in_height, out_width, out_height;
-    float *output;   // out_width x out_height x 3, linear light
-    float *row;      // one input row, linear light
-    float *hrow;     // that row averaged across
-    span *columns;   // per output column
-    float *weights;  // the columns' weights
-    float scale_y;   // input rows per output row
+    float *output;  // out_width x out_height x 3, linear light
+    float *row;     // one input row, linear light
+    float *hrow;    // that row averaged across
+    span *columns;  // per output column
+    span *rows;     // per output row
+    float *column_weights, *row_weights;
+    float scale_y;  // input rows per output row
+    int reach;      // output rows an input row can reach, either side
 } fit;
 
 static float to_linear[256];
@@ -50,19 +52,44 @@ static void build_tables() {
         to_srgb[i] = (uint8_t)lrintf(srgb_encode((float)i / LINEAR_STEPS) * 255);
 }
 
-// Output pixel j covers input [j*scale, (j+1)*scale); an input pixel i
-// weighs its overlap with that, over scale, so the weights sum to 1.
-static int overlaps(int j, float scale, int in_size, int *first, float *weights) {
-    double start = j * (double)scale, end = (j + 1) * (double)scale;
-    int i0 = (int)floor(start), i1 = (int)ceil(end);
-    if (i1 > in_size) i1 = in_size;
-    if (i1 <= i0) i1 = i0 + 1;
-    *first = i0;
-    for (int i = i0; i < i1; i++) {
-        double lo = i > start ? i : start, hi = i + 1 < end ? i + 1 : end;
-        weights[i - i0] = (float)((hi > lo ? hi - lo : 0) / scale);
+// Lanczos with three lobes: sinc(x) sinc(x/3) within |x| < 3.
+static double lanczos(double x) {
+    if (x == 0) return 1;
+    if (x <= -LOBES || x >= LOBES) return 0;
+    double px = M_PI * x;
+    return LOBES * sin(px) * sin(px / LOBES) / (px * px);
+}
+
+// The inputs output pixel j draws on: the kernel centred on j's centre in
+// input coordinates, widened by the scale when reducing, its weights
+// summing to 1 (so the edges renormalize instead of darkening).
+static void make_span(int j, double scale, int in_size, int most, span *s) {
+    double centre = (j + 0.5) * scale, width = scale > 1 ? scale : 1, support = LOBES * width;
+    int first = (int)floor(centre - support), last = (int)ceil(centre + support);
+    if (first < 0) first = 0;
+    if (last > in_size - 1) last = in_size - 1;
+    if (last - first + 1 > most) last = first + most - 1;
+    double sum = 0;
+    for (int i = first; i <= last; i++)
+        sum += s->weights[i - first] = (float)lanczos((i + 0.5 - centre) / width);
+    for (int i = first; i <= last; i++)
+        s->weights[i - first] = (float)(s->weights[i - first] / sum);
+    s->first = first;
+    s->count = last - first + 1;
+}
+
+// Spans for every output pixel of a side, their weights in one block.
+static span *make_spans(int out_size, int in_size, float **weights) {
+    double scale = (double)in_size / out_size;
+    int most = (int)ceil(2 * LOBES * (scale > 1 ? scale : 1)) + 2;
+    span *spans = (span *)malloc((size_t)out_size * sizeof(span));
+    *weights = (float *)malloc((size_t)out_size * most * sizeof(float));
+    if (!spans || !*weights) return spans;
+    for (int j = 0; j < out_size; j++) {
+        spans[j].weights = *weights + (size_t)j * most;
+        make_span(j, scale, in_size, most, &spans[j]);
     }
-    return i1 - i0;
+    return spans;
 }
 
 void fit_abandon() {
@@ -70,7 +97,9 @@ void fit_abandon() {
     free(fit.row);
     free(fit.hrow);
     free(fit.columns);
-    free(fit.weights);
+    free(fit.rows);
+    free(fit.column_weights);
+    free(fit.row_weights);
     memset(&fit, 0, sizeof fit);
 }
 
@@ -82,27 +111,22 @@ bool fit_begin(int in_width, int in_height, int out_width, int out_height) {
     fit.out_width = out_width;
     fit.out_height = out_height;
     fit.scale_y = (float)in_height / out_height;
-    float scale_x = (float)in_width / out_width;
-    int most = (int)ceil(scale_x) + 2;
+    fit.reach = (int)ceil(LOBES * (fit.scale_y > 1 ? 1 : 1 / fit.scale_y)) + 2;
     fit.output = (float *)calloc((size_t)out_width * out_height, CHANNELS * sizeof(float));
     fit.row = (float *)malloc((size_t)in_width * CHANNELS * sizeof(float));
     fit.hrow = (float *)malloc((size_t)out_width * CHANNELS * sizeof(float));
-    fit.columns = (span *)malloc((size_t)out_width * sizeof(span));
-    fit.weights = (float *)malloc((size_t)out_width * most * sizeof(float));
-    if (!fit.output || !fit.row || !fit.hrow || !fit.columns || !fit.weights) {
+    fit.columns = make_spans(out_width, in_width, &fit.column_weights);
+    fit.rows = make_spans(out_height, in_height, &fit.row_weights);
+    if (!fit.output || !fit.row || !fit.hrow || !fit.columns || !fit.rows || !fit.column_weights ||
+        !fit.row_weights) {
         fit_abandon();
         return false;
-    }
-    for (int x = 0; x < out_width; x++) {
-        span *s = &fit.columns[x];
-        s->weights = fit.weights + (size_t)x * most;
-        s->count = overlaps(x, scale_x, in_width, &s->first, s->weights);
     }
     return true;
 }
 
-// An input row to linear light over black, averaged across to the output
-// width, then added to each output row it overlaps by its share.
+// An input row to linear light over black, resampled across to the output
+// width, then added to each output row whose kernel reaches it.
 void fit_row(int y, const uint8_t *rgba) {
     if (y < 0 || y >= fit.in_height) return;
     for (int x = 0; x < fit.in_width; x++, rgba += 4) {
@@ -119,11 +143,12 @@ void fit_row(int y, const uint8_t *rgba) {
                 sum[c] += s->weights[k] * in[c];
         memcpy(fit.hrow + (size_t)x * CHANNELS, sum, sizeof sum);
     }
-    double top = y / (double)fit.scale_y, bottom = (y + 1) / (double)fit.scale_y;
-    for (int j = (int)floor(top); j < bottom && j < fit.out_height; j++) {
-        double lo = j > top ? j : top, hi = j + 1 < bottom ? j + 1 : bottom;
-        float share = (float)(hi - lo);
-        if (share <= 0) continue;
+    int nearest = (int)(y / fit.scale_y);
+    for (int j = nearest - fit.reach; j <= nearest + fit.reach; j++) {
+        if (j < 0 || j >= fit.out_height) continue;
+        const span *s = &fit.rows[j];
+        if (y < s->first || y >= s->first + s->count) continue;
+        float share = s->weights[y - s->first];
         float *out = fit.output + (size_t)j * fit.out_width * CHANNELS;
         for (int i = 0; i < fit.out_width * CHANNELS; i++)
             out[i] += share * fit.hrow[i];

@@ -23,7 +23,7 @@ enum {
     EXIF_MARKER = JPEG_APP0 + 1,
     EXIF_ORIENTATION_TAG = 0x0112,
     JPEG_SMALLEST_SCALE = 8,  // the library decodes at 1/2, 1/4 and 1/8 as well
-    FIT_MARGIN = 2,           // a JPEG is decoded at twice the fitted size or more
+    FIT_MARGIN = 1,           // a JPEG is decoded at the fitted size or more
     BMP_HEADER_SIZE = 14,
     BMP_INFO_SIZE = 40,
     BMP_CORE_SIZE = 12,
@@ -140,7 +140,8 @@ static bool read_png(FILE *file, picture_info *info, bool decode, int out_w, int
 }
 
 // --- JPEG: RGB, grey or CMYK; its EXIF orientation; decoded at the smallest
-// of the library's scales that keeps twice the fitted size.
+// of the library's scales that keeps at least the fitted size (the DCT
+// scaling is a fair filter of its own, and it saves most of the work).
 
 struct jpeg_failure {
     jpeg_error_mgr manager;

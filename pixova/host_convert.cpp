@@ -138,8 +138,8 @@ static void convert_picture(int index, const picture_info *info) {
     char cause[CAUSE_LENGTH];
     bool swaps = orientation_swaps(info->orientation);
     int width = swaps ? info->height : info->width, height = swaps ? info->width : info->height;
-    int mode = record->mode != MODE_BY_HEIGHT ? record->mode
-                                              : mode_for_height(height > 0xffff ? 0xffff : height);
+    bool named = record->mode >= 0 && record->mode < MODES;  // the maker writes no others
+    int mode = named ? record->mode : mode_for_height(height > 0xffff ? 0xffff : height);
     int out_w, out_h;
     fitted_size(mode, width, height, record->autoscale, &out_w, &out_h);
     cause[0] = 0;

@@ -40,16 +40,37 @@ static rgba scene_at(double u, double v, centre_kind centre) {
     return quadrants[(v >= 0.5) * 2 + (u >= 0.5)];
 }
 
-// The scene as w x h RGBA; orientation 6 stores it turned a quarter left,
-// so that turning it right (as the EXIF tag says) makes it upright.
-static rgba *draw_scene(centre_kind centre, bool stored_for_orientation_6, int *w, int *h) {
-    *w = stored_for_orientation_6 ? SCENE_H : SCENE_W;
-    *h = stored_for_orientation_6 ? SCENE_W : SCENE_H;
+// The steps a viewer takes to turn a stored picture upright, by EXIF
+// orientation: M mirrors left to right, V top to bottom, R turns a quarter
+// to the right (clockwise).
+static const char *const upright_steps[9] = {"", "", "M", "RR", "V", "RM", "R", "RV", "RRR"};
+
+// Where the stored pixel (x, y) of a w x h picture lands upright.
+static void upright(int orientation, int x, int y, int w, int h, int *ux, int *uy) {
+    for (const char *step = upright_steps[orientation]; *step; step++) {
+        if (*step == 'M') x = w - 1 - x;
+        if (*step == 'V') y = h - 1 - y;
+        if (*step == 'R') {
+            int turned_x = h - 1 - y;
+            y = x, x = turned_x;
+            int side = w;
+            w = h, h = side;
+        }
+    }
+    *ux = x, *uy = y;
+}
+
+// The scene as w x h RGBA, stored so that the orientation's steps make it
+// upright (quarter turns store it on its side).
+static rgba *draw_scene(centre_kind centre, int orientation, int *w, int *h) {
+    bool sideways = orientation >= 5;
+    *w = sideways ? SCENE_H : SCENE_W;
+    *h = sideways ? SCENE_W : SCENE_H;
     rgba *pixels = (rgba *)malloc(sizeof(rgba) * SCENE_W * SCENE_H);
     for (int y = 0; y < *h; y++)
         for (int x = 0; x < *w; x++) {
-            int ux = stored_for_orientation_6 ? *h - 1 - y : x;
-            int uy = stored_for_orientation_6 ? x : y;
+            int ux, uy;
+            upright(orientation, x, y, *w, *h, &ux, &uy);
             pixels[y * *w + x] = scene_at((ux + 0.5) / SCENE_W, (uy + 0.5) / SCENE_H, centre);
         }
     return pixels;
@@ -215,20 +236,26 @@ static int write_all(const char *folder) {
     char path[512];
     int w, h;
 #define PATH(name) (snprintf(path, sizeof path, "%s/%s", folder, name), path)
-    rgba *plain = draw_scene(CENTRE_WHITE, false, &w, &h);
-    rgba *half = draw_scene(CENTRE_HALF, false, &w, &h);
-    rgba *clear = draw_scene(CENTRE_CLEAR, false, &w, &h);
-    int tw, th;
-    rgba *turned = draw_scene(CENTRE_WHITE, true, &tw, &th);
+    rgba *plain = draw_scene(CENTRE_WHITE, 1, &w, &h);
+    rgba *half = draw_scene(CENTRE_HALF, 1, &w, &h);
+    rgba *clear = draw_scene(CENTRE_CLEAR, 1, &w, &h);
+    // turned2.jpg to turned8.jpg: every EXIF orientation but the upright one.
+    for (int orientation = 2; orientation <= 8; orientation++) {
+        int tw, th;
+        rgba *turned = draw_scene(CENTRE_WHITE, orientation, &tw, &th);
+        char name[16];
+        snprintf(name, sizeof name, "turned%d.jpg", orientation);
+        write_jpeg(PATH(name), turned, tw, th, true, false, orientation);
+        free(turned);
+    }
     write_png(PATH("alpha.png"), half, w, h, false);
     write_png(PATH("deep.png"), plain, w, h, true);
-    write_jpeg(PATH("turned.jpg"), turned, tw, th, true, false, 6);
     write_jpeg(PATH("cmyk.jpg"), plain, w, h, false, true, 1);
     write_webp(PATH("scene.webp"), plain, w, h);
     write_bmp(PATH("scene.bmp"), plain, w, h);
     write_animation(PATH("animation.gif"), clear, w, h);
     write_circle(PATH("circle.png"));
-    free(plain), free(half), free(clear), free(turned);
+    free(plain), free(half), free(clear);
     return 0;
 }
 

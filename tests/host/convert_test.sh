@@ -35,7 +35,8 @@ screen_of() {  # screen_of PROGRAM [OPTIONS...]: prints the snapshot's path
 "$pictures" write .
 
 # Each format gives the scene a viewer shows: 400x300, so mode 1 (640x400,
-# pixels 1.2 times taller than wide), 400x250 on the screen.
+# pixels 1.2 times taller than wide), 400x250 on the screen; the JPEGs
+# (progressive) are stored in each EXIF orientation.
 while read -r file scene options; do
     out=$("$maker" "$file" $options 2> errors.txt; echo "=$?")
     program=$(tr a-z A-Z <<<"${file%.*}").EXE
@@ -45,7 +46,13 @@ while read -r file scene options; do
 done <<'TABLE'
 alpha.png      half
 deep.png       white
-turned.jpg     white
+turned2.jpg    white
+turned3.jpg    white
+turned4.jpg    white
+turned5.jpg    white
+turned6.jpg    white
+turned7.jpg    white
+turned8.jpg    white
 cmyk.jpg       white
 scene.webp     white
 scene.bmp      white
@@ -84,7 +91,7 @@ open("huge.png", "wb").write(png(12000, 12000))
 open("woven.png", "wb").write(png(8000, 8000, 1))
 open("cut.png", "wb").write(png(64, 64))
 open("scan.tif", "wb").write(b"II*\x00" + bytes(60))
-open("cut.jpg", "wb").write(open("turned.jpg", "rb").read()[:300])
+open("cut.jpg", "wb").write(open("turned6.jpg", "rb").read()[:300])
 PY
 rm -f CIRCLE.EXE
 truncate -s 300M big.bmp && printf 'BM' | dd of=big.bmp conv=notrunc status=none

@@ -25,7 +25,7 @@ struct picture_info {
     int format;
     int width, height;
     int orientation;
-    bool whole;  // decoded whole at once (interlaced PNG, WebP, progressive JPEG)
+    bool whole;  // decoded whole at once (interlaced PNG, progressive JPEG)
 };
 
 // Whether an orientation turns the picture by a quarter, swapping its sides.

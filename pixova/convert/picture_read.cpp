@@ -2,8 +2,8 @@
 // WebP (libwebp), BMP (read here) and GIF (giflib, its first image on its
 // logical screen). Every reader turns rows into 8-bit RGBA and hands them to
 // the fit; only formats that cannot give rows one by one (interlaced PNG,
-// WebP, progressive JPEG inside the library) are held whole, and these have
-// a lower size limit.
+// progressive JPEG inside the library) are held whole, and these have a
+// lower size limit. WebP is decoded scaled down to what the fit needs.
 #include <stdio.h>
 
 #include <gif_lib.h>
@@ -272,7 +272,9 @@ static bool read_jpeg(FILE *file, picture_info *info, bool decode, int out_w, in
     return done;
 }
 
-// --- WebP: decoded whole by the library.
+// --- WebP: decoded by the library straight into the size the fit needs
+// (at least FIT_MARGIN times the fitted size, the library's own scaling
+// doing the rest), so a large picture needs no memory of its full size.
 
 static uint8_t *read_all(FILE *file, size_t *length) {
     if (fseek(file, 0, SEEK_END) != 0) return 0;
@@ -291,31 +293,39 @@ static bool read_webp(FILE *file, picture_info *info, bool decode, int out_w, in
                       char *cause) {
     uint8_t head[WEBP_PROBE_SIZE];
     size_t got = fread(head, 1, sizeof head, file);
-    WebPBitstreamFeatures features;
-    if (WebPGetFeatures(head, got, &features) != VP8_STATUS_OK) {
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config) ||
+        WebPGetFeatures(head, got, &config.input) != VP8_STATUS_OK) {
         snprintf(cause, CAUSE_LENGTH, "broken WebP header");
         return false;
     }
-    info->width = features.width;
-    info->height = features.height;
-    info->whole = true;
-    if (features.has_animation) {
+    info->width = config.input.width;
+    info->height = config.input.height;
+    if (config.input.has_animation) {
         snprintf(cause, CAUSE_LENGTH, "an animated WebP, which the maker does not read");
         return false;
     }
     if (!decode) return true;
+    int w = info->width, h = info->height;
+    if (w > 2 * FIT_MARGIN * out_w && h > 2 * FIT_MARGIN * out_h) {
+        w = 2 * FIT_MARGIN * out_w, h = 2 * FIT_MARGIN * out_h;
+        config.options.use_scaling = 1;
+        config.options.scaled_width = w;
+        config.options.scaled_height = h;
+    }
+    config.output.colorspace = MODE_RGBA;
     size_t length = 0;
     uint8_t *data = read_all(file, &length);
-    int w = 0, h = 0;
-    uint8_t *pixels = data ? WebPDecodeRGBA(data, length, &w, &h) : 0;
+    bool decoded = data && WebPDecode(data, length, &config) == VP8_STATUS_OK;
     free(data);
-    bool done = pixels && w == info->width && h == info->height && fit_begin(w, h, out_w, out_h);
+    const WebPRGBABuffer *pixels = &config.output.u.RGBA;
+    bool done = decoded && fit_begin(w, h, out_w, out_h);
     if (done)
         for (int y = 0; y < h; y++)
-            fit_row(y, pixels + (size_t)y * w * 4);
+            fit_row(y, pixels->rgba + (size_t)y * pixels->stride);
     else
-        snprintf(cause, CAUSE_LENGTH, pixels ? "out of memory" : "broken WebP data");
-    WebPFree(pixels);
+        snprintf(cause, CAUSE_LENGTH, decoded ? "out of memory" : "broken WebP data");
+    WebPFreeDecBuffer(&config.output);
     return done;
 }
 

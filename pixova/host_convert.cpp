@@ -42,7 +42,9 @@ static struct {
 
 static char temporary_files[MAX_PICTURES][TEMPORARY_PATH_SIZE];
 
-// An upper-case copy of a word, for comparing with the option keywords.
+#define DITHER_OPTION "/dither="
+
+// Option words are read in any case, as the maker's own options are.
 static bool word_is(const char *word, const char *keyword) {
     return strcasecmp(word, keyword) == 0;
 }
@@ -55,9 +57,9 @@ void take_convert_options(int *argc, char **argv) {
             asked.all = true;
         else if (word_is(word, "/size=keep"))
             asked.keep_size = true;
-        else if (word_is(word, "/dither=0") || word_is(word, "/dither=1"))
-            asked.dither = word[8] == '1';
-        else if (strncasecmp(word, "/dither=", 8) == 0) {
+        else if (word_is(word, DITHER_OPTION "0") || word_is(word, DITHER_OPTION "1"))
+            asked.dither = word[sizeof DITHER_OPTION - 1] == '1';
+        else if (strncasecmp(word, DITHER_OPTION, sizeof DITHER_OPTION - 1) == 0) {
             tell_cause(word, "dithering is 0 (off) or 1 (on)");
             exit(EXIT_FAILURE_CODE);
         } else

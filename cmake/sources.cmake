@@ -19,9 +19,11 @@ set(PIXOVA_PART_SOURCES
 include(${CMAKE_CURRENT_LIST_DIR}/../pixova/graphics/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../pixova/gif/sources.cmake)
 
-# PIXOVA's Parts on Linux and the web only: the causes of refusals.
+# PIXOVA's Parts on Linux and the web only: the causes of refusals and the
+# pictures the maker converted.
 set(PIXOVA_HOST_PART_SOURCES
     pixova/maker/causes.cpp
+    pixova/maker/converted.cpp
 )
 
 # The program entry of PIXOVA.
@@ -34,6 +36,15 @@ set(PIXOVA_MAIN_SOURCES
 set(PIXOVA_HOST_MAIN_SOURCES
     pixova/host_options.cpp
     pixova/host_pictures.cpp
+)
+
+# The native maker's conversion of pictures of today (PNG, JPEG, WebP, BMP,
+# animated GIF) into GIFs for the VGA modes; the page does without it.
+set(PIXOVA_CONVERT_SOURCES
+    pixova/host_convert.cpp
+    pixova/convert/picture_read.cpp
+    pixova/convert/picture_fit.cpp
+    pixova/convert/picture_write.cpp
 )
 
 # Folders the Parts include from (the project root holds "pc/pc.h").

@@ -3,6 +3,7 @@
 
 #include "causes.h"
 #include "container.h"
+#include "converted.h"
 #include "pc/libc.h"
 #include "pixova.h"
 #include "text_helpers.h"
@@ -20,7 +21,7 @@ enum {
     BLOCK_IMAGE = 0x2C,
     BLOCK_EXTENSION = 0x21,
     BLOCK_TRAILER = 0x3B,
-    CAUSE_SIZE = 96,
+    CAUSE_SIZE = 128,
 };
 
 // Skips n bytes that must all be there.
@@ -81,9 +82,17 @@ static int count_images(FILE *file) {
     }
 }
 
+// Where the maker converts pictures, /convert makes an animation its first
+// frame.
+#ifdef PIXOVA_CONVERTS
+#define CONVERT_HINT " (/convert shows its first frame)"
+#else
+#define CONVERT_HINT ""
+#endif
+
 // A picture that shows nothing is refused; an animation is pointed out.
 static void check_picture(int index) {
-    FILE *file = fopen(picture_files[index], "rb");
+    FILE *file = fopen(picture_source(index), "rb");
     if (!file) return;
     bool long_enough = fseek(file, 0, SEEK_END) == 0 && ftell(file) >= MIN_PICTURE_LENGTH;
     int images = long_enough && fseek(file, 0, SEEK_SET) == 0 ? count_images(file) : 1;
@@ -96,7 +105,8 @@ static void check_picture(int index) {
     if (images > 1) {
         char cause[CAUSE_SIZE];
         snprintf(cause, sizeof cause,
-                 "an animation of %d images; the program draws them one over another", images);
+                 "an animation of %d images; the program draws them one over another%s", images,
+                 CONVERT_HINT);
         tell_cause(name, cause);
     }
 }

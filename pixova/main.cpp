@@ -11,6 +11,9 @@
 #include "host_options.h"
 #include "host_pictures.h"
 #endif
+#ifdef PIXOVA_CONVERTS
+#include "host_convert.h"
+#endif
 
 // The maker is the program whose last record is its own logo.
 static bool is_maker_record(const picture_record *record) {
@@ -50,7 +53,13 @@ static int run_maker(int argc, char **argv) {
         show_picture(0);
         fatal_error(MSG_USAGE);
     }
+#ifdef PIXOVA_CONVERTS
+    take_convert_options(&argc, argv);
+#endif
     parse_command_line(argc, argv);
+#ifdef PIXOVA_CONVERTS
+    convert_pictures();
+#endif
 #ifndef PC_DOS
     check_pictures();
 #endif

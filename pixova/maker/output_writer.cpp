@@ -5,6 +5,7 @@
 // of the output's name as it was.
 #include "causes.h"
 #include "container.h"
+#include "converted.h"
 #include "maker.h"
 #include "pc/pc.h"
 #include "pixova.h"
@@ -85,7 +86,10 @@ static int32_t copy_stub(FILE *self, FILE *out) {
 
 static void report_picture(int index, const picture_record *r) {
     if (index > 0) printf("\n");
-    printf(" Input: %s, length %ld\n", shown_picture_name(index), (long)r->length);
+    if (const char *conversion = conversion_report(index))
+        printf(" Input: %s, %s\n", shown_picture_name(index), conversion);
+    else
+        printf(" Input: %s, length %ld\n", shown_picture_name(index), (long)r->length);
     if (r->mode != MODE_BY_HEIGHT) printf("  Mode: %d\n", r->mode);
     if (r->fadein) printf("Option: fadein\n");
     if (r->fadeout) printf("Option: fadeout\n");
@@ -108,7 +112,7 @@ static bool fits_program(int32_t total, long length) {
 // the program. Files are opened by the name the user typed.
 static void measure_picture(FILE *out, int index, int32_t total) {
     picture_record *r = &picture_table[index];
-    FILE *in = fopen(picture_files[index], "rb");
+    FILE *in = fopen(picture_source(index), "rb");
     if (!in) abandon_output(out, "Can't open input file %s", shown_picture_name(index));
     fseek(in, 0, SEEK_END);
     long length = ftell(in);
@@ -126,7 +130,7 @@ static void measure_picture(FILE *out, int index, int32_t total) {
 // past what the program can hold.
 static void copy_picture(FILE *out, int index, int32_t total, const char *output) {
     picture_record *r = &picture_table[index];
-    FILE *in = fopen(picture_files[index], "rb");
+    FILE *in = fopen(picture_source(index), "rb");
     if (!in) abandon_output(out, "Can't open input file %s", shown_picture_name(index));
     size_t got;
     while ((got = fread(copy_buffer, 1, COPY_BLOCK, in)) == COPY_BLOCK) {

@@ -31,7 +31,7 @@ static const struct {
 } modes_by_height[] = {{200, 0}, {400, 1}, {480, 2}, {600, 3}, {1024, 4}};
 static const int16_t TALLEST_MODE = 5;
 
-static int16_t mode_for_height(uint16_t height) {
+int16_t mode_for_height(uint16_t height) {
     for (const auto &row : modes_by_height)
         if (height <= row.max_height) return row.mode;
     return TALLEST_MODE;

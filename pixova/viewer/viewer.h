@@ -7,4 +7,7 @@
 // itself after its delay.
 enum { NO_KEY = 0xFFFF };
 uint16_t show_picture(int16_t index);
+// The mode a picture of this height is shown in when its record names none:
+// the smallest whose screen is as high, above 1024 rows the largest.
+int16_t mode_for_height(uint16_t height);
 void run_slideshow();

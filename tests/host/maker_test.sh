@@ -358,7 +358,7 @@ rm -rf full note.gif note.lst empty.lst
 got=$("$maker" anim.gif 2>&1 > /dev/null; echo "=$?")
 check "animation: exit 0" [ "${got##*=}" = 0 ]
 check "animation: said" same_text "${got%$'\n'=*}" \
-    "pixova: anim.gif: an animation of 3 images; the program draws them one over another"
+    "pixova: anim.gif: an animation of 3 images; the program draws them one over another (/convert shows its first frame)"
 check "animation: written" [ -s ANIM.EXE ]
 rm anim.gif ANIM.EXE
 

@@ -5,13 +5,18 @@
 # exit (keepmode), so the graphics diagnostic can save the screen after it.
 # A first DOSBox run records the adapter and the mode's geometry; the show
 # runs in a second one, so that it starts from text mode as a user's would.
+# A program the Linux maker made from a JPEG (its picture converted to a
+# GIF, in mode 4) is shown the same way on a VESA adapter.
 # Usage: check_show_dos.sh DOS_DIR HOST_STUB APPEND_CONTAINER COMPARE_SCREEN
+#                          [HOST_MAKER MAKE_TEST_PICTURES]
 set -u
 . "$(dirname "$0")/../dos/dosbox.sh"
 dos=$1
 host_stub=$(realpath "$2")
 append=$(realpath "$3")
 compare=$(realpath "$4")
+maker=${5:+$(realpath "$5")}
+pictures=${6:+$(realpath "$6")}
 work=$(mktemp -d "${TMPDIR:-/tmp}/showcheck.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -35,7 +40,7 @@ run_dos() {
 }
 
 check() {
-    local machine=$1 adapter=$2 size=$3 dir=$work/$1
+    local machine=$1 adapter=$2 size=$3 dir=$work/$1$4
     run_dos "$machine" "$dir"
     for f in INFO.TXT DUMP.BIN DAC.BIN; do
         [ -f "$dir/c/$f" ] || { echo "FAIL $machine: no $f"; return 1; }
@@ -46,13 +51,25 @@ check() {
         { echo "FAIL $machine: not $size: $(head -1 "$dir/c/INFO.TXT")"; return 1; }
     "$compare" "$dir/snaps/exit.png" "$dir/c/INFO.TXT" "$dir/c/DUMP.BIN" "$dir/c/DAC.BIN" ||
         { echo "FAIL $machine"; return 1; }
-    echo "ok $machine"
+    echo "ok $machine$4"
 }
 
 status=0
 for entry in $machines; do
     IFS== read -r machine adapter size <<< "$entry"
-    check "$machine" "$adapter" "$size" &
+    check "$machine" "$adapter" "$size" "" &
 done
 for job in $(jobs -p); do wait "$job" || status=1; done
+
+if [ -n "$maker" ]; then
+    mkdir "$work/jpeg" && cd "$work/jpeg" || exit 1
+    "$pictures" write . && "$maker" turned6.jpg /mode=4 > /dev/null || exit 1
+    # The converted GIF lies between the maker's stub and the record and tail.
+    stub_size=$(stat -c %s "$host_stub")
+    gif_size=$(($(stat -c %s TURNED6.EXE) - stub_size - 266))
+    tail -c +$((stub_size + 1)) TURNED6.EXE | head -c $gif_size > "$work/PIC.GIF"
+    "$append" "$dos/PIXSTUB.EXE" "$work/SHOW.EXE" --keepmode 1 --mode 4 "$work/PIC.GIF" || exit 1
+    "$append" "$host_stub" "$work/show" --keepmode 1 --mode 4 "$work/PIC.GIF" || exit 1
+    check svga_s3 vesa:2048 1024x768 "-jpeg" || status=1
+fi
 exit $status

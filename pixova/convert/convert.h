@@ -1,0 +1,63 @@
+// Turning a picture of today (PNG, JPEG, WebP, BMP, GIF) into a GIF that a
+// VGA mode shows at its best, on Linux only: read the picture row by row,
+// fit it to the mode's screen in linear light, choose its palette for the
+// 6-bit DAC and write the GIF. The files of this folder are the steps, in
+// the order they run: picture_read, picture_fit, picture_write.
+#pragma once
+
+#include <stdint.h>
+#include <stdio.h>
+
+enum picture_format { FORMAT_PNG, FORMAT_JPEG, FORMAT_WEBP, FORMAT_BMP, FORMAT_GIF, FORMAT_COUNT };
+
+enum {
+    CAUSE_LENGTH = 160,
+    MAX_PICTURE_BYTES = 256 << 20,        // files beyond are refused unread
+    MAX_PICTURE_PIXELS = 100000000,       // 100 million, 10000x10000
+    MAX_WHOLE_PICTURE_PIXELS = 40000000,  // formats decoded whole at once
+    MAX_KEPT_PIXELS = 4 << 20,            // /size=keep: 2048x2048
+    MAX_DECODER_MEMORY = 160 << 20,       // a progressive JPEG's own tables
+};
+
+// One picture's header as the reader found it: size in the file's own
+// orientation, and the EXIF orientation (1 to 8) that turns it upright.
+struct picture_info {
+    int format;
+    int width, height;
+    int orientation;
+    bool whole;  // decoded whole at once (interlaced PNG, progressive JPEG)
+};
+
+// Whether an orientation turns the picture by a quarter, swapping its sides.
+inline bool orientation_swaps(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+// --- picture_read.cpp
+// The format the first bytes show, FORMAT_COUNT for none the maker reads;
+// found then names what they are ("a TIFF picture", ...) where known, or 0.
+int picture_format_of(const uint8_t *head, size_t length, const char **found);
+const char *format_name(int format);
+// Reads the picture's header; false with cause filled when it cannot.
+bool probe_picture(const char *path, picture_info *info, char *cause);
+// Decodes the picture row by row into the fit (picture_fit.cpp), which it
+// begins for out_width x out_height in the file's orientation. A picture
+// read in part (damaged data) succeeds with a notice in cause.
+bool decode_picture(const char *path, const picture_info *info, int out_width, int out_height,
+                    char *cause);
+
+// --- picture_fit.cpp
+// Lanczos resampling in linear light from in_width x in_height to out_width x
+// out_height; rows come in any order, 8-bit sRGB with alpha, composed over
+// black. False when memory runs short.
+bool fit_begin(int in_width, int in_height, int out_width, int out_height);
+void fit_row(int y, const uint8_t *rgba);
+// The fitted picture turned upright, as 8-bit sRGB with opaque alpha; the
+// caller frees it. Sets width and height to its upright size.
+uint8_t *fit_finish(int orientation, int *width, int *height);
+void fit_abandon();
+
+// --- picture_write.cpp
+// Chooses at most 256 colours for what the DAC shows (6 bits a channel),
+// dithered or not, keeps colour 0 black when black_first, and writes the
+// GIF (never interlaced) to out. Returns the colours used, 0 on failure.
+int write_picture_gif(const uint8_t *rgba, int width, int height, bool dither, bool black_first,
+                      FILE *out);

@@ -1,0 +1,199 @@
+// Fitting a picture to its screen size: Lanczos resampling (three lobes) in
+// linear light, one side after the other. Colours are mixed as light (sRGB
+// decoded to linear), and alpha composes them over black first. Rows may
+// arrive in any order: each adds its weighted share to the output rows whose
+// kernel reaches it, so only the output is held.
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "convert.h"
+
+enum {
+    CHANNELS = 3,
+    LOBES = 3,
+    LINEAR_STEPS = 4096,  // linear light back to sRGB through a table this fine
+};
+
+// The span of input pixels one output pixel covers, with each one's weight.
+struct span {
+    int first, count;
+    float *weights;
+};
+
+static struct {
+    int in_width, in_height, out_width, out_height;
+    float *output;  // out_width x out_height x 3, linear light
+    float *row;     // one input row, linear light
+    float *hrow;    // that row averaged across
+    span *columns;  // per output column
+    span *rows;     // per output row
+    float *column_weights, *row_weights;
+    float scale_y;  // input rows per output row
+    int reach;      // output rows an input row can reach, either side
+} fit;
+
+static float to_linear[256];
+static uint8_t to_srgb[LINEAR_STEPS + 1];
+
+static float srgb_decode(float c) {
+    return c <= 0.04045f ? c / 12.92f : powf((c + 0.055f) / 1.055f, 2.4f);
+}
+
+static float srgb_encode(float l) {
+    return l <= 0.0031308f ? l * 12.92f : 1.055f * powf(l, 1 / 2.4f) - 0.055f;
+}
+
+static void build_tables() {
+    if (to_linear[255] != 0) return;
+    for (int i = 0; i < 256; i++)
+        to_linear[i] = srgb_decode(i / 255.0f);
+    for (int i = 0; i <= LINEAR_STEPS; i++)
+        to_srgb[i] = (uint8_t)lrintf(srgb_encode((float)i / LINEAR_STEPS) * 255);
+}
+
+// Lanczos with three lobes: sinc(x) sinc(x/3) within |x| < 3.
+static double lanczos(double x) {
+    if (x == 0) return 1;
+    if (x <= -LOBES || x >= LOBES) return 0;
+    double px = M_PI * x;
+    return LOBES * sin(px) * sin(px / LOBES) / (px * px);
+}
+
+// The inputs output pixel j draws on: the kernel centred on j's centre in
+// input coordinates, widened by the scale when reducing, its weights
+// summing to 1 (so the edges renormalize instead of darkening).
+static void make_span(int j, double scale, int in_size, int most, span *s) {
+    double centre = (j + 0.5) * scale, width = scale > 1 ? scale : 1, support = LOBES * width;
+    int first = (int)floor(centre - support), last = (int)ceil(centre + support);
+    if (first < 0) first = 0;
+    if (last > in_size - 1) last = in_size - 1;
+    if (last - first + 1 > most) last = first + most - 1;
+    double sum = 0;
+    for (int i = first; i <= last; i++)
+        sum += s->weights[i - first] = (float)lanczos((i + 0.5 - centre) / width);
+    for (int i = first; i <= last; i++)
+        s->weights[i - first] = (float)(s->weights[i - first] / sum);
+    s->first = first;
+    s->count = last - first + 1;
+}
+
+// Spans for every output pixel of a side, their weights in one block.
+static span *make_spans(int out_size, int in_size, float **weights) {
+    double scale = (double)in_size / out_size;
+    int most = (int)ceil(2 * LOBES * (scale > 1 ? scale : 1)) + 2;
+    span *spans = (span *)malloc((size_t)out_size * sizeof(span));
+    *weights = (float *)malloc((size_t)out_size * most * sizeof(float));
+    if (!spans || !*weights) return spans;
+    for (int j = 0; j < out_size; j++) {
+        spans[j].weights = *weights + (size_t)j * most;
+        make_span(j, scale, in_size, most, &spans[j]);
+    }
+    return spans;
+}
+
+void fit_abandon() {
+    free(fit.output);
+    free(fit.row);
+    free(fit.hrow);
+    free(fit.columns);
+    free(fit.rows);
+    free(fit.column_weights);
+    free(fit.row_weights);
+    memset(&fit, 0, sizeof fit);
+}
+
+bool fit_begin(int in_width, int in_height, int out_width, int out_height) {
+    build_tables();
+    fit_abandon();
+    fit.in_width = in_width;
+    fit.in_height = in_height;
+    fit.out_width = out_width;
+    fit.out_height = out_height;
+    fit.scale_y = (float)in_height / out_height;
+    fit.reach = (int)ceil(LOBES * (fit.scale_y > 1 ? 1 : 1 / fit.scale_y)) + 2;
+    fit.output = (float *)calloc((size_t)out_width * out_height, CHANNELS * sizeof(float));
+    fit.row = (float *)malloc((size_t)in_width * CHANNELS * sizeof(float));
+    fit.hrow = (float *)malloc((size_t)out_width * CHANNELS * sizeof(float));
+    fit.columns = make_spans(out_width, in_width, &fit.column_weights);
+    fit.rows = make_spans(out_height, in_height, &fit.row_weights);
+    if (!fit.output || !fit.row || !fit.hrow || !fit.columns || !fit.rows || !fit.column_weights ||
+        !fit.row_weights) {
+        fit_abandon();
+        return false;
+    }
+    return true;
+}
+
+// An input row to linear light over black, resampled across to the output
+// width, then added to each output row whose kernel reaches it.
+void fit_row(int y, const uint8_t *rgba) {
+    if (y < 0 || y >= fit.in_height) return;
+    for (int x = 0; x < fit.in_width; x++, rgba += 4) {
+        float alpha = rgba[3] / 255.0f;
+        for (int c = 0; c < CHANNELS; c++)
+            fit.row[x * CHANNELS + c] = to_linear[rgba[c]] * alpha;
+    }
+    for (int x = 0; x < fit.out_width; x++) {
+        const span *s = &fit.columns[x];
+        float sum[CHANNELS] = {0, 0, 0};
+        const float *in = fit.row + (size_t)s->first * CHANNELS;
+        for (int k = 0; k < s->count; k++, in += CHANNELS)
+            for (int c = 0; c < CHANNELS; c++)
+                sum[c] += s->weights[k] * in[c];
+        memcpy(fit.hrow + (size_t)x * CHANNELS, sum, sizeof sum);
+    }
+    int nearest = (int)(y / fit.scale_y);
+    for (int j = nearest - fit.reach; j <= nearest + fit.reach; j++) {
+        if (j < 0 || j >= fit.out_height) continue;
+        const span *s = &fit.rows[j];
+        if (y < s->first || y >= s->first + s->count) continue;
+        float share = s->weights[y - s->first];
+        float *out = fit.output + (size_t)j * fit.out_width * CHANNELS;
+        for (int i = 0; i < fit.out_width * CHANNELS; i++)
+            out[i] += share * fit.hrow[i];
+    }
+}
+
+// Where the stored pixel (x, y) of a w x h picture lands upright, by the
+// eight EXIF orientations (mirrors and quarter turns).
+static void upright_position(int orientation, int x, int y, int w, int h, int *ux, int *uy) {
+    switch (orientation) {
+    case 2: *ux = w - 1 - x, *uy = y; break;
+    case 3: *ux = w - 1 - x, *uy = h - 1 - y; break;
+    case 4: *ux = x, *uy = h - 1 - y; break;
+    case 5: *ux = y, *uy = x; break;
+    case 6: *ux = h - 1 - y, *uy = x; break;
+    case 7: *ux = h - 1 - y, *uy = w - 1 - x; break;
+    case 8: *ux = y, *uy = w - 1 - x; break;
+    default: *ux = x, *uy = y; break;
+    }
+}
+
+static uint8_t encode(float linear) {
+    if (!(linear > 0)) return 0;
+    if (linear >= 1) return 255;
+    return to_srgb[(int)lrintf(linear * LINEAR_STEPS)];
+}
+
+uint8_t *fit_finish(int orientation, int *width, int *height) {
+    int w = fit.out_width, h = fit.out_height;
+    bool swaps = orientation_swaps(orientation);
+    *width = swaps ? h : w;
+    *height = swaps ? w : h;
+    uint8_t *rgba = (uint8_t *)malloc((size_t)w * h * 4);
+    if (rgba) {
+        const float *in = fit.output;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++, in += CHANNELS) {
+                int ux, uy;
+                upright_position(orientation, x, y, w, h, &ux, &uy);
+                uint8_t *out = rgba + ((size_t)uy * *width + ux) * 4;
+                for (int c = 0; c < CHANNELS; c++)
+                    out[c] = encode(in[c]);
+                out[3] = 255;
+            }
+    }
+    fit_abandon();
+    return rgba;
+}

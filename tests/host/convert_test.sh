@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The host maker's conversion end to end: pictures of every format it reads,
+# drawn by make_test_pictures, become programs whose screen (the board's
+# snapshot) shows the scene with its colours and true proportions; a GIF
+# given as it is still goes in byte for byte; the refusals name their cause.
+# Usage: convert_test.sh PIXOVA_MAKER PIXOVA_STUB APPEND_CONTAINER MAKE_TEST_PICTURES
+set -u
+maker=$(realpath "$1")
+stub=$(realpath "$2")
+append=$(realpath "$3")
+pictures=$(realpath "$4")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export PCBOARD="display=none"
+export TMPDIR="$work/temporary"
+mkdir "$TMPDIR"
+passed=0
+failed=0
+
+check() {  # check NAME CONDITION-COMMAND...
+    local name=$1
+    shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL $name"; fi
+}
+same_text() { [ "$1" = "$2" ] || { printf 'got:\n%s\nwanted:\n%s\n' "$1" "$2"; false; }; }
+# The first screen of a produced program, as the board's snapshot.
+screen_of() {  # screen_of PROGRAM [OPTIONS...]: prints the snapshot's path
+    local folder
+    folder=$(mktemp -d -p "$work" screen.XXXX)
+    PCBOARD="display=none keys=space snap=$folder" "$@" > /dev/null
+    echo "$folder/0001.png"
+}
+
+"$pictures" write .
+
+# Each format gives the scene a viewer shows: 400x300, so mode 1 (640x400,
+# pixels 1.2 times taller than wide), 400x250 on the screen; the JPEGs
+# (progressive) are stored in each EXIF orientation.
+while read -r file scene options; do
+    out=$("$maker" "$file" $options 2> errors.txt; echo "=$?")
+    program=$(tr a-z A-Z <<<"${file%.*}").EXE
+    check "$file: made" [ "${out##*=}" = 0 ] && [ -x "$program" ] && [ ! -s errors.txt ]
+    check "$file: report" grep -Eq "^ Input: $file, 400x300 [A-Za-z]+ -> 400x250, [0-9]+ colours$" <<<"$out"
+    check "$file: screen" "$pictures" check "$(screen_of "./$program")" "$scene" 1.2
+done <<'TABLE'
+alpha.png      half
+deep.png       white
+turned2.jpg    white
+turned3.jpg    white
+turned4.jpg    white
+turned5.jpg    white
+turned6.jpg    white
+turned7.jpg    white
+turned8.jpg    white
+cmyk.jpg       white
+scene.webp     white
+scene.bmp      white
+animation.gif  clear  /convert
+scene.bmp      white  /dither=0
+TABLE
+
+# 320x200: a circle stays a circle on the 4:3 screen; /size=keep keeps the
+# picture's pixels as they are.
+"$maker" circle.png /mode=0 > /dev/null
+ratio=$("$pictures" circle "$(screen_of ./CIRCLE.EXE)" 1.2)
+check "320x200: a circle stays round ($ratio)" awk -v r="$ratio" 'BEGIN { exit !(r > 0.97 && r < 1.03) }'
+out=$("$maker" circle.png /size=keep)
+check "/size=keep: own size" grep -q "240x240 PNG -> 240x240" <<<"$out"
+
+# A GIF given as it is: the file byte for byte, as before the conversion
+# existed, and the animation pointed at /convert.
+out=$("$maker" animation.gif 2>&1 > /dev/null)
+check "GIF as it is: animation notice" same_text "$out" \
+    "pixova: animation.gif: an animation of 2 images; the program draws them one over another (/convert shows its first frame)"
+"$append" "$stub" expected.exe --name ANIMATION.GIF animation.gif
+size=$(stat -c %s animation.gif)
+stub_size=$(stat -c %s "$stub")
+differing=$(cmp -l ANIMATION.EXE expected.exe | awk -v o=$((stub_size + size + 90)) '$1 - 1 < o || $1 - 1 > o + 3' | wc -l)
+check "GIF as it is: the same program bytes" [ "$differing" = 0 ]
+
+# Refusals: one line naming the cause, exit code 1, nothing written.
+python3 - <<'PY'
+import struct, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+def png(w, h, interlace=0):
+    header = chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, interlace))
+    return b"\x89PNG\r\n\x1a\n" + header + chunk(b"IDAT", b"x\x9c") + chunk(b"IEND", b"")
+open("huge.png", "wb").write(png(12000, 12000))
+open("woven.png", "wb").write(png(8000, 8000, 1))
+open("cut.png", "wb").write(png(64, 64))
+open("scan.tif", "wb").write(b"II*\x00" + bytes(60))
+open("cut.jpg", "wb").write(open("turned6.jpg", "rb").read()[:300])
+PY
+rm -f CIRCLE.EXE
+truncate -s 300M big.bmp && printf 'BM' | dd of=big.bmp conv=notrunc status=none
+while IFS='|' read -r words cause; do
+    first=${words%% *}
+    program=$(tr a-z A-Z <<<"${first%.*}").EXE
+    got=$("$maker" $words 2>&1 > /dev/null; echo "=$?")
+    check "refused: $words" same_text "$got" "pixova: $cause"$'\n'"=1"
+    check "refused: $words: nothing written" [ ! -e "$program" ]
+done <<'TABLE'
+scan.tif|scan.tif: a TIFF picture, not a picture the maker reads (GIF, PNG, JPEG, WebP, BMP)
+huge.png|huge.png: 12000x12000 pixels; the maker takes up to 100 million
+woven.png|woven.png: 8000x8000 pixels in a PNG decoded whole (interlaced or progressive); the maker takes these up to 40 million
+big.bmp|big.bmp: 314572800 bytes; the maker takes pictures up to 256 MiB
+circle.png /dither=5|/dither=5: dithering is 0 (off) or 1 (on)
+TABLE
+got=$("$maker" cut.png 2>&1 > /dev/null; echo "=$?")
+check "refused: broken PNG" grep -q "^pixova: cut.png: broken PNG: .*"$'\n'"=1$" <<<"$got"
+check "refused: broken PNG: nothing written" [ ! -e CUT.EXE ]
+# A JPEG whose data ends early shows what it holds, and says so.
+got=$("$maker" cut.jpg 2>&1 > /dev/null; echo "=$?")
+check "cut JPEG: notice" same_text "$got" \
+    "pixova: cut.jpg: the JPEG's data is damaged or ends early; the program shows what it holds"$'\n'"=0"
+check "no temporary GIF left" [ -z "$(ls "$TMPDIR")" ]
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

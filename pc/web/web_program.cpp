@@ -48,7 +48,7 @@ static size_t put_utf8(uint16_t c, char *out) {
 // the character it is on the PC (FEh the filled square). Codes below 80h
 // are ASCII in both.
 extern "C" EMSCRIPTEN_KEEPALIVE const char *web_console_upper_half() {
-    static char text[CODE_PAGE_UPPER_HALF * UTF8_MAX + 1];
+    static char text[(int)CODE_PAGE_UPPER_HALF * (int)UTF8_MAX + 1];
     size_t used = 0;
     for (int code = CODE_PAGE_UPPER_HALF; code < 256; code++)
         used += put_utf8(CP437_UNICODE[code], text + used);

@@ -135,6 +135,7 @@ static int draw_and_write(run *r, const art_piece *piece, const canvas *c, outpu
     const render_options *o = r->options;
     picture p;
     draw_result drawn = picture_draw(c, &o->draw, &p);
+    count_pack_pixels((uint64_t)p.width * (uint64_t)p.height);
     int status = EXIT_WRITTEN;
     if (drawn == DRAW_NO_MEMORY) status = fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
     if (drawn == DRAW_TOO_MANY_COLOURS)

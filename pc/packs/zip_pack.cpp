@@ -517,7 +517,10 @@ static bool read_through(zip_pack *p, zip_member *m) {
 // Reads every header of a stream, and while the budget lasts every member's
 // data through.
 static bool read_stream(zip_pack *p, int64_t **offsets) {
-    if (!open_stream(p)) return false;
+    if (!open_stream(p)) {
+        p->damaged = true;  // no ZIP stream at all
+        return true;
+    }
     int capacity = 0;
     archive_entry *entry;
     locale_t previous = enter_utf8();

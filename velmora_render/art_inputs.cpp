@@ -185,9 +185,13 @@ static int open_pack_file(const char *pack, int64_t *size) {
     return -1;
 }
 
-// Why a pack's walk ended early, or null.
-static const char *walk_limit(const zip_pack *z, const pack_work *work) {
-    if (z->inflated > PACK_INFLATED_MAX)
+// Why a pack's walk ends before a member, or null: the member would
+// inflate the pack past its bound (by the size it declares, which it may
+// not pass), or the pictures drawn so far have passed theirs.
+static const char *walk_limit(const zip_pack *z, const zip_member *m, const pack_work *work) {
+    uint64_t most =
+        m->size >= 0 && m->size < ART_FILE_MAX ? (uint64_t)m->size : (uint64_t)ART_FILE_MAX;
+    if (z->inflated + most > PACK_INFLATED_MAX)
         return "its members inflate to more than 1 GiB; the rest are not read";
     if (work->pixels > PACK_PIXELS_MAX)
         return "its pictures hold more than 1 Gi pixels; the rest are not drawn";
@@ -216,7 +220,7 @@ static int walk_pack(const char *word, const char *pack, piece_handler handle, v
     pack_work work = {};
     walking = &work;
     int handed = 0;
-    for (int i = 0; i < z.count && failure == nullptr; i++) {
+    for (int i = 0; i < z.count; i++) {
         const zip_member *m = &z.members[i];
         char member[4096];
         const char *relative;
@@ -238,9 +242,10 @@ static int walk_pack(const char *word, const char *pack, piece_handler handle, v
             continue;
         }
         if (!member_wanted(member, wanted, &relative)) continue;
+        failure = walk_limit(&z, m, &work);
+        if (failure != nullptr) break;
         hand_member(&z, i, pack, member, relative, handle, context);
         handed++;
-        failure = walk_limit(&z, &work);
     }
     walking = nullptr;
     if (failure == nullptr && z.damaged)

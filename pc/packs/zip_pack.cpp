@@ -524,7 +524,13 @@ static bool read_stream(zip_pack *p, int64_t **offsets) {
     int capacity = 0;
     archive_entry *entry;
     locale_t previous = enter_utf8();
-    while (next_header(p, &entry)) {
+    for (;;) {
+        int result = libarchive.read_next_header(p->reader, &entry);
+        if (result != ARCHIVE_OK && result != ARCHIVE_WARN) {
+            p->damaged = result != ARCHIVE_EOF;
+            break;
+        }
+        p->position++;
         zip_member *m = new_member(p, &capacity);
         int64_t *grown = m ? (int64_t *)realloc(*offsets, capacity * sizeof(int64_t)) : nullptr;
         if (grown == nullptr) break;

@@ -282,6 +282,13 @@ static uint16_t get16(const uint8_t *b) { return (uint16_t)(b[0] | b[1] << 8); }
 static uint32_t get32(const uint8_t *b) { return get16(b) | (uint32_t)get16(b + 2) << 16; }
 static uint64_t get64(const uint8_t *b) { return get32(b) | (uint64_t)get32(b + 4) << 32; }
 
+// A ZIP64 size or offset as a signed one: past INT64_MAX is as large as
+// anything (never a sign of "unknown").
+static int64_t get_size64(const uint8_t *b) {
+    uint64_t value = get64(b);
+    return value > INT64_MAX ? INT64_MAX : (int64_t)value;
+}
+
 static bool read_at(const zip_pack *p, int64_t offset, void *out, size_t n) {
     return offset >= 0 && offset <= p->file_size - (int64_t)n &&
            pread(p->fd, out, n, offset) == (ssize_t)n;
@@ -315,8 +322,7 @@ static bool find_directory(const zip_pack *p, directory *d) {
             get32(locator) == ZIP64_LOCATOR_SIGNATURE &&
             read_at(p, (int64_t)get64(locator + 8), end64, sizeof end64) &&
             get32(end64) == ZIP64_END_SIGNATURE)
-            *d = directory{(int64_t)get64(end64 + 48), (int64_t)get64(end64 + 40),
-                           (int64_t)get64(end64 + 32)};
+            *d = directory{get_size64(end64 + 48), get_size64(end64 + 40), get_size64(end64 + 32)};
         found = d->offset >= 0 && d->size >= 0 && d->offset <= end_offset - d->size;
     }
     free(tail);
@@ -331,12 +337,10 @@ static void read_zip64(const uint8_t *extra, size_t length, zip_member *m, uint3
         const uint8_t *field = extra + at + 4,
                       *end = field + (n < length - at - 4 ? n : length - at - 4);
         if (id == EXTRA_ZIP64) {
-            if (size == SIZE_IN_ZIP64 && field + 8 <= end)
-                m->size = (int64_t)get64(field), field += 8;
+            if (size == SIZE_IN_ZIP64 && field + 8 <= end) m->size = get_size64(field), field += 8;
             if (packed == SIZE_IN_ZIP64 && field + 8 <= end)
-                m->packed = (int64_t)get64(field), field += 8;
-            if (offset == SIZE_IN_ZIP64 && field + 8 <= end)
-                m->header_offset = (int64_t)get64(field);
+                m->packed = get_size64(field), field += 8;
+            if (offset == SIZE_IN_ZIP64 && field + 8 <= end) m->header_offset = get_size64(field);
             return;
         }
         at += 4 + n;

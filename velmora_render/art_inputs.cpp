@@ -97,6 +97,13 @@ static int walk_folder(const char *path, const char *relative, int depth, piece_
 
 // ---- Packs ----------------------------------------------------------------------------
 
+bool names_pack_piece(const char *word) {
+    char *pack = pack_path_of(word);
+    bool piece = pack != nullptr && strlen(pack) < strlen(word) && is_art_name(word);
+    free(pack);
+    return piece;
+}
+
 // What the pack being walked has cost so far (pixels counted by the caller
 // through count_pack_pixels); null outside a pack.
 struct pack_work {

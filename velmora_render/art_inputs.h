@@ -40,6 +40,10 @@ input_kind input_kind_of(const char *word);
 // The pack's own path within a word naming a pack or a path inside one
 // (malloc'd), or null when the word is not in a pack.
 char *pack_path_of(const char *word);
+// Whether a word names one piece inside a pack (PACK.ZIP/SUB/X.ANS, a path
+// below the pack with an art extension), which takes an output name as a
+// file does.
+bool names_pack_piece(const char *word);
 // Whether a name's extension is one of art (ANS, ICE, ASC, BIN, XB, ADF,
 // IDF, TND, PCB, NFO, DIZ, TXT in any case): the files a folder or pack
 // gives.

@@ -236,17 +236,18 @@ static char *output_folder(const render_options *o, const char *word) {
 
 static void render_input(run *r, const char *word) {
     input_kind kind = input_kind_of(word);
-    if (kind != INPUT_FILE && r->options->png != nullptr) {
+    bool one_piece = kind == INPUT_FILE || names_pack_piece(word);
+    if (!one_piece && r->options->png != nullptr) {
         fail(r, EXIT_INPUT_FAILED, word, "not a file that may be read");
         return;
     }
-    if (kind != INPUT_FILE && r->options->cells != nullptr) {
+    if (!one_piece && r->options->cells != nullptr) {
         fail(r, EXIT_USAGE, word, "--cells names one file's cells, not a folder's or pack's");
         return;
     }
     char *folder = output_folder(r->options, word);
     r->folder = folder;
-    r->batch = r->batch || kind != INPUT_FILE;
+    r->batch = r->batch || !one_piece;
     int handed = each_art_piece(word, render_piece, r);
     if (handed == 0) fail(r, EXIT_INPUT_FAILED, word, "holds no art");
     free(folder);

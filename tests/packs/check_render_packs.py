@@ -2,7 +2,8 @@
 """velmora-render on hostile packs (make_hostile_packs.py): overlapping
 members refused one by one, a pack's inflated bytes and its pictures'
 pixels bounded (the walk ends naming the pack, status 1), names marked
-UTF-8 drawn whether valid or not, a spoilt directory read as a stream,
+UTF-8 drawn whether valid or not (and a member named with its own output
+picture), a spoilt directory read as a stream,
 members that leave the pack named, and a pack that is a file that would
 make a reader wait (as root: a link to /proc/kmsg) ending at once.
 
@@ -57,6 +58,10 @@ def main():
         status, err = run(["-o", "o4", "names.zip"])
         expect("names.zip", status == 0 and made("o4") == ["bad_.ans.png", "r\u00e9sum\u00e9.ans.png"],
                f"status {status}, made {made('o4')}, {err!r}")
+
+        status, err = run(["names.zip/r\u00e9sum\u00e9.ans", "one.png"])
+        expect("names.zip/résumé.ans one.png", status == 0 and os.path.exists("one.png"),
+               f"status {status}, {err!r}")
 
         status, err = run(["-o", "o5", "spoilt.zip"])
         expect("spoilt.zip", status == 0 and len(made("o5")) == 20,

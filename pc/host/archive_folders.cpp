@@ -211,8 +211,9 @@ static bool add_member(pack *p, int *capacity, size_t *names_capacity, int heade
 // line on standard error.
 static void mark_cut(pack *p, int *capacity, size_t *names_capacity, const char *archive_path) {
     size_t length = sizeof CUT_NAME - 1;
-    fprintf(stderr, "board: %s: more than %d entries; those past them are left out\n", archive_path,
-            ARCHIVE_ENTRIES_MAX);
+    fprintf(stderr,
+            "board: %s: more than %d entries or %d MiB of names; those past them are left out\n",
+            archive_path, ARCHIVE_ENTRIES_MAX, ARCHIVE_NAME_BYTES_MAX >> 20);
     p->cut = true;
     if (p->names_used + length > *names_capacity) {
         char *names = (char *)realloc(p->names, p->names_used + length);
@@ -223,9 +224,16 @@ static void mark_cut(pack *p, int *capacity, size_t *names_capacity, const char 
     memcpy(p->names + p->names_used, CUT_NAME, length);
     uint32_t at = (uint32_t)p->names_used;
     p->names_used += length;
-    if (p->count == *capacity) return;
-    p->entries[p->count++] =
+    if (p->count == *capacity) {
+        pack_entry *entries =
+            (pack_entry *)realloc(p->entries, (p->count + 1) * sizeof(pack_entry));
+        if (entries == nullptr) return;
+        p->entries = entries;
+        *capacity = p->count + 1;
+    }
+    p->entries[p->count] =
         pack_entry{at, (uint32_t)length, p->count, CUT_MARK, TOP, false, 0, p->modified, nullptr};
+    p->count++;
 }
 
 static const pack *sorting;  // the pack whose entries qsort orders

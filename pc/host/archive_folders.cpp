@@ -32,8 +32,9 @@ enum {
 };
 
 static const char EXTENSION[] = ".zip";
-// The name of the entry that ends a cut listing, at the archive's top: a
-// DOS name, so that the browser shows it as it stands.
+// The name of the entry that marks a cut listing, an empty folder at the
+// archive's top: a DOS name, and a folder, so that a browser lists it among
+// the first entries as it stands.
 static const char CUT_NAME[] = "CUT-OFF.!!!";
 
 struct pack_state {
@@ -207,7 +208,7 @@ static bool add_member(pack *p, int *capacity, size_t *names_capacity, int heade
                      m.modified);
 }
 
-// Ends a cut listing: an empty file at the top whose name says so, and a
+// Marks a cut listing: an empty folder at the top whose name says so, and a
 // line on standard error.
 static void mark_cut(pack *p, int *capacity, size_t *names_capacity, const char *archive_path) {
     size_t length = sizeof CUT_NAME - 1;
@@ -232,7 +233,7 @@ static void mark_cut(pack *p, int *capacity, size_t *names_capacity, const char 
         *capacity = p->count + 1;
     }
     p->entries[p->count] =
-        pack_entry{at, (uint32_t)length, p->count, CUT_MARK, TOP, false, 0, p->modified, nullptr};
+        pack_entry{at, (uint32_t)length, p->count, CUT_MARK, TOP, true, 0, p->modified, nullptr};
     p->count++;
 }
 

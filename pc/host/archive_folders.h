@@ -18,7 +18,7 @@
 //   - at most ARCHIVE_ENTRIES_MAX entries, each path counted once (a
 //     folder's however many members it holds), within
 //     ARCHIVE_NAME_BYTES_MAX bytes of names: a listing cut there says so
-//     on standard error and ends with an empty file CUT-OFF.!!! at the top;
+//     on standard error and holds an empty folder CUT-OFF.!!! at the top;
 //   - a damaged or truncated archive lists the entries read before the
 //     damage; an archive that cannot be read at all is an empty folder.
 // A member opens when it is a file, not encrypted, its data overlap no

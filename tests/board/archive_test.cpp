@@ -244,12 +244,12 @@ TEST_F(HostilePacks, EveryFolderOfADeepPackIsListed) {
 
 TEST_F(HostilePacks, ACutListingSaysSo) {
     testing::internal::CaptureStderr();
-    std::string names = find_all("MANY.ZIP\\*.*", 0);
+    std::string names = find_all("MANY.ZIP\\*.*");
     std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(count_names(names), 16384);
-    EXPECT_NE(names.find("CUT-OFF.!!!:21:0"), std::string::npos);
+    EXPECT_EQ(count_names(names), 2 + 16384);  // . and .. too
+    EXPECT_NE(names.find("CUT-OFF.!!!:10"), std::string::npos);
     EXPECT_NE(said.find("many.zip: more than 16384 entries"), std::string::npos) << said;
-    EXPECT_EQ(read_all("MANY.ZIP\\CUT-OFF.!!!"), "");
+    EXPECT_EQ(find_all("MANY.ZIP\\CUT-OFF.!!!\\*.*"), ".:10 ..:10");
 }
 
 TEST_F(HostilePacks, OverlappingMembersAreRefused) {

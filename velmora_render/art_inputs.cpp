@@ -1,8 +1,8 @@
 // Walking the inputs: a file is itself, a folder is walked in name order,
 // a ZIP pack is read member by member (pc/packs/zip_pack.h), keeping only
 // what a careful unpacker keeps (no absolute or ".." paths, no links,
-// members up to the largest file the loaders read) and naming each member
-// it leaves out.
+// members up to the largest file the loaders read) and naming each piece
+// of art it leaves out.
 #include "art_inputs.h"
 
 #include <dirent.h>

@@ -75,7 +75,7 @@ struct pack {
     bool cut;      // entries past ARCHIVE_ENTRIES_MAX were left out
     int32_t *met;  // while the table is made: the entry at each path met, by hash
     pack_folder *top;
-    uint64_t tail_inflated;  // bytes inflated to give large members' last bytes
+    uint64_t tail_inflated;  // bytes inflated for members opened small or read for their last bytes
     uint64_t used;
 };
 
@@ -611,10 +611,10 @@ static int member_close(void *cookie) {
     return 0;
 }
 
-// Opens a member: its bytes are read at once when it is small and its
-// last bytes are not known (so that a damaged member is refused when
-// opened); a larger one, or one whose last bytes are known, is read when
-// first read, and a read of its last bytes alone needs no more than them.
+// Opens a member: its bytes are read at once when it is small, its last
+// bytes are not known and the archive's budget allows (so that a damaged
+// member is refused when opened); any other is read when first read, and
+// a read of its last bytes alone needs no more than them.
 static int open_member(pack *p, const pack_entry &e, const char *archive_path, member_bytes *m) {
     m->header = e.header;
     m->tail_length = -1;
@@ -628,10 +628,12 @@ static int open_member(pack *p, const pack_entry &e, const char *archive_path, m
     m->state = p->state;
     m->archive_path = strdup(archive_path);
     if (m->archive_path == nullptr) return ENOMEM;
-    if (z.size >= 0 && (copy_tail(p, m) || z.size > ARCHIVE_READ_AT_ONCE_MAX)) {
+    bool budget_left = p->tail_inflated + z.size <= ARCHIVE_TAIL_INFLATE_MAX;
+    if (z.size >= 0 && (copy_tail(p, m) || z.size > ARCHIVE_READ_AT_ONCE_MAX || !budget_left)) {
         m->size = (size_t)z.size;
         return 0;
     }
+    if (z.size > 0) p->tail_inflated += (uint64_t)z.size;
     return read_member(p, m);
 }
 

@@ -25,16 +25,17 @@
 // other member's, and its declared size is at most ARCHIVE_MEMBER_BYTES_MAX;
 // its bytes go into one block of that size, and a member that inflates to
 // more than it declares is refused. A member up to ARCHIVE_READ_AT_ONCE_MAX
-// bytes is read when opened (so that a damaged one is refused then); a
-// larger one when first read, and a read of its last 128 bytes alone (a
-// SAUCE record, as a listing reads it) is served from the bytes kept from
-// an earlier read, or from the pack's file for a stored member, or else
-// by inflating the member while the archive's ARCHIVE_TAIL_INFLATE_MAX
-// last-bytes budget lasts; past it, such a read fails, and the listing
-// shows the member without title and author. So each member is inflated
-// at most once per state of its archive for listings, and the memory an
-// archive takes is its directory, the kept last bytes and the members
-// open.
+// bytes is read when opened (so that a damaged one is refused then) while
+// the archive's budget of ARCHIVE_TAIL_INFLATE_MAX inflated bytes lasts;
+// any other member when first read. A read of a member's last 128 bytes
+// alone (a SAUCE record, as a listing reads it) is served from the bytes
+// kept from an earlier read, or from the pack's file for a stored member,
+// or else by inflating the member while that budget lasts; past it, such a
+// read fails, and the listing shows the member without title and author,
+// while a read from its start still reads it whole. The budget is per
+// state of the archive, so a listing inflates at most that much, once, and
+// each member at most once; the memory an archive takes is its directory,
+// the kept last bytes and the members open.
 #pragma once
 
 #include <stddef.h>
@@ -50,7 +51,7 @@ enum {
     ARCHIVE_NAME_BYTES_MAX = 4 << 20,      // bytes of member paths kept
     ARCHIVE_DEPTH_MAX = 32,                // folders above a member
     ARCHIVE_READ_AT_ONCE_MAX = 256 << 10,  // the largest member read when opened
-    ARCHIVE_TAIL_INFLATE_MAX = 64 << 20,   // bytes inflated for last bytes, per archive state
+    ARCHIVE_TAIL_INFLATE_MAX = 64 << 20,  // bytes inflated by opens and last-bytes reads, per state
 };
 
 // Forgets every archive read so far (the board's reset).

@@ -278,6 +278,23 @@ TEST_F(HostilePacks, LastBytesOfLargeMembersAreBoundedPerArchive) {
     EXPECT_EQ(read_all("INFLATE.ZIP\\BIG05.XB").size(), 64u << 20);
 }
 
+// Small members read whole when opened count against the same budget: past
+// it they open without being read, their last bytes are not read for a
+// listing, and a read from the start still gives them whole.
+TEST_F(HostilePacks, SmallMembersOpenedCountAgainstTheBudget) {
+    for (int k = 0; k < 256; k++) {
+        std::string name = "SMALL.ZIP\\S" +
+                           std::string(k < 10    ? "00"
+                                       : k < 100 ? "0"
+                                                 : "") +
+                           std::to_string(k) + ".XB";
+        ASSERT_EQ(last_bytes(name.c_str()), std::string(7, '\0')) << name;
+    }
+    EXPECT_EQ(last_bytes("SMALL.ZIP\\S256.XB"), "read error");
+    EXPECT_EQ(last_bytes("SMALL.ZIP\\S000.XB"), std::string(7, '\0'));  // kept
+    EXPECT_EQ(read_all("SMALL.ZIP\\S299.XB").size(), 256u << 10);
+}
+
 TEST_F(HostilePacks, MarkedNamesThatAreNotUtf8AreListed) {
     EXPECT_EQ(count_names(find_all("NAMES.ZIP\\*.ANS", 0)), 2);
     EXPECT_EQ(read_all("NAMES.ZIP\\BAD_.ANS"), "bad name\r\n");

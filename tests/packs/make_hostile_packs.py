@@ -5,6 +5,7 @@
                header: one deflated stretch of 64 MiB (about 65 KB on disk)
   inflate.zip  20 members of 64 MiB each, deflated apart (1.3 MB), then a
                stored member with a SAUCE record
+  small.zip    300 members of 256 KiB (in all more than a listing inflates)
   stream.zip   6 members of 4 MiB and a small one, without a central
                directory (read as a stream)
   deep.zip     5,000 members in ART/GROUP/D00..D49, 100 in each
@@ -29,11 +30,11 @@ SAUCE = b"\x1aSAUCE00" + b"Stored title".ljust(35) + b"Someone".ljust(20) + byte
 
 def deflated_zeros(size):
     """size zero bytes, deflated raw, and their CRC."""
-    block = bytes(1 << 20)
+    block = bytes(min(size, 1 << 20))
     deflate = zlib.compressobj(9, zlib.DEFLATED, -15)
-    body = b"".join(deflate.compress(block) for _ in range(size >> 20)) + deflate.flush()
+    body = b"".join(deflate.compress(block) for _ in range(size // len(block))) + deflate.flush()
     crc = 0
-    for _ in range(size >> 20):
+    for _ in range(size // len(block)):
         crc = zlib.crc32(block, crc)
     return body, crc
 
@@ -73,6 +74,16 @@ def make_inflate():
     directory += central_record(name, 0, piece_crc, len(piece), len(piece), len(data))
     data += local_header(name, 0, piece_crc, len(piece), len(piece)) + piece
     return data + directory + end_record(21, directory, len(data))
+
+
+def make_small():
+    body, crc = deflated_zeros(256 << 10)
+    data, directory = b"", b""
+    for k in range(300):
+        name = b"S%03d.XB" % k
+        directory += central_record(name, 8, crc, len(body), 256 << 10, len(data))
+        data += local_header(name, 8, crc, len(body), 256 << 10) + body
+    return data + directory + end_record(300, directory, len(data))
 
 
 def make_stream():
@@ -132,6 +143,7 @@ def make_names():
 def main():
     folder = sys.argv[1]
     for name, make in (("overlap.zip", make_overlap), ("inflate.zip", make_inflate),
+                       ("small.zip", make_small),
                        ("stream.zip", make_stream), ("deep.zip", make_deep),
                        ("many.zip", make_many), ("spoilt.zip", make_spoilt),
                        ("names.zip", make_names)):

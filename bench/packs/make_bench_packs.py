@@ -3,7 +3,9 @@
 
   big290.zip     290 members of 64 MiB of zeros, each deflated apart (19 MB)
   over290.zip    290 directory records pointing at one such member (81 KB)
-  stream290.zip  290 members of 4 MiB without a central directory (1.2 MB)
+  stream290.zip  290 members of 4 MiB without a central directory, their
+                 sizes after their data (data descriptors), in the reverse
+                 of their names' order (1.2 MB)
   over20.zip     20 records pointing at one 64 MiB member (66 KB)
   xbins.zip      ten XBins of 4096x4096 cells with a 32-row font (9 KB)
 
@@ -41,15 +43,22 @@ def central_record(name, member, offset):
                        size, len(name), 0, 0, 0, 0, 0, offset) + name
 
 
-def pack(members, overlapping=False, directory=True):
+def streamed(members):
+    """Local headers without sizes, each member's data then its descriptor."""
+    data = b""
+    for name, (body, crc, size) in members:
+        data += struct.pack("<4sHHHHHIIIHH", LOCAL, 20, 8, 8, 0, 0x21, 0, 0, 0, len(name), 0)
+        data += name + body + struct.pack("<4sIII", b"PK\x07\x08", crc, len(body), size)
+    return data
+
+
+def pack(members, overlapping=False):
     data, records = b"", b""
     for name, member in members:
         if not overlapping or not data:
             offset = len(data)
             data += local_header(name, member) + member[0]
         records += central_record(name, member, 0 if overlapping else offset)
-    if not directory:
-        return data
     return data + records + struct.pack("<4sHHHHIIH", END, 0, 0, len(members), len(members),
                                         len(records), len(data), 0)
 
@@ -73,7 +82,7 @@ def main():
     packs = {
         "big290.zip": pack([(n, big) for n in names]),
         "over290.zip": pack([(n, big) for n in names], overlapping=True),
-        "stream290.zip": pack([(n, small) for n in names], directory=False),
+        "stream290.zip": streamed([(n, small) for n in reversed(names)]),
         "over20.zip": pack([(n, big) for n in names[:20]], overlapping=True),
         "xbins.zip": xbins(),
     }

@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/packs" "$work/seeds" "$work/corpus"
 python3 "$here/../../tests/board/make_packs.py" "$work/packs"
 python3 "$here/../../tests/packs/make_hostile_packs.py" "$work/packs"
-rm "$work/packs"/{bomb,inflate,small,deep,many}.zip
+rm "$work/packs"/{bomb,inflate,small,described,deep,many}.zip
 cp "$work/packs"/*.zip "$work/seeds/"
 if [ -d "$here/corpus" ]; then find "$here/corpus" -type f -exec cp {} "$work/seeds/" \;; fi
 python3 - "$work/seeds" <<'PY'

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != (ssize_t)size) abort();
     zip_pack p;
     if (!zip_pack_open(&p, fd, (int64_t)size)) abort();
-    if (p.inflated > (uint64_t)ZIP_STREAM_INFLATE_MAX + READ_BLOCK) abort();
+    if (p.inflated > (uint64_t)ZIP_STREAM_WALK_MAX + READ_BLOCK) abort();
     for (int i = 0; i < p.count; i++)
         check_member(&p, i);
     zip_pack_close(&p);

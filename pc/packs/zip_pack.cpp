@@ -504,7 +504,8 @@ static bool read_through(zip_pack *p, zip_member *m) {
         if (n < 0) return false;
         p->inflated += (uint64_t)n;
         size += n;
-        if (p->inflated > ZIP_STREAM_INFLATE_MAX) return true;  // the rest is skipped
+        if (p->inflated > (m->size < 0 ? ZIP_STREAM_WALK_MAX : ZIP_STREAM_INFLATE_MAX))
+            return m->size >= 0;  // the rest is passed over; one of unknown size ends the walk
         size_t drop = held + (size_t)n > ZIP_TAIL_BYTES ? held + (size_t)n - ZIP_TAIL_BYTES : 0;
         if (drop > held) drop = held;
         memmove(last, last + drop, held - drop);
@@ -551,8 +552,9 @@ static bool read_stream(zip_pack *p, int64_t **offsets) {
         m->modified = libarchive.entry_mtime(entry);
         m->size = libarchive.entry_size_is_set(entry) ? libarchive.entry_size(entry) : -1;
         p->count++;
-        if (m->kind == ZIP_FILE && !m->encrypted && p->inflated < ZIP_STREAM_INFLATE_MAX &&
-            !read_through(p, m)) {
+        bool through =
+            m->size < 0 ? p->inflated < ZIP_STREAM_WALK_MAX : p->inflated < ZIP_STREAM_INFLATE_MAX;
+        if (m->kind == ZIP_FILE && !m->encrypted && through && !read_through(p, m)) {
             p->damaged = true;
             break;
         }

@@ -13,9 +13,13 @@
 //     (flag bit 11), code page 437 otherwise; a byte that is not valid UTF-8
 //     in a marked name, and any control byte, becomes "_" (renamed is set).
 // As a stream, names come through libarchive the same way, with the same
-// replacement; every member's data are read through once when the pack is
-// opened, while ZIP_STREAM_INFLATE_MAX bytes last, so that its size and its
-// last bytes are known without walking the stream again.
+// replacement, and every member's data are read through once when the pack
+// is opened, so that its size and its last bytes are known without walking
+// the stream again: a member whose sizes stand in its header while
+// ZIP_STREAM_INFLATE_MAX bytes last (past them it is passed over without
+// inflating), a member whose sizes follow its data always (passing over it
+// inflates it as much); the stream is read to ZIP_STREAM_WALK_MAX inflated
+// bytes at most, and one that needs more ends there as a damaged one.
 //
 // libarchive is opened by name when the first pack is read (it brings a
 // dozen libraries that programs reading no pack never load); it inflates,
@@ -30,6 +34,7 @@ enum {
     ZIP_MEMBERS_MAX = 65536,             // members read from one pack
     ZIP_TAIL_BYTES = 128,                // a member's last bytes kept (a SAUCE record)
     ZIP_STREAM_INFLATE_MAX = 256 << 20,  // bytes inflated reading a stream's members at open
+    ZIP_STREAM_WALK_MAX = 1 << 30,       // bytes inflated walking a stream at open, at most
 };
 
 enum zip_kind { ZIP_FILE, ZIP_FOLDER, ZIP_OTHER };  // other: links and devices

@@ -8,6 +8,8 @@
   small.zip    300 members of 256 KiB (in all more than a listing inflates)
   stream.zip   6 members of 4 MiB and a small one, without a central
                directory (read as a stream)
+  described.zip  80 members of 4 MiB without a central directory, their
+               sizes after their data (data descriptors), and a small one
   deep.zip     5,000 members in ART/GROUP/D00..D49, 100 in each
   many.zip     16,400 members in one folder: more than a listing holds
   spoilt.zip   20 pieces whose central directory's second record is spoilt
@@ -96,6 +98,17 @@ def make_stream():
     return data[:data.find(CENTRAL)]
 
 
+def make_described():
+    body, crc = deflated_zeros(4 << 20)
+    data = b""
+    for k in range(80):
+        name = b"D%02d.ANS" % k
+        data += local_header(name, 8, 0, 0, 0, flags=8) + body
+        data += struct.pack("<4sIII", b"PK\x07\x08", crc, len(body), 4 << 20)
+    end = b"the end\r\n"
+    return data + local_header(b"END.TXT", 0, zlib.crc32(end), len(end), len(end)) + end
+
+
 def make_deep():
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w") as z:
@@ -144,7 +157,8 @@ def main():
     folder = sys.argv[1]
     for name, make in (("overlap.zip", make_overlap), ("inflate.zip", make_inflate),
                        ("small.zip", make_small),
-                       ("stream.zip", make_stream), ("deep.zip", make_deep),
+                       ("stream.zip", make_stream),
+                       ("described.zip", make_described), ("deep.zip", make_deep),
                        ("many.zip", make_many), ("spoilt.zip", make_spoilt),
                        ("names.zip", make_names)):
         with open(os.path.join(folder, name), "wb") as f:

@@ -119,6 +119,22 @@ TEST_F(Packs, AStreamIsReadThroughOnceAndItsLastBytesKept) {
     free(bytes);
 }
 
+// Members whose sizes follow their data are read through at open past the
+// budget of the others: passing over them would inflate them as much, and
+// a listing then never walks the stream again for them.
+TEST_F(Packs, AStreamsMembersOfUnknownSizeAreAllReadThroughOnce) {
+    open_pack("described.zip");
+    ASSERT_TRUE(pack.streamed);
+    ASSERT_EQ(pack.count, 81);
+    EXPECT_EQ(pack.inflated, 80u * (4 << 20));  // END.TXT, past the budget, passed over
+    for (int i = 0; i < 80; i++) {
+        const uint8_t *tail;
+        int length;
+        EXPECT_EQ(pack.members[i].size, 4 << 20) << i;
+        EXPECT_TRUE(zip_member_tail(&pack, i, &tail, &length)) << i;
+    }
+}
+
 TEST_F(Packs, ASpoiltDirectoryGivesWayToTheStream) {
     open_pack("spoilt.zip");
     EXPECT_TRUE(pack.streamed);

@@ -7,8 +7,9 @@
 // directory's record (sizes and CRC as the directory says them, no data
 // descriptor) followed by the member's data as they lie in the file, so
 // that no member is read by walking past another. A pack without a
-// directory is read by libarchive as a stream, with one reader kept, so
-// that members read in the pack's order cost one pass.
+// directory is walked by libarchive as a stream once, when opened, which
+// notes where each member's local header lies; a member is then read by a
+// reader of its own from there.
 #include "pc/packs/zip_pack.h"
 
 #include <archive.h>
@@ -63,7 +64,8 @@ static const char ARCHIVE_LIBRARY[] = "libarchive.so.13";
     F(read_new) F(read_free) F(read_support_format_zip_streamable)                           \
     F(read_set_format_option) F(read_set_read_callback) F(read_set_callback_data)             \
     F(read_open1) F(read_next_header) F(read_data) F(entry_filetype) F(entry_is_encrypted)    \
-    F(entry_mtime) F(entry_pathname) F(entry_size) F(entry_size_is_set)
+    F(entry_mtime) F(entry_pathname) F(entry_size) F(entry_size_is_set)                       \
+    F(read_header_position)
 // clang-format on
 
 struct archive_library {
@@ -471,7 +473,6 @@ static void close_stream(zip_pack *p) {
     free(p->source);
     p->reader = nullptr;
     p->source = nullptr;
-    p->position = 0;
 }
 
 static bool open_stream(zip_pack *p) {
@@ -483,14 +484,6 @@ static bool open_stream(zip_pack *p) {
     p->reader = open_reader(p->source);
     if (p->reader == nullptr) close_stream(p);
     return p->reader != nullptr;
-}
-
-// The stream's next header; false at the end or at damage.
-static bool next_header(zip_pack *p, archive_entry **entry) {
-    int result = libarchive.read_next_header(p->reader, entry);
-    if (result != ARCHIVE_OK && result != ARCHIVE_WARN) return false;
-    p->position++;
-    return true;
 }
 
 // Reads the data of the entry the reader stands at through, counting them
@@ -535,7 +528,6 @@ static bool read_stream(zip_pack *p, int64_t **offsets) {
             p->damaged = result != ARCHIVE_EOF;
             break;
         }
-        p->position++;
         zip_member *m = new_member(p, &capacity);
         int64_t *grown = m ? (int64_t *)realloc(*offsets, capacity * sizeof(int64_t)) : nullptr;
         if (grown == nullptr) break;
@@ -551,6 +543,7 @@ static bool read_stream(zip_pack *p, int64_t **offsets) {
         m->encrypted = libarchive.entry_is_encrypted(entry);
         m->modified = libarchive.entry_mtime(entry);
         m->size = libarchive.entry_size_is_set(entry) ? libarchive.entry_size(entry) : -1;
+        m->header_offset = libarchive.read_header_position(p->reader);
         p->count++;
         bool through =
             m->size < 0 ? p->inflated < ZIP_STREAM_WALK_MAX : p->inflated < ZIP_STREAM_INFLATE_MAX;
@@ -652,22 +645,24 @@ static int read_listed(zip_pack *p, const zip_member *m, size_t limit, uint8_t *
     return error;
 }
 
-// A member of a stream: the kept reader walks to it, from the first
-// member again only when it stands past it.
-static int read_streamed(zip_pack *p, int member, size_t limit, uint8_t **bytes, size_t *size) {
-    archive_entry *entry = nullptr;
+// A member of a stream, by a reader of its own that starts at its local
+// header (where the walk at open found it): no member is reached by
+// walking past others.
+static int read_streamed(zip_pack *p, const zip_member *m, size_t limit, uint8_t **bytes,
+                         size_t *size) {
+    if (m->header_offset < 0) return EIO;
+    zip_source *source = (zip_source *)calloc(1, sizeof(zip_source));
+    if (source == nullptr) return ENOMEM;
+    *source = zip_source{p->fd, nullptr, 0, m->header_offset, p->file_size, {}};
     locale_t previous = enter_utf8();
-    bool found = (p->reader != nullptr && p->position <= member) || open_stream(p);
-    while (found && p->position <= member)
-        found = next_header(p, &entry);
+    archive *a = open_reader(source);
+    archive_entry *entry;
+    int error = EIO;
+    if (a != nullptr && libarchive.read_next_header(a, &entry) != ARCHIVE_FATAL)
+        error = read_data(p, a, limit, m->size >= 0, bytes, size);
     leave_utf8(previous);
-    if (!found) {
-        close_stream(p);
-        return EIO;
-    }
-    int error = read_data(p, p->reader, limit, p->members[member].size >= 0, bytes, size);
-    // A refused member's rest is never inflated to skip it.
-    if (error != 0) close_stream(p);
+    if (a != nullptr) libarchive.read_free(a);
+    free(source);
     return error;
 }
 
@@ -678,7 +673,7 @@ int zip_member_read(zip_pack *p, int member, size_t limit, uint8_t **bytes, size
     if (m->kind != ZIP_FILE || m->encrypted) return EACCES;
     if (m->size > (int64_t)limit) return EFBIG;
     if (m->size >= 0) limit = (size_t)m->size;
-    int error = p->streamed ? read_streamed(p, member, limit, bytes, size)
+    int error = p->streamed ? read_streamed(p, m, limit, bytes, size)
                             : read_listed(p, m, limit, bytes, size);
     if (error == 0 && *size > 0) keep_tail(m, *bytes, *size);
     if (error == 0 && *size == 0) m->tail_length = 0;

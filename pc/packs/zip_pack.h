@@ -48,7 +48,8 @@ struct zip_member {
     bool stored;       // its data stand in the pack as they are
     int64_t size;      // declared (a stream's: as read through); -1 when unknown
     time_t modified;
-    // With a directory: where the data lie; -1 when the local header is bad.
+    // Where the local header lies (a stream's too) and, with a directory,
+    // where the data lie and how long they are; -1 when not known.
     int64_t header_offset, data_offset, packed;
     uint16_t flags, method;
     uint32_t crc;
@@ -72,9 +73,8 @@ struct zip_pack {
     char *names;
     size_t names_used, names_capacity;
     uint64_t inflated;  // bytes inflated so far
-    archive *reader;    // a stream's reader, kept between member reads
+    archive *reader;    // a stream's reader, while the pack is opened
     zip_source *source;
-    int position;  // headers the stream's reader has read
 };
 
 // Whether the file open at fd is a regular file that can be read now (a

@@ -658,7 +658,8 @@ static int read_streamed(zip_pack *p, const zip_member *m, size_t limit, uint8_t
     archive *a = open_reader(source);
     archive_entry *entry;
     int error = EIO;
-    if (a != nullptr && libarchive.read_next_header(a, &entry) != ARCHIVE_FATAL)
+    int found = a != nullptr ? libarchive.read_next_header(a, &entry) : ARCHIVE_FATAL;
+    if (found == ARCHIVE_OK || found == ARCHIVE_WARN)
         error = read_data(p, a, limit, m->size >= 0, bytes, size);
     leave_utf8(previous);
     if (a != nullptr) libarchive.read_free(a);

@@ -545,8 +545,14 @@ static bool read_stream(zip_pack *p, int64_t **offsets) {
         m->size = libarchive.entry_size_is_set(entry) ? libarchive.entry_size(entry) : -1;
         m->header_offset = libarchive.read_header_position(p->reader);
         p->count++;
-        bool through =
-            m->size < 0 ? p->inflated < ZIP_STREAM_WALK_MAX : p->inflated < ZIP_STREAM_INFLATE_MAX;
+        // Passing over a member of unknown size inflates it: past the walk's
+        // bound the walk ends there.
+        bool unknown = m->size < 0;
+        if (unknown && p->inflated >= ZIP_STREAM_WALK_MAX) {
+            p->damaged = true;
+            break;
+        }
+        bool through = unknown || p->inflated < ZIP_STREAM_INFLATE_MAX;
         if (m->kind == ZIP_FILE && !m->encrypted && through && !read_through(p, m)) {
             p->damaged = true;
             break;

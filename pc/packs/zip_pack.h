@@ -2,8 +2,8 @@
 // velmora-render alike. Nothing here knows the board.
 //
 // A pack is read from its central directory when it has one that can be
-// read, else as a stream of local headers from the first member on (which
-// lists whatever comes before damage). With a directory:
+// read whole, else as a stream of local headers from the first member on
+// (which lists whatever comes before damage). With a directory:
 //   - each member's data are found through its own local header, so any
 //     member is read without going past the others;
 //   - members whose data overlap another member's (local header offsets
@@ -13,8 +13,9 @@
 //     (flag bit 11), code page 437 otherwise; a byte that is not valid UTF-8
 //     in a marked name, and any control byte, becomes "_" (renamed is set).
 // As a stream, names come through libarchive the same way, with the same
-// replacement, and every member's data are read through once when the pack
-// is opened, so that its size and its last bytes are known without walking
+// replacement; the walk when the pack is opened notes where each member's
+// local header lies (a member is read later from there alone) and reads
+// the members' data through, so that its size and its last bytes are known without walking
 // the stream again: a member whose sizes stand in its header while
 // ZIP_STREAM_INFLATE_MAX bytes last (past them it is passed over without
 // inflating), a member whose sizes follow its data always (passing over it

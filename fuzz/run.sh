@@ -47,6 +47,7 @@ group maker bash "$here/maker/run.sh" "$build" "$seconds"
 group gif sh "$here/gif/run_fuzz.sh" "$build" $((seconds * 3))
 group velmora bash "$here/velmora/run.sh" "$build" "$seconds"
 group board bash "$here/board/run.sh" "$build" "$seconds"
+group packs bash "$here/packs/run.sh" "$build" "$seconds"
 if [ -x "$fixtures" ]; then
     group render bash "$here/velmora_render/run.sh" "$build" "$fixtures" "$seconds"
 else

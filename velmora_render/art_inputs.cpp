@@ -1,25 +1,26 @@
 // Walking the inputs: a file is itself, a folder is walked in name order,
-// a ZIP pack is read member by member with libarchive, keeping only what
-// a careful unpacker keeps (no absolute or ".." paths, no links, members
-// up to the largest file the loaders read).
+// a ZIP pack is read member by member (pc/packs/zip_pack.h), keeping only
+// what a careful unpacker keeps (no absolute or ".." paths, no links,
+// members up to the largest file the loaders read) and naming each piece
+// of art it leaves out.
 #include "art_inputs.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <dirent.h>
-#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "art_load.h"
+#include "pc/packs/zip_pack.h"
 
 static const char *const ART_EXTENSIONS[] = {"ANS", "ICE", "ASC", "BIN", "XB",  "ADF",
                                              "IDF", "TND", "PCB", "NFO", "DIZ", "TXT"};
 static const char ZIP_EXTENSION[] = ".zip";
-enum { READ_BLOCK = 10240 };
 
 bool is_art_name(const char *name) {
     const char *slash = strrchr(name, '/'), *dot = strrchr(name, '.');
@@ -105,60 +106,28 @@ static int walk_folder(const char *path, const char *relative, int depth, piece_
 
 // ---- Packs ----------------------------------------------------------------------------
 
-// libarchive is opened when a pack is first read, not at every start: it
-// brings a dozen libraries of its own, whose loading would cost a one-line
-// piece more than drawing it.
-static const char LIBARCHIVE[] = "libarchive.so.13";
+bool names_pack_piece(const char *word) {
+    char *pack = pack_path_of(word);
+    bool piece = pack != nullptr && strlen(pack) < strlen(word) && is_art_name(word);
+    free(pack);
+    return piece;
+}
 
-struct archive_calls {
-    decltype(&archive_read_new) read_new;
-    decltype(&archive_read_support_format_zip) support_zip;
-    decltype(&archive_read_support_filter_all) support_filters;
-    decltype(&archive_read_open_filename) open_filename;
-    decltype(&archive_read_next_header) next_header;
-    decltype(&archive_read_data) read_data;
-    decltype(&archive_read_free) read_free;
-    decltype(&archive_entry_filetype) filetype;
-    decltype(&archive_entry_pathname) pathname;
-    decltype(&archive_entry_is_encrypted) is_encrypted;
-    decltype(&archive_entry_size_is_set) size_is_set;
-    decltype(&archive_entry_size) size;
+// What the pack being walked has cost so far (pixels counted by the caller
+// through count_pack_pixels); null outside a pack.
+struct pack_work {
+    uint64_t pixels;
 };
-static archive_calls lib;
+static pack_work *walking;
 
-// Finds every call once; false when the library or one of them is missing.
-static bool open_libarchive() {
-    static void *handle;
-    if (lib.size != nullptr) return true;
-    if (handle == nullptr) handle = dlopen(LIBARCHIVE, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return false;
-    struct named {
-        void **slot;
-        const char *name;
-    } calls[] = {
-        {(void **)&lib.read_new, "archive_read_new"},
-        {(void **)&lib.support_zip, "archive_read_support_format_zip"},
-        {(void **)&lib.support_filters, "archive_read_support_filter_all"},
-        {(void **)&lib.open_filename, "archive_read_open_filename"},
-        {(void **)&lib.next_header, "archive_read_next_header"},
-        {(void **)&lib.read_data, "archive_read_data"},
-        {(void **)&lib.read_free, "archive_read_free"},
-        {(void **)&lib.filetype, "archive_entry_filetype"},
-        {(void **)&lib.pathname, "archive_entry_pathname"},
-        {(void **)&lib.is_encrypted, "archive_entry_is_encrypted"},
-        {(void **)&lib.size_is_set, "archive_entry_size_is_set"},
-        {(void **)&lib.size, "archive_entry_size"},  // last: it marks the table found
-    };
-    for (named &call : calls)
-        if ((*call.slot = dlsym(handle, call.name)) == nullptr) return false;
-    return true;
+void count_pack_pixels(uint64_t pixels) {
+    if (walking != nullptr) walking->pixels += pixels;
 }
 
 // A member's path as a relative path with "/" between parts, or false for
 // one a careful unpacker refuses (absolute, a drive, a ".." part).
 static bool clean_member_path(const char *raw, char *path, size_t size) {
-    if (raw == nullptr || raw[0] == '/' || raw[0] == '\\' || strchr(raw, ':') != nullptr ||
-        strlen(raw) >= size)
+    if (raw[0] == '/' || raw[0] == '\\' || strchr(raw, ':') != nullptr || strlen(raw) >= size)
         return false;
     strcpy(path, raw);
     for (char *c = path; *c; c++)
@@ -189,78 +158,123 @@ static bool member_wanted(const char *member, const char *wanted, const char **r
     return member[n] == '/';
 }
 
-// Reads the current member whole, at most ART_FILE_MAX bytes; a reason
-// when it cannot.
-static const char *read_member(struct archive *a, struct archive_entry *entry, uint8_t **data,
-                               size_t *size) {
-    if (lib.is_encrypted(entry)) return "member is encrypted";
-    if (lib.size_is_set(entry) && lib.size(entry) > ART_FILE_MAX) return "file larger than 64 MiB";
-    size_t capacity = lib.size_is_set(entry) ? (size_t)lib.size(entry) : 0;
-    *data = (uint8_t *)malloc(capacity + READ_BLOCK);
-    *size = 0;
-    capacity += READ_BLOCK;
-    for (;;) {
-        if (*data == nullptr) return "not enough memory";
-        if (*size == capacity) {
-            if (capacity > ART_FILE_MAX) return "file larger than 64 MiB";
-            capacity *= 2;
-            uint8_t *grown = (uint8_t *)realloc(*data, capacity);
-            if (grown == nullptr) return "not enough memory";
-            *data = grown;
-        }
-        la_ssize_t n = lib.read_data(a, *data + *size, capacity - *size);
-        if (n < 0) return "damaged member";
-        if (n == 0) return *size > ART_FILE_MAX ? "file larger than 64 MiB" : nullptr;
-        *size += (size_t)n;
+// Why a member could not be read, from the pack reader's errno value.
+static const char *read_failure(const zip_member *m, int error) {
+    switch (error) {
+    case EACCES: return "member is encrypted";
+    case EFBIG:
+        return m->size > ART_FILE_MAX ? "file larger than 64 MiB"
+                                      : "member inflates to more than it declares";
+    case ENOMEM: return "not enough memory";
+    default:
+        return m->overlapping ? "member's data overlap another member's; not read"
+                              : "damaged member";
     }
 }
 
-// The pack's members named in the word, in the archive's order.
+// Hands one member over, read whole, or with the reason it was not.
+static void hand_member(zip_pack *z, int i, const char *pack, const char *member,
+                        const char *relative, piece_handler handle, void *context) {
+    char *name = nullptr;
+    if (asprintf(&name, "%s/%s", pack, member) < 0) name = nullptr;
+    art_piece piece = {name ? name : pack, nullptr, nullptr, 0, relative, nullptr};
+    uint8_t *data = nullptr;
+    size_t size = 0;
+    int error = zip_member_read(z, i, ART_FILE_MAX, &data, &size);
+    if (error != 0) piece.error = read_failure(&z->members[i], error);
+    piece.bytes = data, piece.size = size;
+    handle(&piece, context);
+    free(data);
+    free(name);
+}
+
+// The file of a pack, opened as the board opens files: never one that
+// would make the reader wait (a pseudo file with nothing to read yet).
+static int open_pack_file(const char *pack, int64_t *size) {
+    int fd = open(pack, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    if (fd >= 0 && zip_file_ready(fd) && fstat(fd, &info) == 0) {
+        *size = info.st_size;
+        return fd;
+    }
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+// Why a pack's walk ends before a member, or null: the member would
+// inflate the pack past its bound (by the size it declares, which it may
+// not pass), or the pictures drawn so far have passed theirs.
+static const char *walk_limit(const zip_pack *z, const zip_member *m, const pack_work *work) {
+    uint64_t most =
+        m->size >= 0 && m->size < ART_FILE_MAX ? (uint64_t)m->size : (uint64_t)ART_FILE_MAX;
+    if (z->inflated + most > PACK_INFLATED_MAX)
+        return "its members inflate to more than 1 GiB; the rest are not read";
+    if (work->pixels > PACK_PIXELS_MAX)
+        return "its pictures hold more than 1 Gi pixels; the rest are not drawn";
+    return nullptr;
+}
+
+// The pack's members named in the word, in the archive's order; the pack
+// itself is named in a message when it cannot be read, is damaged, or its
+// work passes the bounds.
 static int walk_pack(const char *word, const char *pack, piece_handler handle, void *context) {
     const char *wanted = word + strlen(pack) + (word[strlen(pack)] == '/');
-    if (!open_libarchive()) {
-        art_piece piece = {pack, nullptr, nullptr, 0, "", "ZIP packs need libarchive13"};
+    int64_t file_size;
+    int fd = open_pack_file(pack, &file_size);
+    zip_pack z;
+    const char *failure = nullptr;
+    if (fd < 0)
+        failure = "not a regular file that can be read now";
+    else if (!zip_pack_open(&z, fd, file_size))
+        failure = "ZIP packs need libarchive13";
+    if (failure != nullptr) {
+        art_piece piece = {pack, nullptr, nullptr, 0, "", failure};
         handle(&piece, context);
+        if (fd >= 0) close(fd);
         return 1;
     }
-    struct archive *a = lib.read_new();
-    lib.support_zip(a);
-    lib.support_filters(a);
+    pack_work work = {};
+    walking = &work;
     int handed = 0;
-    const char *failure = nullptr;
-    if (lib.open_filename(a, pack, READ_BLOCK) != ARCHIVE_OK) {
-        failure = "not a ZIP archive that can be read";
-    } else {
-        struct archive_entry *entry;
-        int status;
-        while ((status = lib.next_header(a, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
-            char member[4096];
-            const char *relative;
-            if (lib.filetype(entry) != AE_IFREG ||
-                !clean_member_path(lib.pathname(entry), member, sizeof member) ||
-                !member_wanted(member, wanted, &relative) || !is_art_name(member))
-                continue;
-            uint8_t *data = nullptr;
-            size_t size = 0;
+    for (int i = 0; i < z.count; i++) {
+        const zip_member *m = &z.members[i];
+        char member[4096];
+        const char *relative;
+        if (m->kind == ZIP_FOLDER || !is_art_name(m->name)) continue;
+        if (m->kind == ZIP_OTHER || !clean_member_path(m->name, member, sizeof member)) {
+            if (!member_wanted(m->name, wanted, &relative)) continue;
             char *name = nullptr;
-            if (asprintf(&name, "%s/%s", pack, member) < 0) name = nullptr;
-            art_piece piece = {name ? name : pack, nullptr, nullptr, 0, relative, nullptr};
-            piece.error = read_member(a, entry, &data, &size);
-            piece.bytes = data, piece.size = size;
+            if (asprintf(&name, "%s/%s", pack, m->name) < 0) name = nullptr;
+            art_piece piece = {name ? name : pack,
+                               nullptr,
+                               nullptr,
+                               0,
+                               "",
+                               m->kind == ZIP_OTHER ? "member is a link or device; left out"
+                                                    : "member's path leaves the pack; left out"};
             handle(&piece, context);
-            handed++;
-            free(data);
             free(name);
+            handed++;
+            continue;
         }
-        if (status == ARCHIVE_FATAL)
-            failure = "damaged archive; the members before the damage were read";
+        if (!member_wanted(member, wanted, &relative)) continue;
+        failure = walk_limit(&z, m, &work);
+        if (failure != nullptr) break;
+        hand_member(&z, i, pack, member, relative, handle, context);
+        handed++;
     }
-    lib.read_free(a);
+    walking = nullptr;
+    if (failure == nullptr && z.damaged)
+        failure = z.count == 0 ? "not a ZIP archive that can be read"
+                               : "damaged archive; the members before the damage were read";
+    if (failure == nullptr && z.cut) failure = "more than 65536 members; the rest are not read";
     if (failure != nullptr) {
         art_piece piece = {pack, nullptr, nullptr, 0, "", failure};
         handle(&piece, context);
         handed++;  // reported: not also a pack without art
     }
+    zip_pack_close(&z);
+    close(fd);
     return handed;
 }
 

@@ -148,6 +148,7 @@ static int draw_and_write(run *r, const art_piece *piece, const canvas *c, outpu
     const render_options *o = r->options;
     picture p;
     draw_result drawn = picture_draw(c, &o->draw, &p);
+    count_pack_pixels((uint64_t)p.width * (uint64_t)p.height);
     int status = EXIT_WRITTEN;
     if (drawn == DRAW_NO_MEMORY) status = fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
     if (drawn == DRAW_TOO_MANY_COLOURS)
@@ -291,29 +292,20 @@ static char *output_folder(const render_options *o, const char *word) {
     return kind == INPUT_FOLDER ? strdup(word) : nullptr;
 }
 
-// Whether the word names a path inside a pack (PACK.ZIP/X.ANS), which may
-// be given its picture's name as a file is.
-static bool names_member(const char *word) {
-    char *pack = pack_path_of(word);
-    bool inside = pack != nullptr && strlen(pack) < strlen(word);
-    free(pack);
-    return inside;
-}
-
 static void render_input(run *r, const char *word) {
     input_kind kind = input_kind_of(word);
-    if (kind != INPUT_FILE && r->options->png != nullptr &&
-        !(kind == INPUT_PACK && names_member(word))) {
+    bool one_piece = kind == INPUT_FILE || names_pack_piece(word);
+    if (!one_piece && r->options->png != nullptr) {
         fail(r, EXIT_INPUT_FAILED, word, "not a file that may be read");
         return;
     }
-    if (kind != INPUT_FILE && r->options->cells != nullptr) {
+    if (!one_piece && r->options->cells != nullptr) {
         fail(r, EXIT_USAGE, word, "--cells names one file's cells, not a folder's or pack's");
         return;
     }
     char *folder = output_folder(r->options, word);
     r->folder = folder;
-    r->batch = r->batch || (kind != INPUT_FILE && r->options->png == nullptr);
+    r->batch = r->batch || !one_piece;
     int handed = each_art_piece(word, render_piece, r);
     if (handed == 0) fail(r, EXIT_INPUT_FAILED, word, "holds no art");
     free(folder);

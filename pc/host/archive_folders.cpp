@@ -3,23 +3,17 @@
 // An archive is read once per state of its file (device, inode, times,
 // size; a file rewritten in place to the same size within the clock tick
 // of its last change keeps its state and so its old listing, until it
-// changes again or the board is reset): every header through libarchive, from the archive's own directory
-// when it can be read (each member then starts where the directory says),
-// else as a stream from the first member on, which lists whatever comes
-// before damage. The entries become one table sorted by path, so a folder's
-// contents and a path's entry are found by binary search; a folder's
-// listing is made once, when first asked for. A member's bytes are read by
-// walking the headers again: one reader stays open per archive, so members
-// read in archive order cost one pass.
+// changes again or the board is reset) through the pack reader
+// (pc/packs/zip_pack.h). Its members become one table of entries sorted by
+// path, so a folder's contents and a path's entry are found by binary
+// search; a folder's listing is made once, when first asked for. While the
+// table is made, a hash of the paths met counts each entry once, however
+// many members lie below a folder.
 #include "pc/host/archive_folders.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <locale.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -27,16 +21,21 @@
 #include <unistd.h>
 
 #include "pc/host/long_paths.h"
+#include "pc/packs/zip_pack.h"
 
 enum {
     KEPT_PACKS = 4,
-    READ_BLOCK = 16384,
-    FIRST_BLOCK = 65536,  // a member's bytes: the block they start in
-    TOP = -1,             // the archive itself, as a folder
+    TOP = -1,  // the archive itself, as a folder
     NONE = -1,
+    CUT_MARK = -2,                         // the header of the entry that marks a cut listing
+    PATH_SLOTS = ARCHIVE_ENTRIES_MAX * 4,  // the hash of paths met: at most a quarter full
 };
 
 static const char EXTENSION[] = ".zip";
+// The name of the entry that marks a cut listing, an empty folder at the
+// archive's top: a DOS name, and a folder, so that a browser lists it among
+// the first entries as it stands.
+static const char CUT_NAME[] = "CUT-OFF.!!!";
 
 struct pack_state {
     dev_t device;
@@ -51,18 +50,11 @@ struct pack_folder {
     archive_item *items;
 };
 
-// The bytes of a small member the reader went past on its way to another.
-struct kept_member {
-    int header;
-    char *bytes;
-    size_t size;
-};
-
 // A member, or a folder that members' paths imply.
 struct pack_entry {
     uint32_t path, length;  // the path inside the archive: names + path, length bytes
     int32_t order;          // when it was met: the first of two at one path wins
-    int32_t header;         // the member's header, 0 the first; NONE for an implied folder
+    int32_t header;         // the member, 0 the first; NONE for an implied folder, or CUT_MARK
     int32_t parent;         // the entry of its folder; TOP for the archive's top
     bool folder;
     int64_t size;  // declared; -1 when the archive does not say
@@ -70,30 +62,20 @@ struct pack_entry {
     pack_folder *contents;  // a folder's, once made
 };
 
-// What libarchive reads from: the archive file by offset.
-struct pack_source {
-    int fd;
-    int64_t offset, size;
-    char block[READ_BLOCK];
-};
-
 struct pack {
     bool in_use;
     pack_state state;
-    int fd;          // the archive file, open while the slot is in use
-    bool streaming;  // its directory could not be read
+    int fd;  // the archive file, open while the slot is in use
+    zip_pack zip;
     time_t modified;
     char *names;  // the members' paths, one after another, without zeros
     size_t names_used;
     pack_entry *entries;
     int count;
+    bool cut;      // entries past ARCHIVE_ENTRIES_MAX were left out
+    int32_t *met;  // while the table is made: the entry at each path met, by hash
     pack_folder *top;
-    archive *reader;  // the reader kept for member reads
-    pack_source *source;
-    int position;  // headers the reader has read
-    kept_member *kept;
-    int kept_count, kept_capacity;
-    size_t kept_bytes;
+    uint64_t tail_inflated;  // bytes inflated for members opened small or read for their last bytes
     uint64_t used;
 };
 
@@ -132,135 +114,6 @@ static size_t archive_prefix(const char *path) {
 
 bool archive_holds(const char *path) { return path[0] == '/' && archive_prefix(path) > 0; }
 
-// ---- Reading through libarchive -----------------------------------------------------
-
-// The library is loaded when the first archive is read, so that programs
-// that read none start without it and the many libraries it brings: its
-// functions are looked up by name into the table below.
-static const char ARCHIVE_LIBRARY[] = "libarchive.so.13";
-
-// clang-format off
-#define ARCHIVE_FUNCTIONS(F)                                                                   \
-    F(read_new) F(read_free) F(read_support_format_zip) F(read_support_format_zip_streamable) \
-    F(read_set_format_option) F(read_set_read_callback) F(read_set_seek_callback)             \
-    F(read_set_skip_callback) F(read_set_callback_data) F(read_open1) F(read_next_header)     \
-    F(read_data) F(entry_filetype) F(entry_is_encrypted) F(entry_mtime) F(entry_pathname)     \
-    F(entry_size) F(entry_size_is_set)
-// clang-format on
-
-struct archive_library {
-#define ARCHIVE_POINTER(name) decltype(&archive_##name) name;
-    ARCHIVE_FUNCTIONS(ARCHIVE_POINTER)
-#undef ARCHIVE_POINTER
-};
-
-static archive_library libarchive;
-
-// Loads the library and every function of the table once; false when any
-// is missing (an archive then reads as one that cannot be read).
-static bool load_library() {
-    static void *library;
-    static bool complete;
-    if (library != nullptr) return complete;
-    library = dlopen(ARCHIVE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return false;
-    complete = true;
-#define ARCHIVE_LOOKUP(name)                                                                       \
-    libarchive.name = (decltype(libarchive.name))dlsym(library, "archive_" #name);                 \
-    complete = complete && libarchive.name != nullptr;
-    ARCHIVE_FUNCTIONS(ARCHIVE_LOOKUP)
-#undef ARCHIVE_LOOKUP
-    return complete;
-}
-
-// libarchive turns names into the charset of the thread's locale: here
-// UTF-8, from UTF-8 for a name the archive marks so, else from code page 437.
-// Made on first use (the programs run on one thread).
-static locale_t utf8_locale() {
-    static locale_t locale;
-    static bool made;
-    if (!made) locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
-    made = true;
-    return locale;
-}
-
-// Makes the UTF-8 locale the thread's; returns the one to put back.
-static locale_t enter_utf8() { return utf8_locale() ? uselocale(utf8_locale()) : (locale_t)0; }
-
-static void leave_utf8(locale_t previous) {
-    if (previous) uselocale(previous);
-}
-
-static la_ssize_t source_read(archive *, void *data, const void **buffer) {
-    pack_source *source = (pack_source *)data;
-    ssize_t n = pread(source->fd, source->block, READ_BLOCK, source->offset);
-    if (n < 0) return ARCHIVE_FATAL;
-    source->offset += n;
-    *buffer = source->block;
-    return n;
-}
-
-static la_int64_t source_seek(archive *, void *data, la_int64_t offset, int whence) {
-    pack_source *source = (pack_source *)data;
-    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? source->offset : source->size;
-    if (offset < -base || offset > INT64_MAX - base) return ARCHIVE_FATAL;
-    source->offset = base + offset;
-    return source->offset;
-}
-
-static la_int64_t source_skip(archive *, void *data, la_int64_t request) {
-    pack_source *source = (pack_source *)data;
-    int64_t room = source->size > source->offset ? source->size - source->offset : 0;
-    int64_t n = request < room ? request : room;
-    source->offset += n;
-    return n;
-}
-
-static void close_reader(pack *p) {
-    if (p->reader) libarchive.read_free(p->reader);
-    free(p->source);
-    p->reader = nullptr;
-    p->source = nullptr;
-    p->position = 0;
-}
-
-// A reader at the start of the pack's archive: the directory's order, or
-// the stream's.
-static bool open_reader(pack *p) {
-    close_reader(p);
-    if (!load_library()) return false;
-    p->source = (pack_source *)malloc(sizeof(pack_source));
-    p->reader = p->source ? libarchive.read_new() : nullptr;
-    if (p->reader == nullptr) {
-        close_reader(p);
-        return false;
-    }
-    *p->source = pack_source{p->fd, 0, p->state.size, {}};
-    archive *a = p->reader;
-    if (p->streaming)
-        libarchive.read_support_format_zip_streamable(a);
-    else
-        libarchive.read_support_format_zip(a);
-    libarchive.read_set_format_option(a, "zip", "hdrcharset", "CP437");
-    libarchive.read_set_read_callback(a, source_read);
-    libarchive.read_set_seek_callback(a, source_seek);
-    libarchive.read_set_skip_callback(a, source_skip);
-    libarchive.read_set_callback_data(a, p->source);
-    if (libarchive.read_open1(a) != ARCHIVE_OK) {
-        close_reader(p);
-        return false;
-    }
-    return true;
-}
-
-// The next header of the kept reader; false at the end or at damage.
-static bool next_header(pack *p, archive_entry **entry) {
-    int result = libarchive.read_next_header(p->reader, entry);
-    if (result != ARCHIVE_OK && result != ARCHIVE_WARN) return false;
-    p->position++;
-    return true;
-}
-
 // ---- The table of entries -----------------------------------------------------------
 
 static const char *path_of(const pack *p, const pack_entry &e) { return p->names + e.path; }
@@ -295,11 +148,28 @@ static bool clean_path(const char *name, char *out, int *parts) {
     return n > 0 && *parts <= ARCHIVE_DEPTH_MAX + 1;
 }
 
-// Adds an entry for the first length bytes of the path at names + path;
-// false when the table is full.
+// The slot of the hash of paths met that holds the path, or the free slot
+// where it goes (FNV-1a, then the next slots in turn).
+static int32_t *met_slot(const pack *p, const char *path, size_t length) {
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < length; i++)
+        hash = (hash ^ (uint8_t)path[i]) * 16777619u;
+    for (uint32_t slot = hash % PATH_SLOTS;; slot = (slot + 1) % PATH_SLOTS) {
+        int32_t at = p->met[slot];
+        if (at == NONE) return &p->met[slot];
+        const pack_entry &e = p->entries[at];
+        if (compare_paths(path_of(p, e), e.length, path, length) == 0) return &p->met[slot];
+    }
+}
+
+// Adds an entry for the first length bytes of the path at names + path,
+// unless one at that path was met before (the first met wins); false when
+// the table is full.
 static bool add_entry(pack *p, int *capacity, uint32_t path, uint32_t length, int header,
                       bool folder, int64_t size, time_t modified) {
-    if (p->count == ARCHIVE_ENTRIES_MAX) return false;
+    int32_t *slot = met_slot(p, p->names + path, length);
+    if (*slot != NONE) return true;
+    if (p->count == ARCHIVE_ENTRIES_MAX - 1) return false;  // the last is the cut's mark
     if (p->count == *capacity) {
         int grown = *capacity ? *capacity * 2 : 64;
         pack_entry *entries = (pack_entry *)realloc(p->entries, grown * sizeof(pack_entry));
@@ -309,20 +179,16 @@ static bool add_entry(pack *p, int *capacity, uint32_t path, uint32_t length, in
     }
     p->entries[p->count] =
         pack_entry{path, length, p->count, header, TOP, folder, size, modified, nullptr};
-    p->count++;
+    *slot = p->count++;
     return true;
 }
 
 // Adds a member and the folders above it; false when the table is full.
-static bool add_member(pack *p, int *capacity, size_t *names_capacity, archive_entry *entry,
-                       int header) {
-    mode_t type = libarchive.entry_filetype(entry);
-    const char *name = libarchive.entry_pathname(entry);
+static bool add_member(pack *p, int *capacity, size_t *names_capacity, int header) {
+    const zip_member &m = p->zip.members[header];
     char path[PATH_MAX];
     int parts;
-    if ((type != AE_IFREG && type != AE_IFDIR) || name == nullptr ||
-        !clean_path(name, path, &parts))
-        return true;
+    if (m.kind == ZIP_OTHER || !clean_path(m.name, path, &parts)) return true;
     size_t length = strlen(path);
     if (p->names_used + length > ARCHIVE_NAME_BYTES_MAX) return false;
     if (p->names_used + length > *names_capacity) {
@@ -338,10 +204,37 @@ static bool add_member(pack *p, int *capacity, size_t *names_capacity, archive_e
     for (size_t i = 0; i < length; i++)
         if (path[i] == '/' && !add_entry(p, capacity, at, (uint32_t)i, NONE, true, 0, p->modified))
             return false;
-    int64_t size = libarchive.entry_size_is_set(entry) ? libarchive.entry_size(entry) : -1;
-    if (size < 0) size = -1;
-    return add_entry(p, capacity, at, (uint32_t)length, header, type == AE_IFDIR, size,
-                     libarchive.entry_mtime(entry));
+    return add_entry(p, capacity, at, (uint32_t)length, header, m.kind == ZIP_FOLDER, m.size,
+                     m.modified);
+}
+
+// Marks a cut listing: an empty folder at the top whose name says so, and a
+// line on standard error.
+static void mark_cut(pack *p, int *capacity, size_t *names_capacity, const char *archive_path) {
+    size_t length = sizeof CUT_NAME - 1;
+    fprintf(stderr,
+            "board: %s: more than %d entries or %d MiB of names; those past them are left out\n",
+            archive_path, ARCHIVE_ENTRIES_MAX, ARCHIVE_NAME_BYTES_MAX >> 20);
+    p->cut = true;
+    if (p->names_used + length > *names_capacity) {
+        char *names = (char *)realloc(p->names, p->names_used + length);
+        if (names == nullptr) return;
+        p->names = names;
+        *names_capacity = p->names_used + length;
+    }
+    memcpy(p->names + p->names_used, CUT_NAME, length);
+    uint32_t at = (uint32_t)p->names_used;
+    p->names_used += length;
+    if (p->count == *capacity) {
+        pack_entry *entries =
+            (pack_entry *)realloc(p->entries, (p->count + 1) * sizeof(pack_entry));
+        if (entries == nullptr) return;
+        p->entries = entries;
+        *capacity = p->count + 1;
+    }
+    p->entries[p->count] =
+        pack_entry{at, (uint32_t)length, p->count, CUT_MARK, TOP, true, 0, p->modified, nullptr};
+    p->count++;
 }
 
 static const pack *sorting;  // the pack whose entries qsort orders
@@ -398,18 +291,24 @@ static void settle_entries(pack *p) {
     p->count = kept;
 }
 
-// Reads every header into the table; false when the archive yields none.
-static bool read_headers(pack *p) {
-    locale_t previous = enter_utf8();
-    int capacity = 0, header = 0;
+// Reads the pack and makes the table of its members.
+static void read_headers(pack *p, const char *archive_path) {
+    int capacity = 0;
     size_t names_capacity = 0;
-    archive_entry *entry;
-    bool room = open_reader(p);
-    while (room && next_header(p, &entry))
-        room = add_member(p, &capacity, &names_capacity, entry, header++);
-    close_reader(p);
-    leave_utf8(previous);
-    return header > 0;
+    p->met = (int32_t *)malloc(PATH_SLOTS * sizeof(int32_t));
+    if (p->met == nullptr || !zip_pack_open(&p->zip, p->fd, p->state.size)) {
+        free(p->met);
+        p->met = nullptr;
+        return;
+    }
+    for (int i = 0; i < PATH_SLOTS; i++)
+        p->met[i] = NONE;
+    bool room = true;
+    for (int i = 0; i < p->zip.count && room; i++)
+        room = add_member(p, &capacity, &names_capacity, i);
+    if (!room || p->zip.cut) mark_cut(p, &capacity, &names_capacity, archive_path);
+    free(p->met);
+    p->met = nullptr;
 }
 
 static void free_contents(pack_folder *contents) {
@@ -420,33 +319,23 @@ static void free_contents(pack_folder *contents) {
 }
 
 static void free_pack(pack *p) {
-    close_reader(p);
+    zip_pack_close(&p->zip);
     for (int i = 0; i < p->count; i++)
         free_contents(p->entries[i].contents);
     free_contents(p->top);
-    for (int i = 0; i < p->kept_count; i++)
-        free(p->kept[i].bytes);
-    free(p->kept);
     free(p->entries);
     free(p->names);
     if (p->in_use) close(p->fd);
     *p = pack{};
 }
 
-// Fills a free slot with the archive open at fd: its directory's entries,
-// else those read as a stream.
-static void read_pack(pack *p, int fd, const struct stat *info) {
+// Fills a free slot with the archive open at fd.
+static void read_pack(pack *p, int fd, const struct stat *info, const char *archive_path) {
     p->in_use = true;
     p->fd = fd;
     p->state = pack_state{info->st_dev, info->st_ino, info->st_ctim, info->st_mtim, info->st_size};
     p->modified = info->st_mtime;
-    p->streaming = false;
-    if (!read_headers(p)) {
-        p->streaming = true;
-        p->count = 0;
-        p->names_used = 0;
-        read_headers(p);
-    }
+    read_headers(p, archive_path);
     settle_entries(p);
 }
 
@@ -464,7 +353,7 @@ static pack *pack_of(const char *path) {
     int fd = long_open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat info;
     if (fd < 0) return nullptr;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !zip_file_ready(fd)) {
         close(fd);
         errno = ENOTDIR;
         return nullptr;
@@ -482,7 +371,7 @@ static pack *pack_of(const char *path) {
         close(fd);
     } else {
         free_pack(slot);
-        read_pack(slot, fd, &info);
+        read_pack(slot, fd, &info, path);
     }
     slot->used = ++archives.uses;
     return slot;
@@ -611,18 +500,93 @@ const folder_listing *archive_folder_read(const char *path, const archive_item *
 
 // ---- Members ------------------------------------------------------------------------
 
-// A member's bytes, read as a stream of its own.
+// A member's bytes, read as a stream of its own. A member opened before
+// its bytes are read finds its pack again by the archive's path and state,
+// since the pack's slot may have been taken meanwhile.
 struct member_bytes {
-    char *bytes;
+    char *bytes;  // null until read
     size_t size;
     off64_t position;  // may lie past the end, where reads give nothing
+    char *archive_path;
+    pack_state state;
+    int header;
+    uint8_t tail[ZIP_TAIL_BYTES];
+    int tail_length;  // -1 while not known
 };
+
+// The slot of the member's pack as it was when the member was opened;
+// null (errno EIO) when the file has changed since.
+static pack *pack_again(const member_bytes *m) {
+    pack *p = pack_of(m->archive_path);
+    if (p == nullptr || !same_state(p->state, m->state)) {
+        errno = EIO;
+        return nullptr;
+    }
+    return p;
+}
+
+// Reads the member's bytes whole: at most what it declares, and never
+// more than ARCHIVE_MEMBER_BYTES_MAX; 0 or an errno value.
+static int read_member(pack *p, member_bytes *m) {
+    uint8_t *bytes;
+    size_t size;
+    int error = zip_member_read(&p->zip, m->header, ARCHIVE_MEMBER_BYTES_MAX, &bytes, &size);
+    if (error != 0) return error;
+    m->bytes = (char *)bytes;
+    m->size = size;
+    return 0;
+}
+
+// Copies the member's last bytes when the pack has them without
+// inflating; false otherwise.
+static bool copy_tail(pack *p, member_bytes *m) {
+    const uint8_t *tail;
+    int length;
+    int64_t declared = p->zip.members[m->header].size;
+    if (!zip_member_tail(&p->zip, m->header, &tail, &length) ||
+        length != (declared < ZIP_TAIL_BYTES ? declared : (int64_t)ZIP_TAIL_BYTES))
+        return false;
+    memcpy(m->tail, tail, length);
+    m->tail_length = length;
+    return true;
+}
+
+// Whether a read at the position asks for the member's last bytes alone
+// (as a listing reads a SAUCE record).
+static bool tail_read(const member_bytes *m) {
+    return m->position >= (off64_t)m->size - ZIP_TAIL_BYTES && m->position < (off64_t)m->size;
+}
+
+// Brings what a read needs: the last bytes, kept or read from the pack
+// (inflating the member when the pack's budget allows), or the whole
+// member. False (errno set) when it cannot.
+static bool bring_bytes(member_bytes *m) {
+    if (m->bytes != nullptr || (tail_read(m) && m->tail_length >= 0)) return true;
+    pack *p = pack_again(m);
+    if (p == nullptr) return false;
+    if (tail_read(m)) {
+        if (copy_tail(p, m)) return true;
+        if (p->tail_inflated + m->size > ARCHIVE_TAIL_INFLATE_MAX) {
+            errno = EIO;
+            return false;
+        }
+        p->tail_inflated += m->size;
+    }
+    int error = read_member(p, m);
+    errno = error;
+    return error == 0;
+}
 
 static ssize_t member_read(void *cookie, char *buffer, size_t size) {
     member_bytes *m = (member_bytes *)cookie;
-    size_t left = m->position < (off64_t)m->size ? m->size - (size_t)m->position : 0;
+    if (m->position >= (off64_t)m->size) return 0;
+    if (!bring_bytes(m)) return -1;
+    size_t left = m->size - (size_t)m->position;
     size_t n = left < size ? left : size;
-    memcpy(buffer, m->bytes + m->position, n);
+    if (m->bytes != nullptr)
+        memcpy(buffer, m->bytes + m->position, n);
+    else
+        memcpy(buffer, m->tail + m->tail_length - left, n);
     m->position += (off64_t)n;
     return (ssize_t)n;
 }
@@ -635,113 +599,42 @@ static int member_seek(void *cookie, off64_t *offset, int whence) {
     return 0;
 }
 
-static int member_close(void *cookie) {
-    member_bytes *m = (member_bytes *)cookie;
+static void free_member(member_bytes *m) {
+    if (m == nullptr) return;
     free(m->bytes);
+    free(m->archive_path);
     free(m);
+}
+
+static int member_close(void *cookie) {
+    free_member((member_bytes *)cookie);
     return 0;
 }
 
-static int read_data(pack *p, int64_t limit, bool declared, member_bytes *m);
-
-// Keeps the bytes of the member the reader stands at when it is small and
-// there is room; false when its data cannot be read.
-static bool keep_member(pack *p, archive_entry *entry) {
-    int64_t size = libarchive.entry_size_is_set(entry) ? libarchive.entry_size(entry) : -1;
-    if (libarchive.entry_filetype(entry) != AE_IFREG || libarchive.entry_is_encrypted(entry) ||
-        size < 0 || size > ARCHIVE_KEPT_MEMBER_MAX ||
-        p->kept_bytes + (size_t)size > ARCHIVE_KEPT_BYTES_MAX)
-        return true;
-    if (p->kept_count == p->kept_capacity) {
-        int grown = p->kept_capacity ? p->kept_capacity * 2 : 64;
-        kept_member *kept = (kept_member *)realloc(p->kept, grown * sizeof(kept_member));
-        if (kept == nullptr) return true;
-        p->kept = kept;
-        p->kept_capacity = grown;
+// Opens a member: its bytes are read at once when it is small, its last
+// bytes are not known and the archive's budget allows (so that a damaged
+// member is refused when opened); any other is read when first read, and
+// a read of its last bytes alone needs no more than them.
+static int open_member(pack *p, const pack_entry &e, const char *archive_path, member_bytes *m) {
+    m->header = e.header;
+    m->tail_length = -1;
+    if (e.header == CUT_MARK) {
+        m->bytes = (char *)malloc(1);
+        return m->bytes ? 0 : ENOMEM;
     }
-    member_bytes m = {nullptr, 0, 0};
-    if (read_data(p, size, true, &m) != 0) {
-        free(m.bytes);
-        return false;
+    const zip_member &z = p->zip.members[e.header];
+    if (z.encrypted) return EACCES;
+    if (z.size > ARCHIVE_MEMBER_BYTES_MAX) return EFBIG;
+    m->state = p->state;
+    m->archive_path = strdup(archive_path);
+    if (m->archive_path == nullptr) return ENOMEM;
+    bool budget_left = p->tail_inflated + z.size <= ARCHIVE_TAIL_INFLATE_MAX;
+    if (z.size >= 0 && (copy_tail(p, m) || z.size > ARCHIVE_READ_AT_ONCE_MAX || !budget_left)) {
+        m->size = (size_t)z.size;
+        return 0;
     }
-    p->kept[p->kept_count++] = kept_member{p->position - 1, m.bytes, m.size};
-    p->kept_bytes += m.size;
-    return true;
-}
-
-// Brings the kept reader to a header; a reader past it starts again. With
-// keep, the small members it goes past are kept on the way, so that a
-// program that reads every member in another order than the archive's
-// walks the archive about once.
-static bool walk_to(pack *p, int header, bool keep, archive_entry **entry) {
-    if ((p->reader == nullptr || p->position > header) && !open_reader(p)) return false;
-    while (p->position <= header)
-        if (!next_header(p, entry) || (keep && p->position <= header && !keep_member(p, *entry))) {
-            close_reader(p);
-            return false;
-        }
-    return true;
-}
-
-// A copy of a kept member's bytes; false when it is not kept.
-static bool copy_kept(const pack *p, int header, member_bytes *m) {
-    for (int i = 0; i < p->kept_count; i++) {
-        if (p->kept[i].header != header) continue;
-        m->bytes = (char *)malloc(p->kept[i].size + 1);
-        if (m->bytes == nullptr) return false;
-        memcpy(m->bytes, p->kept[i].bytes, p->kept[i].size);
-        m->size = p->kept[i].size;
-        return true;
-    }
-    return false;
-}
-
-// Reads the data of the entry the reader stands at into a block of at most
-// limit bytes and one more, which only a member larger than it declares
-// fills. The block is that large at once when the size is declared, and
-// grows as the data comes when it is not, taking only what it needs.
-static int read_data(pack *p, int64_t limit, bool declared, member_bytes *m) {
-    size_t capacity = 0, most = (size_t)limit + 1;
-    m->size = 0;
-    while (m->size < most) {
-        if (m->size == capacity) {
-            size_t grown = capacity ? capacity * 2 : declared ? most : (size_t)FIRST_BLOCK;
-            char *bytes = (char *)realloc(m->bytes, grown < most ? grown : most);
-            if (bytes == nullptr) return ENOMEM;
-            m->bytes = bytes;
-            capacity = grown < most ? grown : most;
-        }
-        la_ssize_t n = libarchive.read_data(p->reader, m->bytes + m->size, capacity - m->size);
-        if (n == 0) return 0;
-        if (n < 0) return EIO;
-        m->size += (size_t)n;
-    }
-    return EFBIG;
-}
-
-// The bytes of a member: at most what it declares, and never more than
-// ARCHIVE_MEMBER_BYTES_MAX; 0 or an errno value.
-static int read_member(pack *p, const pack_entry &e, member_bytes *m) {
-    int64_t limit = ARCHIVE_MEMBER_BYTES_MAX;
-    bool declared = e.size >= 0;
-    if (declared && e.size < limit) limit = e.size;
-    archive_entry *entry;
-    if (e.size > ARCHIVE_MEMBER_BYTES_MAX) return EFBIG;
-    if (copy_kept(p, e.header, m)) return 0;
-    locale_t previous = enter_utf8();
-    bool found = walk_to(p, e.header, true, &entry) || walk_to(p, e.header, false, &entry);
-    leave_utf8(previous);
-    if (!found) return EIO;
-    if (libarchive.entry_is_encrypted(entry)) return EACCES;
-    int64_t size = libarchive.entry_size_is_set(entry) ? libarchive.entry_size(entry) : -1;
-    if (size >= 0 && size < limit) {
-        limit = size;
-        declared = true;
-    }
-    int error = read_data(p, limit, declared, m);
-    // A refused member's rest is never inflated to skip it.
-    if (error != 0) close_reader(p);
-    return error;
+    if (z.size > 0) p->tail_inflated += (uint64_t)z.size;
+    return read_member(p, m);
 }
 
 FILE *archive_open(const char *path) {
@@ -752,13 +645,16 @@ FILE *archive_open(const char *path) {
         errno = EACCES;
         return nullptr;
     }
+    char archive_path[LONG_PATH_MAX];
+    size_t prefix = archive_prefix(path);
+    memcpy(archive_path, path, prefix);
+    archive_path[prefix] = '\0';
     member_bytes *m = (member_bytes *)calloc(1, sizeof(member_bytes));
-    int error = m ? read_member(p, p->entries[at], m) : ENOMEM;
+    int error = m ? open_member(p, p->entries[at], archive_path, m) : ENOMEM;
     cookie_io_functions_t io = {member_read, nullptr, member_seek, member_close};
     FILE *stream = error == 0 ? fopencookie(m, "rb", io) : nullptr;
     if (stream == nullptr) {
-        if (m) free(m->bytes);
-        free(m);
+        free_member(m);
         errno = error ? error : ENOMEM;
     }
     return stream;

@@ -2,13 +2,17 @@
 // (long names, sub-folders, names in code page 437 and UTF-8), the members
 // left out or refused, nothing written, damaged archives showing what can
 // be read. The archives come from tests/board/make_packs.py (Python's
-// zipfile, patched where a bad case needs it).
+// zipfile, patched where a bad case needs it); the hostile ones (deep and
+// crowded listings, members that overlap or inflate far) from
+// tests/packs/make_hostile_packs.py.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "pc/host/board.h"
@@ -197,6 +201,103 @@ TEST_F(Archives, AChangedArchiveIsReadAgain) {
     ASSERT_EQ(rename("empty.zip", "pack.zip"), 0);
     EXPECT_EQ(find_all("PACK.ZIP\\*.*"), ".:10 ..:10");
     EXPECT_EQ(read_all("PACK.ZIP\\TWIN.ANS"), "errno " + std::to_string(ENOENT));
+}
+
+// The SAUCE record's first bytes as a listing reads them (the last 128 of
+// the file), or "errno N" / "read error".
+std::string last_bytes(const char *name) {
+    errno = 0;
+    FILE *f = fopen(name, "rb");
+    if (f == nullptr) return "errno " + std::to_string(errno);
+    setvbuf(f, nullptr, _IONBF, 0);
+    char record[128];
+    bool read = fseek(f, -128, SEEK_END) == 0 && fread(record, 1, sizeof record, f) == 128;
+    fclose(f);
+    return read ? std::string(record, 7) : "read error";
+}
+
+class HostilePacks : public ::testing::Test {
+  protected:
+    static scratch_folder *scratch;
+
+    static void SetUpTestSuite() {
+        scratch = new scratch_folder("hp", true);
+        std::string command = std::string("python3 ") + MAKE_HOSTILE_PACKS + " " + scratch->path();
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+    static void TearDownTestSuite() { delete scratch; }
+    void SetUp() override {
+        ASSERT_EQ(chdir(scratch->path()), 0);
+        board_reset("");
+    }
+};
+scratch_folder *HostilePacks::scratch;
+
+int count_names(const std::string &names) {
+    return names.empty() ? 0 : 1 + (int)std::count(names.begin(), names.end(), ' ');
+}
+
+TEST_F(HostilePacks, EveryFolderOfADeepPackIsListed) {
+    EXPECT_EQ(count_names(find_all("DEEP.ZIP\\ART\\GROUP\\*.*", 0x10)), 52);
+    EXPECT_EQ(count_names(find_all("DEEP.ZIP\\ART\\GROUP\\D49\\*.TXT")), 100);
+}
+
+TEST_F(HostilePacks, ACutListingSaysSo) {
+    testing::internal::CaptureStderr();
+    std::string names = find_all("MANY.ZIP\\*.*");
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_names(names), 2 + 16384);  // . and .. too
+    EXPECT_NE(names.find("CUT-OFF.!!!:10"), std::string::npos);
+    EXPECT_NE(said.find("many.zip: more than 16384 entries"), std::string::npos) << said;
+    EXPECT_EQ(find_all("MANY.ZIP\\CUT-OFF.!!!\\*.*"), ".:10 ..:10");
+}
+
+TEST_F(HostilePacks, OverlappingMembersAreRefused) {
+    EXPECT_EQ(find_all("OVERLAP.ZIP\\*.XB", 0), "OVER00.XB:21:67108864 OVER01.XB:21:67108864 "
+                                                "OVER02.XB:21:67108864 OVER03.XB:21:67108864 "
+                                                "OVER04.XB:21:67108864 OVER05.XB:21:67108864 "
+                                                "OVER06.XB:21:67108864 OVER07.XB:21:67108864 "
+                                                "OVER08.XB:21:67108864 OVER09.XB:21:67108864 "
+                                                "OVER10.XB:21:67108864 OVER11.XB:21:67108864 "
+                                                "OVER12.XB:21:67108864 OVER13.XB:21:67108864 "
+                                                "OVER14.XB:21:67108864 OVER15.XB:21:67108864 "
+                                                "OVER16.XB:21:67108864 OVER17.XB:21:67108864 "
+                                                "OVER18.XB:21:67108864 OVER19.XB:21:67108864");
+    EXPECT_EQ(read_all("OVERLAP.ZIP\\OVER07.XB"), "read error");
+}
+
+// A listing's reads of members' last bytes inflate large members only
+// within the archive's budget (one 64 MiB member); a stored member's need
+// no inflating, and a member past the budget still opens whole.
+TEST_F(HostilePacks, LastBytesOfLargeMembersAreBoundedPerArchive) {
+    EXPECT_EQ(last_bytes("INFLATE.ZIP\\BIG00.XB"), std::string(7, '\0'));
+    for (const char *name : {"INFLATE.ZIP\\BIG01.XB", "INFLATE.ZIP\\BIG19.XB"})
+        EXPECT_EQ(last_bytes(name), "read error") << name;
+    EXPECT_EQ(last_bytes("INFLATE.ZIP\\SAUCED.ANS"), "SAUCE00");
+    EXPECT_EQ(last_bytes("INFLATE.ZIP\\BIG00.XB"), std::string(7, '\0'));  // kept
+    EXPECT_EQ(read_all("INFLATE.ZIP\\BIG05.XB").size(), 64u << 20);
+}
+
+// Small members read whole when opened count against the same budget: past
+// it they open without being read, their last bytes are not read for a
+// listing, and a read from the start still gives them whole.
+TEST_F(HostilePacks, SmallMembersOpenedCountAgainstTheBudget) {
+    for (int k = 0; k < 256; k++) {
+        std::string name = "SMALL.ZIP\\S" +
+                           std::string(k < 10    ? "00"
+                                       : k < 100 ? "0"
+                                                 : "") +
+                           std::to_string(k) + ".XB";
+        ASSERT_EQ(last_bytes(name.c_str()), std::string(7, '\0')) << name;
+    }
+    EXPECT_EQ(last_bytes("SMALL.ZIP\\S256.XB"), "read error");
+    EXPECT_EQ(last_bytes("SMALL.ZIP\\S000.XB"), std::string(7, '\0'));  // kept
+    EXPECT_EQ(read_all("SMALL.ZIP\\S299.XB").size(), 256u << 10);
+}
+
+TEST_F(HostilePacks, MarkedNamesThatAreNotUtf8AreListed) {
+    EXPECT_EQ(count_names(find_all("NAMES.ZIP\\*.ANS", 0)), 2);
+    EXPECT_EQ(read_all("NAMES.ZIP\\BAD_.ANS"), "bad name\r\n");
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ def main():
                f"status {status}, made {made('o3')}, {err[-300:]!r}")
 
         status, err = run(["-o", "o4", "names.zip"])
-        expect("names.zip", status == 0 and made("o4") == ["bad_.ans.png", "r\u00e9sum\u00e9.ans.png"],
+        expect("names.zip", status == 0 and made("o4") == ["names/bad_.ans.png", "names/r\u00e9sum\u00e9.ans.png"],
                f"status {status}, made {made('o4')}, {err!r}")
 
         status, err = run(["names.zip/r\u00e9sum\u00e9.ans", "one.png"])
@@ -71,7 +71,7 @@ def main():
             z.writestr("../EVIL.ANS", b"climbs out\r\n")
             z.writestr("GOOD.ANS", b"stays\r\n")
         status, err = run(["-o", "o6", "out.zip"])
-        expect("out.zip", status == 1 and made("o6") == ["GOOD.ANS.png"] and
+        expect("out.zip", status == 1 and made("o6") == ["out/GOOD.ANS.png"] and
                "out.zip/../EVIL.ANS: member's path leaves the pack; left out" in err,
                f"status {status}, made {made('o6')}, {err!r}")
 

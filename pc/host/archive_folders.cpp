@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "pc/host/long_paths.h"
+#include "pc/host/short_names.h"
 
 enum {
     KEPT_PACKS = 4,

@@ -32,10 +32,7 @@ enum {
     DOS_BLOCKS_MAX = 64,
 };
 
-// ---- Display timing ---------------------------------------------------------------
-// 70 frames a second (the 400-line modes); the vertical retrace is held for
-// the last tenth of each frame.
-enum : uint64_t { FRAME_NS = 1000000000 / 70, RETRACE_NS = FRAME_NS / 10 };
+// ---- Clocks the program reads ----------------------------------------------------
 // A clock value a program reads (the tick count, the retrace bit) as the
 // spin rule counts it (timer_spinning).
 struct clock_watch {

@@ -5,6 +5,10 @@
 
 #include "pc/host/board_state.h"
 
+// Display timing: 70 frames a second (the 400-line modes); the vertical
+// retrace is held for the last tenth of each frame.
+enum : uint64_t { FRAME_NS = 1000000000 / 70, RETRACE_NS = FRAME_NS / 10 };
+
 void timer_reset();
 uint64_t timer_now_ns();
 uint32_t timer_ticks_at(uint64_t ns);

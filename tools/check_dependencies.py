@@ -135,10 +135,12 @@ def declaring_headers(name, root, headers):
     word = re.escape(name)
     function = re.compile(rf"\b{word}\s*\(")
     variable = re.compile(rf"^\s*extern\b[^;(]*\b{word}\s*(\[[^\]]*\]\s*)*;", re.M)
-    return {h for h in headers
-            if name in file_text(os.path.join(root, h))
-            and (function.search(file_text(os.path.join(root, h)))
-                 or variable.search(file_text(os.path.join(root, h))))}
+    found = set()
+    for header in headers:
+        text = file_text(os.path.join(root, header))
+        if name in text and (function.search(text) or variable.search(text)):
+            found.add(header)
+    return found
 
 
 def included_headers(source, root):
@@ -152,7 +154,7 @@ def included_headers(source, root):
     return found
 
 
-def undeclared_calls(objects, root, tracked, folders):
+def missing_includes(objects, root, tracked, folders):
     """Lines naming each file under folders that takes a symbol from another
     file without including a header that declares it."""
     headers = [t for t in tracked if t.endswith(".h")]
@@ -325,7 +327,7 @@ def main():
             print("dependency cycle: " + describe(graph, one_cycle(graph, component)))
             if len(component) > 2:
                 print("  among: " + " ".join(component))
-        for line in undeclared_calls(objects, root, tracked, args.includes) if args.includes else []:
+        for line in missing_includes(objects, root, tracked, args.includes) if args.includes else []:
             if line not in reported:
                 reported.add(line)
                 print("include missing: " + line)

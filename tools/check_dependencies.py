@@ -7,7 +7,13 @@ the inline functions and templates every user compiles for itself). Every
 cycle of such dependencies is named, file by file with a symbol for each
 step, and fails the check; so does a unit without objects.
 
-    check_dependencies.py --root DIR [--hub FILE]... UNIT...
+A file's includes must show the same graph: a file under an --includes
+folder that takes a symbol from another file includes, itself, a header
+that declares it (a header of the tree naming it as a function or an
+extern). A symbol no header declares is named too, unless no file of the
+tree defines it (the build's generated sources have no headers).
+
+    check_dependencies.py --root DIR [--hub FILE]... [--includes FOLDER]... UNIT...
 
 A UNIT is the objects linked together: object files and folders of them
 (searched for *.o and *.obj), joined by ";" or given as one argument each
@@ -20,6 +26,7 @@ dependencies both ways are left out.
 import argparse
 import functools
 import os
+import re
 import subprocess
 import sys
 
@@ -99,6 +106,83 @@ def dependency_graph(objects, root, tracked, hubs):
                 if other != name:
                     graph[name].setdefault(other, symbol)
     return graph
+
+
+def demangled(names):
+    """mangled name -> its bare name (no scope, no parameters)."""
+    names = sorted(names)
+    out = subprocess.run(["c++filt"], input="\n".join(names), capture_output=True, text=True,
+                         check=True).stdout.splitlines()
+    bare = {}
+    for name, plain in zip(names, out):
+        plain = plain.split("(", 1)[0]
+        bare[name] = plain.rsplit("::", 1)[-1]
+    return bare
+
+
+def without_comments(text):
+    return re.sub(r"//[^\n]*|/\*.*?\*/", "", text, flags=re.S)
+
+
+@functools.lru_cache(maxsize=None)
+def file_text(path):
+    with open(path, errors="replace") as f:
+        return without_comments(f.read())
+
+
+def declaring_headers(name, root, headers):
+    """The headers of the tree that declare name: a function or an extern."""
+    word = re.escape(name)
+    function = re.compile(rf"\b{word}\s*\(")
+    variable = re.compile(rf"^\s*extern\b[^;(]*\b{word}\s*(\[[^\]]*\]\s*)*;", re.M)
+    found = set()
+    for header in headers:
+        text = file_text(os.path.join(root, header))
+        if name in text and (function.search(text) or variable.search(text)):
+            found.add(header)
+    return found
+
+
+def included_headers(source, root):
+    """The headers a source file includes itself, named from the root."""
+    found = set()
+    folder = os.path.dirname(source)
+    for header in re.findall(r'^\s*#\s*include\s*"([^"]+)"', file_text(os.path.join(root, source)),
+                             re.M):
+        beside = os.path.normpath(os.path.join(folder, header))
+        found.add(beside if os.path.exists(os.path.join(root, beside)) else header)
+    return found
+
+
+def missing_includes(objects, root, tracked, folders):
+    """Lines naming each file under folders that takes a symbol from another
+    file without including a header that declares it."""
+    headers = [t for t in tracked if t.endswith(".h")]
+    defined_by, uses = {}, {}
+    for obj in objects:
+        name = source_name(obj, root, tracked)
+        defined, used = symbols(obj)
+        for symbol in defined:
+            defined_by.setdefault(symbol, set()).add(name)
+        uses[name] = used
+    checked = [n for n in uses if any(n.startswith(f.rstrip("/") + "/") for f in folders)
+               and os.path.exists(os.path.join(root, n))]
+    taken = {n: {s for s in uses[n] if defined_by.get(s, set()) - {n}} for n in checked}
+    bare = demangled(set().union(*taken.values()) if taken else set())
+    problems = []
+    for name in sorted(checked):
+        includes = included_headers(name, root)
+        for symbol in sorted(taken[name], key=lambda s: bare[s]):
+            owners = " ".join(sorted(o for o in defined_by[symbol] - {name} if o in tracked))
+            if not owners:
+                continue  # made by the build (a font as an array): no header of its own
+            declaring = declaring_headers(bare[symbol], root, headers)
+            if not declaring:
+                problems.append(f"{name}: {bare[symbol]} (from {owners}) is declared in no header")
+            elif not declaring & includes:
+                problems.append(f"{name}: uses {bare[symbol]} (from {owners}) without including "
+                                + " or ".join(sorted(declaring)))
+    return problems
 
 
 def strongly_connected(graph):
@@ -219,6 +303,7 @@ def main():
     parser.add_argument("--hub", action="append", default=[])
     parser.add_argument("--unit", action="append", nargs="+", default=[])
     parser.add_argument("--programs")
+    parser.add_argument("--includes", action="append", default=[])
     parser.add_argument("paths", nargs="*")
     args = parser.parse_args()
     if args.paths:
@@ -242,10 +327,16 @@ def main():
             print("dependency cycle: " + describe(graph, one_cycle(graph, component)))
             if len(component) > 2:
                 print("  among: " + " ".join(component))
+        for line in missing_includes(objects, root, tracked, args.includes) if args.includes else []:
+            if line not in reported:
+                reported.add(line)
+                print("include missing: " + line)
+            failed = True
         checked += 1
     if failed:
         return 1
-    print(f"dependencies: one way in each of {checked} linked units")
+    shown = " (and includes show them)" if args.includes else ""
+    print(f"dependencies: one way in each of {checked} linked units{shown}")
     return 0
 
 

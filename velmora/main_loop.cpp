@@ -126,7 +126,6 @@ void run_velmora(const char *start_folder, const char *start_file) {
         if (loop.name[0] == '\0') exit_sequence();
         load_current_file();
         install_key_handler();
-        if (vscreen.line_count > PICTURE_MAX_LINES) vscreen.line_count = PICTURE_MAX_LINES;
         run_view();
         set_text_mode();
         remove_key_handler();

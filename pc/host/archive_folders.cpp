@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "pc/host/long_paths.h"
+#include "pc/host/short_names.h"
 #include "pc/packs/zip_pack.h"
 
 enum {

@@ -11,8 +11,20 @@
 #include <unistd.h>
 
 #include "pc/host/adapters/chipset.h"
+#include "pc/host/board_poll.h"
 #include "pc/host/board_state.h"
+#include "pc/host/console.h"
 #include "pc/host/display/display.h"
+#include "pc/host/dos_services.h"
+#include "pc/host/interrupts.h"
+#include "pc/host/keyboard.h"
+#include "pc/host/memory_map.h"
+#include "pc/host/settings.h"
+#include "pc/host/snapshots.h"
+#include "pc/host/timer.h"
+#include "pc/host/vga.h"
+#include "pc/host/video_bios.h"
+#include "pc/host/video_modes.h"
 
 // Clears the board record. Most of its megabytes are pages nobody has
 // touched: handing the record's whole pages back to the kernel (on Linux,

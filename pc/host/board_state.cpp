@@ -2,6 +2,8 @@
 // owns (see board_state.h), and the stop any unit may call.
 #include "pc/host/board_state.h"
 
+#include "pc/host/board_poll.h"
+
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>

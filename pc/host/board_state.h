@@ -1,6 +1,8 @@
 // The simulated PC board's state: one plain record with a part per hardware
-// unit, and the operations the units offer one another. Board code only; the
-// programs see the board through pc/pc.h, the tests through board.h.
+// unit, defined in board_state.cpp. Each unit's operations are in its own
+// header (keyboard.h, timer.h, memory_map.h, vga.h, ...), the polls in
+// board_poll.h. Board code only; the programs see the board through
+// pc/pc.h, the tests through board.h.
 #pragma once
 
 #include <limits.h>
@@ -30,13 +32,13 @@ enum {
     DOS_BLOCKS_MAX = 64,
 };
 
-// ---- Display timing ---------------------------------------------------------------
-// 70 frames a second (the 400-line modes); the vertical retrace is held for
-// the last tenth of each frame.
-enum : uint64_t { FRAME_NS = 1000000000 / 70, RETRACE_NS = FRAME_NS / 10 };
-// A program may read the clock again and see the same; reading it the same
-// more often than this in a row is a wait loop spinning (board_poll_spin).
-enum { REPEATS_BEFORE_SPIN = 1 };
+// ---- Clocks the program reads ----------------------------------------------------
+// A clock value a program reads (the tick count, the retrace bit) as the
+// spin rule counts it (timer_spinning).
+struct clock_watch {
+    uint32_t seen;     // the value the program saw last
+    uint32_t repeats;  // reads in a row that saw it again
+};
 
 // ---- Settings -------------------------------------------------------------------
 enum { DISPLAY_NONE, DISPLAY_SDL, DISPLAY_TERM, DISPLAY_AUTO };  // AUTO: display= not given
@@ -46,6 +48,8 @@ enum { ADAPTER_VGA, ADAPTER_VESA };
 enum { CONSOLE_AUTO, CONSOLE_UTF8, CONSOLE_RAW };
 enum { SCRIPT_KEYS_MAX = 4096, SNAP_DIR_MAX = 512 };
 enum { DRIVE_COUNT = 26, DRIVE_C = 2 };  // drives A: to Z:, numbered from 0
+
+struct chipset_model;
 
 struct board_key {
     uint8_t ascii, scan;
@@ -62,15 +66,15 @@ struct script_token {
 };
 
 struct board_settings {
-    int adapter;                          // ADAPTER_VGA or ADAPTER_VESA
-    const struct chipset_model *chipset;  // Super VGA chipset model, or none
-    bool everex_bios;                     // an Everex BIOS over the chipset
-    uint32_t video_kib;                   // adapter memory
-    int display;                          // DISPLAY_*
-    int console;                          // CONSOLE_*
-    int rows;                             // text rows at start: 25, 43 or 50
-    int start_mode;                       // BIOS mode at start: 3 or 7
-    bool has_script;                      // keys= was given
+    int adapter;                   // ADAPTER_VGA or ADAPTER_VESA
+    const chipset_model *chipset;  // Super VGA chipset model, or none
+    bool everex_bios;              // an Everex BIOS over the chipset
+    uint32_t video_kib;            // adapter memory
+    int display;                   // DISPLAY_*
+    int console;                   // CONSOLE_*
+    int rows;                      // text rows at start: 25, 43 or 50
+    int start_mode;                // BIOS mode at start: 3 or 7
+    bool has_script;               // keys= was given
     int script_length;
     script_token script[SCRIPT_KEYS_MAX];
     char snap_dir[SNAP_DIR_MAX];              // empty: no snapshots
@@ -120,8 +124,7 @@ struct video_unit {
     register_pair sequencer, graphics, crtc;
     uint8_t latches[4];             // one byte per plane, loaded by every planar read
     uint8_t attribute_palette[16];  // 16-colour modes: pixel value to DAC index
-    bool retrace_seen;              // input status 1 last showed the retrace
-    uint32_t retrace_repeats;       // reads in a row that showed it again
+    clock_watch retrace;            // input status 1's retrace bit
     const video_mode_info *mode;    // the BIOS mode in force
     uint16_t scan_lines;            // text: 400 (VGA) or 350 (43 rows)
     bool alt_print_screen;
@@ -163,9 +166,8 @@ struct timer_unit {
     uint64_t board_ns;        // CLOCK_BOARD and CLOCK_MANUAL: the time
     uint64_t start_ns;        // CLOCK_REAL: monotonic clock at board time 0
     uint64_t manual_step_ns;  // added to the manual clock at every read
-    uint32_t ticks_seen;      // the tick count the program saw last
-    uint32_t ticks_repeats;   // reads in a row that saw it again
-    bool retrace_polled;      // the retrace bit was read since then
+    clock_watch ticks;        // the tick count
+    bool retrace_polled;      // the retrace bit was read since the last tick count
     uint64_t work_polled_ns;  // when long work last polled the display
 };
 
@@ -211,10 +213,47 @@ struct snapshot_unit {
     uint64_t next_timed_frame;  // snapevery=: the frame of the next timed snapshot
 };
 
+// The Super VGA chipset in front of the plain VGA (adapters/chipset.h has
+// the models): where a chipset register lives, behind the sequencer,
+// graphics controller or CRTC index (beyond the plain VGA registers), behind
+// a chipset's own index/data pair, or a plain port (indexed by its low byte).
+enum chip_space : uint8_t {
+    SPACE_SR,
+    SPACE_GR,
+    SPACE_CR,
+    SPACE_OAK,   // 3DEh/3DFh
+    SPACE_CT,    // 3D6h/3D7h
+    SPACE_ATI,   // the ATI extended port and the next
+    SPACE_PORT,  // 3BFh, 3CDh, 3D0h, 3D8h
+    SPACES,
+};
+
+enum { CHIP_REGISTERS_MAX = 256 };
+
+// The chipset's register file by space and index; the models read and write
+// it through the reference they are handed.
+typedef uint8_t chip_registers[SPACES][CHIP_REGISTERS_MAX];
+
+// Which model, its registers, its own index registers.
+struct chipset_unit {
+    const chipset_model *model;  // null: plain VGA
+    bool everex_bios;            // an Everex BIOS on top of the chip
+    chip_registers regs;
+    uint8_t writable[SPACES][CHIP_REGISTERS_MAX];
+    bool present[SPACES][CHIP_REGISTERS_MAX];
+    uint8_t index[SPACES];  // index of the chipset's own pairs
+    uint32_t port_accesses;
+};
+
+// The record holds what a board reset rebuilds. The display core's state
+// (display_unit in display/display.cpp) lies outside it: it is the host's,
+// not the PC's, and outlives a reset, which must first close the window or
+// put the terminal back that the display opened.
 struct board_state {
     board_settings settings;
     memory_unit memory;
     video_unit video;
+    chipset_unit chipset;
     interrupt_unit interrupts;
     keyboard_unit keyboard;
     timer_unit timer;
@@ -224,183 +263,3 @@ struct board_state {
 };
 
 extern board_state board;
-
-// ---- Board-wide --------------------------------------------------------------------
-// Stops the run: "board: <message>" on stderr and the exit code.
-[[noreturn]] void board_stop(int exit_code, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
-enum { EXIT_BOARD_ERROR = 2, EXIT_NO_MORE_KEYS = 124 };
-
-// Parses a settings string into a record of zeros; on failure writes a
-// one-line reason to error.
-bool settings_parse(const char *text, board_settings *settings, char *error, size_t error_size);
-
-// A program starting: its standard output as the console= setting asks.
-void console_start();
-
-// ---- The program's polls ----------------------------------------------------------
-// The board runs only inside the program's calls: the display's input, the
-// key script's frames, snapshots and the passing of board time reach the
-// program only where it polls, and every poll comes to board_poll in the
-// hub. The units that decode the program's reads name the kind; what each
-// may cause is drawn in pc/README.md.
-enum board_poll_kind {
-    // A key check or read (DOS and BIOS input): the display presents and
-    // takes its input events, which may run a keyboard handler; the board's
-    // time becomes real time once a display is open.
-    POLL_KEY_CHECK,
-    // The first check that finds no key since one was read: a snapshot.
-    POLL_KEY_WAIT_START,
-    // A blocking read finds no key: wait up to a frame for the user's keys.
-    POLL_KEY_WAIT,
-    // A check finds no key again (keyboard.idle_checks in a row): a
-    // program spinning on key checks lets the host rest.
-    POLL_KEY_IDLE,
-    // A look at the clock, the tick count's low byte or the retrace bit:
-    // the display polls as on a key check, and in a new frame the key
-    // script's next tokens go to an installed keyboard handler, a snapshot
-    // first.
-    POLL_TICKS,
-    POLL_RETRACE,
-    // That read of the retrace bit shows the program a retrace start (the
-    // bit set after a read that showed it clear): the display counts it
-    // for its key holds.
-    POLL_RETRACE_START,
-    // Long work between waits (a block of a file read, a write to the
-    // graphics window): at most every WORK_POLL_NS of the board's clock,
-    // once a display is open, it presents and takes its input events (keys
-    // stay queued for the program); a closed window ends the program.
-    POLL_WORK,
-};
-// Polls; returns the board's time in ns for a look at the clock, else 0
-// (the clock is not read: a test's stepping clock moves only when read).
-uint64_t board_poll(board_poll_kind kind);
-// The program spins on the clock, seeing what it saw last: time moves on to
-// until_ns. The board's own clock jumps there; with a display the host
-// sleeps until then, taking input events; a test's clock stays. Then polls
-// as a look at the tick count does and returns the time.
-uint64_t board_poll_spin(uint64_t until_ns);
-// Whether keys come from a user at a display (no key script).
-bool board_user_keys();
-
-// ---- Unit operations ------------------------------------------------------------
-void memory_reset();
-uint8_t *memory_linear(uint32_t address);  // RAM bytes, for BIOS code
-uint8_t bda_read_byte(uint16_t offset);
-uint16_t bda_read_word(uint16_t offset);
-void bda_write_byte(uint16_t offset, uint8_t value);
-void bda_write_word(uint16_t offset, uint16_t value);
-
-void timer_reset();
-uint64_t timer_now_ns();
-uint32_t timer_ticks_at(uint64_t ns);
-// Real time from now on, going on from the board's own clock.
-void timer_follow_real_time();
-// Moves the board's own clock on to ns (never back); other clocks move by themselves.
-void timer_advance_to(uint64_t ns);
-
-void vga_reset();
-void vga_window_read(uint32_t offset, uint8_t *dst, uint32_t count);
-void vga_window_write(uint32_t offset, const uint8_t *src, uint32_t count);
-bool vga_port_in(uint16_t port, uint8_t *value);
-bool vga_port_out(uint16_t port, uint8_t value);
-void vga_load_default_dac(bool graphics);
-// Whether the sequencer addresses the four planes one CPU byte per plane
-// byte (neither chain-4 nor odd/even), as mode 12h and font access do.
-bool vga_planar();
-// A planar mode's screen as DAC indices, width bytes a row: each pixel's
-// four plane bits through the attribute controller's palette.
-void vga_planar_pixels(const video_mode_info *mode, uint8_t *pixels);
-// The planar registers and palette a mode set leaves (text: planes 0 and 1).
-void vga_program_planar_defaults(bool text);
-// The 8x16 font into plane 2, 32 bytes a character, as the BIOS loads it
-// for the text modes.
-void vga_load_text_font();
-// Zeros all of video memory, as a graphics mode set does.
-void vga_clear_memory();
-
-void video_bios_reset();
-void video_bios_call(cpu_regs *r);
-void video_set_mode(uint8_t mode, bool clear);
-void video_enter_mode(const struct video_mode_info *mode, bool clear);
-// The cursor's start and end scan lines (high and low byte), in the BIOS data
-// area and the CRTC.
-void video_set_cursor_shape(uint16_t shape);
-// A text font of height scan lines: the rows that fit the scan lines.
-void video_set_text_font(uint8_t height);
-
-void interrupts_reset();
-bool interrupts_port_in(uint16_t port, uint8_t *value);
-bool interrupts_port_out(uint16_t port, uint8_t value);
-// Raises IRQ 1: runs a program's handler now, or once interrupts are on.
-void interrupts_raise_keyboard();
-bool interrupts_keyboard_handler_installed();
-
-void keyboard_reset();
-bool keyboard_port_in(uint16_t port, uint8_t *value);
-bool keyboard_port_out(uint16_t port, uint8_t value);
-void keyboard_bios_call(cpu_regs *r);
-// Whether keys go to the program's own keyboard handler (as make and break
-// codes) rather than into the BIOS buffer: decided here alone.
-bool keyboard_to_handler();
-// A make or break code from the keyboard: through port 60h to a program's
-// handler, or to the BIOS, which buffers the keys of make codes.
-void keyboard_event(uint8_t code);
-// Whether DOS or BIOS input has a key waiting.
-bool keyboard_input_pending();
-// Key input for DOS and BIOS: check (no wait) and read (waits).
-bool keyboard_key_available(board_key *key);
-board_key keyboard_read_key();
-void keyboard_flush();
-bool keyboard_push(board_key key);
-// The PC's keys: the BIOS key of a make code without Shift, the key that
-// types a printable character ({0, 0} for none of either), and whether a
-// key is a grey key, sent after E0h.
-board_key keyboard_scan_key(uint8_t scan);
-board_key keyboard_char_key(char c);
-bool keyboard_key_extended(board_key key);
-bool keyboard_script_token(const char *text, script_token *token);
-// The program looked at the clock in this frame: with a handler installed,
-// a typed key's break code goes to it, or true when the key script's next
-// tokens are due (at most one key a frame); the hub then takes a snapshot
-// and calls keyboard_send_frame to send them.
-bool keyboard_frame(uint64_t frame);
-void keyboard_send_frame(uint64_t frame);
-
-void dos_call(cpu_regs *r);
-void files_reset();
-
-void snapshots_reset();
-void snapshot_on_wait();
-bool snapshot_write(const char *png_path, const char *cells_path);
-
-// ---- The visible screen (video unit) -------------------------------------------------
-// The visible screen as snapshots and displays draw it: a graphics mode's
-// palette indices (pitch bytes a row), or a text mode's cells (character,
-// attribute) with the character height; width and height in pixels.
-struct screen_view {
-    bool graphics;
-    int width, height;
-    const uint8_t *pixels;
-    int pitch;
-    const uint8_t *cells;
-    int columns, rows, cell_height;
-};
-void video_screen_view(screen_view *view);
-// The DAC as 8-bit RGB: a 6-bit value v shows as (v << 2) | (v >> 4).
-void video_palette_rgb(uint8_t (*palette)[3]);
-
-// ---- Video modes -------------------------------------------------------------------
-struct video_mode_info {
-    uint8_t number;
-    bool graphics;
-    uint16_t width, height;  // pixels shown
-    uint16_t pitch;          // graphics: bytes per row of video memory
-    uint16_t columns;        // text columns (BIOS view)
-    uint16_t segment;        // where the CPU sees the screen
-    uint8_t char_height;     // BIOS font height
-    uint8_t memory_mode;     // sequencer register 4
-    uint8_t graphics_mode;   // graphics controller register 5
-    uint8_t memory_map;      // graphics controller register 6
-    uint8_t misc_output;
-};

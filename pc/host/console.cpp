@@ -5,6 +5,8 @@
 // (control codes act as controls). Pipes and files get the bytes as the
 // program wrote them unless console=utf8 asks; console=raw keeps them
 // everywhere.
+#include "pc/host/console.h"
+
 #include <ctype.h>
 #include <errno.h>
 #include <stdint.h>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "pc/host/board_state.h"
+#include "pc/host/image/code_pages.h"
 #include "pc/host/image/cp437_font.h"
 
 enum {

@@ -1,11 +1,15 @@
 // DOS services of INT 21h that are not plain C stdio: console input (keys
 // from the BIOS buffer; an extended key arrives as 0, then its scan code),
 // character output, and parse file name as the drive test.
+#include "pc/host/dos_services.h"
+
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "pc/host/board_state.h"
+#include "pc/host/keyboard.h"
+#include "pc/pc.h"
 
 enum {
     DOS_READ_ECHO = 0x01,

@@ -21,6 +21,7 @@
 #include "pc/host/board_state.h"
 #include "pc/host/folder_listings.h"
 #include "pc/host/long_paths.h"
+#include "pc/host/short_names.h"
 
 static bool is_separator(char c) { return c == '\\' || c == '/'; }
 

@@ -20,7 +20,9 @@
 #include <unistd.h>
 
 #include "pc/host/archive_folders.h"
+#include "pc/host/board_poll.h"
 #include "pc/host/board_state.h"
+#include "pc/host/dos_services.h"
 #include "pc/host/drives.h"
 #include "pc/host/folder_listings.h"
 #include "pc/host/long_paths.h"

@@ -28,6 +28,7 @@
 #include "pc/host/archive_folders.h"
 #include "pc/host/board.h"
 #include "pc/host/long_paths.h"
+#include "pc/host/short_names.h"
 
 enum {
     KEPT_LISTINGS = 8,

@@ -2,6 +2,8 @@
 // controller (8259A) as far as the keyboard's IRQ 1 needs them: a program's
 // handler runs as the CPU enters an interrupt, with interrupts off until it
 // returns; an IRQ raised while they are off waits for them to come on.
+#include "pc/host/interrupts.h"
+
 #include "pc/host/board_state.h"
 
 enum { PIC_MASK = 0x21 };  // the controller's interrupt mask register

@@ -4,6 +4,8 @@
 // handler a frame at a time), the BIOS keyboard service (INT 16h), and
 // make/break codes through port 60h to a program's IRQ 1 handler or to the
 // BIOS's own.
+#include "pc/host/keyboard.h"
+
 #include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,7 +13,11 @@
 
 #include <initializer_list>
 
+#include "pc/host/board_poll.h"
 #include "pc/host/board_state.h"
+#include "pc/host/interrupts.h"
+#include "pc/host/memory_map.h"
+#include "pc/host/timer.h"
 
 enum {
     IDLE_CHECKS_MAX = 100000,  // key checks after the script ran out

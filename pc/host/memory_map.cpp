@@ -2,10 +2,15 @@
 // (RAM, the A000h window onto video memory, text memory, the video BIOS ROM),
 // pseudo segments that stand for the program's own data, and the DOS arena
 // of conventional memory.
+#include "pc/host/memory_map.h"
+
 #include <string.h>
 
 #include "pc/host/adapters/chipset.h"
+#include "pc/host/board_poll.h"
 #include "pc/host/board_state.h"
+#include "pc/host/timer.h"
+#include "pc/host/vga.h"
 
 enum {
     SEGMENT_SIZE = 0x10000,
@@ -26,17 +31,16 @@ struct memory_region {
 // The BIOS tick count for a read of 0040:006Ch. A read of its low byte is
 // a program looking at the clock, a poll of the board. A program that keeps
 // reading the same count without waiting for the retrace in between spins
-// on it: time moves on to the next frame.
+// on it: time moves on to the next frame, and the row goes on (a frame on,
+// the count is most often still the same).
 static uint32_t read_ticks(bool low_byte) {
     timer_unit *t = &board.timer;
     if (!low_byte) return timer_ticks_at(timer_now_ns());
     uint64_t now = board_poll(POLL_TICKS);
     uint32_t ticks = timer_ticks_at(now);
-    bool again = ticks == t->ticks_seen && !t->retrace_polled;
-    t->ticks_repeats = again ? t->ticks_repeats + 1 : 0;
-    if (t->ticks_repeats > REPEATS_BEFORE_SPIN)
+    if (timer_spinning(&t->ticks, ticks, t->retrace_polled))
         ticks = timer_ticks_at(board_poll_spin((now / FRAME_NS + 1) * FRAME_NS));
-    t->ticks_seen = ticks;
+    t->ticks.seen = ticks;
     t->retrace_polled = false;
     return ticks;
 }

@@ -1,7 +1,9 @@
 // The I/O port bus: each unit answers the ports it decodes; a port nobody
 // decodes reads FFh and ignores writes, as an open bus does.
 #include "pc/host/adapters/chipset.h"
-#include "pc/host/board_state.h"
+#include "pc/host/interrupts.h"
+#include "pc/host/keyboard.h"
+#include "pc/host/vga.h"
 
 enum { OPEN_BUS = 0xFF };
 

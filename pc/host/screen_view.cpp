@@ -2,10 +2,15 @@
 // draw it: a graphics mode's pixels from the start of video memory (a planar
 // mode's converted to DAC indices, a byte each), or a text mode's cells, and
 // the DAC as 8-bit colours.
+#include "pc/host/screen_view.h"
+
 #include <string.h>
 
 #include "pc/host/board_state.h"
 #include "pc/host/image/text_picture.h"
+#include "pc/host/memory_map.h"
+#include "pc/host/vga.h"
+#include "pc/host/video_modes.h"
 
 enum {
     TEXT_CELLS_MAX = 0x8000 / 2,

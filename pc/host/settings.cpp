@@ -1,6 +1,8 @@
 // Board settings: space-separated name=value pairs, as in the PCBOARD
 // variable. keys= takes every following token up to the next setting, so a
 // script reads naturally: "keys=a b enter snap=out".
+#include "pc/host/settings.h"
+
 #include <ctype.h>
 #include <limits.h>
 #include <stdio.h>
@@ -12,6 +14,7 @@
 #include "pc/host/adapters/chipset.h"
 #include "pc/host/archive_folders.h"
 #include "pc/host/board_state.h"
+#include "pc/host/keyboard.h"
 
 enum { TOKEN_MAX = 600, SNAP_EVERY_MAX = 100000 };
 

@@ -2,15 +2,20 @@
 // starts waiting for a key, and exit.png when it ends. A graphics mode gives
 // an indexed PNG with the DAC as palette; a text mode an RGB PNG drawn with
 // the code page 437 font, plus the raw cells.
+#include "pc/host/snapshots.h"
+
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
+#include "pc/host/board_poll.h"
 #include "pc/host/board_state.h"
+#include "pc/host/image/cp437_font.h"
 #include "pc/host/image/text_picture.h"
 #include "pc/host/message_text.h"
+#include "pc/host/screen_view.h"
 #include "pc/host/snapshot_png.h"
 
 enum { SNAP_PATH_MAX = SNAP_DIR_MAX + 32 };

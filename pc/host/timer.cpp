@@ -4,6 +4,8 @@
 // follows the monotonic clock; tests may set it. The PIT runs at 1193182 Hz
 // and the BIOS counts one tick per 65536 of its cycles, about 18.2065 ticks
 // per second.
+#include "pc/host/timer.h"
+
 #include <time.h>
 
 #include "pc/host/board_state.h"
@@ -14,6 +16,10 @@ enum : uint64_t {
     NS_PER_SECOND = 1000000000,
     TICKS_PER_DAY = 0x1800B0,  // the BIOS count wraps at midnight
 };
+
+// A program may read a clock again and see the same; reading it the same
+// more often than this in a row is a wait loop spinning.
+enum { REPEATS_BEFORE_SPIN = 1 };
 
 static uint64_t monotonic_ns() {
     timespec now;
@@ -57,4 +63,10 @@ uint32_t timer_ticks_at(uint64_t ns) {
     uint64_t rest = below_one_tick + ns % NS_PER_SECOND * PIT_HZ;
     uint64_t ticks = cycles / PIT_CYCLES_PER_TICK + rest / (NS_PER_SECOND * PIT_CYCLES_PER_TICK);
     return (uint32_t)(ticks % TICKS_PER_DAY);
+}
+
+bool timer_spinning(clock_watch *watch, uint32_t value, bool broken) {
+    bool again = value == watch->seen && !broken;
+    watch->repeats = again ? watch->repeats + 1 : 0;
+    return watch->repeats > REPEATS_BEFORE_SPIN;
 }

@@ -7,10 +7,13 @@
 // font access of the text modes) one CPU byte is one byte in each plane:
 // reads load the four latches, writes go through the graphics controller's
 // write modes, bit mask and the sequencer's map mask.
+#include "pc/host/vga.h"
+
 #include <string.h>
 
 #include "pc/host/board_state.h"
 #include "pc/host/image/cp437_font.h"
+#include "pc/host/video_modes.h"
 
 enum {
     PLANES = 4,

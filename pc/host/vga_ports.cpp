@@ -1,9 +1,13 @@
 // The VGA's registers: the DAC, the sequencer, graphics controller and CRTC
 // index/data pairs, miscellaneous output, and input status 1 with the
 // retrace timing. What the CPU sees of video memory is in vga_memory.cpp.
+#include "pc/host/vga.h"
+
 #include <string.h>
 
+#include "pc/host/board_poll.h"
 #include "pc/host/board_state.h"
+#include "pc/host/timer.h"
 
 enum {
     STATUS_DISPLAY_OFF = 0x01,  // horizontal or vertical blanking
@@ -31,25 +35,22 @@ static uint64_t next_retrace_edge(uint64_t ns) {
 }
 
 // Programs poll this register to wait for the retrace: a look at the clock.
-// Reads that keep showing the retrace bit as it was (more than
-// REPEATS_BEFORE_SPIN in a row) are a wait loop spinning, so time moves on
-// to the bit's next change. Waiting for the retrace's start ("while set;
+// Reads that keep showing the retrace bit as it was are a wait loop
+// spinning (timer_spinning), so time moves on to the bit's next change. Waiting for the retrace's start ("while set;
 // until set") then takes a few reads a frame.
 static uint8_t input_status() {
     video_unit *v = &board.video;
     uint64_t now = board_poll(POLL_RETRACE);
-    bool again = in_retrace(now) == v->retrace_seen;
-    v->retrace_repeats = again ? v->retrace_repeats + 1 : 0;
-    if (v->retrace_repeats > REPEATS_BEFORE_SPIN) {
+    if (timer_spinning(&v->retrace, in_retrace(now), false)) {
         now = board_poll_spin(next_retrace_edge(now));
-        v->retrace_repeats = 0;
+        v->retrace.repeats = 0;  // the bit has changed: a new row
     }
-    if (in_retrace(now) && !v->retrace_seen) board_poll(POLL_RETRACE_START);
-    v->retrace_seen = in_retrace(now);
+    bool retrace = in_retrace(now);
+    if (retrace && !v->retrace.seen) board_poll(POLL_RETRACE_START);
+    v->retrace.seen = retrace;
     uint8_t status = 0;
-    if (v->retrace_seen) status |= VERTICAL_RETRACE;
-    if (v->retrace_seen || now % LINE_NS >= LINE_NS - HORIZONTAL_BLANK_NS)
-        status |= STATUS_DISPLAY_OFF;
+    if (retrace) status |= VERTICAL_RETRACE;
+    if (retrace || now % LINE_NS >= LINE_NS - HORIZONTAL_BLANK_NS) status |= STATUS_DISPLAY_OFF;
     return status;
 }
 
@@ -205,7 +206,7 @@ void vga_reset() {
     v->window_base = 0;
     v->pixel_mask = 0xFF;
     v->misc_output = MISC_OUTPUT_COLOUR;
-    v->retrace_seen = true;  // a first wait for the retrace's start waits for one, not two
+    v->retrace.seen = true;  // a first wait for the retrace's start waits for one, not two
     v->sequencer.count = SEQUENCER_REGISTERS;
     v->graphics.count = GRAPHICS_REGISTERS;
     v->crtc.count = CRTC_REGISTERS;

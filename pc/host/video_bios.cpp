@@ -2,8 +2,13 @@
 // then mode set (video_modes.cpp) and query, cursor, DAC blocks, text fonts
 // and font information, alternate print screen and the display combination,
 // with the BIOS data area fields each one keeps.
+#include "pc/host/video_bios.h"
+
 #include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
+#include "pc/host/memory_map.h"
+#include "pc/host/video_modes.h"
+#include "pc/pc.h"
 
 enum {
     VIDEO_SET_MODE = 0x00,

@@ -2,10 +2,14 @@
 // the registers, BIOS data area fields, cursor, font and DAC each mode
 // leaves. The INT 10h functions, the VESA BIOS and the chipset BIOSes all set
 // modes through here.
+#include "pc/host/video_modes.h"
+
 #include <string.h>
 
 #include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
+#include "pc/host/memory_map.h"
+#include "pc/host/vga.h"
 
 enum {
     VGA_SCAN_LINES = 400,

@@ -4,7 +4,7 @@
 #include <errno.h>
 
 #include "pc/host/archive_folders.h"
-#include "pc/host/board_state.h"
+#include "pc/host/console.h"
 
 void archive_folders_reset() {}
 

@@ -22,8 +22,13 @@
 #include <string.h>
 #include <time.h>
 
+#include "pc/host/board_poll.h"
 #include "pc/host/board_state.h"
 #include "pc/host/image/text_picture.h"
+#include "pc/host/keyboard.h"
+#include "pc/host/screen_view.h"
+#include "pc/host/snapshots.h"
+#include "pc/host/timer.h"
 
 enum : uint64_t {
     MS = 1000000,

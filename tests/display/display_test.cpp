@@ -14,6 +14,7 @@
 #include "pc/host/display/display.h"
 #include "pc/host/display/display_backend.h"
 #include "pc/host/display/term.h"
+#include "pc/host/timer.h"
 #include "pc/pc.h"
 #include "pc/pc_names.h"
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The dependency check on a small fixture: three files whose objects form a
 # cycle (a -> b -> c -> a) fail it, naming each file; the same files with one
-# of them as the hub, or with the cycle cut, pass.
+# of them as the hub, or with the cycle cut, pass. Under --includes a file
+# that calls into another without including the header that declares the
+# call fails, naming both; so does a call declared in no header.
 set -euo pipefail
 checker=$1
 dir=$(mktemp -d)
@@ -13,8 +15,20 @@ printf 'int b(void);\nint a(void) { return b(); }\n' > src/a.c
 printf 'int c(void);\nint b(void) { return c(); }\n' > src/b.c
 printf 'int a(void);\nint c(void) { return a(); }\n' > src/c.c
 printf 'int c_alone(void) { return 1; }\n' > src/c_cut.c
+mkdir -p src/unit
+printf '// The counter.\nint count_up(void);\nextern int counted;\n' > src/unit/counter.h
+printf '#include "counter.h"\nint counted;\nint count_up(void) { return ++counted; }\n' \
+    > src/unit/counter.c
+printf '#include "unit/counter.h"\nint shown(void) { return count_up() + counted; }\n' \
+    > src/unit/shown.c
+printf 'int count_up(void);\nint hidden(void) { return count_up(); }\n' > src/unit/hidden.c
+printf 'int helper(void) { return 2; }\n' > src/unit/helper.c
+printf 'int helper(void);\nint loose(void) { return helper(); }\n' > src/unit/loose.c
 git -C src add .
-for f in a b c c_cut; do cc -c "src/$f.c" -o "objects.dir/$f.c.o"; done
+for f in a b c c_cut unit/counter unit/shown unit/hidden unit/helper unit/loose; do
+    mkdir -p "objects.dir/$(dirname "$f")"
+    cc -Isrc -c "src/$f.c" -o "objects.dir/$f.c.o"
+done
 
 fail() { echo "FAIL: $*"; exit 1; }
 cycle_unit="objects.dir/a.c.o;objects.dir/b.c.o;objects.dir/c.c.o"
@@ -27,4 +41,20 @@ python3 "$checker" --root src --hub b.c --unit "$cycle_unit" >/dev/null || fail 
 python3 "$checker" --root src --unit "objects.dir/a.c.o;objects.dir/b.c.o;objects.dir/c_cut.c.o" \
     >/dev/null || fail "files without a cycle failed"
 if python3 "$checker" --root src --unit empty.dir 2>/dev/null; then fail "a missing folder passed"; fi
-echo "dependency check: cycles named, the hub and one-way files pass"
+
+# Includes against nm: a header named from the root or beside the file.
+units="objects.dir/unit/counter.c.o;objects.dir/unit/shown.c.o"
+python3 "$checker" --root src --includes unit --unit "$units" >/dev/null ||
+    fail "calls through their included header failed"
+units="$units;objects.dir/unit/hidden.c.o;objects.dir/unit/helper.c.o;objects.dir/unit/loose.c.o"
+if out=$(python3 "$checker" --root src --includes unit --unit "$units"); then
+    fail "calls without their headers passed"
+fi
+echo "$out"
+grep -q "unit/hidden.c: uses count_up (from unit/counter.c) without including unit/counter.h" \
+    <<<"$out" || fail "the report does not name the missing include"
+grep -q "unit/loose.c: helper (from unit/helper.c) is declared in no header" <<<"$out" ||
+    fail "the report does not name the undeclared call"
+[ "$(grep -c "include missing" <<<"$out")" = 2 ] || fail "a call with its header was named"
+python3 "$checker" --root src --unit "$units" >/dev/null || fail "without --includes includes count"
+echo "dependency check: cycles named, the hub and one-way files pass; missing includes named"

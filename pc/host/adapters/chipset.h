@@ -8,26 +8,8 @@
 #include <stdint.h>
 
 #include "pc/host/board_state.h"
-
-// Where a chipset register lives: behind the sequencer, graphics controller
-// or CRTC index (beyond the plain VGA registers), behind a chipset's own
-// index/data pair, or a plain port (indexed by its low byte).
-enum chip_space : uint8_t {
-    SPACE_SR,
-    SPACE_GR,
-    SPACE_CR,
-    SPACE_OAK,   // 3DEh/3DFh
-    SPACE_CT,    // 3D6h/3D7h
-    SPACE_ATI,   // the ATI extended port and the next
-    SPACE_PORT,  // 3BFh, 3CDh, 3D0h, 3D8h
-    SPACES,
-};
-
-enum { CHIP_REGISTERS_MAX = 256 };
-
-// The chipset's register file by space and index; the models read and write
-// it through the reference they are handed.
-typedef uint8_t chip_registers[SPACES][CHIP_REGISTERS_MAX];
+#include "pc/host/video_modes.h"
+#include "pc/pc.h"
 
 struct chip_register {
     chip_space space;
@@ -55,19 +37,6 @@ struct chipset_model {
     chip_access access = nullptr;
     bool banks_text = false;  // its banks also move the text window
 };
-
-// The chipset unit: which model, its registers, its own index registers.
-struct chipset_unit {
-    const chipset_model *model;  // null: plain VGA
-    bool everex_bios;            // an Everex BIOS on top of the chip
-    chip_registers regs;
-    uint8_t writable[SPACES][CHIP_REGISTERS_MAX];
-    bool present[SPACES][CHIP_REGISTERS_MAX];
-    uint8_t index[SPACES];  // index of the chipset's own pairs
-    uint32_t port_accesses;
-};
-
-extern chipset_unit chipset;
 
 // Graphics modes of the chipsets: 256 colours at A000h.
 #define CHIP_MODE(number, width, height, pitch, char_height)                                       \

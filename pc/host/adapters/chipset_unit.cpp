@@ -6,8 +6,7 @@
 
 #include "pc/host/adapters/adapter_models.h"
 #include "pc/host/adapters/chipset.h"
-
-chipset_unit chipset;
+#include "pc/host/board_state.h"
 
 enum {
     OAK_INDEX_PORT = 0x3DE,
@@ -56,37 +55,37 @@ bool chipset_parse(const char *value, board_settings *s) {
 }
 
 void chipset_reset() {
-    memset(&chipset, 0, sizeof chipset);
-    chipset.model = board.settings.chipset;
-    chipset.everex_bios = board.settings.everex_bios;
-    const chipset_model *model = chipset.model;
+    memset(&board.chipset, 0, sizeof board.chipset);
+    board.chipset.model = board.settings.chipset;
+    board.chipset.everex_bios = board.settings.everex_bios;
+    const chipset_model *model = board.chipset.model;
     if (model == nullptr) return;
     for (int i = 0; i < model->register_count; i++) {
         const chip_register &r = model->registers[i];
-        chipset.present[r.space][r.index] = true;
-        chipset.writable[r.space][r.index] = r.writable;
-        chipset.regs[r.space][r.index] = r.value;
+        board.chipset.present[r.space][r.index] = true;
+        board.chipset.writable[r.space][r.index] = r.writable;
+        board.chipset.regs[r.space][r.index] = r.value;
     }
-    if (model->configure) model->configure(chipset.regs, board.settings.video_kib);
+    if (model->configure) model->configure(board.chipset.regs, board.settings.video_kib);
     chipset_update_window();
 }
 
 // ---- Registers -----------------------------------------------------------------------
 
 void chipset_update_window() {
-    if (chipset.model && chipset.model->window_base)
+    if (board.chipset.model && board.chipset.model->window_base)
         board.video.window_base =
-            chipset.model->window_base(chipset.regs) % board.video.memory_size;
+            board.chipset.model->window_base(board.chipset.regs) % board.video.memory_size;
 }
 
 static bool space_used(chip_space space) {
     for (int i = 0; i < CHIP_REGISTERS_MAX; i++)
-        if (chipset.present[space][i]) return true;
+        if (board.chipset.present[space][i]) return true;
     return false;
 }
 
 // The extended register behind a VGA index pair: only indices beyond the
-// plain VGA's registers belong to the chipset.
+// plain VGA's registers belong to the board.chipset.
 static bool vga_pair_register(const register_pair *pair, chip_space space, chip_space *found,
                               uint8_t *index) {
     if (pair->index < pair->count) return false;
@@ -107,7 +106,7 @@ static bool locate(uint16_t port, chip_space *space, uint8_t *index) {
     for (const auto &pair : OWN_PAIRS)
         if (port == pair.index_port + 1) {
             *space = pair.space;
-            *index = chipset.index[pair.space];
+            *index = board.chipset.index[pair.space];
             return space_used(pair.space);
         }
     for (uint16_t plain : PLAIN_PORTS)
@@ -129,27 +128,27 @@ static bool own_index_port(uint16_t port, chip_space *space) {
 }
 
 bool chipset_port_in(uint16_t port, uint8_t *value) {
-    chipset.port_accesses++;
-    const chipset_model *model = chipset.model;
+    board.chipset.port_accesses++;
+    const chipset_model *model = board.chipset.model;
     chip_space space;
     uint8_t index;
     if (model == nullptr) return false;
     if (own_index_port(port, &space)) {
-        *value = chipset.index[space];
+        *value = board.chipset.index[space];
         return true;
     }
     if (!locate(port, &space, &index)) return false;
-    if (model->access && model->access(chipset.regs, space, index, false, value)) return true;
-    if (!chipset.present[space][index]) return false;
-    *value = chipset.regs[space][index];
+    if (model->access && model->access(board.chipset.regs, space, index, false, value)) return true;
+    if (!board.chipset.present[space][index]) return false;
+    *value = board.chipset.regs[space][index];
     return true;
 }
 
 // Writes to the miscellaneous output are stored here too, as some chipsets
 // page with its bit 5.
 bool chipset_port_out(uint16_t port, uint8_t value) {
-    chipset.port_accesses++;
-    const chipset_model *model = chipset.model;
+    board.chipset.port_accesses++;
+    const chipset_model *model = board.chipset.model;
     chip_space space;
     uint8_t index;
     if (model == nullptr) return false;
@@ -159,14 +158,15 @@ bool chipset_port_out(uint16_t port, uint8_t value) {
         return true;
     }
     if (own_index_port(port, &space)) {
-        chipset.index[space] = value;
+        board.chipset.index[space] = value;
         return true;
     }
     if (!locate(port, &space, &index)) return false;
-    if (!(model->access && model->access(chipset.regs, space, index, true, &value))) {
-        if (!chipset.present[space][index]) return false;
-        uint8_t keep = (uint8_t)~chipset.writable[space][index];
-        chipset.regs[space][index] = (chipset.regs[space][index] & keep) | (value & ~keep);
+    if (!(model->access && model->access(board.chipset.regs, space, index, true, &value))) {
+        if (!board.chipset.present[space][index]) return false;
+        uint8_t keep = (uint8_t)~board.chipset.writable[space][index];
+        board.chipset.regs[space][index] =
+            (board.chipset.regs[space][index] & keep) | (value & ~keep);
     }
     chipset_update_window();
     return true;
@@ -175,11 +175,11 @@ bool chipset_port_out(uint16_t port, uint8_t value) {
 // ---- BIOS ----------------------------------------------------------------------------
 
 bool chipset_bios_call(cpu_regs *r) {
-    const chipset_model *model = chipset.model;
+    const chipset_model *model = board.chipset.model;
     if (board.settings.adapter == ADAPTER_VESA && vesa_bios_call(r)) return true;
     if (model == nullptr) return false;
-    if (chipset.everex_bios && everex_bios_call(r)) return true;
+    if (board.chipset.everex_bios && everex_bios_call(r)) return true;
     return model->bios_call && model->bios_call(r);
 }
 
-uint32_t adapter_model_port_accesses() { return chipset.port_accesses; }
+uint32_t adapter_model_port_accesses() { return board.chipset.port_accesses; }

@@ -4,6 +4,9 @@
 #include <string.h>
 
 #include "pc/host/adapters/chipset.h"
+#include "pc/host/board_state.h"
+#include "pc/host/memory_map.h"
+#include "pc/host/video_modes.h"
 
 enum : uint32_t {
     KIB = 1024,

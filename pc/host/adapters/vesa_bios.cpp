@@ -4,6 +4,10 @@
 #include <string.h>
 
 #include "pc/host/adapters/chipset.h"
+#include "pc/host/board_state.h"
+#include "pc/host/memory_map.h"
+#include "pc/host/video_modes.h"
+#include "pc/pc.h"
 
 enum : uint16_t {
     VESA_FUNCTION = 0x4F,

@@ -31,8 +31,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "pc/host/board_poll.h"
+#include "pc/host/board_state.h"
 #include "pc/host/display/display_backend.h"
+#include "pc/host/keyboard.h"
 #include "pc/host/message_text.h"
+#include "pc/host/screen_view.h"
+#include "pc/host/timer.h"
 
 enum : uint64_t {
     MS = 1000000,

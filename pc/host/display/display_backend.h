@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "pc/host/board_state.h"
+#include "pc/host/screen_view.h"
 
 typedef uint8_t rgb_palette[256][3];
 

@@ -17,7 +17,9 @@
 #include <SDL_syswm.h>
 
 #include "pc/host/display/display_backend.h"
+#include "pc/host/image/cp437_font.h"
 #include "pc/host/image/text_picture.h"
+#include "pc/host/screen_view.h"
 #include "pc/pc_names.h"
 
 enum {

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "pc/host/board_state.h"
+#include "pc/host/screen_view.h"
 
 // ---- Keys (term_keys.cpp) ----------------------------------------------------------
 // What happened to a key. Terminals report releases (and tell repeats from

@@ -32,8 +32,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "pc/host/board_state.h"
 #include "pc/host/display/display_backend.h"
 #include "pc/host/display/term.h"
+#include "pc/host/screen_view.h"
 
 enum : uint64_t {
     ESCAPE_TIMEOUT_NS = 50 * 1000000,   // a lone ESC is the Escape key

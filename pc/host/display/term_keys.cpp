@@ -4,8 +4,11 @@
 // the progressive-enhancement keyboard protocol with their event types.
 #include <string.h>
 
+#include "pc/host/board_state.h"
 #include "pc/host/display/term.h"
+#include "pc/host/image/code_pages.h"
 #include "pc/host/image/cp437_font.h"
+#include "pc/host/keyboard.h"
 
 enum {
     ESC = 0x1B,

@@ -9,8 +9,10 @@
 #include <initializer_list>
 
 #include "pc/host/display/term.h"
+#include "pc/host/image/code_pages.h"
 #include "pc/host/image/cp437_font.h"
 #include "pc/host/image/text_picture.h"
+#include "pc/host/screen_view.h"
 
 static const term_cell BLANK_CELL = {' ', {0, 0, 0}, {0, 0, 0}};
 

@@ -3,7 +3,8 @@
 # Usage: fuzz/run.sh BUILD_DIR [SECONDS [MAKE_ART_FIXTURES]]   (SECONDS per
 # target, default 60; the GIF decoder gets three times as long; the renderer's
 # targets take their seeds from MAKE_ART_FIXTURES, by default the main
-# build's build/tools/make_art_fixtures). PC_WERROR=ON in the environment
+# build's build/tools/make_art_fixtures, the picture conversion's from
+# make_test_pictures beside it). PC_WERROR=ON in the environment
 # makes compiler warnings errors.
 # libFuzzer's progress goes to BUILD_DIR/logs/GROUP.log; the terminal gets one
 # line per group of targets (its targets' runs, or the end of its log on a
@@ -50,6 +51,8 @@ group board bash "$here/board/run.sh" "$build" "$seconds"
 group packs bash "$here/packs/run.sh" "$build" "$seconds"
 if [ -x "$fixtures" ]; then
     group render bash "$here/velmora_render/run.sh" "$build" "$fixtures" "$seconds"
+    group convert bash "$here/convert/run.sh" "$build" "$(dirname "$fixtures")/make_test_pictures" \
+        "$seconds"
 else
     failed=$((failed + 1))
     echo "fuzz render: $fixtures is missing (build the project first)"

@@ -454,6 +454,38 @@ static bool read_bmp(FILE *file, picture_info *info, bool decode, int out_w, int
 
 static const int interlace_start[] = {0, 4, 2, 1}, interlace_step[] = {8, 8, 4, 2};
 
+// The part of the first image that lies on the logical screen: its columns
+// and rows from the image's top left corner, none when it lies off it. An
+// image may claim up to 65535x65535 pixels whatever the screen's size, so
+// only this part is kept.
+static void visible_part(const GifFileType *gif, int *columns, int *rows) {
+    const GifImageDesc *d = &gif->Image;
+    *columns = d->Left < gif->SWidth ? d->Width : 0;
+    *rows = d->Top < gif->SHeight ? d->Height : 0;
+    if (*columns > gif->SWidth - d->Left) *columns = gif->SWidth - d->Left;
+    if (*rows > gif->SHeight - d->Top) *rows = gif->SHeight - d->Top;
+}
+
+// Reads the image's rows in their order (the four passes of an interlaced
+// one) through one line of the image's width, keeping the visible part's
+// columns of its visible rows in *indices (columns x rows).
+static bool read_image_rows(GifFileType *gif, uint8_t *indices, int columns, int rows) {
+    const GifImageDesc *d = &gif->Image;
+    uint8_t *line = (uint8_t *)malloc((size_t)d->Width);
+    if (!line) return false;
+    for (int pass = 0; pass < (d->Interlace ? 4 : 1); pass++)
+        for (int y = d->Interlace ? interlace_start[pass] : 0; y < d->Height;
+             y += d->Interlace ? interlace_step[pass] : 1) {
+            if (DGifGetLine(gif, line, d->Width) != GIF_OK) {
+                free(line);
+                return true;  // a picture cut short shows what it has
+            }
+            if (y < rows) memcpy(indices + (size_t)y * columns, line, (size_t)columns);
+        }
+    free(line);
+    return true;
+}
+
 static bool read_first_image(GifFileType *gif, uint8_t **indices, int *transparent) {
     GifRecordType type;
     *transparent = NO_TRANSPARENT_COLOR;
@@ -473,14 +505,11 @@ static bool read_first_image(GifFileType *gif, uint8_t **indices, int *transpare
             if (DGifGetImageDesc(gif) != GIF_OK) return false;
             const GifImageDesc *d = &gif->Image;
             if (d->Width <= 0 || d->Height <= 0) return false;
-            *indices = (uint8_t *)malloc((size_t)d->Width * d->Height);
+            int columns, rows;
+            visible_part(gif, &columns, &rows);
+            *indices = (uint8_t *)calloc((size_t)columns * rows + 1, 1);
             if (!*indices) return false;
-            for (int pass = 0; pass < (d->Interlace ? 4 : 1); pass++)
-                for (int y = d->Interlace ? interlace_start[pass] : 0; y < d->Height;
-                     y += d->Interlace ? interlace_step[pass] : 1)
-                    if (DGifGetLine(gif, *indices + (size_t)y * d->Width, d->Width) != GIF_OK)
-                        return true;  // a picture cut short shows what it has
-            return true;
+            return read_image_rows(gif, *indices, columns, rows);
         }
     }
     return false;
@@ -490,10 +519,12 @@ static void compose_gif_row(GifFileType *gif, const uint8_t *indices, int transp
                             uint8_t *row) {
     const GifImageDesc *d = &gif->Image;
     const ColorMapObject *map = d->ColorMap ? d->ColorMap : gif->SColorMap;
+    int columns, rows;
+    visible_part(gif, &columns, &rows);
     memset(row, 0, (size_t)gif->SWidth * 4);
-    if (y < d->Top || y >= d->Top + d->Height || !map) return;
-    const uint8_t *in = indices + (size_t)(y - d->Top) * d->Width;
-    for (int x = 0; x < d->Width && d->Left + x < gif->SWidth; x++) {
+    if (y < d->Top || y >= d->Top + rows || !map) return;
+    const uint8_t *in = indices + (size_t)(y - d->Top) * columns;
+    for (int x = 0; x < columns; x++) {
         int index = in[x];
         if (index == transparent || index >= map->ColorCount) continue;
         uint8_t *out = row + (size_t)(d->Left + x) * 4;

@@ -460,10 +460,10 @@ static const int interlace_start[] = {0, 4, 2, 1}, interlace_step[] = {8, 8, 4, 
 // only this part is kept.
 static void visible_part(const GifFileType *gif, int *columns, int *rows) {
     const GifImageDesc *d = &gif->Image;
-    *columns = d->Left < gif->SWidth ? d->Width : 0;
-    *rows = d->Top < gif->SHeight ? d->Height : 0;
-    if (*columns > gif->SWidth - d->Left) *columns = gif->SWidth - d->Left;
-    if (*rows > gif->SHeight - d->Top) *rows = gif->SHeight - d->Top;
+    *columns = d->Width < gif->SWidth - d->Left ? d->Width : gif->SWidth - d->Left;
+    *rows = d->Height < gif->SHeight - d->Top ? d->Height : gif->SHeight - d->Top;
+    if (*columns < 0) *columns = 0;
+    if (*rows < 0) *rows = 0;
 }
 
 // Reads the image's rows in their order (the four passes of an interlaced

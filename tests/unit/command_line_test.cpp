@@ -140,19 +140,19 @@ TEST_F(CommandLineTest, SlideshowOptionsSetTheRecord) {
             }
             parse(args);
             const picture_record &r = picture_table[0];
-            EXPECT_EQ(r.fadein, c.fadein) << list;
-            EXPECT_EQ(r.fadeout, c.fadeout) << list;
-            EXPECT_EQ(r.dissolve, c.dissolve) << list;
-            EXPECT_EQ(r.delay, c.delay) << list;
-            EXPECT_EQ(r.mode, -1) << list;
-            EXPECT_EQ(r.autoscale, 0) << list;
+            EXPECT_EQ((int)r.fadein, c.fadein) << list;
+            EXPECT_EQ((int)r.fadeout, c.fadeout) << list;
+            EXPECT_EQ((int)r.dissolve, c.dissolve) << list;
+            EXPECT_EQ((int)r.delay, c.delay) << list;
+            EXPECT_EQ((int)r.mode, -1) << list;
+            EXPECT_EQ((int)r.autoscale, 0) << list;
         }
     }
     // A produced program takes them for this run.
     start(ROLE_PRODUCED, 1);
     parse({"/delay=2", "/fadein"});
-    EXPECT_EQ(picture_table[0].delay, 2);
-    EXPECT_EQ(picture_table[0].fadein, 1);
+    EXPECT_EQ((int)picture_table[0].delay, 2);
+    EXPECT_EQ((int)picture_table[0].fadein, 1);
 }
 
 TEST_F(CommandLineTest, SixArgumentsAreAcceptedAndSevenRefused) {

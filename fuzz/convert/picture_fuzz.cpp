@@ -12,7 +12,7 @@
 
 #include "pixova/convert/convert.h"
 
-enum { FIT_MAX = 64 };
+enum { FIT_MAX = 64, FUZZ_PIXELS_MAX = 2 << 20 };
 
 // The fitted size: the picture's own when small, else its proportions
 // within FIT_MAX x FIT_MAX (at least one pixel a side).
@@ -32,7 +32,9 @@ static void convert_file(const char *path, const uint8_t *data, size_t size) {
     info.width = info.height = 1;
     info.whole = false;
     if (!probe_picture(path, &info, cause)) return;
-    if ((int64_t)info.width * info.height > MAX_PICTURE_PIXELS) return;  // the maker refuses these
+    // Pictures past a few million pixels cost seconds a run under the
+    // sanitizers in the fit alone (the same steps as smaller ones).
+    if ((int64_t)info.width * info.height > FUZZ_PIXELS_MAX) return;
     int width, height;
     fit_size(info, &width, &height);
     if (!decode_picture(path, &info, width, height, cause)) return;

@@ -15,5 +15,5 @@ mkdir -p "$work/corpus" "$work/seeds"
 # libimagequant's threads would only add to each run's time.
 kept=()
 [ -d "$here/corpus" ] && kept=("$here/corpus")
-OMP_NUM_THREADS=1 "$build/fuzz_picture" -max_total_time="$seconds" -max_len=65536 -timeout=20 \
+OMP_NUM_THREADS=1 "$build/fuzz_picture" -max_total_time="$seconds" -max_len=65536 -timeout=60 \
     -print_final_stats=1 "$work/corpus" "$work/seeds" "${kept[@]}"

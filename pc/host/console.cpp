@@ -42,22 +42,6 @@ static bool utf8_locale() {
     return false;
 }
 
-static size_t put_utf8(uint32_t c, char *out) {
-    if (c < 0x80) {
-        out[0] = (char)c;
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = (char)(0xC0 | c >> 6);
-        out[1] = (char)(0x80 | (c & 0x3F));
-        return 2;
-    }
-    out[0] = (char)(0xE0 | c >> 12);
-    out[1] = (char)(0x80 | (c >> 6 & 0x3F));
-    out[2] = (char)(0x80 | (c & 0x3F));
-    return 3;
-}
-
 static bool write_all(int fd, const char *data, size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
@@ -77,8 +61,8 @@ static ssize_t write_converted(void *cookie, const char *data, size_t size) {
         size_t length = 0;
         for (size_t end = done + CHUNK < size ? done + CHUNK : size; done < end; done++) {
             uint8_t c = (uint8_t)data[done];
-            length += c < FIRST_HIGH ? put_utf8(c, out + length)
-                                     : put_utf8(CP437_UNICODE[c], out + length);
+            length += c < FIRST_HIGH ? utf8_put(c, out + length)
+                                     : utf8_put(CP437_UNICODE[c], out + length);
         }
         if (!write_all(fd, out, length)) return -1;
     }

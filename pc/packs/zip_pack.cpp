@@ -176,22 +176,6 @@ static size_t utf8_sequence(const uint8_t *s, size_t n) {
     return length;
 }
 
-static size_t put_utf8(uint32_t code, char *out) {
-    if (code < 0x80) {
-        out[0] = (char)code;
-        return 1;
-    }
-    if (code < 0x800) {
-        out[0] = (char)(0xC0 | code >> 6);
-        out[1] = (char)(0x80 | (code & 0x3F));
-        return 2;
-    }
-    out[0] = (char)(0xE0 | code >> 12);
-    out[1] = (char)(0x80 | (code >> 6 & 0x3F));
-    out[2] = (char)(0x80 | (code & 0x3F));
-    return 3;
-}
-
 // Adds a name to the pack's names as UTF-8: marked names as they stand,
 // others from code page 437; invalid and control bytes become "_". Returns
 // its offset, or -1 without memory.
@@ -221,7 +205,7 @@ static int64_t add_name(zip_pack *p, const uint8_t *raw, size_t length, bool utf
             n += sequence;
             i += sequence;
         } else {
-            n += put_utf8(CP437_UNICODE[raw[i++]], out + n);
+            n += utf8_put(CP437_UNICODE[raw[i++]], out + n);
         }
     }
     out[n] = '\0';

@@ -31,18 +31,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_start(const char *command) {
     exit(main(argc, argv));
 }
 
-static size_t put_utf8(uint16_t c, char *out) {
-    if (c < 0x800) {
-        out[0] = (char)(0xC0 | c >> 6);
-        out[1] = (char)(0x80 | (c & 0x3F));
-        return 2;
-    }
-    out[0] = (char)(0xE0 | c >> 12);
-    out[1] = (char)(0x80 | (c >> 6 & 0x3F));
-    out[2] = (char)(0x80 | (c & 0x3F));
-    return 3;
-}
-
 // The characters the console's codes 80h to FFh stand for, in order, as
 // UTF-8: the programs write code page 437, and the page shows each byte as
 // the character it is on the PC (FEh the filled square). Codes below 80h
@@ -51,7 +39,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *web_console_upper_half() {
     static char text[(int)CODE_PAGE_UPPER_HALF * (int)UTF8_MAX + 1];
     size_t used = 0;
     for (int code = CODE_PAGE_UPPER_HALF; code < 256; code++)
-        used += put_utf8(CP437_UNICODE[code], text + used);
+        used += utf8_put(CP437_UNICODE[code], text + used);
     text[used] = '\0';
     return text;
 }

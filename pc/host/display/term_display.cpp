@@ -35,6 +35,7 @@
 #include "pc/host/board_state.h"
 #include "pc/host/display/display_backend.h"
 #include "pc/host/display/term.h"
+#include "pc/host/image/code_pages.h"
 #include "pc/host/screen_view.h"
 
 enum : uint64_t {
@@ -305,19 +306,7 @@ static void append(const char *text, size_t length) {
 
 static void append_utf8(uint32_t c) {
     char bytes[4];
-    if (c < 0x80) {
-        bytes[0] = (char)c;
-        append(bytes, 1);
-    } else if (c < 0x800) {
-        bytes[0] = (char)(0xC0 | c >> 6);
-        bytes[1] = (char)(0x80 | (c & 0x3F));
-        append(bytes, 2);
-    } else {
-        bytes[0] = (char)(0xE0 | c >> 12);
-        bytes[1] = (char)(0x80 | (c >> 6 & 0x3F));
-        bytes[2] = (char)(0x80 | (c & 0x3F));
-        append(bytes, 3);
-    }
+    append(bytes, utf8_put(c, bytes));
 }
 
 // The colour change for a cell: 24-bit where the terminal says it has it,

@@ -216,3 +216,19 @@ uint16_t code_page_character(const dos_code_page *page, uint8_t code) {
     if (page == nullptr || code < CODE_PAGE_UPPER_HALF) return CP437_UNICODE[code];
     return page->upper[code - CODE_PAGE_UPPER_HALF];
 }
+
+size_t utf8_put(uint32_t character, char *out) {
+    if (character < 0x80) {
+        out[0] = (char)character;
+        return 1;
+    }
+    if (character < 0x800) {
+        out[0] = (char)(0xC0 | character >> 6);
+        out[1] = (char)(0x80 | (character & 0x3F));
+        return 2;
+    }
+    out[0] = (char)(0xE0 | character >> 12);
+    out[1] = (char)(0x80 | (character >> 6 & 0x3F));
+    out[2] = (char)(0x80 | (character & 0x3F));
+    return 3;
+}

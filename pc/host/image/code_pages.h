@@ -4,6 +4,7 @@
 // graphic symbols for the control codes included, and differ from 80h on.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 enum { CODE_PAGE_UPPER_HALF = 0x80 };
@@ -27,3 +28,7 @@ const dos_code_page *dos_code_page_find(int number);
 // The character CODE stands for in PAGE; a null PAGE is code page 437.
 // 0 for a code the page leaves unassigned.
 uint16_t code_page_character(const dos_code_page *page, uint8_t code);
+
+// Writes the UTF-8 bytes of a character below U+10000 (every code page's
+// characters are) to out and returns their count, 1 to 3.
+size_t utf8_put(uint32_t character, char *out);

@@ -29,6 +29,16 @@ else()
     set(WEB_BUILD ${WEB_ENV} ${CMAKE_COMMAND} --build ${WEB_TREE})
 endif()
 
+# Debian's sources of the libraries the web programs compile in (inflating
+# packs, reading pictures), unpacked once into build/web-sources.
+set(WEB_SOURCES ${CMAKE_BINARY_DIR}/web-sources)
+set(WEB_SOURCE_PACKAGES zlib libpng1.6 libjpeg-turbo libwebp giflib libimagequant)
+execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/tools/web-sources.sh ${WEB_SOURCES} ${WEB_SOURCE_PACKAGES}
+                RESULT_VARIABLE web_sources_result)
+if(NOT web_sources_result EQUAL 0)
+    message(FATAL_ERROR "Debian's sources for the web build could not be fetched (tools/web-sources.sh)")
+endif()
+
 include(ExternalProject)
 ExternalProject_Add(web_programs
     SOURCE_DIR ${CMAKE_SOURCE_DIR}/pc/web
@@ -36,7 +46,7 @@ ExternalProject_Add(web_programs
     CONFIGURE_COMMAND ${WEB_ENV} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR}/pc/web -B ${WEB_TREE}
         -DCMAKE_TOOLCHAIN_FILE=${WEB_TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release
         -DPROJECT_ROOT=${CMAKE_SOURCE_DIR} -DWEB_OUTPUT_DIR=${WEB_TREE}/out
-        -DPACKAGE_VERSION=${PROJECT_VERSION} -DPC_WERROR=${PC_WERROR}
+        -DPACKAGE_VERSION=${PROJECT_VERSION} -DPC_WERROR=${PC_WERROR} -DWEB_SOURCES=${WEB_SOURCES}
         -DFONT_SOURCE=${font_dir}/cp437_font_8x16.cpp
         -DTITLE_SOURCE=${CMAKE_BINARY_DIR}/velmora_title_screen.cpp
     BUILD_COMMAND ${WEB_BUILD}

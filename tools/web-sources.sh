@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# web-sources.sh DEST PACKAGE...: unpacks Debian's source packages for the
+# web build (libraries compiled to WebAssembly with the programs) into
+# DEST/PACKAGE, once; a package already unpacked there is kept as it is.
+# apt fetches them from the machine's Debian mirror, release bookworm, with
+# its own lists in DEST/.apt so the system's package state is untouched;
+# apt checks each file against the mirror's signed index before dpkg-source
+# unpacks it.
+set -euo pipefail
+dest=$1
+shift
+mkdir -p "$dest"
+dest=$(cd "$dest" && pwd)
+
+missing=()
+for package in "$@"; do
+    [ -f "$dest/$package/.unpacked" ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+state="$dest/.apt"
+mkdir -p "$state/lists/partial" "$state/archives/partial"
+# The system's Debian sources, as source lines of the release itself (the
+# mirror keeps the sources of the release, not of every security update).
+sources=/etc/apt/sources.list.d/debian.sources
+if [ ! -f "$sources" ]; then
+    echo "web-sources: $sources not found; cannot fetch ${missing[*]}" >&2
+    exit 1
+fi
+uri=$(sed -n 's/^URIs: *//p' "$sources" | grep -v security | head -n 1)
+keyring=$(sed -n 's/^Signed-By: *//p' "$sources" | head -n 1)
+cat > "$state/sources.list" << EOF
+deb-src [signed-by=$keyring] $uri bookworm main
+EOF
+apt_options=(
+    -o "Dir::Etc::sourcelist=$state/sources.list" -o Dir::Etc::sourceparts=-
+    -o "Dir::State::Lists=$state/lists" -o "Dir::Cache::archives=$state/archives"
+    -o APT::Sandbox::User=root -qq
+)
+echo "web-sources: fetching ${missing[*]}"
+apt-get "${apt_options[@]}" update
+for package in "${missing[@]}"; do
+    work=$(mktemp -d "$dest/.fetch.XXXXXX")
+    (cd "$work" && apt-get "${apt_options[@]}" source --download-only "$package" > /dev/null)
+    dsc=$(ls "$work"/*.dsc)
+    dpkg-source --no-check -x "$dsc" "$work/tree" > /dev/null
+    touch "$work/tree/.unpacked"
+    rm -rf "${dest:?}/$package"
+    mv "$work/tree" "$dest/$package"
+    rm -rf "$work"
+done

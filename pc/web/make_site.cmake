@@ -5,7 +5,7 @@
 file(REMOVE_RECURSE ${SITE_DIR}/examples)
 file(MAKE_DIRECTORY ${SITE_DIR}/examples/demo)
 file(COPY ${SITE_SOURCE}/ DESTINATION ${SITE_DIR})
-foreach(program pixova velmora)
+foreach(program pixova pixova-convert velmora)
     file(COPY ${PROGRAM_DIR}/${program}.js ${PROGRAM_DIR}/${program}.wasm DESTINATION ${SITE_DIR})
 endforeach()
 file(COPY ${MAKER} DESTINATION ${SITE_DIR})

@@ -179,7 +179,32 @@ const Board = (() => {
         return compiled.get(program);
     }
 
-    // Runs program ('pixova' or 'velmora') with files ([path, bytes] pairs
+    // Each program's JavaScript glue and the function it defines; the page
+    // loads pixova's and velmora's, others come the first time they run.
+    const CREATORS = { 'pixova': 'createPixova', 'pixova-convert': 'createPixovaConvert',
+                       'velmora': 'createVelmora' };
+    const glues = new Map();
+
+    function glue(program) {
+        const name = CREATORS[program];
+        if (window[name]) return Promise.resolve(window[name]);
+        if (!glues.has(program)) {
+            glues.set(program, new Promise((resolve, reject) => {
+                const script = document.createElement('script');
+                script.src = program + '.js';
+                script.onload = () => resolve(window[name]);
+                script.onerror = () => {
+                    glues.delete(program);
+                    script.remove();
+                    reject(new Error(program + '.js could not be loaded'));
+                };
+                document.head.append(script);
+            }));
+        }
+        return glues.get(program);
+    }
+
+    // Runs program ('pixova', 'pixova-convert' or 'velmora') with files ([path, bytes] pairs
     // put in place first), in folder cwd, with the command line words
     // (the program's own file first). Resolves with the exit code and the
     // file system as the program left it; output lines go to print. The
@@ -193,7 +218,6 @@ const Board = (() => {
         state.handlerFrames = 0;
         state.exitCode = null;
         clearScreen();
-        const create = program === 'pixova' ? window.createPixova : window.createVelmora;
         return new Promise(resolve => {
             const output = consoleLines(line => module.print(line));
             const errors = consoleLines(line => module.printErr(line));
@@ -264,7 +288,8 @@ const Board = (() => {
                 if (!error || error.name !== 'ExitStatus') failed('stopped: ' + error);
             }
             state.running = module;
-            create(module).then(started, error => failed('could not start: ' + error));
+            glue(program).then(create => create(module))
+                .then(started, error => failed('could not start: ' + error));
         });
     }
 

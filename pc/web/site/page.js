@@ -1,4 +1,4 @@
-// The page: Make (GIF pictures into a DOS program, with PIXOVA's maker),
+// The page: Make (pictures into a DOS program, with PIXOVA's maker),
 // Show (a produced program shows itself) and Browse (VELMORA on the sample
 // pack or on the user's files). Every file stays in the browser; the page
 // fetches only its own files.
@@ -109,9 +109,23 @@ const page = (() => {
         return run('pixova', { files: [[path, bytes]], cwd: '/show', words: [path], settings });
     }
 
+    // Whether the maker must convert: a picture that is no GIF (the
+    // converting maker reads it, or names the format it found), or an
+    // option of the conversion.
+    const CONVERT_OPTION = /^\/(convert|dither=|size=)/i;
+
+    function converting(pictures, options) {
+        const gif = bytes => bytes.length >= 3 && bytes[0] === 0x47 && bytes[1] === 0x49 &&
+                             bytes[2] === 0x46;
+        return pictures.some(([, bytes]) => !gif(bytes)) || options.some(o => CONVERT_OPTION.test(o));
+    }
+
     // The maker writes a program from the pictures: one picture by name, or
-    // several through a list file. Resolves with the program's name and
-    // bytes, or null when the maker refused (its message is on the page).
+    // several through a list file. Pictures of today go through the
+    // converting maker (a module of its own, fetched the first time it is
+    // needed), whose programs are those the Linux maker writes. Resolves
+    // with the program's name and bytes, or null when the maker refused
+    // (its message is on the page).
     async function make(pictures, list, options) {
         const files = [['/make/' + MAKER, site.maker]];
         const words = ['/make/' + MAKER];
@@ -123,7 +137,8 @@ const page = (() => {
             words.push(pictures[0][0]);
         }
         words.push(...options);
-        const result = await run('pixova', { files, cwd: '/make', words });
+        const maker = converting(pictures, options) ? 'pixova-convert' : 'pixova';
+        const result = await run(maker, { files, cwd: '/make', words });
         if (result.code !== 0) return null;
         const name = result.fs.readdir('/make').find(n => /\.EXE$/i.test(n) && n !== MAKER);
         return name ? { name, bytes: result.fs.readFile('/make/' + name) } : null;
@@ -143,9 +158,18 @@ const page = (() => {
         return options;
     }
 
-    function makeOptions(several) {
-        if (!several) return pictureOptions();
+    // The conversion's options, for every picture.
+    function convertOptions() {
         const options = [];
+        if (!$('make-dither').checked) options.push('/dither=0');
+        if ($('make-keep-size').checked) options.push('/size=keep');
+        if ($('make-convert').checked) options.push('/convert');
+        return options;
+    }
+
+    function makeOptions(several) {
+        if (!several) return [...pictureOptions(), ...convertOptions()];
+        const options = convertOptions();
         const cycle = $('make-cycle').value, stopKey = $('make-stopkey').value;
         if (cycle !== '') options.push('/cycle=' + cycle);
         if (stopKey !== '') options.push('/stopkey=' + stopKey);
@@ -180,7 +204,7 @@ const page = (() => {
         }
         noteLeftOut(leftOut);
         if (pictures.length === 0) {
-            message('Choose GIF pictures first.', true);
+            message('Choose pictures first.', true);
             return;
         }
         const result = await make(pictures, list, makeOptions(list !== null));

@@ -6,7 +6,8 @@ Each case runs a program headless on the host board with a key script and
 snapshots, then drives the page with the same keys as real key-down and
 key-up events: before each key, the canvas must come to equal the host's
 snapshot taken before that key, pixel for pixel. The program made on the
-page must equal, byte for byte, the one PIXOVA.EXE writes under DOSBox. No
+page must equal, byte for byte, the one PIXOVA.EXE writes under DOSBox, and
+one made from a PNG or a JPEG the Linux maker's (but for the stub). No
 request may leave the site's own origin.
 
 The page itself, as a user meets it: the screen whole at a phone's sizes and
@@ -15,13 +16,14 @@ one panel a tab; the programs' console as code page 437 characters; a bad
 program's message in view over a cleared screen; files left out named;
 fifty shows that leave no module behind; a clean console throughout.
 
-Usage: check_web.py SITE HOST_DIR DOS_DIR RUN_DOS
+Usage: check_web.py SITE HOST_DIR DOS_DIR RUN_DOS TEST_PICTURES
 Exit status 0 when every check passed, 77 when no browser is installed.
 """
 import base64
 import functools
 import http.server
 import json
+import math
 import os
 import shutil
 import struct
@@ -334,6 +336,97 @@ def make_on_page(checks, page, site, host, dos, run_dos, work):
     follow(checks, page, 'make: the program shows itself', snapshots, 'esc')
 
 
+MAKER_CONTAINER_SIZE = 4976  # the maker's own container: logo, its record and the tail
+RECORD_SIZE, TAIL_SIZE, RECORD_OFFSET_AT = 250, 16, 90
+
+
+def container(program, stub_size):
+    """The container a program carries after its stub, each record's offset
+    field (which holds the stub's size in a one-picture program) cleared."""
+    data = bytearray(program[stub_size:])
+    count = struct.unpack('<h', data[-TAIL_SIZE + 2:-TAIL_SIZE + 4])[0]
+    at = len(data) - TAIL_SIZE
+    for _ in range(count):
+        at -= RECORD_SIZE
+        data[at + RECORD_OFFSET_AT:at + RECORD_OFFSET_AT + 4] = bytes(4)
+        at -= struct.unpack('<i', data[at + 70:at + 74])[0]
+    return bytes(data)
+
+
+def photo_png(path):
+    """A 360x270 picture of smooth colour waves: hundreds of thousands of
+    colours, so that the palette and the dithering have work to do."""
+    width, height = 360, 270
+    rgb = bytearray()
+    for y in range(height):
+        for x in range(width):
+            rgb += bytes((int(127.5 + 127.5 * math.sin(x / 17 + y / 41)), y * 255 // (height - 1),
+                          int(127.5 + 127.5 * math.cos(math.hypot(x - 120, y - 100) / 11))))
+    write_png(path, (width, height, bytes(rgb)))
+
+
+# Pictures of today made on the page, with the page's controls: (file,
+# control values, the same options for the Linux maker).
+CONVERT_CASES = [
+    ('PHOTO.PNG', {'make-mode': '0'}, ['/mode=0']),
+    ('TURNED6.JPG', {'make-dither': False, 'make-keep-size': True}, ['/dither=0', '/size=keep']),
+]
+
+
+def make_converted(checks, page, site, host, test_pictures, work):
+    """A PNG and a JPEG (progressive, turned by its EXIF orientation) made on
+    the page: the converting maker comes only then, and the program is the
+    DOS maker's stub with the container the Linux maker writes, byte for
+    byte, its report line the Linux maker's."""
+    folder = os.path.join(work, 'convert')
+    os.mkdir(folder)
+    subprocess.run([test_pictures, 'write', folder], check=True)
+    shutil.copy(os.path.join(folder, 'turned6.jpg'), os.path.join(folder, 'TURNED6.JPG'))
+    photo_png(os.path.join(folder, 'PHOTO.PNG'))
+    dos_maker = open(os.path.join(site, 'PIXOVA.EXE'), 'rb').read()
+    host_maker = os.path.join(host, 'pixova')
+    dos_stub = len(dos_maker) - MAKER_CONTAINER_SIZE
+    host_stub = os.path.getsize(host_maker) - MAKER_CONTAINER_SIZE
+
+    page.open('#quiet')
+    fetched = page.js("performance.getEntriesByType('resource')"
+                      ".filter(entry => entry.name.includes('pixova-convert')).length")
+    checks.check('make: the converting maker is not fetched at the start', fetched == 0,
+                 f'{fetched} files')
+    for name, controls, options in CONVERT_CASES:
+        page.open('#quiet')
+        # The maker's lines, gathered as they come (the program's show that
+        # follows clears them).
+        page.js("(window.makerLines = '', new MutationObserver(records => records.forEach("
+                "r => r.addedNodes.forEach(n => { window.makerLines += n.textContent; })))"
+                ".observe(document.getElementById('messages'), {childList: true}))")
+        for control, value in controls.items():
+            field = 'checked' if isinstance(value, bool) else 'value'
+            page.js(f"document.getElementById('{control}').{field} = arguments[0]", value)
+        page.driver.find_element('id', 'make-files').send_keys(os.path.join(folder, name))
+        page.js("document.getElementById('make-run').click()")
+        program = name.split('.')[0] + '.EXE'
+        page.wait_for(f"page.made.name === '{program}' || Board.state.exitCode > 0",
+                      f'{program} made on the page')
+        shown = page.js('window.makerLines')
+        made = base64.b64decode(page.js(
+            "btoa(Array.from(page.made.bytes || [], b => String.fromCharCode(b)).join(''))"))
+
+        host_run = subprocess.run([host_maker, name, *options], cwd=folder, capture_output=True,
+                                  text=True, env=dict(os.environ, PCBOARD='display=none'))
+        host_made = open(os.path.join(folder, program), 'rb').read()
+        if os.environ.get('WEB_CHECK_KEEP'):
+            open(os.path.join(os.environ['WEB_CHECK_KEEP'], 'page-' + program), 'wb').write(made)
+        checks.check(f'make: {name} {" ".join(options)}: the DOS stub and the Linux maker\'s '
+                     'container, byte for byte',
+                     host_run.returncode == 0 and made[:dos_stub] == dos_maker[:dos_stub] and
+                     container(made, dos_stub) == container(host_made, host_stub),
+                     f'{len(made)} bytes against {len(host_made)} ({shown!r})')
+        report = [line for line in host_run.stdout.splitlines() if line.startswith(' Input:')]
+        checks.check(f'make: {name}: the report line is the Linux maker\'s',
+                     len(report) == 1 and report[0] in shown, f'{report} in {shown!r}')
+
+
 def browse_pack(checks, page, site, host, work, name, keys, touch=False):
     """VELMORA on the sample pack, through the same keys as on the host. The
     browser shows the current folder: the page puts the pack in the folder of
@@ -552,7 +645,7 @@ def only_own_origin(checks, driver, origin):
 
 
 def main():
-    site, host, dos, run_dos = (os.path.abspath(a) for a in sys.argv[1:5])
+    site, host, dos, run_dos, test_pictures = (os.path.abspath(a) for a in sys.argv[1:6])
     try:
         import selenium  # noqa: F401
     except ImportError:
@@ -571,6 +664,7 @@ def main():
         page = Page(driver, origin)
         demo_slideshow(checks, page, site, host, work)
         make_on_page(checks, page, site, host, dos, run_dos, work)
+        make_converted(checks, page, site, host, test_pictures, work)
         browse_pack(checks, page, site, host, work, 'text view',
                     'down down down enter down down down enter end ~20 esc esc esc')
         browse_pack(checks, page, site, host, work, 'miniature view', '+ end enter ~20 esc esc')

@@ -39,7 +39,8 @@ set(PIXOVA_HOST_MAIN_SOURCES
 )
 
 # The native maker's conversion of pictures of today (PNG, JPEG, WebP, BMP,
-# animated GIF) into GIFs for the VGA modes; the page does without it.
+# animated GIF) into GIFs for the VGA modes; on the page, in the converting
+# maker's module (pixova-convert).
 set(PIXOVA_CONVERT_SOURCES
     pixova/host_convert.cpp
     pixova/convert/picture_read.cpp

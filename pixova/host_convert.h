@@ -1,8 +1,8 @@
 // The native maker's conversion of pictures of today: a PNG, JPEG, WebP or
 // BMP (and a GIF under /convert) becomes a GIF fitted to the mode it will be
 // shown in, with its best 256 colours for the VGA DAC. A GIF given as it is
-// goes into the program byte for byte. The DOS maker and the page copy
-// their pictures as they are.
+// goes into the program byte for byte. The page's converting maker does
+// the same; the DOS maker copies its pictures as they are.
 #pragma once
 
 // Takes the maker's conversion options out of the command line, so that the

@@ -1,5 +1,5 @@
 // Turning a picture of today (PNG, JPEG, WebP, BMP, GIF) into a GIF that a
-// VGA mode shows at its best, on Linux only: read the picture row by row,
+// VGA mode shows at its best, on Linux and the page: read the picture row by row,
 // fit it to the mode's screen in linear light, choose its palette for the
 // 6-bit DAC and write the GIF. The files of this folder are the steps, in
 // the order they run: picture_read, picture_fit, picture_write.

@@ -92,12 +92,15 @@ const page = (() => {
 
     // ---- Running the programs -------------------------------------------------------
 
+    // The status names the program as the user knows it (the converting
+    // maker is PIXOVA too).
     async function run(program, options) {
+        const name = program.replace(/-.*/, '').toUpperCase();
         clearMessages();
-        status('Running ' + program.toUpperCase() + '...');
+        status('Running ' + name + '...');
         $('screen').focus();
         const result = await Board.run(program, { print: message, ...options });
-        if (result.code !== null) status(program.toUpperCase() + ' ended with exit code ' + result.code);
+        if (result.code !== null) status(name + ' ended with exit code ' + result.code);
         return result;
     }
 

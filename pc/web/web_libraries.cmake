@@ -55,7 +55,8 @@ add_library(web_jpeg STATIC ${web_jpeg_sources})
 target_include_directories(web_jpeg SYSTEM PUBLIC ${WEB_CONFIG_DIR}/jpeg ${WEB_JPEG_DIR})
 target_compile_options(web_jpeg PRIVATE -O2 -w)
 
-# libpng: reading, with the library's prebuilt configuration (Debian's).
+# libpng: reading, with the configuration the library ships prebuilt (its
+# default options, which Debian's build keeps).
 configure_file(${WEB_SOURCES}/libpng1.6/scripts/pnglibconf.h.prebuilt
                ${WEB_CONFIG_DIR}/png/pnglibconf.h COPYONLY)
 set(WEB_PNG_DIR ${WEB_SOURCES}/libpng1.6)

@@ -10,10 +10,11 @@
 
 // ---- Memory segments ----------------------------------------------------------
 enum {
-    BDA_SEG = 0x0040,        // BIOS data area
-    VIDEO_SEGMENT = 0xA000,  // graphics window
-    TEXT_SEGMENT = 0xB800,   // colour text screen
-    ROM_SEGMENT = 0xC000,    // video BIOS ROM
+    BDA_SEG = 0x0040,            // BIOS data area
+    VIDEO_SEGMENT = 0xA000,      // graphics window
+    TEXT_SEGMENT = 0xB800,       // colour text screen
+    MONO_TEXT_SEGMENT = 0xB000,  // monochrome text screen
+    ROM_SEGMENT = 0xC000,        // video BIOS ROM
 };
 
 // ---- BIOS data area offsets (segment 0040h) -----------------------------------
@@ -45,6 +46,7 @@ enum {
 enum {
     PIC_COMMAND = 0x20,  // interrupt controller; 20h there ends an IRQ
     PIC_END_OF_INTERRUPT = 0x20,
+    PIC_MASK = 0x21,          // the controller's interrupt mask register
     KEYBOARD_DATA = 0x60,     // scan code of the last key event
     KEYBOARD_CONTROL = 0x61,  // bit 7 pulsed acknowledges the keyboard
     KEYBOARD_ACKNOWLEDGE = 0x80,

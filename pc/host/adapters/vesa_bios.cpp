@@ -18,7 +18,6 @@ enum : uint16_t {
     VESA_NO_CLEAR = 0x8000,
     VESA_MODE_MASK = 0x01FF,
     GRANULARITY_KIB = 64,
-    WINDOW_SEGMENT = 0xA000,
     MODE_ATTRIBUTES = 0x1B,    // supported, extended information, colour, graphics
     WINDOW_ATTRIBUTES = 0x07,  // exists, readable, writable
     PACKED_PIXEL = 4,
@@ -90,7 +89,7 @@ static void mode_information(cpu_regs *r) {
     block[0x02] = WINDOW_ATTRIBUTES;
     put_word(block, 0x04, GRANULARITY_KIB);
     put_word(block, 0x06, GRANULARITY_KIB);
-    put_word(block, 0x08, WINDOW_SEGMENT);
+    put_word(block, 0x08, VIDEO_SEGMENT);
     put_word(block, 0x10, info.pitch);
     put_word(block, 0x12, info.width);
     put_word(block, 0x14, info.height);

@@ -38,6 +38,9 @@ struct chipset_model {
     bool banks_text = false;  // its banks also move the text window
 };
 
+// A plain port's register, kept under the port's low byte (SPACE_PORT).
+constexpr uint8_t plain_port(uint16_t port) { return (uint8_t)port; }
+
 // Graphics modes of the chipsets: 256 colours at A000h.
 #define CHIP_MODE(number, width, height, pitch, char_height)                                       \
     {                                                                                              \

@@ -42,6 +42,43 @@ enum {
     BDA_VGA_FLAGS = 0x89,
 };
 
+// ---- BIOS video service (INT 10h): the function in AH ---------------------------
+enum {
+    VIDEO_SET_MODE = 0x00,  // AL: the mode; with MODE_NO_CLEAR, video memory is kept
+    VIDEO_CURSOR_SHAPE = 0x01,
+    VIDEO_SET_CURSOR = 0x02,
+    VIDEO_GET_CURSOR = 0x03,
+    VIDEO_SCROLL_UP = 0x06,
+    VIDEO_GET_MODE = 0x0F,
+    VIDEO_DAC = 0x10,                  // AL: DAC_...
+    VIDEO_FONT = 0x11,                 // AL: FONT_...
+    VIDEO_ALTERNATE = 0x12,            // BL: ALTERNATE_...
+    VIDEO_DISPLAY_COMBINATION = 0x1A,  // AL = 0; a VGA gives AL = 1Ah back
+};
+
+// ---- BIOS video modes (AL of VIDEO_SET_MODE) -----------------------------------
+enum {
+    BIOS_MODE_TEXT = 0x03,     // 80x25 colour text
+    BIOS_MODE_MONO = 0x07,     // 80x25 monochrome text
+    BIOS_MODE_640X480 = 0x12,  // 16 colours, four planes
+    BIOS_MODE_320X200 = 0x13,  // 256 colours, chain-4
+};
+
+// ---- ... and the subfunction in AL (BL for VIDEO_ALTERNATE) ---------------------
+enum {
+    MODE_NO_CLEAR = 0x80,
+    DAC_SET_ONE = 0x10,
+    DAC_SET_BLOCK = 0x12,
+    DAC_GET_ONE = 0x15,
+    DAC_GET_BLOCK = 0x17,
+    FONT_ROM_8X14 = 0x01,  // load a ROM font into block 0
+    FONT_ROM_8X8 = 0x02,
+    FONT_ROM_8X16 = 0x04,
+    FONT_WITH_MODE = 0x10,  // added to a load: the mode is set up for the font's height
+    FONT_INFORMATION = 0x30,
+    ALTERNATE_PRINT_SCREEN = 0x20,
+};
+
 // ---- Ports --------------------------------------------------------------------
 enum {
     PIC_COMMAND = 0x20,  // interrupt controller; 20h there ends an IRQ

@@ -8,9 +8,6 @@ enum {
     MODE_320X200 = 0,
     MODE_1280X1024 = 5,
     MODE_FAILED = -1,
-    BIOS_MODE_320X200 = 0x13,
-    DISPLAY_COMBINATION = 0x1A00,
-    DISPLAY_COMBINATION_OK = 0x1A,
     VESA_MODE_INFO = 0x4F01,
     VESA_SET_MODE = 0x4F02,
     VESA_INFO_SIZE = 256,
@@ -186,11 +183,11 @@ static void run_setter(int16_t mode) {
 // Any VGA answers the display combination call with AL = 1Ah.
 static bool vga_present() {
     cpu_regs r = {};
-    r.ax = DISPLAY_COMBINATION;
+    r.ax = VIDEO_DISPLAY_COMBINATION << 8;
     disable_interrupts();
     call_interrupt(INT_VIDEO, &r);
     enable_interrupts();
-    return r.al == DISPLAY_COMBINATION_OK;
+    return r.al == VIDEO_DISPLAY_COMBINATION;
 }
 
 // Lowers a request to what the video memory holds.

@@ -79,6 +79,34 @@ enum {
     ALTERNATE_PRINT_SCREEN = 0x20,
 };
 
+// ---- VESA BIOS extension (INT 10h, AH = 4Fh): the function in AX ---------------
+enum {
+    VESA_FUNCTION = 0x4F,           // AH of every VESA function
+    VESA_CONTROLLER_INFO = 0x4F00,  // ES:DI: a 256-byte block
+    VESA_MODE_INFO = 0x4F01,        // CX: the mode; ES:DI: a 256-byte block
+    VESA_SET_MODE = 0x4F02,         // BX: the mode
+    VESA_GET_MODE = 0x4F03,
+    VESA_SAVE_STATE = 0x4F04,
+    VESA_WINDOW_CONTROL = 0x4F05,  // BH = 0: set window BL to DX; BH = 1: get it
+    VESA_OK = 0x004F,              // AX after a function that succeeded
+    VESA_FAILED = 0x014F,
+};
+
+// ---- The chipsets' own BIOS functions (INT 10h, the function in AX) -----------
+enum {
+    EVEREX_INFO = 0x7000,  // AL = EVEREX_PRESENT; CH: memory
+    EVEREX_PRESENT = 0x70,
+    EVEREX_SET_MODE = 0x0070,  // BL: the mode
+    COMPAQ_INFO = 0xBF03,      // AX kept; CL: COMPAQ_PRESENT set
+    COMPAQ_PRESENT = 0x40,
+    VIDEO7_INFO = 0x6F00,  // BX = VIDEO7_SIGNATURE
+    VIDEO7_SIGNATURE = 0x5637,
+    VIDEO7_SET_MODE = 0x6F05,  // BL: the mode
+    VIDEO7_MEMORY = 0x6F07,    // AH: a memory code
+    CHIPS_TECH_INFO = 0x5F00,  // AL = CHIPS_TECH_PRESENT; BH: a memory code
+    CHIPS_TECH_PRESENT = 0x5F,
+};
+
 // ---- Ports --------------------------------------------------------------------
 enum {
     PIC_COMMAND = 0x20,  // interrupt controller; 20h there ends an IRQ

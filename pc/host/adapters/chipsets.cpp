@@ -43,12 +43,12 @@ static const video_mode_info EVEREX_MODES[] = {CHIP_MODE(0x14, 640, 400, 640, 16
                                                CHIP_MODE(0x31, 800, 600, 800, 16)};
 
 bool everex_bios_call(cpu_regs *r) {
-    if (r->ax == 0x7000) {
-        r->al = 0x70;
+    if (r->ax == EVEREX_INFO) {
+        r->al = EVEREX_PRESENT;
         r->ch = board.settings.video_kib >= 512 ? 0x40 : 0x00;
         return true;
     }
-    if (r->ax == 0x0070) {
+    if (r->ax == EVEREX_SET_MODE) {
         for (const video_mode_info &mode : EVEREX_MODES)
             if (mode.number == r->bl) video_enter_mode(&mode, true);
         return true;
@@ -97,8 +97,8 @@ static const video_mode_info COMPAQ_MODES[] = {CHIP_MODE(0x2E, 640, 480, 1024, 1
 static uint32_t compaq_window(const chip_registers &regs) { return regs[SPACE_GR][0x45] * BANK_4K; }
 
 static bool compaq_bios(cpu_regs *r) {
-    if (r->ax != 0xBF03) return false;
-    r->cl = 0x40;
+    if (r->ax != COMPAQ_INFO) return false;
+    r->cl = COMPAQ_PRESENT;
     return true;
 }
 
@@ -160,9 +160,11 @@ static uint32_t video7_window(const chip_registers &regs) {
 static bool video7_bios(cpu_regs *r) {
     static const memory_code codes[] = {{256, 1}, {512, 2}, {1024, 4}};
     switch (r->ax) {
-    case 0x6F00: r->bx = 0x5637; return true;
-    case 0x6F07: r->ah = code_for(codes, COUNT(codes), board.settings.video_kib); return true;
-    case 0x6F05: video_set_mode(r->bl, true); return true;
+    case VIDEO7_INFO: r->bx = VIDEO7_SIGNATURE; return true;
+    case VIDEO7_MEMORY:
+        r->ah = code_for(codes, COUNT(codes), board.settings.video_kib);
+        return true;
+    case VIDEO7_SET_MODE: video_set_mode(r->bl, true); return true;
     default: return false;
     }
 }
@@ -232,8 +234,8 @@ static uint32_t chips_window(const chip_registers &regs) { return regs[SPACE_CT]
 
 static bool chips_bios(cpu_regs *r) {
     static const memory_code codes[] = {{256, 0}, {512, 1}, {1024, 2}};
-    if (r->ax != 0x5F00) return false;
-    r->al = 0x5F;
+    if (r->ax != CHIPS_TECH_INFO) return false;
+    r->al = CHIPS_TECH_PRESENT;
     r->bh = code_for(codes, COUNT(codes), board.settings.video_kib);
     return true;
 }

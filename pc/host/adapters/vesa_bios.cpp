@@ -8,11 +8,9 @@
 #include "pc/host/memory_map.h"
 #include "pc/host/video_modes.h"
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 
 enum : uint16_t {
-    VESA_FUNCTION = 0x4F,
-    VESA_OK = 0x004F,
-    VESA_FAILED = 0x014F,
     VESA_VERSION = 0x0102,
     VESA_BLOCK_SIZE = 256,
     VESA_NO_CLEAR = 0x8000,
@@ -146,16 +144,16 @@ static void window_control(cpu_regs *r) {
 
 bool vesa_bios_call(cpu_regs *r) {
     if (r->ah != VESA_FUNCTION) return false;
-    switch (r->al) {
-    case 0x00: controller_information(r); break;
-    case 0x01: mode_information(r); break;
-    case 0x02: set_mode(r); break;
-    case 0x03: query_mode(r); break;
-    case 0x04:
+    switch (r->ax) {
+    case VESA_CONTROLLER_INFO: controller_information(r); break;
+    case VESA_MODE_INFO: mode_information(r); break;
+    case VESA_SET_MODE: set_mode(r); break;
+    case VESA_GET_MODE: query_mode(r); break;
+    case VESA_SAVE_STATE:
         if (r->dl == 0) r->bx = STATE_BLOCKS;
         r->ax = VESA_OK;
         break;
-    case 0x05: window_control(r); break;
+    case VESA_WINDOW_CONTROL: window_control(r); break;
     default: r->ax = VESA_FAILED; break;
     }
     return true;

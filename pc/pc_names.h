@@ -107,6 +107,16 @@ enum {
     CHIPS_TECH_PRESENT = 0x5F,
 };
 
+// ---- BIOS keyboard service (INT 16h): the function in AH -----------------------
+enum {
+    KBD_READ = 0x00,   // waits for a key: AL its character, AH its scan code
+    KBD_CHECK = 0x01,  // the same without taking it; ZF set when none waits
+    KBD_SHIFT_FLAGS = 0x02,
+    KBD_STORE = 0x05,  // CL: the character, CH: the scan code; AL = 1 when full
+    KBD_READ_EXTENDED = 0x10,
+    KBD_CHECK_EXTENDED = 0x11,
+};
+
 // ---- Ports --------------------------------------------------------------------
 enum {
     PIC_COMMAND = 0x20,  // interrupt controller; 20h there ends an IRQ

@@ -117,6 +117,46 @@ enum {
     KBD_CHECK_EXTENDED = 0x11,
 };
 
+// ---- DOS services (INT 21h): the function in AH ---------------------------------
+enum {
+    DOS_READ_ECHO = 0x01,   // waits for a character and writes it
+    DOS_WRITE_CHAR = 0x02,  // DL
+    DOS_DIRECT_IO = 0x06,   // DL = DIRECT_IO_INPUT: a waiting character (ZF set if none)
+    DOS_READ_RAW = 0x07,    // waits for a character, no echo, no break check
+    DOS_READ_NO_ECHO = 0x08,
+    DOS_INPUT_STATUS = 0x0B,
+    DOS_FLUSH_AND_READ = 0x0C,  // AL: the read function that follows
+    DOS_SET_DRIVE = 0x0E,
+    DOS_GET_DRIVE = 0x19,
+    DOS_SET_DTA = 0x1A,
+    DOS_PARSE_NAME = 0x29,  // AL after it: PARSE_...
+    DOS_CHDIR = 0x3B,
+    DOS_CREATE = 0x3C,
+    DOS_OPEN = 0x3D,
+    DOS_CLOSE = 0x3E,
+    DOS_READ = 0x3F,
+    DOS_WRITE = 0x40,
+    DOS_DELETE = 0x41,
+    DOS_SEEK = 0x42,
+    DOS_ATTRIBUTES = 0x43,
+    DOS_IOCTL = 0x44,
+    DOS_GET_DIR = 0x47,
+    DOS_ALLOC = 0x48,
+    DOS_FREE = 0x49,
+    DOS_EXIT = 0x4C,
+    DOS_FIND_FIRST = 0x4E,
+    DOS_FIND_NEXT = 0x4F,
+    DOS_RENAME = 0x56,
+    DOS_CREATE_NEW = 0x5B,
+    DOS_TRUENAME = 0x60,
+};
+
+enum {
+    DIRECT_IO_INPUT = 0xFF,  // DL of DOS_DIRECT_IO: read instead of write
+    PARSE_WILDCARDS = 0x01,
+    PARSE_INVALID_DRIVE = 0xFF,
+};
+
 // ---- Ports --------------------------------------------------------------------
 enum {
     PIC_COMMAND = 0x20,  // interrupt controller; 20h there ends an IRQ

@@ -1,6 +1,8 @@
 // The PC's own names, defined once: the BIOS data area, the fixed memory
-// segments, the ports and VGA register indices, the indexed register writes,
-// and the retrace wait that paces the displays. Both machines answer these
+// segments, the BIOS, VESA and DOS service numbers, the ports and VGA
+// register indices, the chipsets' ports and keys, the indexed register
+// writes, and the retrace wait that paces the displays. The programs, the
+// DOS runtime and the board all use these names; both machines answer them
 // through pc/pc.h.
 #pragma once
 

@@ -8,8 +8,9 @@
 
 #include "pc/host/board.h"
 #include "pc/host/display/display_backend.h"
+#include "pc/pc_names.h"
 
-enum { WIDTH = 1024, HEIGHT = 768, VESA_SET_MODE = 0x4F02, MODE_1024 = 0x105 };
+enum { WIDTH = 1024, HEIGHT = 768, MODE_1024 = 0x105 };
 
 int main(int argc, char **argv) {
     const display_backend *backend =

@@ -338,7 +338,7 @@ static void oak_configure(chip_registers &regs, uint32_t kib) {
 
 // ---- "novga": a BIOS without the display combination call ---------------------
 
-static bool no_vga_bios(cpu_regs *r) { return r->ah == 0x1A; }
+static bool no_vga_bios(cpu_regs *r) { return r->ah == VIDEO_DISPLAY_COMBINATION; }
 
 // ---- The table --------------------------------------------------------------------------
 

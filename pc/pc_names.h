@@ -44,6 +44,14 @@ enum {
     BDA_VGA_FLAGS = 0x89,
 };
 
+// ---- Bits of the BIOS data area -------------------------------------------------
+enum {
+    EQUIPMENT_VIDEO_BITS = 0x30,  // of BDA_EQUIPMENT: the initial video mode
+    EQUIPMENT_COLOUR_80 = 0x20,
+    EQUIPMENT_MONO = 0x30,
+    VIDEO_CONTROL_NO_CLEAR = 0x80,  // of BDA_VIDEO_CONTROL: the last mode set kept memory
+};
+
 // ---- BIOS video service (INT 10h): the function in AH ---------------------------
 enum {
     VIDEO_SET_MODE = 0x00,  // AL: the mode; with MODE_NO_CLEAR, video memory is kept

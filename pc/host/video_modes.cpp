@@ -20,7 +20,6 @@ enum {
     CRTC_MAX_SCAN_LINE = 0x09,
     CRTC_CURSOR_START = 0x0A,
     CRTC_CURSOR_END = 0x0B,
-    VIDEO_CONTROL_NO_CLEAR = 0x80,
 };
 
 static const video_mode_info MODES[] = {

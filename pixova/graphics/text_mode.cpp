@@ -8,9 +8,6 @@
 uint16_t saved_video_mode = TEXT_MODE_COLOUR;
 
 enum {
-    EQUIPMENT_VIDEO_BITS = 0x30,
-    EQUIPMENT_MONO = 0x30,
-    EQUIPMENT_COLOUR_80 = 0x20,
     CURSOR_EMULATION = 0x01,
     STANDARD_ROWS = 25,
     TALL_CURSOR = 0x0607,  // underline cursor in an 8-line cell

@@ -102,6 +102,19 @@ enum {
     VESA_FAILED = 0x014F,
 };
 
+// ---- The VESA BIOS's information blocks and modes ------------------------------
+enum {
+    VESA_INFO_SIZE = 256,            // a controller or mode information block
+    VESA_BLOCKS_OFFSET = 0x12,       // controller block: video memory in 64 KiB blocks
+    VESA_GRANULARITY_OFFSET = 0x04,  // mode block: window granularity in KiB
+    VESA_PITCH_OFFSET = 0x10,        // mode block: bytes per scan line
+    VESA_MODE_640X400 = 0x100,
+    VESA_MODE_640X480 = 0x101,
+    VESA_MODE_800X600 = 0x103,
+    VESA_MODE_1024X768 = 0x105,
+    VESA_MODE_1280X1024 = 0x107,
+};
+
 // ---- The chipsets' own BIOS functions (INT 10h, the function in AX) -----------
 enum {
     EVEREX_INFO = 0x7000,  // AL = EVEREX_PRESENT; CH: memory

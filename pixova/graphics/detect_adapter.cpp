@@ -7,8 +7,6 @@
 #include "pc/libc.h"
 
 enum {
-    VESA_INFO_SIZE = 256,
-    VESA_BLOCKS_OFFSET = 0x12,
     ATI_SIGNATURE_OFFSET = 0x40,
     ATI_SIGNATURE = 0x3133,  // "31" in ROM order
     ATI_PORT_OFFSET = 0x10,

@@ -68,7 +68,6 @@ static void draw_graphics() {
 }
 
 enum {
-    LARGE_MODE = 0x107,
     LARGE_WIDTH = 1280,
     LARGE_HEIGHT = 1024,
     LARGE_BORDER = 32,
@@ -88,7 +87,7 @@ static void vesa_call(uint16_t function, uint16_t bx, uint16_t dx) {
 static void draw_large() {
     static const uint8_t COLOURS[LARGE_COLOURS][3] = {
         {63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {63, 63, 0}, {63, 63, 63}};
-    vesa_call(VESA_SET_MODE, LARGE_MODE, 0);
+    vesa_call(VESA_SET_MODE, VESA_MODE_1280X1024, 0);
     port_out(DAC_WRITE_INDEX, FIRST_BAND_COLOUR);
     for (const auto &colour : COLOURS)
         for (uint8_t component : colour)

@@ -275,14 +275,15 @@ def describe(graph, cycle):
 
 
 def link_commands(tree):
-    """target folder -> the words of its link command, for every target."""
+    """target folder -> the words of its link command, for every target (the
+    quotes CMake puts around some object paths taken off)."""
     top = os.path.join(tree, "CMakeFiles")
     commands = {}
     for entry in sorted(os.listdir(top)):
         link = os.path.join(top, entry, "link.txt")
         if entry.endswith(".dir") and os.path.isfile(link):
             with open(link) as f:
-                commands[entry] = f.read().split()
+                commands[entry] = [w.strip("\"") for w in f.read().split()]
     return commands
 
 

@@ -4,7 +4,8 @@
 # of them as the hub, or with the cycle cut, pass. Under --includes a file
 # that calls into another without including the header that declares the
 # call fails, naming both; so does a call declared in no header. A rule that
-# a folder never takes from another fails on a step across, naming it.
+# a folder never takes from another fails on a step across, naming it. A
+# build tree's programs are read from link commands that quote their objects.
 set -euo pipefail
 checker=$1
 dir=$(mktemp -d)
@@ -61,6 +62,14 @@ grep -q "unit/loose.c: helper (from unit/helper.c) is declared in no header" <<<
     fail "the report does not name the undeclared call"
 [ "$(grep -c "include missing" <<<"$out")" = 2 ] || fail "a call with its header was named"
 python3 "$checker" --root src --unit "$units" >/dev/null || fail "without --includes includes count"
+
+# A build tree's programs, read from link commands that quote object paths.
+mkdir -p tree/CMakeFiles/prog.dir
+cp objects.dir/a.c.o objects.dir/b.c.o objects.dir/c.c.o objects.dir/c_cut.c.o tree/CMakeFiles/prog.dir/
+printf 'ld CMakeFiles/prog.dir/c_cut.c.o "CMakeFiles/prog.dir/a.c.o" "CMakeFiles/prog.dir/b.c.o" "CMakeFiles/prog.dir/c.c.o" -o prog\n' \
+    > tree/CMakeFiles/prog.dir/link.txt
+if out=$(python3 "$checker" --root src --programs tree); then fail "a program's cycle passed"; fi
+grep -q "a.c" <<<"$out" || fail "the report does not name a quoted object's file"
 
 # A rule against steps from one folder into another.
 units="objects.dir/low/base.c.o;objects.dir/high/top.c.o"

@@ -66,14 +66,6 @@ enum {
     VIDEO_DISPLAY_COMBINATION = 0x1A,  // AL = 0; a VGA gives AL = 1Ah back
 };
 
-// ---- BIOS video modes (AL of VIDEO_SET_MODE) -----------------------------------
-enum {
-    BIOS_MODE_TEXT = 0x03,     // 80x25 colour text
-    BIOS_MODE_MONO = 0x07,     // 80x25 monochrome text
-    BIOS_MODE_640X480 = 0x12,  // 16 colours, four planes
-    BIOS_MODE_320X200 = 0x13,  // 256 colours, chain-4
-};
-
 // ---- ... and the subfunction in AL (BL for VIDEO_ALTERNATE) ---------------------
 enum {
     MODE_NO_CLEAR = 0x80,
@@ -87,6 +79,14 @@ enum {
     FONT_WITH_MODE = 0x10,  // added to a load: the mode is set up for the font's height
     FONT_INFORMATION = 0x30,
     ALTERNATE_PRINT_SCREEN = 0x20,
+};
+
+// ---- BIOS video modes (AL of VIDEO_SET_MODE) -----------------------------------
+enum {
+    BIOS_MODE_TEXT = 0x03,     // 80x25 colour text
+    BIOS_MODE_MONO = 0x07,     // 80x25 monochrome text
+    BIOS_MODE_640X480 = 0x12,  // 16 colours, four planes
+    BIOS_MODE_320X200 = 0x13,  // 256 colours, chain-4
 };
 
 // ---- VESA BIOS extension (INT 10h, AH = 4Fh): the function in AX ---------------

@@ -13,6 +13,7 @@ set(PIXOVA_PART_SOURCES
     pixova/maker/information.cpp
     pixova/maker/list_file.cpp
     pixova/maker/text_helpers.cpp
+    pixova/options/options.cpp
     pixova/viewer/show_picture.cpp
     pixova/viewer/slideshow.cpp
 )
@@ -22,7 +23,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/../pixova/gif/sources.cmake)
 # PIXOVA's Parts on Linux and the web only: the causes of refusals and the
 # pictures the maker converted.
 set(PIXOVA_HOST_PART_SOURCES
-    pixova/maker/causes.cpp
+    pixova/core/causes.cpp
     pixova/maker/converted.cpp
 )
 
@@ -49,7 +50,8 @@ set(PIXOVA_CONVERT_SOURCES
 )
 
 # Folders the Parts include from (the project root holds "pc/pc.h").
-set(PART_INCLUDE_DIRS . pixova pixova/core pixova/graphics pixova/gif pixova/maker pixova/viewer)
+set(PART_INCLUDE_DIRS . pixova pixova/core pixova/graphics pixova/gif pixova/maker pixova/options
+    pixova/viewer)
 
 # VELMORA's Parts (VELMORA_PART_SOURCES) and, once it exists, its entry.
 include(${CMAKE_CURRENT_LIST_DIR}/../velmora/sources.cmake)

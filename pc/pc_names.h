@@ -1,6 +1,8 @@
 // The PC's own names, defined once: the BIOS data area, the fixed memory
-// segments, the ports and VGA register indices, the indexed register writes,
-// and the retrace wait that paces the displays. Both machines answer these
+// segments, the BIOS, VESA and DOS service numbers, the ports and VGA
+// register indices, the chipsets' ports and keys, the indexed register
+// writes, and the retrace wait that paces the displays. The programs, the
+// DOS runtime and the board all use these names; both machines answer them
 // through pc/pc.h.
 #pragma once
 
@@ -10,10 +12,11 @@
 
 // ---- Memory segments ----------------------------------------------------------
 enum {
-    BDA_SEG = 0x0040,        // BIOS data area
-    VIDEO_SEGMENT = 0xA000,  // graphics window
-    TEXT_SEGMENT = 0xB800,   // colour text screen
-    ROM_SEGMENT = 0xC000,    // video BIOS ROM
+    BDA_SEG = 0x0040,            // BIOS data area
+    VIDEO_SEGMENT = 0xA000,      // graphics window
+    TEXT_SEGMENT = 0xB800,       // colour text screen
+    MONO_TEXT_SEGMENT = 0xB000,  // monochrome text screen
+    ROM_SEGMENT = 0xC000,        // video BIOS ROM
 };
 
 // ---- BIOS data area offsets (segment 0040h) -----------------------------------
@@ -41,10 +44,147 @@ enum {
     BDA_VGA_FLAGS = 0x89,
 };
 
+// ---- Bits of the BIOS data area -------------------------------------------------
+enum {
+    EQUIPMENT_VIDEO_BITS = 0x30,  // of BDA_EQUIPMENT: the initial video mode
+    EQUIPMENT_COLOUR_80 = 0x20,
+    EQUIPMENT_MONO = 0x30,
+    VIDEO_CONTROL_NO_CLEAR = 0x80,  // of BDA_VIDEO_CONTROL: the last mode set kept memory
+};
+
+// ---- BIOS video service (INT 10h): the function in AH ---------------------------
+enum {
+    VIDEO_SET_MODE = 0x00,  // AL: the mode; with MODE_NO_CLEAR, video memory is kept
+    VIDEO_CURSOR_SHAPE = 0x01,
+    VIDEO_SET_CURSOR = 0x02,
+    VIDEO_GET_CURSOR = 0x03,
+    VIDEO_SCROLL_UP = 0x06,
+    VIDEO_GET_MODE = 0x0F,
+    VIDEO_DAC = 0x10,                  // AL: DAC_...
+    VIDEO_FONT = 0x11,                 // AL: FONT_...
+    VIDEO_ALTERNATE = 0x12,            // BL: ALTERNATE_...
+    VIDEO_DISPLAY_COMBINATION = 0x1A,  // AL = 0; a VGA gives AL = 1Ah back
+};
+
+// ---- ... and the subfunction in AL (BL for VIDEO_ALTERNATE) ---------------------
+enum {
+    MODE_NO_CLEAR = 0x80,
+    DAC_SET_ONE = 0x10,
+    DAC_SET_BLOCK = 0x12,
+    DAC_GET_ONE = 0x15,
+    DAC_GET_BLOCK = 0x17,
+    FONT_ROM_8X14 = 0x01,  // load a ROM font into block 0
+    FONT_ROM_8X8 = 0x02,
+    FONT_ROM_8X16 = 0x04,
+    FONT_WITH_MODE = 0x10,  // added to a load: the mode is set up for the font's height
+    FONT_INFORMATION = 0x30,
+    ALTERNATE_PRINT_SCREEN = 0x20,
+};
+
+// ---- BIOS video modes (AL of VIDEO_SET_MODE) -----------------------------------
+enum {
+    BIOS_MODE_TEXT = 0x03,     // 80x25 colour text
+    BIOS_MODE_MONO = 0x07,     // 80x25 monochrome text
+    BIOS_MODE_640X480 = 0x12,  // 16 colours, four planes
+    BIOS_MODE_320X200 = 0x13,  // 256 colours, chain-4
+};
+
+// ---- VESA BIOS extension (INT 10h, AH = 4Fh): the function in AX ---------------
+enum {
+    VESA_FUNCTION = 0x4F,           // AH of every VESA function
+    VESA_CONTROLLER_INFO = 0x4F00,  // ES:DI: a 256-byte block
+    VESA_MODE_INFO = 0x4F01,        // CX: the mode; ES:DI: a 256-byte block
+    VESA_SET_MODE = 0x4F02,         // BX: the mode
+    VESA_GET_MODE = 0x4F03,
+    VESA_SAVE_STATE = 0x4F04,
+    VESA_WINDOW_CONTROL = 0x4F05,  // BH = 0: set window BL to DX; BH = 1: get it
+    VESA_OK = 0x004F,              // AX after a function that succeeded
+    VESA_FAILED = 0x014F,
+};
+
+// ---- The VESA BIOS's information blocks and modes ------------------------------
+enum {
+    VESA_INFO_SIZE = 256,            // a controller or mode information block
+    VESA_BLOCKS_OFFSET = 0x12,       // controller block: video memory in 64 KiB blocks
+    VESA_GRANULARITY_OFFSET = 0x04,  // mode block: window granularity in KiB
+    VESA_PITCH_OFFSET = 0x10,        // mode block: bytes per scan line
+    VESA_MODE_640X400 = 0x100,
+    VESA_MODE_640X480 = 0x101,
+    VESA_MODE_800X600 = 0x103,
+    VESA_MODE_1024X768 = 0x105,
+    VESA_MODE_1280X1024 = 0x107,
+};
+
+// ---- The chipsets' own BIOS functions (INT 10h, the function in AX) -----------
+enum {
+    EVEREX_INFO = 0x7000,  // AL = EVEREX_PRESENT; CH: memory
+    EVEREX_PRESENT = 0x70,
+    EVEREX_SET_MODE = 0x0070,  // BL: the mode
+    COMPAQ_INFO = 0xBF03,      // AX kept; CL: COMPAQ_PRESENT set
+    COMPAQ_PRESENT = 0x40,
+    VIDEO7_INFO = 0x6F00,  // BX = VIDEO7_SIGNATURE
+    VIDEO7_SIGNATURE = 0x5637,
+    VIDEO7_SET_MODE = 0x6F05,  // BL: the mode
+    VIDEO7_MEMORY = 0x6F07,    // AH: a memory code
+    CHIPS_TECH_INFO = 0x5F00,  // AL = CHIPS_TECH_PRESENT; BH: a memory code
+    CHIPS_TECH_PRESENT = 0x5F,
+};
+
+// ---- BIOS keyboard service (INT 16h): the function in AH -----------------------
+enum {
+    KBD_READ = 0x00,   // waits for a key: AL its character, AH its scan code
+    KBD_CHECK = 0x01,  // the same without taking it; ZF set when none waits
+    KBD_SHIFT_FLAGS = 0x02,
+    KBD_STORE = 0x05,  // CL: the character, CH: the scan code; AL = 1 when full
+    KBD_READ_EXTENDED = 0x10,
+    KBD_CHECK_EXTENDED = 0x11,
+};
+
+// ---- DOS services (INT 21h): the function in AH ---------------------------------
+enum {
+    DOS_READ_ECHO = 0x01,   // waits for a character and writes it
+    DOS_WRITE_CHAR = 0x02,  // DL
+    DOS_DIRECT_IO = 0x06,   // DL = DIRECT_IO_INPUT: a waiting character (ZF set if none)
+    DOS_READ_RAW = 0x07,    // waits for a character, no echo, no break check
+    DOS_READ_NO_ECHO = 0x08,
+    DOS_INPUT_STATUS = 0x0B,
+    DOS_FLUSH_AND_READ = 0x0C,  // AL: the read function that follows
+    DOS_SET_DRIVE = 0x0E,
+    DOS_GET_DRIVE = 0x19,
+    DOS_SET_DTA = 0x1A,
+    DOS_PARSE_NAME = 0x29,  // AL after it: PARSE_...
+    DOS_CHDIR = 0x3B,
+    DOS_CREATE = 0x3C,
+    DOS_OPEN = 0x3D,
+    DOS_CLOSE = 0x3E,
+    DOS_READ = 0x3F,
+    DOS_WRITE = 0x40,
+    DOS_DELETE = 0x41,
+    DOS_SEEK = 0x42,
+    DOS_ATTRIBUTES = 0x43,
+    DOS_IOCTL = 0x44,
+    DOS_GET_DIR = 0x47,
+    DOS_ALLOC = 0x48,
+    DOS_FREE = 0x49,
+    DOS_EXIT = 0x4C,
+    DOS_FIND_FIRST = 0x4E,
+    DOS_FIND_NEXT = 0x4F,
+    DOS_RENAME = 0x56,
+    DOS_CREATE_NEW = 0x5B,
+    DOS_TRUENAME = 0x60,
+};
+
+enum {
+    DIRECT_IO_INPUT = 0xFF,  // DL of DOS_DIRECT_IO: read instead of write
+    PARSE_WILDCARDS = 0x01,
+    PARSE_INVALID_DRIVE = 0xFF,
+};
+
 // ---- Ports --------------------------------------------------------------------
 enum {
     PIC_COMMAND = 0x20,  // interrupt controller; 20h there ends an IRQ
     PIC_END_OF_INTERRUPT = 0x20,
+    PIC_MASK = 0x21,          // the controller's interrupt mask register
     KEYBOARD_DATA = 0x60,     // scan code of the last key event
     KEYBOARD_CONTROL = 0x61,  // bit 7 pulsed acknowledges the keyboard
     KEYBOARD_ACKNOWLEDGE = 0x80,
@@ -61,6 +201,30 @@ enum {
     CRTC_INDEX = 0x3D4,         // CRT controller, colour addressing (CR n)
     INPUT_STATUS_1 = 0x3DA,     // colour addressing
     VERTICAL_RETRACE = 0x08,    // input status 1: retrace in progress
+};
+
+// ---- Super VGA chipsets: their own ports, lock registers and unlock keys -------
+// Detection tests these registers, the window routines move the window with
+// them, and the board's chipset models answer them.
+enum {
+    MISC_PAGE_BIT = 0x20,  // miscellaneous output: the page some chipsets bank with
+    TSENG_SEGMENT_SELECT = 0x3CD,
+    TSENG_HERCULES_COMPAT = 0x3BF,  // ET4000 key port 1
+    TSENG_MODE_CONTROL = 0x3D8,     // ET4000 key port 2
+    TSENG_KEY_1 = 0x03,
+    TSENG_KEY_2 = 0xA0,
+    CT_SETUP = 0x46E8,
+    CT_GLOBAL_ENABLE = 0x103,
+    CT_INDEX = 0x3D6,
+    AHEAD_INDEX = 0x3CF,  // its data port is 3D0h
+    OAK_INDEX = 0x3DE,
+    ATI_INDEX = 0x1CE,              // the extended registers' pair, also named by the ROM
+    PARADISE_LOCK_REGISTER = 0x0F,  // GR 0Fh, also Compaq's and Ahead's
+    PARADISE_UNLOCK = 0x05,
+    AHEAD_UNLOCK = 0x20,
+    CIRRUS_LOCK_REGISTER = 0x06,  // SR 06h, also Video7's
+    CIRRUS_UNLOCK = 0x12,
+    VIDEO7_UNLOCK = 0xEA,
 };
 
 // ---- VGA register indices -----------------------------------------------------

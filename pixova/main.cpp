@@ -4,6 +4,7 @@
 #include "container.h"
 #include "graphics.h"
 #include "maker.h"
+#include "options.h"
 #include "pc/pc.h"
 #include "pixova.h"
 #include "viewer.h"
@@ -32,7 +33,7 @@ static void start_up(const char *path) {
 // A produced program shows its pictures and leaves the screen as the tail says.
 static int run_produced(int argc, char **argv) {
     role = ROLE_PRODUCED;
-    parse_command_line(argc, argv);
+    parse_produced_command_line(argc, argv);
     run_slideshow();
     free(picture_table);
     picture_table = 0;

@@ -13,7 +13,12 @@ that declares it (a header of the tree naming it as a function or an
 extern). A symbol no header declares is named too, unless no file of the
 tree defines it (the build's generated sources have no headers).
 
-    check_dependencies.py --root DIR [--hub FILE]... [--includes FOLDER]... UNIT...
+A rule "--never FOLDER:OTHER" names every file under FOLDER that takes a
+symbol from a file under OTHER, and fails the check: a part that must stay
+below another.
+
+    check_dependencies.py --root DIR [--hub FILE]... [--includes FOLDER]...
+                          [--never FOLDER:OTHER]... UNIT...
 
 A UNIT is the objects linked together: object files and folders of them
 (searched for *.o and *.obj), joined by ";" or given as one argument each
@@ -185,6 +190,22 @@ def missing_includes(objects, root, tracked, folders):
     return problems
 
 
+def under(name, folder):
+    return name.startswith(folder.rstrip("/") + "/")
+
+
+def broken_rules(graph, rules):
+    """Lines naming each step from a file under a rule's folder into its other."""
+    problems = []
+    for rule in rules:
+        folder, other = rule.split(":", 1)
+        for name in sorted(n for n in graph if under(n, folder)):
+            for taken in sorted(t for t in graph[name] if under(t, other)):
+                problems.append(f"{name} takes {graph[name][taken]} from {taken} "
+                                f"({folder} never takes from {other})")
+    return problems
+
+
 def strongly_connected(graph):
     """Tarjan's components, iteratively; those of two or more files."""
     index, low, on_stack, stack, found = {}, {}, set(), [], []
@@ -254,14 +275,15 @@ def describe(graph, cycle):
 
 
 def link_commands(tree):
-    """target folder -> the words of its link command, for every target."""
+    """target folder -> the words of its link command, for every target (the
+    quotes CMake puts around some object paths taken off)."""
     top = os.path.join(tree, "CMakeFiles")
     commands = {}
     for entry in sorted(os.listdir(top)):
         link = os.path.join(top, entry, "link.txt")
         if entry.endswith(".dir") and os.path.isfile(link):
             with open(link) as f:
-                commands[entry] = f.read().split()
+                commands[entry] = [w.strip("\"") for w in f.read().split()]
     return commands
 
 
@@ -304,6 +326,7 @@ def main():
     parser.add_argument("--unit", action="append", nargs="+", default=[])
     parser.add_argument("--programs")
     parser.add_argument("--includes", action="append", default=[])
+    parser.add_argument("--never", action="append", default=[])
     parser.add_argument("paths", nargs="*")
     args = parser.parse_args()
     if args.paths:
@@ -327,6 +350,11 @@ def main():
             print("dependency cycle: " + describe(graph, one_cycle(graph, component)))
             if len(component) > 2:
                 print("  among: " + " ".join(component))
+        for line in broken_rules(graph, args.never):
+            if line not in reported:
+                reported.add(line)
+                print("rule broken: " + line)
+            failed = True
         for line in missing_includes(objects, root, tracked, args.includes) if args.includes else []:
             if line not in reported:
                 reported.add(line)

@@ -18,7 +18,6 @@ enum {
     MODE_COLUMN = 30,
     MODE_NAME_LENGTH = 7,
     PAGE_STEP = 11,
-    BIOS_READ_KEY = 0x00,
     KEY_ENTER = 13,
     KEY_ESC = 27,
     // Scan codes of the extended keys, matched as characters (Down is 'P').
@@ -46,7 +45,7 @@ static uint8_t read_character() {
         return scan;
     }
     cpu_regs r = {};
-    r.ah = BIOS_READ_KEY;
+    r.ah = KBD_READ;
     call_interrupt(INT_KEYBOARD, &r);
     if (r.al == 0) pending_scan = r.ah;
     return r.al;

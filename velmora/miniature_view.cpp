@@ -16,12 +16,6 @@ enum {
 };
 
 enum {
-    BIOS_MODE_TEXT = 0x03,
-    BIOS_MODE_640X480 = 0x12,
-    BIOS_MODE_320X200 = 0x13,
-};
-
-enum {
     FRAME_WIDTH = 320,
     FRAME_BYTES = 64000,
     FRAME_PARAGRAPHS = FRAME_BYTES / 16,
@@ -101,7 +95,7 @@ void miniature_line(int16_t index, uint8_t *top, uint8_t *bottom) {
 
 static void set_bios_mode(uint8_t mode) {
     cpu_regs r = {};
-    r.ah = 0x00;
+    r.ah = VIDEO_SET_MODE;
     r.al = mode;
     call_interrupt(INT_VIDEO, &r);
 }

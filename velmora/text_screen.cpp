@@ -8,8 +8,6 @@
 enum {
     ROW_BYTES = SCREEN_COLUMNS * 2,
     BLANK_CELL = ' ' | COLOUR_LIGHT_GREY << 8,
-    SET_MODE_3 = 0x0003,
-    SET_CURSOR_SHAPE = 0x01,
 };
 
 static uint16_t cell_offset(int16_t row, int16_t column) {
@@ -41,13 +39,13 @@ void show_title_screen() { far_write(TEXT_SEGMENT, 0, title_screen, TITLE_BYTES)
 
 void set_text_mode() {
     cpu_regs r = {};
-    r.ax = SET_MODE_3;
+    r.ax = VIDEO_SET_MODE << 8 | BIOS_MODE_TEXT;
     call_interrupt(INT_VIDEO, &r);
 }
 
 void set_cursor_shape(uint8_t start, uint8_t end) {
     cpu_regs r = {};
-    r.ah = SET_CURSOR_SHAPE;
+    r.ah = VIDEO_CURSOR_SHAPE;
     r.ch = start;
     r.cl = end;
     call_interrupt(INT_VIDEO, &r);

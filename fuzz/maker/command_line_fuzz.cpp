@@ -11,6 +11,7 @@
 #include "container.h"
 #include "fuzz_exit.h"
 #include "maker.h"
+#include "options.h"
 #include "pixova.h"
 
 enum { MAX_WORDS = 9, WORD_BYTES = 300 };
@@ -56,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     picture_table = (picture_record *)calloc(tail.count, RECORD_SIZE);
     strcpy(picture_table[0].name, "TORVELUN.MKR");
     output_name[0] = 0;
-    FUZZ_GUARDED(parse_command_line(argc, argv));
+    if (role == ROLE_PRODUCED)
+        FUZZ_GUARDED(parse_produced_command_line(argc, argv));
+    else
+        FUZZ_GUARDED(parse_command_line(argc, argv));
     free(picture_table);
     picture_table = nullptr;
     return 0;

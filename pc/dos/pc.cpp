@@ -9,17 +9,7 @@ enum {
     VEC_KEYBOARD = 0x09,
     VEC_CTRL_C = 0x23,
     VEC_CRITICAL = 0x24,
-    DOS_GET_DRIVE = 0x19,
-    DOS_SET_DRIVE = 0x0E,
-    DOS_PARSE_NAME = 0x29,
-    DOS_TRUENAME = 0x60,
     TRUENAME_SIZE = 128,
-    DOS_CHDIR = 0x3B,
-    DOS_GET_DIR = 0x47,
-    DOS_ALLOC = 0x48,
-    DOS_FREE = 0x49,
-    DOS_FIND_FIRST = 0x4E,
-    DOS_FIND_NEXT = 0x4F,
     DOS_DIR_SIZE = 64,
     FCB_SIZE = 37,
 };
@@ -291,7 +281,7 @@ bool dos_drive_exists(char letter) {
     r.di = (uint16_t)(uintptr_t)fcb;
     r.es = data_segment();
     dos_call(&r);
-    return r.al != 0xFF;
+    return r.al != PARSE_INVALID_DRIVE;
 }
 
 // The canonical, fully qualified form of a name (INT 21h AH=60h, TRUENAME);

@@ -4,22 +4,7 @@
 #include <stdint.h>
 
 #include "pc/pc.h"
-
-enum {
-    DOS_SET_DTA = 0x1A,
-    DOS_CREATE = 0x3C,
-    DOS_OPEN = 0x3D,
-    DOS_CLOSE = 0x3E,
-    DOS_READ = 0x3F,
-    DOS_WRITE = 0x40,
-    DOS_DELETE = 0x41,
-    DOS_SEEK = 0x42,
-    DOS_ATTRIBUTES = 0x43,
-    DOS_IOCTL = 0x44,
-    DOS_RENAME = 0x56,
-    DOS_CREATE_NEW = 0x5B,
-    DOS_EXIT = 0x4C,
-};
+#include "pc/pc_names.h"
 
 extern "C" {
 // Assembly routines and data of interrupt_stubs.S and the linker script.

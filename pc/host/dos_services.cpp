@@ -10,19 +10,9 @@
 #include "pc/host/board_state.h"
 #include "pc/host/keyboard.h"
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 
 enum {
-    DOS_READ_ECHO = 0x01,
-    DOS_WRITE_CHAR = 0x02,
-    DOS_DIRECT_IO = 0x06,
-    DOS_READ_RAW = 0x07,
-    DOS_READ = 0x08,
-    DOS_INPUT_STATUS = 0x0B,
-    DOS_FLUSH_AND_READ = 0x0C,
-    DOS_PARSE_NAME = 0x29,
-    DIRECT_IO_INPUT = 0xFF,
-    PARSE_INVALID_DRIVE = 0xFF,
-    PARSE_WILDCARDS = 0x01,
     FCB_NAME_SIZE = 11,
     NAME_TEXT_MAX = 64,
     DOS_ERR_INVALID_FUNCTION = 1,
@@ -128,13 +118,13 @@ void dos_call(cpu_regs *r) {
     case DOS_WRITE_CHAR: write_char(r->dl); break;
     case DOS_DIRECT_IO: direct_io(r); break;
     case DOS_READ_RAW:
-    case DOS_READ: r->al = read_char(); break;
+    case DOS_READ_NO_ECHO: r->al = read_char(); break;
     case DOS_INPUT_STATUS: r->al = char_available() ? 0xFF : 0x00; break;
     case DOS_FLUSH_AND_READ:
         keyboard_flush();
         board.keyboard.dos_scan_pending = false;
         if (r->al == DOS_READ_ECHO || r->al == DOS_DIRECT_IO || r->al == DOS_READ_RAW ||
-            r->al == DOS_READ) {
+            r->al == DOS_READ_NO_ECHO) {
             r->ah = r->al;
             dos_call(r);
         }

@@ -5,8 +5,7 @@
 #include "pc/host/interrupts.h"
 
 #include "pc/host/board_state.h"
-
-enum { PIC_MASK = 0x21 };  // the controller's interrupt mask register
+#include "pc/pc_names.h"
 
 static void run_keyboard_handler() {
     interrupt_unit *u = &board.interrupts;

@@ -371,15 +371,6 @@ board_key keyboard_read_key() {
 
 // ---- INT 16h --------------------------------------------------------------------
 
-enum {
-    KBD_READ = 0x00,
-    KBD_CHECK = 0x01,
-    KBD_SHIFT_FLAGS = 0x02,
-    KBD_STORE = 0x05,
-    KBD_READ_EXTENDED = 0x10,
-    KBD_CHECK_EXTENDED = 0x11,
-};
-
 void keyboard_bios_call(cpu_regs *r) {
     board_key key;
     switch (r->ah) {

@@ -9,35 +9,13 @@
 #include "pc/host/memory_map.h"
 #include "pc/host/video_modes.h"
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 
 enum {
-    VIDEO_SET_MODE = 0x00,
-    VIDEO_CURSOR_SHAPE = 0x01,
-    VIDEO_SET_CURSOR = 0x02,
-    VIDEO_GET_CURSOR = 0x03,
-    VIDEO_SCROLL_UP = 0x06,
-    VIDEO_GET_MODE = 0x0F,
-    VIDEO_DAC = 0x10,
-    VIDEO_FONT = 0x11,
-    VIDEO_ALTERNATE = 0x12,
-    VIDEO_DISPLAY_COMBINATION = 0x1A,
-};
-
-enum {
-    DAC_SET_ONE = 0x10,
-    DAC_SET_BLOCK = 0x12,
-    DAC_GET_ONE = 0x15,
-    DAC_GET_BLOCK = 0x17,
-    FONT_INFORMATION = 0x30,
-    ALTERNATE_PRINT_SCREEN = 0x20,
-    MODE_NO_CLEAR = 0x80,
     DISPLAY_VGA_COLOUR = 0x08,
     VGA_SCAN_LINES = 400,
     EGA_SCAN_LINES = 350,
-    EQUIPMENT_COLOUR_80 = 0x20,
-    EQUIPMENT_MONO = 0x30,
     VIDEO_CONTROL_DEFAULT = 0x60,
-    VIDEO_CONTROL_NO_CLEAR = 0x80,
     VIDEO_CONTROL_EMULATION_OFF = 0x01,
     VIDEO_SWITCHES_DEFAULT = 0x09,
     VGA_FLAGS_400_LINES = 0x11,
@@ -48,7 +26,12 @@ static const struct {
     uint8_t function;
     uint8_t height;
 } FONTS[] = {
-    {0x01, 14}, {0x02, 8}, {0x04, 16}, {0x11, 14}, {0x12, 8}, {0x14, 16},
+    {FONT_ROM_8X14, 14},
+    {FONT_ROM_8X8, 8},
+    {FONT_ROM_8X16, 16},
+    {FONT_WITH_MODE | FONT_ROM_8X14, 14},
+    {FONT_WITH_MODE | FONT_ROM_8X8, 8},
+    {FONT_WITH_MODE | FONT_ROM_8X16, 16},
 };
 
 // AX=1012h/1017h: count colour registers from first, three bytes each, from
@@ -166,7 +149,7 @@ void video_bios_call(cpu_regs *r) {
 // 8-line font on 350 scan lines, 50 rows on 400).
 void video_bios_reset() {
     const board_settings *s = &board.settings;
-    uint16_t equipment = s->start_mode == 0x07 ? EQUIPMENT_MONO : EQUIPMENT_COLOUR_80;
+    uint16_t equipment = s->start_mode == BIOS_MODE_MONO ? EQUIPMENT_MONO : EQUIPMENT_COLOUR_80;
     bda_write_word(BDA_EQUIPMENT, equipment);
     bda_write_byte(BDA_VIDEO_CONTROL, VIDEO_CONTROL_DEFAULT);
     bda_write_byte(BDA_VIDEO_SWITCHES, VIDEO_SWITCHES_DEFAULT);

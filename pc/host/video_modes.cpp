@@ -10,6 +10,7 @@
 #include "pc/host/board_state.h"
 #include "pc/host/memory_map.h"
 #include "pc/host/vga.h"
+#include "pc/pc_names.h"
 
 enum {
     VGA_SCAN_LINES = 400,
@@ -19,14 +20,13 @@ enum {
     CRTC_MAX_SCAN_LINE = 0x09,
     CRTC_CURSOR_START = 0x0A,
     CRTC_CURSOR_END = 0x0B,
-    VIDEO_CONTROL_NO_CLEAR = 0x80,
 };
 
 static const video_mode_info MODES[] = {
-    {0x03, false, 640, 400, 0, 80, 0xB800, 16, 0x02, 0x10, 0x0E, 0x67},
-    {0x07, false, 720, 400, 0, 80, 0xB000, 16, 0x02, 0x10, 0x0A, 0x66},
-    {0x12, true, 640, 480, 80, 80, 0xA000, 16, 0x06, 0x00, 0x05, 0xE3},
-    {0x13, true, 320, 200, 320, 40, 0xA000, 8, 0x0E, 0x40, 0x05, 0x63},
+    {BIOS_MODE_TEXT, false, 640, 400, 0, 80, TEXT_SEGMENT, 16, 0x02, 0x10, 0x0E, 0x67},
+    {BIOS_MODE_MONO, false, 720, 400, 0, 80, MONO_TEXT_SEGMENT, 16, 0x02, 0x10, 0x0A, 0x66},
+    {BIOS_MODE_640X480, true, 640, 480, 80, 80, VIDEO_SEGMENT, 16, 0x06, 0x00, 0x05, 0xE3},
+    {BIOS_MODE_320X200, true, 320, 200, 320, 40, VIDEO_SEGMENT, 8, 0x0E, 0x40, 0x05, 0x63},
 };
 
 // The standard modes, then the chipset's own.
@@ -103,7 +103,7 @@ void video_enter_mode(const video_mode_info *mode, bool clear) {
     for (int page = 0; page < 8; page++)
         bda_write_word((uint16_t)(BDA_CURSOR_POS + page * 2), 0);
     bda_write_byte(BDA_ACTIVE_PAGE, 0);
-    bda_write_word(BDA_CRTC_BASE, number == 0x07 ? CRTC_MONO_INDEX : CRTC_INDEX);
+    bda_write_word(BDA_CRTC_BASE, number == BIOS_MODE_MONO ? CRTC_MONO_INDEX : CRTC_INDEX);
     uint8_t control = bda_read_byte(BDA_VIDEO_CONTROL) & ~VIDEO_CONTROL_NO_CLEAR;
     bda_write_byte(BDA_VIDEO_CONTROL, control | (clear ? 0 : VIDEO_CONTROL_NO_CLEAR));
     video_set_text_font(mode->char_height);

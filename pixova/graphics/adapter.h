@@ -8,32 +8,6 @@
 #include "pc/pc.h"
 #include "pc/pc_names.h"
 
-enum {
-    MISC_PAGE_BIT = 0x20,  // miscellaneous output: the page some chipsets bank with
-};
-
-// ---- Chipset registers and the keys that unlock them ----------------------------
-// Named once: detection tests these registers, the window routines move the
-// window with them.
-enum {
-    TSENG_SEGMENT_SELECT = 0x3CD,
-    TSENG_HERCULES_COMPAT = 0x3BF,  // ET4000 key port 1
-    TSENG_MODE_CONTROL = 0x3D8,     // ET4000 key port 2
-    TSENG_KEY_1 = 0x03,
-    TSENG_KEY_2 = 0xA0,
-    CT_SETUP = 0x46E8,
-    CT_GLOBAL_ENABLE = 0x103,
-    CT_INDEX = 0x3D6,
-    AHEAD_INDEX = 0x3CF,
-    OAK_INDEX = 0x3DE,
-    PARADISE_LOCK_REGISTER = 0x0F,  // GR 0Fh, also Compaq's and Ahead's
-    PARADISE_UNLOCK = 0x05,
-    AHEAD_UNLOCK = 0x20,
-    CIRRUS_LOCK_REGISTER = 0x06,  // SR 06h, also Video7's
-    CIRRUS_UNLOCK = 0x12,
-    VIDEO7_UNLOCK = 0xEA,
-};
-
 // ---- Adapter record -----------------------------------------------------------
 // One bit per chipset the detection knows.
 enum : uint32_t {

@@ -7,20 +7,10 @@
 #include "pc/libc.h"
 
 enum {
-    VESA_INFO = 0x4F00,
-    VESA_OK = 0x004F,
-    VESA_INFO_SIZE = 256,
-    VESA_BLOCKS_OFFSET = 0x12,
     ATI_SIGNATURE_OFFSET = 0x40,
     ATI_SIGNATURE = 0x3133,  // "31" in ROM order
     ATI_PORT_OFFSET = 0x10,
     ATI_REVISION_OFFSET = 0x43,
-    EVEREX_INFO = 0x7000,
-    COMPAQ_INFO = 0xBF03,
-    VIDEO7_INFO = 0x6F00,
-    VIDEO7_MEMORY = 0x6F07,
-    VIDEO7_SIGNATURE = 0x5637,
-    CHIPS_TECH_INFO = 0x5F00,
     MEMORY_512 = 512,
     MEMORY_1024 = 1024,
     MEMORY_2048 = 2048,
@@ -103,7 +93,7 @@ static bool test_vesa() {
     static uint8_t info[VESA_INFO_SIZE];
     memset(info, 0, sizeof info);
     cpu_regs r = {};
-    r.ax = VESA_INFO;
+    r.ax = VESA_CONTROLLER_INFO;
     far_ptr buffer = far_address_of(info);
     r.es = buffer.seg;
     r.di = buffer.off;
@@ -141,14 +131,14 @@ static bool test_ati() {
 // Passing records Everex but does not end the search.
 static void test_everex() {
     cpu_regs r = video_bios(EVEREX_INFO);
-    if (r.al != 0x70) return;
+    if (r.al != EVEREX_PRESENT) return;
     recognise(CHIP_EVEREX, WINDOW_EVEREX, WINDOW_KIB);
     if (r.ch & 0xC0) adapter.memory_kib = MEMORY_512;
 }
 
 static bool test_compaq() {
     cpu_regs r = video_bios(COMPAQ_INFO);
-    if (r.ax != COMPAQ_INFO || !(r.cl & 0x40)) return false;
+    if (r.ax != COMPAQ_INFO || !(r.cl & COMPAQ_PRESENT)) return false;
     recognise(CHIP_COMPAQ, WINDOW_COMPAQ, 4);
     adapter.memory_kib = MEMORY_512;
     return true;
@@ -226,7 +216,7 @@ static bool test_paradise() {
 
 static bool test_chips_tech() {
     cpu_regs r = video_bios(CHIPS_TECH_INFO);
-    if (r.al != 0x5F) return false;
+    if (r.al != CHIPS_TECH_PRESENT) return false;
     recognise(CHIP_CHIPS_TECH, WINDOW_CHIPS_TECH, 16);
     if (r.bh >= 1) adapter.memory_kib = MEMORY_512;
     return true;

@@ -3,12 +3,14 @@
 
 #include <stdint.h>
 
+#include "pc/pc_names.h"
+
 // ---- Palette and text mode --------------------------------------------------
 // A text mode as get_text_mode returns it: the BIOS mode number in bits 0-7,
 // TEXT_MODE_TALL when the screen showed more than 25 rows.
 enum {
-    TEXT_MODE_COLOUR = 3,
-    TEXT_MODE_MONO = 7,
+    TEXT_MODE_COLOUR = BIOS_MODE_TEXT,
+    TEXT_MODE_MONO = BIOS_MODE_MONO,
     TEXT_MODE_TALL = 0x100,
 };
 

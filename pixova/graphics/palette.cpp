@@ -8,7 +8,6 @@
 #include "pc/pc_names.h"
 
 enum {
-    SET_DAC_BLOCK = 0x1012,
     DAC_COLOURS = 256,
     DAC_BYTES = DAC_COLOURS * 3,
 };
@@ -22,7 +21,7 @@ static bool held;
 static void load_dac(const uint8_t *table, int first, int count) {
     far_ptr block = far_address_of(table);
     cpu_regs r = {};
-    r.ax = SET_DAC_BLOCK;
+    r.ax = VIDEO_DAC << 8 | DAC_SET_BLOCK;
     r.bx = (uint16_t)first;
     r.cx = (uint16_t)count;
     r.es = block.seg;

@@ -8,17 +8,6 @@ enum {
     MODE_320X200 = 0,
     MODE_1280X1024 = 5,
     MODE_FAILED = -1,
-    BIOS_MODE_320X200 = 0x13,
-    DISPLAY_COMBINATION = 0x1A00,
-    DISPLAY_COMBINATION_OK = 0x1A,
-    VESA_MODE_INFO = 0x4F01,
-    VESA_SET_MODE = 0x4F02,
-    VESA_INFO_SIZE = 256,
-    VESA_GRANULARITY_OFFSET = 0x04,
-    VESA_PITCH_OFFSET = 0x10,
-    VESA_MODE_1280X1024 = 0x107,
-    EVEREX_SET_MODE = 0x0070,
-    VIDEO7_SET_MODE = 0x6F05,
     MODE3_TALL_HEIGHT = 550,
     FILL_CHUNK = 0x8000,  // far_fill counts stay below 64 KiB
 };
@@ -58,8 +47,8 @@ struct chipset_modes {
 // 8900 row stands before the Trident row, as both flags are set together.
 // clang-format off
 static const chipset_modes mode_table[] = {
-    {CHIP_VESA, {{CALL_VESA, 0x100, 0, 0}, {CALL_VESA, 0x101, 0, 0},
-                 {CALL_VESA, 0x103, 0, 0}, {CALL_VESA, 0x105, 0, 0}}},
+    {CHIP_VESA, {{CALL_VESA, VESA_MODE_640X400, 0, 0}, {CALL_VESA, VESA_MODE_640X480, 0, 0},
+                 {CALL_VESA, VESA_MODE_800X600, 0, 0}, {CALL_VESA, VESA_MODE_1024X768, 0, 0}}},
     {CHIP_COMPAQ, {BIOS_PITCH(0x2E, 1024), BIOS_PITCH(0x2E, 1024),
                    {CALL_BIOS, 0x2E, 640, 1024}, {CALL_BIOS, 0x2E, 640, 1024}}},
     {CHIP_GENOA, {BIOS(0x7E), BIOS(0x5C), BIOS(0x5E), BIOS_WIDTH(0x5E, 800)}},
@@ -186,11 +175,11 @@ static void run_setter(int16_t mode) {
 // Any VGA answers the display combination call with AL = 1Ah.
 static bool vga_present() {
     cpu_regs r = {};
-    r.ax = DISPLAY_COMBINATION;
+    r.ax = VIDEO_DISPLAY_COMBINATION << 8;
     disable_interrupts();
     call_interrupt(INT_VIDEO, &r);
     enable_interrupts();
-    return r.al == DISPLAY_COMBINATION_OK;
+    return r.al == VIDEO_DISPLAY_COMBINATION;
 }
 
 // Lowers a request to what the video memory holds.

@@ -8,18 +8,14 @@
 uint16_t saved_video_mode = TEXT_MODE_COLOUR;
 
 enum {
-    EQUIPMENT_VIDEO_BITS = 0x30,
-    EQUIPMENT_MONO = 0x30,
-    EQUIPMENT_COLOUR_80 = 0x20,
     CURSOR_EMULATION = 0x01,
     STANDARD_ROWS = 25,
     TALL_CURSOR = 0x0607,  // underline cursor in an 8-line cell
-    ALT_PRINT_SCREEN = 0x20,
 };
 
 int get_text_rows() {
     cpu_regs r = {};
-    r.ax = 0x1130;  // font information, BH = 0
+    r.ax = VIDEO_FONT << 8 | FONT_INFORMATION;  // BH = 0
     call_interrupt(INT_VIDEO, &r);
     int last_row = r.dl ? r.dl : STANDARD_ROWS - 1;  // no answer: 25 rows
     return last_row + 1;
@@ -27,7 +23,7 @@ int get_text_rows() {
 
 uint16_t get_text_mode() {
     cpu_regs r = {};
-    r.ah = 0x0F;
+    r.ah = VIDEO_GET_MODE;
     call_interrupt(INT_VIDEO, &r);
     uint16_t mode = r.al;
     if (get_text_rows() > STANDARD_ROWS) mode |= TEXT_MODE_TALL;
@@ -45,23 +41,24 @@ void set_text_mode(uint16_t mode) {
     far_write_byte(BDA_SEG, BDA_VIDEO_CONTROL, control & ~CURSOR_EMULATION);
 
     cpu_regs r = {};
-    r.al = (uint8_t)mode;  // AH = 0: set mode
+    r.ah = VIDEO_SET_MODE;
+    r.al = (uint8_t)mode;
     call_interrupt(INT_VIDEO, &r);
     if (!(mode & TEXT_MODE_TALL)) return;
 
     r = cpu_regs{};
-    r.ax = 0x1112;  // load the 8x8 ROM font into block 0, BL = 0
+    r.ax = VIDEO_FONT << 8 | FONT_WITH_MODE | FONT_ROM_8X8;  // BL = 0: block 0
     call_interrupt(INT_VIDEO, &r);
     if (get_text_rows() <= STANDARD_ROWS) return;
     control = far_read_byte(BDA_SEG, BDA_VIDEO_CONTROL);
     far_write_byte(BDA_SEG, BDA_VIDEO_CONTROL, control | CURSOR_EMULATION);
     r = cpu_regs{};
-    r.ah = 0x01;
+    r.ah = VIDEO_CURSOR_SHAPE;
     r.cx = TALL_CURSOR;
     call_interrupt(INT_VIDEO, &r);
     r = cpu_regs{};
-    r.ah = 0x12;
-    r.bl = ALT_PRINT_SCREEN;
+    r.ah = VIDEO_ALTERNATE;
+    r.bl = ALTERNATE_PRINT_SCREEN;
     call_interrupt(INT_VIDEO, &r);
 }
 

@@ -3,8 +3,6 @@
 // reopening the chipset's extended registers on every call.
 #include "adapter.h"
 
-enum { VESA_WINDOW_CONTROL = 0x4F05 };
-
 // Sets or clears the page bit of the miscellaneous output register.
 static void set_misc_page_bit(bool set) {
     uint8_t misc = port_in(MISC_OUTPUT_READ) & ~MISC_PAGE_BIT;

@@ -1,66 +1,24 @@
-// The command line of both roles: the maker's picture or list file, output
-// name and options; a produced program's options for one run.
+// The maker's command line: a picture or a list file, the output name and
+// its checks, and the options (read by the option words both roles share).
 #include "causes.h"
 #include "container.h"
 #include "information.h"
 #include "list_file.h"
 #include "maker.h"
+#include "options.h"
 #include "pc/pc.h"
 #include "pixova.h"
 #include "text_helpers.h"
 
-enum {
-    MAX_ARGUMENTS = 7,  // the program's path counts as one
-};
-
-#define MSG_OPTIONS_SHOW "Options:  /cycle=n /stopkey=k"
-#define MSG_OPTIONS_ONE "Options:  [?] /mode=m /autoscale"
-#define MSG_PRODUCED_BY "\nProduced by:\n"
 #define MSG_UNABLE_OUTPUT "Unable to open output file "
 #define MSG_NOT_A_FILE ": it is not a file"
 #define DEFAULT_OUTPUT "PIXOVA.EXE"
 
 static char list_name[PATH_SIZE];  // the list file read, if any
 
-static const char *role_message() {
-    if (role == ROLE_MAKER) return MSG_USAGE;
-    return tail.count > 1 ? MSG_OPTIONS_SHOW : MSG_OPTIONS_ONE;
-}
-
-// A produced program answers "?" and file names with who made it.
-[[noreturn]] static void show_producer() {
-    printf(MSG_PRODUCED_BY);
-    fatal_error(role_message());
-}
-
 static void set_output_name(const char *name) {
     if (strlen(name) >= PATH_SIZE) refuse_long_name("Output name", PATH_SIZE - 1, name);
     strcpy(output_name, name);
-}
-
-// The slideshow options of both forms; false for any other word. The maker
-// refuses a cycle that the programs it writes would refuse.
-static bool apply_show_option(const char *word) {
-    if (option_is(word, "/STOPKEY=")) {
-        tail.stopkey = (uint16_t)option_value(word, "/STOPKEY=");
-    } else if (option_is(word, "/CYCLE=")) {
-        tail.cycle = (uint16_t)option_value(word, "/CYCLE=");
-        if (role == ROLE_MAKER && tail.cycle >= CYCLE_ORDERS) fatal_error(MSG_USAGE);
-    } else {
-        return false;
-    }
-    return true;
-}
-
-// Options of the single-picture form (no keyword is a prefix of another),
-// compared in upper case; a refusal names the word as typed.
-static void apply_option(const char *typed) {
-    char word[TEXT_SIZE];
-    upper_copy(word, typed);
-    int applied = apply_picture_option(&picture_table[0], word);
-    if (applied == OPTION_APPLIED || apply_show_option(word)) return;
-    tell_cause(typed, applied == OPTION_BAD_VALUE ? MSG_BAD_DELAY : "unknown option");
-    fatal_error(role_message());
 }
 
 // "@list": the list replaces the table; then slideshow options and an output
@@ -82,9 +40,8 @@ static void parse_list_form(int argc, char **argv) {
     }
 }
 
-// One picture (and every produced program): options, "?", and up to two
-// file names, the input and the output. Returns the input name as typed
-// (0 when none was given).
+// One picture: options, "?", and one or two file names, the input and the
+// output. Returns the input name as typed.
 static const char *parse_single_form(int argc, char **argv) {
     const char *input = 0;
     int names = 0;
@@ -93,11 +50,7 @@ static const char *parse_single_form(int argc, char **argv) {
         if (is_option_word(word)) {
             apply_option(word);
         } else if (strcmp(word, "?") == 0) {
-            if (role == ROLE_MAKER) show_information();
-            show_producer();
-        } else if (role == ROLE_PRODUCED) {
-            if (argc > 2) fatal_error(role_message());
-            show_producer();
+            show_information();
         } else if (++names == 1) {
             if (strlen(word) >= NAME_SIZE) refuse_long_name("Picture name", NAME_SIZE - 1, word);
             input = word;
@@ -109,7 +62,7 @@ static const char *parse_single_form(int argc, char **argv) {
             fatal_error(MSG_USAGE);
         }
     }
-    if (role == ROLE_MAKER && names == 0) fatal_error(MSG_USAGE);
+    if (names == 0) fatal_error(MSG_USAGE);
     return input;
 }
 
@@ -187,15 +140,12 @@ static void check_output() {
 void parse_command_line(int argc, char **argv) {
     list_name[0] = 0;
     memset(picture_files, 0, sizeof picture_files);
-    if (argc > MAX_ARGUMENTS)
-        tell_cause(argv[MAX_ARGUMENTS], "one argument too many (six at most)");
-    if (argc < 1 || argc > MAX_ARGUMENTS) fatal_error(role_message());
+    check_argument_count(argc, argv);
     const char *input = 0;
-    if (role == ROLE_MAKER && argc > 1 && argv[1][0] == '@')
+    if (argc > 1 && argv[1][0] == '@')
         parse_list_form(argc, argv);
     else
         input = parse_single_form(argc, argv);
-    if (role == ROLE_PRODUCED) return;
     make_final_names(input);
     check_output();
 }

@@ -24,13 +24,13 @@ static const char closing_line[] = "Made pictures stay yours: share the programs
 // Scroll the whole text screen blank and put the cursor at its top left.
 static void clear_text_screen() {
     cpu_regs r = {};
-    r.ax = 0x0600;
+    r.ax = VIDEO_SCROLL_UP << 8;  // AL = 0: clear the window
     r.bh = PLAIN_ATTRIBUTE;
     r.dh = far_read_byte(BDA_SEG, BDA_ROWS_MINUS_ONE);
     r.dl = LAST_COLUMN;
     call_interrupt(INT_VIDEO, &r);
     r = cpu_regs{};
-    r.ah = 0x02;  // cursor to row 0, column 0 of page 0
+    r.ah = VIDEO_SET_CURSOR;  // row 0, column 0 of page 0
     call_interrupt(INT_VIDEO, &r);
 }
 

@@ -5,6 +5,7 @@
 #include "causes.h"
 #include "container.h"
 #include "maker.h"
+#include "options.h"
 #include "pixova.h"
 #include "text_helpers.h"
 

@@ -1,4 +1,4 @@
-// The maker's front end and writer, and the options a produced program takes.
+// The maker's front end and writer.
 #pragma once
 
 #include "pc/libc.h"

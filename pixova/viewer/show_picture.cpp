@@ -13,8 +13,6 @@
 #define MSG_NO_DECODE_MEMORY "No memory available to decode GIF!"
 
 enum {
-    DOS_DIRECT_CONSOLE = 0x06,  // DL = FFh: read a waiting character, ZF set if none
-    DIRECT_INPUT = 0xFF,
     MESSAGE_SIZE = 120,
 };
 
@@ -53,8 +51,8 @@ static void report_decode_failure(int16_t result) {
 // extended key gives 0 first and its scan code on the next read.
 static bool poll_key(uint16_t *key) {
     cpu_regs r = {};
-    r.ah = DOS_DIRECT_CONSOLE;
-    r.dl = DIRECT_INPUT;
+    r.ah = DOS_DIRECT_IO;
+    r.dl = DIRECT_IO_INPUT;
     call_interrupt(INT_DOS, &r);
     *key = r.al;
     return !(r.flags & CPU_ZERO_FLAG);

@@ -26,6 +26,7 @@
 
 #include "pc/libc.h"
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 
 enum {
     SCREEN_WIDTH = 320,
@@ -34,15 +35,6 @@ enum {
     BAND_TOP = 100,
     BAND_HEIGHT = 33,
     FIRST_BAND_COLOUR = 100,
-    INPUT_STATUS = 0x3DA,
-    RETRACE = 0x08,
-    KEYBOARD_DATA = 0x60,
-    KEYBOARD_CONTROL = 0x61,
-    PIC_COMMAND = 0x20,
-    END_OF_INTERRUPT = 0x20,
-    ESCAPE_BREAK = 0x81,
-    ESCAPE_SCAN = 0x01,
-    DOWN_SCAN = 0x50,
     CODES_MAX = 64,
     STARVED_US = 20000,
 };
@@ -57,28 +49,25 @@ static void set_mode(uint8_t mode) {
 // Red, green and blue at full strength in three DAC registers.
 static void load_band_colours() {
     static const uint8_t BANDS[3][3] = {{63, 0, 0}, {0, 63, 0}, {0, 0, 63}};
-    port_out(0x3C8, FIRST_BAND_COLOUR);
+    port_out(DAC_WRITE_INDEX, FIRST_BAND_COLOUR);
     for (const auto &band : BANDS)
         for (uint8_t component : band)
-            port_out(0x3C9, component);
+            port_out(DAC_DATA, component);
 }
 
 static void draw_graphics() {
-    set_mode(0x13);
+    set_mode(BIOS_MODE_320X200);
     load_band_colours();
     for (int y = 0; y < SCREEN_HEIGHT; y++)
         for (int x = 0; x < SCREEN_WIDTH; x++) {
             int band = (y - BAND_TOP) / BAND_HEIGHT;
             uint8_t colour = y < BAND_TOP ? (uint8_t)(x / BAR_WIDTH)
                                           : (uint8_t)(FIRST_BAND_COLOUR + (band < 3 ? band : 2));
-            far_write_byte(0xA000, (uint16_t)(y * SCREEN_WIDTH + x), colour);
+            far_write_byte(VIDEO_SEGMENT, (uint16_t)(y * SCREEN_WIDTH + x), colour);
         }
 }
 
 enum {
-    VESA_SET_MODE = 0x4F02,
-    VESA_WINDOW = 0x4F05,
-    LARGE_MODE = 0x107,
     LARGE_WIDTH = 1280,
     LARGE_HEIGHT = 1024,
     LARGE_BORDER = 32,
@@ -98,11 +87,11 @@ static void vesa_call(uint16_t function, uint16_t bx, uint16_t dx) {
 static void draw_large() {
     static const uint8_t COLOURS[LARGE_COLOURS][3] = {
         {63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {63, 63, 0}, {63, 63, 63}};
-    vesa_call(VESA_SET_MODE, LARGE_MODE, 0);
-    port_out(0x3C8, FIRST_BAND_COLOUR);
+    vesa_call(VESA_SET_MODE, VESA_MODE_1280X1024, 0);
+    port_out(DAC_WRITE_INDEX, FIRST_BAND_COLOUR);
     for (const auto &colour : COLOURS)
         for (uint8_t component : colour)
-            port_out(0x3C9, component);
+            port_out(DAC_DATA, component);
     static uint8_t row[LARGE_WIDTH];
     for (uint32_t y = 0; y < LARGE_HEIGHT; y++) {
         for (uint32_t x = 0; x < LARGE_WIDTH; x++) {
@@ -115,8 +104,8 @@ static void draw_large() {
             uint32_t at = y * LARGE_WIDTH + x;
             uint32_t count = 0x10000 - (at & 0xFFFF);
             if (count > LARGE_WIDTH - x) count = LARGE_WIDTH - x;
-            vesa_call(VESA_WINDOW, 0, (uint16_t)(at >> 16));
-            far_write(0xA000, (uint16_t)at, row + x, (uint16_t)count);
+            vesa_call(VESA_WINDOW_CONTROL, 0, (uint16_t)(at >> 16));
+            far_write(VIDEO_SEGMENT, (uint16_t)at, row + x, (uint16_t)count);
             x += count;
         }
     }
@@ -124,12 +113,12 @@ static void draw_large() {
 
 static void draw_text() {
     static const char LINE[] = "\x01 Board text \x03\x04\x05\x06 \xB0\xB1\xB2\xDB";
-    set_mode(0x03);
+    set_mode(BIOS_MODE_TEXT);
     for (int row = 0; row < 25; row++)
         for (int i = 0; LINE[i] != '\0'; i++) {
             uint16_t at = (uint16_t)((row * 80 + i) * 2);
-            far_write_byte(0xB800, at, (uint8_t)LINE[i]);
-            far_write_byte(0xB800, (uint16_t)(at + 1), (uint8_t)(row % 15 + 1));
+            far_write_byte(TEXT_SEGMENT, at, (uint8_t)LINE[i]);
+            far_write_byte(TEXT_SEGMENT, (uint16_t)(at + 1), (uint8_t)(row % 15 + 1));
         }
 }
 
@@ -152,16 +141,16 @@ static volatile uint8_t held[128];
 static void keyboard_handler() {
     uint8_t code = port_in(KEYBOARD_DATA);
     if (code_count < CODES_MAX) codes[code_count++] = code;
-    held[code & 0x7F] = (code & 0x80) == 0;
+    held[code & ~SCAN_BREAK_BIT] = (code & SCAN_BREAK_BIT) == 0;
     uint8_t control = port_in(KEYBOARD_CONTROL);
-    port_out(KEYBOARD_CONTROL, control | 0x80);
+    port_out(KEYBOARD_CONTROL, control | KEYBOARD_ACKNOWLEDGE);
     port_out(KEYBOARD_CONTROL, control);
-    port_out(PIC_COMMAND, END_OF_INTERRUPT);
+    port_out(PIC_COMMAND, PIC_END_OF_INTERRUPT);
 }
 
 static bool escape_released() {
     for (int i = 0; i < code_count; i++)
-        if (codes[i] == ESCAPE_BREAK) return true;
+        if (codes[i] == (SCAN_ESC | SCAN_BREAK_BIT)) return true;
     return false;
 }
 
@@ -171,16 +160,15 @@ static void run_handler(bool by_ticks) {
     int reported = 0;
     while (!escape_released() && code_count < CODES_MAX) {
         if (by_ticks) {
-            far_read_word(0x0040, 0x006C);
+            far_read_word(BDA_SEG, BDA_TIMER_TICKS);
         } else {
-            while (port_in(INPUT_STATUS) & RETRACE) {}
-            while (!(port_in(INPUT_STATUS) & RETRACE)) {}
+            wait_for_retrace();
         }
         for (; reported < code_count; reported++)
             report("code %02X\n", codes[reported]);
     }
     remove_keyboard_handler();
-    set_mode(0x03);
+    set_mode(BIOS_MODE_TEXT);
     printf("codes");
     for (int i = 0; i < code_count; i++)
         printf(" %02X", codes[i]);
@@ -190,7 +178,7 @@ static void run_handler(bool by_ticks) {
 static int starved_us;
 
 static bool in_retrace() {
-    bool retrace = (port_in(INPUT_STATUS) & RETRACE) != 0;
+    bool retrace = (port_in(INPUT_STATUS_1) & VERTICAL_RETRACE) != 0;
     if (starved_us > 0) usleep(starved_us);
     return retrace;
 }
@@ -202,13 +190,13 @@ static void wait_for_retrace_start() {
 
 static void run_view(bool starved) {
     starved_us = starved ? STARVED_US : 0;
-    set_mode(0x03);
+    set_mode(BIOS_MODE_TEXT);
     install_keyboard_handler(keyboard_handler);
     int steps = 0;
     for (;;) {
         wait_for_retrace_start();
-        if (held[ESCAPE_SCAN]) break;
-        if (held[DOWN_SCAN]) report("seen %d\n", ++steps);
+        if (held[SCAN_ESC]) break;
+        if (held[SCAN_DOWN]) report("seen %d\n", ++steps);
     }
     remove_keyboard_handler();
     printf("steps %d\n", steps);
@@ -231,7 +219,7 @@ int main(int argc, char **argv) {
     else
         draw_graphics();
     uint16_t key = read_key();
-    set_mode(0x03);
+    set_mode(BIOS_MODE_TEXT);
     printf("key %02X %02X\n", key >> 8, key & 0xFF);
     return 0;
 }

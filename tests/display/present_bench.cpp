@@ -8,8 +8,9 @@
 
 #include "pc/host/board.h"
 #include "pc/host/display/display_backend.h"
+#include "pc/pc_names.h"
 
-enum { WIDTH = 1024, HEIGHT = 768, VESA_SET_MODE = 0x4F02, MODE_1024 = 0x105 };
+enum { WIDTH = 1024, HEIGHT = 768 };
 
 int main(int argc, char **argv) {
     const display_backend *backend =
@@ -19,7 +20,7 @@ int main(int argc, char **argv) {
     cpu_regs r;
     memset(&r, 0, sizeof r);
     r.ax = VESA_SET_MODE;
-    r.bx = MODE_1024;
+    r.bx = VESA_MODE_1024X768;
     call_interrupt(INT_VIDEO, &r);
     for (int i = 0; i < 256; i++) {
         uint8_t rgb[3] = {(uint8_t)(i & 63), (uint8_t)((i >> 2) & 63), (uint8_t)(63 - (i & 63))};

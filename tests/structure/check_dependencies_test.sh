@@ -3,7 +3,9 @@
 # cycle (a -> b -> c -> a) fail it, naming each file; the same files with one
 # of them as the hub, or with the cycle cut, pass. Under --includes a file
 # that calls into another without including the header that declares the
-# call fails, naming both; so does a call declared in no header.
+# call fails, naming both; so does a call declared in no header. A rule that
+# a folder never takes from another fails on a step across, naming it. A
+# build tree's programs are read from link commands that quote their objects.
 set -euo pipefail
 checker=$1
 dir=$(mktemp -d)
@@ -24,8 +26,11 @@ printf '#include "unit/counter.h"\nint shown(void) { return count_up() + counted
 printf 'int count_up(void);\nint hidden(void) { return count_up(); }\n' > src/unit/hidden.c
 printf 'int helper(void) { return 2; }\n' > src/unit/helper.c
 printf 'int helper(void);\nint loose(void) { return helper(); }\n' > src/unit/loose.c
+mkdir -p src/low src/high
+printf 'int base(void) { return 1; }\n' > src/low/base.c
+printf 'int base(void);\nint top(void) { return base(); }\n' > src/high/top.c
 git -C src add .
-for f in a b c c_cut unit/counter unit/shown unit/hidden unit/helper unit/loose; do
+for f in a b c c_cut unit/counter unit/shown unit/hidden unit/helper unit/loose low/base high/top; do
     mkdir -p "objects.dir/$(dirname "$f")"
     cc -Isrc -c "src/$f.c" -o "objects.dir/$f.c.o"
 done
@@ -57,4 +62,23 @@ grep -q "unit/loose.c: helper (from unit/helper.c) is declared in no header" <<<
     fail "the report does not name the undeclared call"
 [ "$(grep -c "include missing" <<<"$out")" = 2 ] || fail "a call with its header was named"
 python3 "$checker" --root src --unit "$units" >/dev/null || fail "without --includes includes count"
-echo "dependency check: cycles named, the hub and one-way files pass; missing includes named"
+
+# A build tree's programs, read from link commands that quote object paths.
+mkdir -p tree/CMakeFiles/prog.dir
+cp objects.dir/a.c.o objects.dir/b.c.o objects.dir/c.c.o objects.dir/c_cut.c.o tree/CMakeFiles/prog.dir/
+printf 'ld CMakeFiles/prog.dir/c_cut.c.o "CMakeFiles/prog.dir/a.c.o" "CMakeFiles/prog.dir/b.c.o" "CMakeFiles/prog.dir/c.c.o" -o prog\n' \
+    > tree/CMakeFiles/prog.dir/link.txt
+if out=$(python3 "$checker" --root src --programs tree); then fail "a program's cycle passed"; fi
+grep -q "a.c" <<<"$out" || fail "the report does not name a quoted object's file"
+
+# A rule against steps from one folder into another.
+units="objects.dir/low/base.c.o;objects.dir/high/top.c.o"
+python3 "$checker" --root src --never low:high --unit "$units" >/dev/null ||
+    fail "a rule kept failed"
+if out=$(python3 "$checker" --root src --never high:low --unit "$units"); then
+    fail "a step against a rule passed"
+fi
+echo "$out"
+grep -q "high/top.c takes base from low/base.c (high never takes from low)" <<<"$out" ||
+    fail "the report does not name the step against the rule"
+echo "dependency check: cycles named, the hub and one-way files pass; missing includes and steps against a rule named"

@@ -7,6 +7,7 @@
 
 #include "container.h"
 #include "maker.h"
+#include "options.h"
 #include "pixova.h"
 
 namespace {
@@ -57,7 +58,10 @@ class CommandLineTest : public ::testing::Test {
             s.back() = 0;
             argv.push_back(s.data());
         }
-        parse_command_line((int)argv.size(), argv.data());
+        if (role == ROLE_PRODUCED)
+            parse_produced_command_line((int)argv.size(), argv.data());
+        else
+            parse_command_line((int)argv.size(), argv.data());
     }
 
     void write_text(const char *name, const std::string &text) {

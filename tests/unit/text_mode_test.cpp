@@ -6,7 +6,7 @@
 
 namespace {
 
-enum { MODE_SET = 0x00, CURSOR_SHAPE = 0x01, FONT_8X8 = 0x1112 };
+enum { FONT_8X8 = VIDEO_FONT << 8 | FONT_WITH_MODE | FONT_ROM_8X8 };
 
 // Whether an INT 10h call with this AX (or this AH, when ax_is_ah) was made.
 bool video_call_made(uint16_t ax, bool ax_is_ah = false) {
@@ -72,8 +72,8 @@ TEST_F(TextModeTest, MonochromeModeSetsEquipmentBitsBeforeTheModeSet) {
     restore_text_mode();
     EXPECT_EQ(bda_word(0x10) & 0x30, 0x30);
     EXPECT_EQ(board_video_mode(), 7);
-    EXPECT_TRUE(video_call_made(MODE_SET, true));
-    EXPECT_FALSE(video_call_made(CURSOR_SHAPE, true));
+    EXPECT_TRUE(video_call_made(VIDEO_SET_MODE, true));
+    EXPECT_FALSE(video_call_made(VIDEO_CURSOR_SHAPE, true));
 }
 
 TEST_F(TextModeTest, PaletteBlockLoadsTheWholeDac) {

@@ -38,9 +38,15 @@ struct chipset_model {
     bool banks_text = false;  // its banks also move the text window
 };
 
+// A plain port's register, kept under the port's low byte (SPACE_PORT).
+constexpr uint8_t plain_port(uint16_t port) { return (uint8_t)port; }
+
 // Graphics modes of the chipsets: 256 colours at A000h.
 #define CHIP_MODE(number, width, height, pitch, char_height)                                       \
-    { number, true, width, height, pitch, (width) / 8, 0xA000, char_height, 0x0E, 0x40, 0x05, 0xE3 }
+    {                                                                                              \
+        number, true, width, height, pitch, (width) / 8, VIDEO_SEGMENT, char_height, 0x0E, 0x40,   \
+            0x05, 0xE3                                                                             \
+    }
 
 // ---- The models (chipsets.cpp) ---------------------------------------------------
 const chipset_model *chipset_model_named(const char *name, int length);

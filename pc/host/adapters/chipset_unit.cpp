@@ -7,11 +7,9 @@
 #include "pc/host/adapters/adapter_models.h"
 #include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
+#include "pc/pc_names.h"
 
 enum {
-    OAK_INDEX_PORT = 0x3DE,
-    CT_INDEX_PORT = 0x3D6,
-    ATI_INDEX_PORT = 0x1CE,
     KIB_MIN = 256,
     KIB_MAX = 2048,
     KIB_STEP = 64,
@@ -19,14 +17,14 @@ enum {
 };
 
 // Plain ports a chipset may decode, kept under their low byte.
-static const uint16_t PLAIN_PORTS[] = {0x3BF, 0x3CD, 0x3D0, 0x3D8};
+static const uint16_t PLAIN_PORTS[] = {TSENG_HERCULES_COMPAT, TSENG_SEGMENT_SELECT, AHEAD_INDEX + 1,
+                                       TSENG_MODE_CONTROL};
 
 // Own index/data pairs: the index port of each space that has one.
 static const struct {
     chip_space space;
     uint16_t index_port;
-} OWN_PAIRS[] = {
-    {SPACE_OAK, OAK_INDEX_PORT}, {SPACE_CT, CT_INDEX_PORT}, {SPACE_ATI, ATI_INDEX_PORT}};
+} OWN_PAIRS[] = {{SPACE_OAK, OAK_INDEX}, {SPACE_CT, CT_INDEX}, {SPACE_ATI, ATI_INDEX}};
 
 // ---- Settings ----------------------------------------------------------------------
 
@@ -112,7 +110,7 @@ static bool locate(uint16_t port, chip_space *space, uint8_t *index) {
     for (uint16_t plain : PLAIN_PORTS)
         if (port == plain) {
             *space = SPACE_PORT;
-            *index = (uint8_t)port;
+            *index = plain_port(port);
             return true;
         }
     return false;

@@ -7,13 +7,13 @@
 #include "pc/host/board_state.h"
 #include "pc/host/memory_map.h"
 #include "pc/host/video_modes.h"
+#include "pc/pc_names.h"
 
 enum : uint32_t {
     KIB = 1024,
     BANK_64K = 0x10000,
     BANK_16K = 0x4000,
     BANK_4K = 0x1000,
-    MISC_PAGE_BIT = 0x20,
 };
 
 static uint8_t misc_page_bit() { return (board.video.misc_output & MISC_PAGE_BIT) ? 1 : 0; }
@@ -43,12 +43,12 @@ static const video_mode_info EVEREX_MODES[] = {CHIP_MODE(0x14, 640, 400, 640, 16
                                                CHIP_MODE(0x31, 800, 600, 800, 16)};
 
 bool everex_bios_call(cpu_regs *r) {
-    if (r->ax == 0x7000) {
-        r->al = 0x70;
+    if (r->ax == EVEREX_INFO) {
+        r->al = EVEREX_PRESENT;
         r->ch = board.settings.video_kib >= 512 ? 0x40 : 0x00;
         return true;
     }
-    if (r->ax == 0x0070) {
+    if (r->ax == EVEREX_SET_MODE) {
         for (const video_mode_info &mode : EVEREX_MODES)
             if (mode.number == r->bl) video_enter_mode(&mode, true);
         return true;
@@ -82,8 +82,8 @@ static void ati_configure(chip_registers &regs, uint32_t kib) {
     static const memory_code codes[] = {{256, 0x00}, {512, 0x10}, {1024, 0x18}};
     regs[SPACE_ATI][0xB0] = code_for(codes, COUNT(codes), kib);
     uint8_t *rom = memory_linear(ROM_START);
-    rom[0x10] = 0xCE;
-    rom[0x11] = 0x01;
+    rom[0x10] = ATI_INDEX & 0xFF;
+    rom[0x11] = ATI_INDEX >> 8;
     memcpy(rom + 0x40, "31", 2);
     rom[0x43] = '4';
 }
@@ -97,8 +97,8 @@ static const video_mode_info COMPAQ_MODES[] = {CHIP_MODE(0x2E, 640, 480, 1024, 1
 static uint32_t compaq_window(const chip_registers &regs) { return regs[SPACE_GR][0x45] * BANK_4K; }
 
 static bool compaq_bios(cpu_regs *r) {
-    if (r->ax != 0xBF03) return false;
-    r->cl = 0x40;
+    if (r->ax != COMPAQ_INFO) return false;
+    r->cl = COMPAQ_PRESENT;
     return true;
 }
 
@@ -160,9 +160,11 @@ static uint32_t video7_window(const chip_registers &regs) {
 static bool video7_bios(cpu_regs *r) {
     static const memory_code codes[] = {{256, 1}, {512, 2}, {1024, 4}};
     switch (r->ax) {
-    case 0x6F00: r->bx = 0x5637; return true;
-    case 0x6F07: r->ah = code_for(codes, COUNT(codes), board.settings.video_kib); return true;
-    case 0x6F05: video_set_mode(r->bl, true); return true;
+    case VIDEO7_INFO: r->bx = VIDEO7_SIGNATURE; return true;
+    case VIDEO7_MEMORY:
+        r->ah = code_for(codes, COUNT(codes), board.settings.video_kib);
+        return true;
+    case VIDEO7_SET_MODE: video_set_mode(r->bl, true); return true;
     default: return false;
     }
 }
@@ -184,22 +186,22 @@ static uint32_t genoa_window(const chip_registers &regs) {
 static const chip_register SEQLOCK_REGISTERS[] = {{SPACE_CR, 0x1F, 0x00, 0x00},
                                                   {SPACE_SR, 0x06, 0x00, 0x00}};
 
-enum { SEQLOCK_KEY = 0xEA, SEQLOCK_CRTC_START = 0x0C };
+enum { SEQLOCK_CRTC_START = 0x0C };
 
 // CR 1Fh reads the key mixed with the CRTC start address high byte; SR 06h
 // reads 1 after the key and 0 after the key with its halves exchanged.
 static bool seqlock_access(chip_registers &regs, chip_space space, uint8_t index, bool write,
                            uint8_t *value) {
     if (space == SPACE_CR && index == 0x1F && !write) {
-        *value = SEQLOCK_KEY ^ board.video.crtc.regs[SEQLOCK_CRTC_START];
+        *value = VIDEO7_UNLOCK ^ board.video.crtc.regs[SEQLOCK_CRTC_START];
         return true;
     }
     if (space != SPACE_SR || index != 0x06) return false;
     if (!write)
         *value = regs[SPACE_SR][0x06];
-    else if (*value == SEQLOCK_KEY)
+    else if (*value == VIDEO7_UNLOCK)
         regs[SPACE_SR][0x06] = 1;
-    else if (*value == (uint8_t)(SEQLOCK_KEY << 4 | SEQLOCK_KEY >> 4))
+    else if (*value == (uint8_t)(VIDEO7_UNLOCK << 4 | VIDEO7_UNLOCK >> 4))
         regs[SPACE_SR][0x06] = 0;
     return true;
 }
@@ -232,21 +234,22 @@ static uint32_t chips_window(const chip_registers &regs) { return regs[SPACE_CT]
 
 static bool chips_bios(cpu_regs *r) {
     static const memory_code codes[] = {{256, 0}, {512, 1}, {1024, 2}};
-    if (r->ax != 0x5F00) return false;
-    r->al = 0x5F;
+    if (r->ax != CHIPS_TECH_INFO) return false;
+    r->al = CHIPS_TECH_PRESENT;
     r->bh = code_for(codes, COUNT(codes), board.settings.video_kib);
     return true;
 }
 
 // ---- Tseng: segment select at 3CDh; ET3000 CR 25h, ET4000 CR 33h and CR 37h ------------
 
-static const chip_register ET3000_REGISTERS[] = {{SPACE_CR, 0x25, 0x1F, 0x00},
-                                                 {SPACE_PORT, 0xCD, 0xFF, 0x40}};
-static const chip_register ET4000_REGISTERS[] = {{SPACE_CR, 0x33, 0x0F, 0x00},
-                                                 {SPACE_CR, 0x37, 0x00, 0x0F},
-                                                 {SPACE_PORT, 0xCD, 0xFF, 0x00},
-                                                 {SPACE_PORT, 0xBF, 0xFF, 0x03},
-                                                 {SPACE_PORT, 0xD8, 0xFF, 0xA0}};
+static const chip_register ET3000_REGISTERS[] = {
+    {SPACE_CR, 0x25, 0x1F, 0x00}, {SPACE_PORT, plain_port(TSENG_SEGMENT_SELECT), 0xFF, 0x40}};
+static const chip_register ET4000_REGISTERS[] = {
+    {SPACE_CR, 0x33, 0x0F, 0x00},
+    {SPACE_CR, 0x37, 0x00, 0x0F},
+    {SPACE_PORT, plain_port(TSENG_SEGMENT_SELECT), 0xFF, 0x00},
+    {SPACE_PORT, plain_port(TSENG_HERCULES_COMPAT), 0xFF, 0x03},
+    {SPACE_PORT, plain_port(TSENG_MODE_CONTROL), 0xFF, 0xA0}};
 static const video_mode_info ET3000_MODES[] = {CHIP_MODE(0x2D, 640, 350, 640, 14),
                                                CHIP_MODE(0x2E, 640, 480, 640, 16),
                                                CHIP_MODE(0x30, 800, 600, 800, 16)};
@@ -256,10 +259,10 @@ static const video_mode_info ET4000_MODES[] = {
     CHIP_MODE(0x38, 1024, 768, 1024, 16)};
 
 static uint32_t et3000_window(const chip_registers &regs) {
-    return (regs[SPACE_PORT][0xCD] & 0x07) * BANK_64K;
+    return (regs[SPACE_PORT][plain_port(TSENG_SEGMENT_SELECT)] & 0x07) * BANK_64K;
 }
 static uint32_t et4000_window(const chip_registers &regs) {
-    return (regs[SPACE_PORT][0xCD] & 0x0F) * BANK_64K;
+    return (regs[SPACE_PORT][plain_port(TSENG_SEGMENT_SELECT)] & 0x0F) * BANK_64K;
 }
 
 // CR 37h: bit 3 with bits 0-1 giving 512 (2) or 1024 KiB (3); 256 KiB leaves bit 3 clear.
@@ -270,8 +273,8 @@ static void et4000_configure(chip_registers &regs, uint32_t kib) {
 
 // ---- Ahead: GR 0Fh reads the revision; A pages with the page bit and 3D0h, B with GR 0Dh --
 
-static const chip_register AHEAD_A_REGISTERS[] = {{SPACE_GR, 0x0F, 0xF0, 0x20},
-                                                  {SPACE_PORT, 0xD0, 0xFF, 0x00}};
+static const chip_register AHEAD_A_REGISTERS[] = {
+    {SPACE_GR, 0x0F, 0xF0, 0x20}, {SPACE_PORT, plain_port(AHEAD_INDEX + 1), 0xFF, 0x00}};
 static const chip_register AHEAD_B_REGISTERS[] = {{SPACE_GR, 0x0F, 0xF0, 0x21},
                                                   {SPACE_GR, 0x0D, 0xFF, 0x00}};
 static const video_mode_info AHEAD_MODES[] = {CHIP_MODE(0x60, 640, 400, 640, 16),
@@ -279,7 +282,8 @@ static const video_mode_info AHEAD_MODES[] = {CHIP_MODE(0x60, 640, 400, 640, 16)
                                               CHIP_MODE(0x62, 800, 600, 800, 16)};
 
 static uint32_t ahead_a_window(const chip_registers &regs) {
-    return (misc_page_bit() | (regs[SPACE_PORT][0xD0] & 0x07) << 1) * BANK_64K;
+    return (misc_page_bit() | (regs[SPACE_PORT][plain_port(AHEAD_INDEX + 1)] & 0x07) << 1) *
+           BANK_64K;
 }
 static uint32_t ahead_b_window(const chip_registers &regs) {
     return (regs[SPACE_GR][0x0D] & 0x0F) * BANK_64K;
@@ -292,7 +296,7 @@ static const chip_register CIRRUS_REGISTERS[] = {{SPACE_SR, 0x06, 0x00, 0x0F},
                                                  {SPACE_SR, 0x0A, 0xFF, 0x00},
                                                  {SPACE_GR, 0x09, 0xFF, 0x00}};
 
-enum { CIRRUS_UNLOCK = 0x12, CIRRUS_LOCKED = 0x0F };
+enum { CIRRUS_LOCKED = 0x0F };
 
 static uint32_t cirrus_window(const chip_registers &regs) { return regs[SPACE_GR][0x09] * BANK_4K; }
 
@@ -306,7 +310,7 @@ static bool cirrus_access(chip_registers &regs, chip_space space, uint8_t index,
                           uint8_t *value) {
     if (space == SPACE_SR && index == 0x06) {
         if (write)
-            regs[SPACE_SR][0x06] = *value == CIRRUS_UNLOCK ? CIRRUS_UNLOCK : CIRRUS_LOCKED;
+            regs[SPACE_SR][0x06] = *value == CIRRUS_UNLOCK ? *value : (uint8_t)CIRRUS_LOCKED;
         else
             *value = regs[SPACE_SR][0x06];
         return true;
@@ -334,7 +338,7 @@ static void oak_configure(chip_registers &regs, uint32_t kib) {
 
 // ---- "novga": a BIOS without the display combination call ---------------------
 
-static bool no_vga_bios(cpu_regs *r) { return r->ah == 0x1A; }
+static bool no_vga_bios(cpu_regs *r) { return r->ah == VIDEO_DISPLAY_COMBINATION; }
 
 // ---- The table --------------------------------------------------------------------------
 

@@ -8,17 +8,13 @@
 #include "pc/host/memory_map.h"
 #include "pc/host/video_modes.h"
 #include "pc/pc.h"
+#include "pc/pc_names.h"
 
 enum : uint16_t {
-    VESA_FUNCTION = 0x4F,
-    VESA_OK = 0x004F,
-    VESA_FAILED = 0x014F,
     VESA_VERSION = 0x0102,
-    VESA_BLOCK_SIZE = 256,
     VESA_NO_CLEAR = 0x8000,
     VESA_MODE_MASK = 0x01FF,
     GRANULARITY_KIB = 64,
-    WINDOW_SEGMENT = 0xA000,
     MODE_ATTRIBUTES = 0x1B,    // supported, extended information, colour, graphics
     WINDOW_ATTRIBUTES = 0x07,  // exists, readable, writable
     PACKED_PIXEL = 4,
@@ -36,9 +32,11 @@ struct vesa_mode {
 
 // BIOS mode bytes are the numbers the BIOS data area shows for each.
 static const vesa_mode VESA_MODES[] = {
-    {0x100, CHIP_MODE(0x68, 640, 400, 640, 16)},    {0x101, CHIP_MODE(0x69, 640, 480, 640, 16)},
-    {0x103, CHIP_MODE(0x6B, 800, 600, 800, 16)},    {0x105, CHIP_MODE(0x6D, 1024, 768, 1024, 16)},
-    {0x107, CHIP_MODE(0x6F, 1280, 1024, 1280, 16)},
+    {VESA_MODE_640X400, CHIP_MODE(0x68, 640, 400, 640, 16)},
+    {VESA_MODE_640X480, CHIP_MODE(0x69, 640, 480, 640, 16)},
+    {VESA_MODE_800X600, CHIP_MODE(0x6B, 800, 600, 800, 16)},
+    {VESA_MODE_1024X768, CHIP_MODE(0x6D, 1024, 768, 1024, 16)},
+    {VESA_MODE_1280X1024, CHIP_MODE(0x6F, 1280, 1024, 1280, 16)},
 };
 
 static void put_word(uint8_t *block, int offset, uint16_t value) {
@@ -65,15 +63,15 @@ static void controller_information(cpu_regs *r) {
         if (find_vesa_mode(mode.number)) put_word(rom, ROM_MODES_OFFSET + 2 * count++, mode.number);
     put_word(rom, ROM_MODES_OFFSET + 2 * count, 0xFFFF);
 
-    uint8_t block[VESA_BLOCK_SIZE] = {};
+    uint8_t block[VESA_INFO_SIZE] = {};
     memcpy(block, "VESA", 4);
     put_word(block, 0x04, VESA_VERSION);
     put_word(block, 0x06, ROM_OEM_OFFSET);
     put_word(block, 0x08, ROM_START >> 4);
     put_word(block, 0x0E, ROM_MODES_OFFSET);
     put_word(block, 0x10, ROM_START >> 4);
-    put_word(block, 0x12, (uint16_t)(board.video.memory_size / 0x10000));
-    far_write(r->es, r->di, block, VESA_BLOCK_SIZE);
+    put_word(block, VESA_BLOCKS_OFFSET, (uint16_t)(board.video.memory_size / 0x10000));
+    far_write(r->es, r->di, block, VESA_INFO_SIZE);
     r->ax = VESA_OK;
 }
 
@@ -85,13 +83,13 @@ static void mode_information(cpu_regs *r) {
         return;
     }
     const video_mode_info &info = mode->info;
-    uint8_t block[VESA_BLOCK_SIZE] = {};
+    uint8_t block[VESA_INFO_SIZE] = {};
     put_word(block, 0x00, MODE_ATTRIBUTES);
     block[0x02] = WINDOW_ATTRIBUTES;
-    put_word(block, 0x04, GRANULARITY_KIB);
+    put_word(block, VESA_GRANULARITY_OFFSET, GRANULARITY_KIB);
     put_word(block, 0x06, GRANULARITY_KIB);
-    put_word(block, 0x08, WINDOW_SEGMENT);
-    put_word(block, 0x10, info.pitch);
+    put_word(block, 0x08, VIDEO_SEGMENT);
+    put_word(block, VESA_PITCH_OFFSET, info.pitch);
     put_word(block, 0x12, info.width);
     put_word(block, 0x14, info.height);
     block[0x16] = 8;
@@ -101,7 +99,7 @@ static void mode_information(cpu_regs *r) {
     block[0x1A] = 1;  // banks
     block[0x1B] = PACKED_PIXEL;
     block[0x1E] = 1;
-    far_write(r->es, r->di, block, VESA_BLOCK_SIZE);
+    far_write(r->es, r->di, block, VESA_INFO_SIZE);
     r->ax = VESA_OK;
 }
 
@@ -147,16 +145,16 @@ static void window_control(cpu_regs *r) {
 
 bool vesa_bios_call(cpu_regs *r) {
     if (r->ah != VESA_FUNCTION) return false;
-    switch (r->al) {
-    case 0x00: controller_information(r); break;
-    case 0x01: mode_information(r); break;
-    case 0x02: set_mode(r); break;
-    case 0x03: query_mode(r); break;
-    case 0x04:
+    switch (r->ax) {
+    case VESA_CONTROLLER_INFO: controller_information(r); break;
+    case VESA_MODE_INFO: mode_information(r); break;
+    case VESA_SET_MODE: set_mode(r); break;
+    case VESA_GET_MODE: query_mode(r); break;
+    case VESA_SAVE_STATE:
         if (r->dl == 0) r->bx = STATE_BLOCKS;
         r->ax = VESA_OK;
         break;
-    case 0x05: window_control(r); break;
+    case VESA_WINDOW_CONTROL: window_control(r); break;
     default: r->ax = VESA_FAILED; break;
     }
     return true;

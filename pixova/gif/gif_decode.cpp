@@ -19,11 +19,11 @@ enum {
     PAST_END_BYTE = 0xFF,
 };
 
-// Code bytes one refill adds to the accumulator: a machine word's worth, less
+// Code bytes one refill adds to the accumulator: a decoder word's worth, less
 // room for the 11 bits at most that it still holds (6 bytes in 64 bits, 2 in
-// 32), taken little-endian as the codes are packed.
-static const unsigned REFILL_BYTES = sizeof(size_t) - 2;
-static const size_t REFILL_MASK = ((size_t)1 << (8 * REFILL_BYTES)) - 1;
+// the DOS build's 32), taken little-endian as the codes are packed.
+static const unsigned REFILL_BYTES = sizeof(gifd_word) - 2;
+static const gifd_word REFILL_MASK = ((gifd_word)1 << (8 * REFILL_BYTES)) - 1;
 
 static const char SIGNATURE[] = "GIF";
 static const int SIGNATURE_SIZE = 3;
@@ -103,12 +103,12 @@ static int next_data_byte() {
 // bytes loaded one at a time as bits are needed; -1 when the data ends before
 // the code's last bit.
 static int read_code() {
-    size_t bits = gifd.bit_buffer;
+    gifd_word bits = gifd.bit_buffer;
     unsigned count = gifd.bit_count, width = gifd.code_width;
     while (count < width) {
         int byte = next_data_byte();
         if (byte < 0) return -1;
-        bits |= (size_t)byte << count;
+        bits |= (gifd_word)byte << count;
         count += 8;
     }
     gifd.bit_buffer = bits >> width;
@@ -148,8 +148,8 @@ static int16_t skip_data_blocks() {
 // tests/gif/decoder_test.cpp works an example through, code by code: the
 // first case of code_cases, whose strings cross row ends.
 
-// The hot loop's copy of the state it uses on every code, held in locals of
-// the machine's word size so that it stays in registers; written back to the
+// The hot loop's copy of the state it uses on every code, held in locals so
+// that it stays in registers; written back to the
 // module record before anything else reads the record, and read again after.
 // Right after a table reset, when there is no previous code, the copy holds
 // previous code GIFD_LZW_NO_PREVIOUS and a next free code one below the first
@@ -159,7 +159,7 @@ static int16_t skip_data_blocks() {
 // end code stays undefined; a first code that is no root lies above the next
 // free code and fails as any such code does.
 struct lzw_registers {
-    size_t bits;  // code reader: accumulator and its bit count
+    gifd_word bits;  // code reader: accumulator and its bit count
     unsigned count, width;
     uint16_t mask;               // mask + 1 is the width limit
     unsigned limit;              // next free code at which the width grows or
@@ -258,8 +258,8 @@ static void lzw_start_table(lzw_registers &r, int clear_code) {
 // data ends before the code's last bit.
 static inline int lzw_next_code(lzw_registers &r) {
     if (r.count < r.width) {
-        if (r.in_end - r.in >= (ptrdiff_t)sizeof(size_t)) {
-            size_t word;
+        if (r.in_end - r.in >= (ptrdiff_t)sizeof(gifd_word)) {
+            gifd_word word;
             __builtin_memcpy(&word, r.in,
                              sizeof word);  // one load, also where memcpy is no builtin
             r.bits |= (word & REFILL_MASK) << r.count;
@@ -267,7 +267,7 @@ static inline int lzw_next_code(lzw_registers &r) {
             r.count += 8 * REFILL_BYTES;
         } else {
             for (; r.count < r.width && r.in < r.in_end; r.count += 8)
-                r.bits |= (size_t)*r.in++ << r.count;
+                r.bits |= (gifd_word)*r.in++ << r.count;
             if (r.count < r.width) {
                 lzw_flush(r);
                 int code = read_code();

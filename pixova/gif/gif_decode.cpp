@@ -141,9 +141,13 @@ static int16_t skip_data_blocks() {
 // lzw_load reads them again around the only calls out of the loop: read_code,
 // for a code that reaches past the buffered part of its sub-block
 // (lzw_next_code); the row builder, handed a string that completes the row or
-// belongs to a scaled row (lzw_draw_code); and skip_data_blocks at the end
-// code. The row builder writes row_fill and pixels_missing itself, so a
-// string reaches it only after a flush. The loop counts off hidden pixels in
+// belongs to a scaled row (lzw_draw_by_rows); and skip_data_blocks at the end
+// code. The inner loop (lzw_run) makes none of them: it stops instead, and
+// the image's loop makes the call. So the inner loop calls no function at
+// all, and where the board may pause the program inside a call (the web
+// page's board lets the browser run during long work), the code that makes
+// such pauses possible stays out of it. The row builder writes row_fill and
+// pixels_missing itself, so a string reaches it only after a flush. The loop counts off hidden pixels in
 // the module record (pixels_hidden), never the last of a run.
 // tests/gif/decoder_test.cpp works an example through, code by code: the
 // first case of code_cases, whose strings cross row ends.
@@ -170,7 +174,12 @@ struct lzw_registers {
     uint8_t *out;      // next pixel of the row buffer (block-copied rows)
     uint8_t *row_end;  // end of the row; out for other rows
     gifd_table *table;
+    int code;         // the code whose string waits for the row builder
+    unsigned length;  // and its length
 };
+
+// Why a step of the inner loop stopped it, or LZW_NEXT when it did not.
+enum lzw_step { LZW_NEXT, LZW_READ, LZW_DRAW, LZW_END, LZW_ERROR };
 
 // The one next free code at which adding an entry needs more than a write:
 // the last of the current width (mask), or past the end of a 12-bit table.
@@ -250,13 +259,13 @@ static void lzw_start_table(lzw_registers &r, int clear_code) {
     lzw_reset_table(r, clear_code);
 }
 
-// Next code. While a word's bytes of the sub-block wait in the buffer, the
-// accumulator takes REFILL_BYTES of them at once, otherwise what is left of
-// them one by one: loading ahead inside the sub-block changes nothing, since
-// the end code skips the rest of it anyway. A code that reaches into the next
-// sub-block or past the buffer goes to the byte-by-byte reader. -1 when the
-// data ends before the code's last bit.
-static inline int lzw_next_code(lzw_registers &r) {
+// Next code from the buffered part of the sub-block. While a word's bytes
+// of it wait in the buffer, the accumulator takes REFILL_BYTES of them at
+// once, otherwise what is left of them one by one: loading ahead inside the
+// sub-block changes nothing, since the end code skips the rest of it anyway.
+// -1 for a code that reaches into the next sub-block or past the buffer: the
+// byte-by-byte reader takes it (lzw_read_code), with the bits loaded so far.
+static inline int lzw_buffered_code(lzw_registers &r) {
     if (r.count < r.width) {
         if (r.in_end - r.in >= (ptrdiff_t)sizeof(gifd_word)) {
             gifd_word word;
@@ -268,17 +277,24 @@ static inline int lzw_next_code(lzw_registers &r) {
         } else {
             for (; r.count < r.width && r.in < r.in_end; r.count += 8)
                 r.bits |= (gifd_word)*r.in++ << r.count;
-            if (r.count < r.width) {
-                lzw_flush(r);
-                int code = read_code();
-                lzw_load(r);
-                return code;
-            }
+            if (r.count < r.width) return -1;
         }
     }
     int code = (int)(r.bits & r.mask);
     r.bits >>= r.width;
     r.count -= r.width;
+    return code;
+}
+
+// Next code, also one that reaches past the buffered part of its sub-block:
+// the byte-by-byte reader takes that one. -1 when the data ends before the
+// code's last bit.
+static int lzw_next_code(lzw_registers &r) {
+    int code = lzw_buffered_code(r);
+    if (code >= 0) return code;
+    lzw_flush(r);
+    code = read_code();
+    lzw_load(r);
     return code;
 }
 
@@ -333,41 +349,93 @@ static inline void lzw_walk(const gifd_table *t, int code, uint8_t *end, unsigne
     } while (left != 0);
 }
 
-// Draws a code's string. While the row goes on after it, the string is
-// written straight into the row buffer; while no screen row shows it, it is
-// only counted off. Otherwise the row builder counts off its hidden start,
-// and the rest goes through the decode stack to the row builder, which ends
-// the row (and takes every string of a scaled row): the walk, which runs from
-// the string's end, stops there. Once the image takes no more pixels, all
-// that come are hidden. Pixels no screen row shows thus cost a few steps per
-// code, however long the strings.
-static inline void lzw_draw_code(lzw_registers &r, int code, unsigned length) {
+// Draws a code's string where that needs no call out of the loop: while the
+// row goes on after it, the string is written straight into the row buffer;
+// while no screen row shows it, it is only counted off. Otherwise (false) it
+// is for the row builder. Once the image takes no more pixels, all that come
+// are hidden. Pixels no screen row shows thus cost a few steps per code,
+// however long the strings.
+static inline bool lzw_draw_in_loop(lzw_registers &r, int code, unsigned length) {
     if (r.out + length < r.row_end) {
         r.out += length;
         lzw_walk(r.table, code, r.out, length);
-        return;
+        return true;
     }
     if (length < gifd.pixels_hidden) {
         gifd.pixels_hidden -= length;
-        return;
+        return true;
     }
+    return false;
+}
+
+// Hands the waiting string to the row builder: it counts off the string's
+// hidden start, and the rest goes through the decode stack to the row
+// builder, which ends the row (and takes every string of a scaled row): the
+// walk, which runs from the string's end, stops there.
+static void lzw_draw_by_rows(lzw_registers &r) {
     lzw_flush(r);
-    unsigned shown = length - gifd_pass_hidden((uint16_t)length);
+    unsigned shown = r.length - gifd_pass_hidden((uint16_t)r.length);
     if (shown != 0) {
         uint8_t *end = gifd.decode_stack + GIFD_WALK_SLACK + GIFD_DECODE_STACK_SIZE;
-        lzw_walk(r.table, code, end, shown);
+        lzw_walk(r.table, r.code, end, shown);
         gifd_assemble_pixels(end - shown, (uint16_t)shown);
     }
     lzw_load(r);
 }
 
-// Decodes one image's data up to its end code and skips to its terminator.
-// -1 when the data breaks off or breaks the code rules. A code is in the table
-// when its length is not 0: a root, or an entry below the next free code.
-// Only the others need a closer look: the clear and end codes, and one equal
-// to the next free code, which stands for the previous string followed by its
-// own first pixel. The first code after a table reset must be a root and adds
-// no entry (see lzw_registers). A minimum code size outside 2..11 cannot be
+// Takes one code. A code is in the table when its length is not 0: a root,
+// or an entry below the next free code. Only the others need a closer look:
+// the clear and end codes, and one equal to the next free code, which stands
+// for the previous string followed by its own first pixel. The first code
+// after a table reset must be a root and adds no entry (see lzw_registers).
+// A string the loop cannot draw waits in the registers (LZW_DRAW), and the
+// code becomes the previous one once it is drawn.
+static inline lzw_step lzw_take_code(lzw_registers &r, int code, int clear_code) {
+    unsigned length = r.table->length[code];
+    if (length == 0) {
+        if (code == clear_code) {
+            lzw_reset_table(r, clear_code);
+            return LZW_NEXT;
+        }
+        if (code == clear_code + 1) return LZW_END;
+        if ((unsigned)code != r.next_free) return LZW_ERROR;
+        lzw_add_entry(r, code);
+        length = r.table->length[code];
+    } else {
+        lzw_add_entry(r, code);
+    }
+    if (!lzw_draw_in_loop(r, code, length)) {
+        r.code = code;
+        r.length = length;
+        return LZW_DRAW;
+    }
+    r.previous = code;
+    return LZW_NEXT;
+}
+
+// The inner loop: takes the code given, then those of the buffered part of
+// the sub-block, until one needs a call out of the loop; says why it
+// stopped. A function of its own, so that no function it is folded into
+// calls out from it. It works on a local copy of the registers: the
+// caller's are in memory, which every pixel written might alias.
+__attribute__((noinline)) static lzw_step lzw_run(lzw_registers &registers, int code,
+                                                  int clear_code) {
+    lzw_registers r = registers;
+    lzw_step step;
+    while ((step = lzw_take_code(r, code, clear_code)) == LZW_NEXT) {
+        code = lzw_buffered_code(r);
+        if (code < 0) {
+            step = LZW_READ;
+            break;
+        }
+    }
+    registers = r;
+    return step;
+}
+
+// Decodes one image's data up to its end code and skips to its terminator:
+// the inner loop, and the call out it stopped for. -1 when the data breaks
+// off or breaks the code rules. A minimum code size outside 2..11 cannot be
 // decoded within the 12-bit tables and is a data error too.
 static int16_t lzw_decode_image(int min_code_size) {
     if (min_code_size < MIN_CODE_SIZE_LOW || min_code_size > MIN_CODE_SIZE_HIGH) return -1;
@@ -382,24 +450,16 @@ static int16_t lzw_decode_image(int min_code_size) {
     for (;;) {
         int code = lzw_next_code(r);
         if (code < 0) return -1;
-        unsigned length = r.table->length[code];
-        if (length == 0) {
-            if (code == clear_code) {
-                lzw_reset_table(r, clear_code);
-                continue;
-            }
-            if (code == clear_code + 1) {
-                lzw_flush(r);
-                return skip_data_blocks();
-            }
-            if ((unsigned)code != r.next_free) return -1;
-            lzw_add_entry(r, code);
-            length = r.table->length[code];
-        } else {
-            lzw_add_entry(r, code);
+        lzw_step step = lzw_run(r, code, clear_code);
+        if (step == LZW_DRAW) {
+            lzw_draw_by_rows(r);
+            r.previous = r.code;
+        } else if (step == LZW_END) {
+            lzw_flush(r);
+            return skip_data_blocks();
+        } else if (step == LZW_ERROR) {
+            return -1;
         }
-        lzw_draw_code(r, code, length);
-        r.previous = code;
     }
 }
 

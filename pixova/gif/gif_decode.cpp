@@ -99,6 +99,7 @@ static int next_data_byte() {
     return byte < 0 ? PAST_END_BYTE : byte;
 }
 
+#ifdef PC_DOS
 // Next code of the current width, least significant bit first, with data
 // bytes loaded one at a time as bits are needed; -1 when the data ends before
 // the code's last bit.
@@ -115,6 +116,24 @@ static int read_code() {
     gifd.bit_count = (uint16_t)(count - width);
     return (int)(bits & ((1u << width) - 1));
 }
+#else
+// Loads data bytes one at a time into the accumulator, above the bits it
+// holds (least significant bit first), until it holds a code of the current
+// width; false when the data ends before the code's last bit.
+static bool read_code_bits() {
+    gifd_word bits = gifd.bit_buffer;
+    unsigned count = gifd.bit_count, width = gifd.code_width;
+    while (count < width) {
+        int byte = next_data_byte();
+        if (byte < 0) return false;
+        bits |= (gifd_word)byte << count;
+        count += 8;
+    }
+    gifd.bit_buffer = bits;
+    gifd.bit_count = (uint16_t)count;
+    return true;
+}
+#endif
 
 // Skips the rest of the image data up to its terminator; -1 at end of file.
 static int16_t skip_data_blocks() {
@@ -138,16 +157,20 @@ static int16_t skip_data_blocks() {
 //                                         (after a reset in the form below)
 //   row_fill, pixels_missing              r.out, r.row_end (block-copied rows)
 // lzw_start_table loads them for each image; lzw_flush writes them back and
-// lzw_load reads them again around the only calls out of the loop: read_code,
-// for a code that reaches past the buffered part of its sub-block
-// (lzw_next_code); the row builder, handed a string that completes the row or
-// belongs to a scaled row (lzw_draw_by_rows); and skip_data_blocks at the end
-// code. The inner loop (lzw_run) makes none of them: it stops instead, and
-// the image's loop makes the call. So the inner loop calls no function at
-// all, and where the board may pause the program inside a call (the web
-// page's board lets the browser run during long work), the code that makes
-// such pauses possible stays out of it. The row builder writes row_fill and
-// pixels_missing itself, so a string reaches it only after a flush. The loop counts off hidden pixels in
+// lzw_load reads them again around the only calls out of the loop: the
+// byte-by-byte code reader, for a code that reaches past the buffered part
+// of its sub-block; the row builder, handed a string that completes the row
+// or belongs to a scaled row; and skip_data_blocks at the end code. The row
+// builder writes row_fill and pixels_missing itself, so a string reaches it
+// only after a flush.
+//
+// The loop comes in two forms. In the DOS build it makes the calls out
+// itself. Elsewhere the board may pause the program inside a call (the web
+// page's board lets the browser run during long work, through Asyncify,
+// which then instruments every function on the way, hot loops too): there
+// an inner loop in a function of its own, which calls nothing, stops for
+// them, and the image's loop makes the call and starts it again. The DOS
+// build keeps its one loop, whose registers the 386 holds best. The loop counts off hidden pixels in
 // the module record (pixels_hidden), never the last of a run.
 // tests/gif/decoder_test.cpp works an example through, code by code: the
 // first case of code_cases, whose strings cross row ends.
@@ -174,12 +197,9 @@ struct lzw_registers {
     uint8_t *out;      // next pixel of the row buffer (block-copied rows)
     uint8_t *row_end;  // end of the row; out for other rows
     gifd_table *table;
-    int code;         // the code whose string waits for the row builder
-    unsigned length;  // and its length
+    int code;         // where the inner loop stops for the row builder: the
+    unsigned length;  // code whose string waits, and its length
 };
-
-// Why a step of the inner loop stopped it, or LZW_NEXT when it did not.
-enum lzw_step { LZW_NEXT, LZW_READ, LZW_DRAW, LZW_END, LZW_ERROR };
 
 // The one next free code at which adding an entry needs more than a write:
 // the last of the current width (mask), or past the end of a 12-bit table.
@@ -259,12 +279,46 @@ static void lzw_start_table(lzw_registers &r, int clear_code) {
     lzw_reset_table(r, clear_code);
 }
 
+#ifdef PC_DOS
+// Next code. While a word's bytes of the sub-block wait in the buffer, the
+// accumulator takes REFILL_BYTES of them at once, otherwise what is left of
+// them one by one: loading ahead inside the sub-block changes nothing, since
+// the end code skips the rest of it anyway. A code that reaches into the next
+// sub-block or past the buffer goes to the byte-by-byte reader. -1 when the
+// data ends before the code's last bit.
+static inline int lzw_next_code(lzw_registers &r) {
+    if (r.count < r.width) {
+        if (r.in_end - r.in >= (ptrdiff_t)sizeof(gifd_word)) {
+            gifd_word word;
+            __builtin_memcpy(&word, r.in,
+                             sizeof word);  // one load, also where memcpy is no builtin
+            r.bits |= (word & REFILL_MASK) << r.count;
+            r.in += REFILL_BYTES;
+            r.count += 8 * REFILL_BYTES;
+        } else {
+            for (; r.count < r.width && r.in < r.in_end; r.count += 8)
+                r.bits |= (gifd_word)*r.in++ << r.count;
+            if (r.count < r.width) {
+                lzw_flush(r);
+                int code = read_code();
+                lzw_load(r);
+                return code;
+            }
+        }
+    }
+    int code = (int)(r.bits & r.mask);
+    r.bits >>= r.width;
+    r.count -= r.width;
+    return code;
+}
+#else
 // Next code from the buffered part of the sub-block. While a word's bytes
 // of it wait in the buffer, the accumulator takes REFILL_BYTES of them at
 // once, otherwise what is left of them one by one: loading ahead inside the
 // sub-block changes nothing, since the end code skips the rest of it anyway.
 // -1 for a code that reaches into the next sub-block or past the buffer: the
-// byte-by-byte reader takes it (lzw_read_code), with the bits loaded so far.
+// byte-by-byte reader loads its bits (lzw_read_bits), the bits loaded so far
+// kept.
 static inline int lzw_buffered_code(lzw_registers &r) {
     if (r.count < r.width) {
         if (r.in_end - r.in >= (ptrdiff_t)sizeof(gifd_word)) {
@@ -286,17 +340,16 @@ static inline int lzw_buffered_code(lzw_registers &r) {
     return code;
 }
 
-// Next code, also one that reaches past the buffered part of its sub-block:
-// the byte-by-byte reader takes that one. -1 when the data ends before the
-// code's last bit.
-static int lzw_next_code(lzw_registers &r) {
-    int code = lzw_buffered_code(r);
-    if (code >= 0) return code;
+// The bits of a code that reaches past the buffered part of its sub-block,
+// from the byte-by-byte reader; false when the data ends before its last
+// bit.
+static bool lzw_read_bits(lzw_registers &r) {
     lzw_flush(r);
-    code = read_code();
+    bool read = read_code_bits();
     lzw_load(r);
-    return code;
+    return read;
 }
+#endif
 
 // Adds the previous code's string followed by the first pixel of code's
 // string at the next free code. The new entry's first pixel is written first,
@@ -349,6 +402,77 @@ static inline void lzw_walk(const gifd_table *t, int code, uint8_t *end, unsigne
     } while (left != 0);
 }
 
+#ifdef PC_DOS
+// Draws a code's string. While the row goes on after it, the string is
+// written straight into the row buffer; while no screen row shows it, it is
+// only counted off. Otherwise the row builder counts off its hidden start,
+// and the rest goes through the decode stack to the row builder, which ends
+// the row (and takes every string of a scaled row): the walk, which runs from
+// the string's end, stops there. Once the image takes no more pixels, all
+// that come are hidden. Pixels no screen row shows thus cost a few steps per
+// code, however long the strings.
+static inline void lzw_draw_code(lzw_registers &r, int code, unsigned length) {
+    if (r.out + length < r.row_end) {
+        r.out += length;
+        lzw_walk(r.table, code, r.out, length);
+        return;
+    }
+    if (length < gifd.pixels_hidden) {
+        gifd.pixels_hidden -= length;
+        return;
+    }
+    lzw_flush(r);
+    unsigned shown = length - gifd_pass_hidden((uint16_t)length);
+    if (shown != 0) {
+        uint8_t *end = gifd.decode_stack + GIFD_WALK_SLACK + GIFD_DECODE_STACK_SIZE;
+        lzw_walk(r.table, code, end, shown);
+        gifd_assemble_pixels(end - shown, (uint16_t)shown);
+    }
+    lzw_load(r);
+}
+
+// Decodes one image's data up to its end code and skips to its terminator.
+// -1 when the data breaks off or breaks the code rules. A code is in the table
+// when its length is not 0: a root, or an entry below the next free code.
+// Only the others need a closer look: the clear and end codes, and one equal
+// to the next free code, which stands for the previous string followed by its
+// own first pixel. The first code after a table reset must be a root and adds
+// no entry (see lzw_registers). A minimum code size outside 2..11 cannot be
+// decoded within the 12-bit tables and is a data error too.
+static int16_t lzw_decode_image(int min_code_size) {
+    if (min_code_size < MIN_CODE_SIZE_LOW || min_code_size > MIN_CODE_SIZE_HIGH) return -1;
+    gifd.min_code_size = (uint8_t)min_code_size;
+    int clear_code = gifd.clear_code = (uint16_t)(1 << min_code_size);
+    gifd.end_code = (uint16_t)(clear_code + 1);
+    gifd.bit_buffer = 0;
+    gifd.bit_count = 0;
+    gifd_start_rows();
+    lzw_registers r;
+    lzw_start_table(r, clear_code);
+    for (;;) {
+        int code = lzw_next_code(r);
+        if (code < 0) return -1;
+        unsigned length = r.table->length[code];
+        if (length == 0) {
+            if (code == clear_code) {
+                lzw_reset_table(r, clear_code);
+                continue;
+            }
+            if (code == clear_code + 1) {
+                lzw_flush(r);
+                return skip_data_blocks();
+            }
+            if ((unsigned)code != r.next_free) return -1;
+            lzw_add_entry(r, code);
+            length = r.table->length[code];
+        } else {
+            lzw_add_entry(r, code);
+        }
+        lzw_draw_code(r, code, length);
+        r.previous = code;
+    }
+}
+#else
 // Draws a code's string where that needs no call out of the loop: while the
 // row goes on after it, the string is written straight into the row buffer;
 // while no screen row shows it, it is only counted off. Otherwise (false) it
@@ -368,10 +492,10 @@ static inline bool lzw_draw_in_loop(lzw_registers &r, int code, unsigned length)
     return false;
 }
 
-// Hands the waiting string to the row builder: it counts off the string's
-// hidden start, and the rest goes through the decode stack to the row
-// builder, which ends the row (and takes every string of a scaled row): the
-// walk, which runs from the string's end, stops there.
+// Hands the string waiting in the registers to the row builder: it counts
+// off the string's hidden start, and the rest goes through the decode stack
+// to the row builder, which ends the row (and takes every string of a scaled
+// row): the walk, which runs from the string's end, stops there.
 static void lzw_draw_by_rows(lzw_registers &r) {
     lzw_flush(r);
     unsigned shown = r.length - gifd_pass_hidden((uint16_t)r.length);
@@ -383,58 +507,57 @@ static void lzw_draw_by_rows(lzw_registers &r) {
     lzw_load(r);
 }
 
-// Takes one code. A code is in the table when its length is not 0: a root,
-// or an entry below the next free code. Only the others need a closer look:
-// the clear and end codes, and one equal to the next free code, which stands
-// for the previous string followed by its own first pixel. The first code
-// after a table reset must be a root and adds no entry (see lzw_registers).
-// A string the loop cannot draw waits in the registers (LZW_DRAW), and the
-// code becomes the previous one once it is drawn.
-static inline lzw_step lzw_take_code(lzw_registers &r, int code, int clear_code) {
-    unsigned length = r.table->length[code];
-    if (length == 0) {
-        if (code == clear_code) {
-            lzw_reset_table(r, clear_code);
-            return LZW_NEXT;
+// Why the inner loop stopped: for a call out, at the end code, or at a data
+// error.
+enum lzw_stop { LZW_READ, LZW_DRAW, LZW_END, LZW_ERROR };
+
+// The codes, one after the other, until the end code, a data error or a
+// call out. A code is in the table when its
+// length is not 0: a root, or an entry below the next free code. Only the
+// others need a closer look: the clear and end codes, and one equal to the
+// next free code, which stands for the previous string followed by its own
+// first pixel. The first code after a table reset must be a root and adds no
+// entry (see lzw_registers). A string for the row builder waits in the
+// registers (r.code, r.length) while the loop is stopped for it; its code
+// becomes the previous one once it is drawn.
+static inline lzw_stop lzw_codes(lzw_registers &r, int clear_code) {
+    for (;;) {
+        int code = lzw_buffered_code(r);
+        if (code < 0) return LZW_READ;
+        unsigned length = r.table->length[code];
+        if (length == 0) {
+            if (code == clear_code) {
+                lzw_reset_table(r, clear_code);
+                continue;
+            }
+            if (code == clear_code + 1) return LZW_END;
+            if ((unsigned)code != r.next_free) return LZW_ERROR;
+            lzw_add_entry(r, code);
+            length = r.table->length[code];
+        } else {
+            lzw_add_entry(r, code);
         }
-        if (code == clear_code + 1) return LZW_END;
-        if ((unsigned)code != r.next_free) return LZW_ERROR;
-        lzw_add_entry(r, code);
-        length = r.table->length[code];
-    } else {
-        lzw_add_entry(r, code);
+        if (!lzw_draw_in_loop(r, code, length)) {
+            r.code = code;
+            r.length = length;
+            return LZW_DRAW;
+        }
+        r.previous = code;
     }
-    if (!lzw_draw_in_loop(r, code, length)) {
-        r.code = code;
-        r.length = length;
-        return LZW_DRAW;
-    }
-    r.previous = code;
-    return LZW_NEXT;
 }
 
-// The inner loop: takes the code given, then those of the buffered part of
-// the sub-block, until one needs a call out of the loop; says why it
-// stopped. A function of its own, so that no function it is folded into
-// calls out from it. It works on a local copy of the registers: the
-// caller's are in memory, which every pixel written might alias.
-__attribute__((noinline)) static lzw_step lzw_run(lzw_registers &registers, int code,
-                                                  int clear_code) {
+// The inner loop, a function that calls none, on a local copy of the
+// registers: the caller's are in memory, which every pixel written might
+// alias.
+__attribute__((noinline)) static lzw_stop lzw_run(lzw_registers &registers, int clear_code) {
     lzw_registers r = registers;
-    lzw_step step;
-    while ((step = lzw_take_code(r, code, clear_code)) == LZW_NEXT) {
-        code = lzw_buffered_code(r);
-        if (code < 0) {
-            step = LZW_READ;
-            break;
-        }
-    }
+    lzw_stop stop = lzw_codes(r, clear_code);
     registers = r;
-    return step;
+    return stop;
 }
 
 // Decodes one image's data up to its end code and skips to its terminator:
-// the inner loop, and the call out it stopped for. -1 when the data breaks
+// the inner loop, and the calls out it stops for. -1 when the data breaks
 // off or breaks the code rules. A minimum code size outside 2..11 cannot be
 // decoded within the 12-bit tables and is a data error too.
 static int16_t lzw_decode_image(int min_code_size) {
@@ -448,20 +571,21 @@ static int16_t lzw_decode_image(int min_code_size) {
     lzw_registers r;
     lzw_start_table(r, clear_code);
     for (;;) {
-        int code = lzw_next_code(r);
-        if (code < 0) return -1;
-        lzw_step step = lzw_run(r, code, clear_code);
-        if (step == LZW_DRAW) {
+        lzw_stop stop = lzw_run(r, clear_code);
+        if (stop == LZW_READ) {
+            if (!lzw_read_bits(r)) return -1;
+        } else if (stop == LZW_DRAW) {
             lzw_draw_by_rows(r);
             r.previous = r.code;
-        } else if (step == LZW_END) {
+        } else if (stop == LZW_END) {
             lzw_flush(r);
             return skip_data_blocks();
-        } else if (step == LZW_ERROR) {
+        } else {
             return -1;
         }
     }
 }
+#endif
 
 // ---- Blocks -----------------------------------------------------------------
 

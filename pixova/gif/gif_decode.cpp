@@ -164,14 +164,17 @@ static int16_t skip_data_blocks() {
 // builder writes row_fill and pixels_missing itself, so a string reaches it
 // only after a flush.
 //
+// The loop counts off hidden pixels in the module record (pixels_hidden),
+// never the last of a run.
+//
 // The loop comes in two forms. In the DOS build it makes the calls out
-// itself. Elsewhere the board may pause the program inside a call (the web
-// page's board lets the browser run during long work, through Asyncify,
-// which then instruments every function on the way, hot loops too): there
-// an inner loop in a function of its own, which calls nothing, stops for
-// them, and the image's loop makes the call and starts it again. The DOS
-// build keeps its one loop, whose registers the 386 holds best. The loop counts off hidden pixels in
-// the module record (pixels_hidden), never the last of a run.
+// itself: one loop, which the 386 runs fastest (split as below, it took 11%
+// more instructions a pixel). Elsewhere the board may pause the program
+// inside a call (the web page's board lets the browser run during long
+// work, through Asyncify, which then instruments every function on the way,
+// hot loops too): there an inner loop in a function of its own, which calls
+// nothing, stops for them, and the image's loop makes the call and starts
+// it again.
 // tests/gif/decoder_test.cpp works an example through, code by code: the
 // first case of code_cases, whose strings cross row ends.
 
@@ -512,14 +515,14 @@ static void lzw_draw_by_rows(lzw_registers &r) {
 enum lzw_stop { LZW_READ, LZW_DRAW, LZW_END, LZW_ERROR };
 
 // The codes, one after the other, until the end code, a data error or a
-// call out. A code is in the table when its
-// length is not 0: a root, or an entry below the next free code. Only the
-// others need a closer look: the clear and end codes, and one equal to the
-// next free code, which stands for the previous string followed by its own
-// first pixel. The first code after a table reset must be a root and adds no
-// entry (see lzw_registers). A string for the row builder waits in the
-// registers (r.code, r.length) while the loop is stopped for it; its code
-// becomes the previous one once it is drawn.
+// call out. A code is in the table when its length is not 0: a root, or an
+// entry below the next free code. Only the others need a closer look: the
+// clear and end codes, and one equal to the next free code, which stands for
+// the previous string followed by its own first pixel. The first code after
+// a table reset must be a root and adds no entry (see lzw_registers). A
+// string for the row builder waits in the registers (r.code, r.length) while
+// the loop is stopped for it; its code becomes the previous one once it is
+// drawn.
 static inline lzw_stop lzw_codes(lzw_registers &r, int clear_code) {
     for (;;) {
         int code = lzw_buffered_code(r);

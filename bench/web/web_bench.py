@@ -14,7 +14,9 @@
   and the shows after it;
 - view: VELMORA's text view with Down held for 3 s: frames the view looked at
   its keys, and screens presented, a second (the target is 70, a line a frame);
-- weight: the site's files compressed (gzip -9), the programs and the page.
+- weight: the site's files compressed (gzip -9): the programs and the
+  page, and what the page fetched by the demo's first picture (the
+  browser's list of the resources it loaded), the examples apart.
 
 Usage: web_bench.py SITE HOST_DIR [ROUNDS] [decode]  (decode: the decode figures only)
 """
@@ -27,6 +29,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'web'))
 import check_web  # noqa: E402  (the test's server, browser and page helpers)
@@ -158,12 +161,28 @@ def view_rates(page, work):
     return (after[0] - before[0]) / seconds, (after[1] - before[1]) / seconds
 
 
+def packed(site, name):
+    return len(gzip.compress(open(os.path.join(site, name), 'rb').read(), 9))
+
+
 def weight(site):
-    def packed(name):
-        return len(gzip.compress(open(os.path.join(site, name), 'rb').read(), 9))
-    programs = sum(packed(n) for n in ('pixova.js', 'pixova.wasm', 'velmora.js', 'velmora.wasm'))
-    page = sum(packed(n) for n in ('index.html', 'page.css', 'board.js', 'page.js'))
+    programs = sum(packed(site, n) for n in ('pixova.js', 'pixova.wasm', 'velmora.js', 'velmora.wasm'))
+    page = sum(packed(site, n) for n in ('index.html', 'page.css', 'board.js', 'page.js'))
     return programs, page
+
+
+# The site's files the page has fetched so far, the page itself first.
+FETCHED = ("[location.pathname, "
+           "...performance.getEntriesByType('resource').map(e => new URL(e.name).pathname)]")
+
+
+def start_weight(page, site):
+    """What the page fetched by the demo's first picture, compressed: the
+    examples (demo pictures, art) and the rest."""
+    names = sorted(set(urllib.parse.unquote(p).lstrip('/') for p in page.js(FETCHED)))
+    examples = sum(packed(site, n) for n in names if n.startswith('examples/'))
+    rest = sum(packed(site, n) for n in names if not n.startswith('examples/'))
+    return names, examples, rest
 
 
 def main():
@@ -183,6 +202,7 @@ def main():
         on_page, on_host = decode_times(page, folders, rounds)
         if not decode_only:
             loads = [load_time(page) for _ in range(rounds)]
+            fetched, examples, start_files = start_weight(page, site)
             first, later = show_starts(page, produced, rounds)
             looks, presents = view_rates(page, work)
     finally:
@@ -201,6 +221,9 @@ def main():
           f'later shows median {median(later):.2f} ms (max {max(later):.2f}, {len(later)} shows)')
     print(f'weight (gzip -9): programs {programs / 1024:.0f} KiB, page {page_files / 1024:.1f} KiB, '
           f'together {(programs + page_files) / 1024:.0f} KiB')
+    print(f'fetched by the demo\'s first picture (gzip -9): {start_files / 1024:.0f} KiB, '
+          f'the examples another {examples / 1024:.0f} KiB ({len(fetched)} files: '
+          f'{", ".join(n for n in fetched if not n.startswith("examples/"))} and the examples)')
 
 
 if __name__ == '__main__':

@@ -3,19 +3,24 @@
 
 - load: from the page's navigation to the demo's first picture on the canvas
   (the program waits for its key), the demo made on the page first;
-- decode: a 1024x768 picture, a produced program's whole run headless
-  (display=none, Escape scripted: board start-up, mode set, decode, exit),
-  in the page (from its start, the module loaded) and on the host board (the
-  same program in its own process, from exec to exit);
+- decode: produced programs' whole runs headless (display=none, Escape
+  scripted: board start-up, mode set, decode, exit), in the page (from its
+  start, the module loaded) and on the host board (the same program in its
+  own process, from exec to exit), page and host alternating, round after
+  round; the picture-dependent part of a 1024x768 and a 1600x1200 picture is
+  its run less that of a 16x16 picture;
 - show start: from the page asking for a show to the program's start (its
   module made, its files in place), the first show after the page's load
   and the shows after it;
 - view: VELMORA's text view with Down held for 3 s: frames the view looked at
   its keys, and screens presented, a second (the target is 70, a line a frame);
-- weight: the site's files compressed (gzip -9), the programs and the page.
+- weight: the site's files compressed (gzip -9): the programs and the
+  page, and what the page fetched by the demo's first picture (the
+  browser's list of the resources it loaded), the examples apart.
 
-Usage: web_bench.py SITE HOST_DIR [ROUNDS]
+Usage: web_bench.py SITE HOST_DIR [ROUNDS] [decode]  (decode: the decode figures only)
 """
+import base64
 import gzip
 import os
 import shutil
@@ -24,17 +29,30 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'web'))
 import check_web  # noqa: E402  (the test's server, browser and page helpers)
 
-PICTURE = (1024, 768)
+# The pictures decoded: the first one's run is the part of every run that
+# does not depend on the picture; the show-start figures use the second.
+PICTURES = ((16, 16), (1024, 768), (1600, 1200))
 
 
-def make_picture(path):
-    """A seeded 1024x768 GIF of 256 colours, as photographs and renders give."""
-    subprocess.run(['convert', '-seed', '7', '-size', '%dx%d' % PICTURE, 'plasma:', '-colors', '256',
+def make_picture(path, size):
+    """A seeded GIF of 256 colours, as photographs and renders give."""
+    subprocess.run(['convert', '-seed', '7', '-size', '%dx%d' % size, 'plasma:', '-colors', '256',
                     path], check=True)
+
+
+def make_program(host, work, size):
+    """The program the host maker produces from a picture of that size."""
+    folder = os.path.join(work, '%dx%d' % size)
+    os.mkdir(folder)
+    make_picture(os.path.join(folder, 'BIG.GIF'), size)
+    subprocess.run([os.path.join(host, 'pixova'), 'BIG.GIF'], cwd=folder, check=True,
+                   stdout=subprocess.DEVNULL, env=dict(os.environ, PCBOARD='display=none'))
+    return folder
 
 
 def load_time(page):
@@ -45,15 +63,15 @@ def load_time(page):
 
 # The program's bytes, kept on the page for the shows: made once, so that
 # no collection of the strings that carry them falls into a show.
-KEEP_PROGRAM = "window.benchProgram = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0))"
+KEEP_PROGRAM = "window[arguments[1]] = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0))"
 
 
-def keep_program(page, picture):
-    page.driver.execute_script(KEEP_PROGRAM, __import__('base64').b64encode(picture).decode())
+def keep_program(page, picture, name='benchProgram'):
+    page.driver.execute_script(KEEP_PROGRAM, base64.b64encode(picture).decode(), name)
 
 
-def page_decode(page):
-    page.js('void page.show("BIG.EXE", window.benchProgram, "display=none keys=esc")')
+def page_decode(page, name):
+    page.js('void page.show("BIG.EXE", window[arguments[0]], "display=none keys=esc")', name)
     page.wait_for('Board.state.exitCode !== null', 'the program to end')
     return page.js('Board.state.exitMs - Board.state.startMs')
 
@@ -85,6 +103,44 @@ def host_decode(program, folder):
     return (time.perf_counter() - start) * 1000
 
 
+def decode_times(page, folders, rounds):
+    """Each picture's runs on the page and on the host, ROUNDS of each; the
+    pictures and the two sides alternate, so that a busy spell of the
+    machine falls on all of them."""
+    page.open('#quiet')
+    names = []
+    for index, folder in enumerate(folders):
+        names.append(f'benchProgram{index}')
+        keep_program(page, open(os.path.join(folder, 'BIG.EXE'), 'rb').read(), names[-1])
+    on_page = [[] for _ in folders]
+    on_host = [[] for _ in folders]
+    for _ in range(rounds):
+        for index, folder in enumerate(folders):
+            on_page[index].append(page_decode(page, names[index]))
+            on_host[index].append(host_decode(os.path.join(folder, 'BIG.EXE'), folder))
+    return on_page, on_host
+
+
+def print_decodes(on_page, on_host, rounds):
+    """Whole runs, and the picture-dependent part of each bigger picture:
+    its minimum less the smallest picture's, its median less that one's."""
+    median = statistics.median
+    print(f'headless runs, page and host process (min / median of {rounds}, ms):')
+    for (width, height), page_runs, host_runs in zip(PICTURES, on_page, on_host):
+        print(f'  {width}x{height}: page {min(page_runs):.1f} / {median(page_runs):.1f}, '
+              f'host {min(host_runs):.1f} / {median(host_runs):.1f}')
+    print('picture-dependent part (the run less the 16x16 run, min / median, ms):')
+    for index in range(1, len(PICTURES)):
+        width, height = PICTURES[index]
+        page_min = min(on_page[index]) - min(on_page[0])
+        page_median = median(on_page[index]) - median(on_page[0])
+        host_min = min(on_host[index]) - min(on_host[0])
+        host_median = median(on_host[index]) - median(on_host[0])
+        print(f'  {width}x{height}: page {page_min:.1f} / {page_median:.1f}, '
+              f'host {host_min:.1f} / {host_median:.1f}, '
+              f'ratio {page_min / host_min:.2f} / {page_median / host_median:.2f}')
+
+
 def view_rates(page, work):
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.keys import Keys
@@ -105,56 +161,69 @@ def view_rates(page, work):
     return (after[0] - before[0]) / seconds, (after[1] - before[1]) / seconds
 
 
+def packed(site, name):
+    return len(gzip.compress(open(os.path.join(site, name), 'rb').read(), 9))
+
+
 def weight(site):
-    def packed(name):
-        return len(gzip.compress(open(os.path.join(site, name), 'rb').read(), 9))
-    programs = sum(packed(n) for n in ('pixova.js', 'pixova.wasm', 'velmora.js', 'velmora.wasm'))
-    page = sum(packed(n) for n in ('index.html', 'page.css', 'board.js', 'page.js'))
+    programs = sum(packed(site, n) for n in ('pixova.js', 'pixova.wasm', 'velmora.js', 'velmora.wasm'))
+    page = sum(packed(site, n) for n in ('index.html', 'page.css', 'board.js', 'page.js'))
     return programs, page
+
+
+# The site's files the page has fetched so far, the page itself first.
+FETCHED = ("[location.pathname, "
+           "...performance.getEntriesByType('resource').map(e => new URL(e.name).pathname)]")
+
+
+def start_weight(page, site):
+    """What the page fetched by the demo's first picture, compressed: the
+    examples (demo pictures, art) and the rest."""
+    names = sorted(set(urllib.parse.unquote(p).lstrip('/') for p in page.js(FETCHED)))
+    examples = sum(packed(site, n) for n in names if n.startswith('examples/'))
+    rest = sum(packed(site, n) for n in names if not n.startswith('examples/'))
+    return names, examples, rest
 
 
 def main():
     site, host = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    decode_only = sys.argv[4:] == ['decode']
     work = tempfile.mkdtemp(prefix='webbench')
-    folder = os.path.join(work, 'big')
-    os.mkdir(folder)
-    make_picture(os.path.join(folder, 'BIG.GIF'))
-    subprocess.run([os.path.join(host, 'pixova'), 'BIG.GIF'], cwd=folder, check=True,
-                   stdout=subprocess.DEVNULL, env=dict(os.environ, PCBOARD='display=none'))
     # The page shows the program the DOS maker would write: its container is
     # what matters, and the host maker writes the same one.
-    produced = open(os.path.join(folder, 'BIG.EXE'), 'rb').read()
+    folders = [make_program(host, work, size) for size in PICTURES]
+    produced = open(os.path.join(folders[1], 'BIG.EXE'), 'rb').read()
 
     origin = check_web.serve(site)
     driver = check_web.start_browser(os.path.join(work, 'profile'))
     try:
         page = check_web.Page(driver, origin)
-        loads = [load_time(page) for _ in range(rounds)]
-        page.open('#quiet')
-        keep_program(page, produced)
-        on_page, on_host = [], []
-        for _ in range(rounds):
-            on_page.append(page_decode(page))
-            on_host.append(host_decode(os.path.join(folder, 'BIG.EXE'), folder))
-        first, later = show_starts(page, produced, rounds)
-        looks, presents = view_rates(page, work)
+        on_page, on_host = decode_times(page, folders, rounds)
+        if not decode_only:
+            loads = [load_time(page) for _ in range(rounds)]
+            fetched, examples, start_files = start_weight(page, site)
+            first, later = show_starts(page, produced, rounds)
+            looks, presents = view_rates(page, work)
     finally:
         driver.quit()
         shutil.rmtree(work, ignore_errors=True)
+    print_decodes(on_page, on_host, rounds)
+    if decode_only:
+        return
     programs, page_files = weight(site)
     median = statistics.median
     print(f'load to the demo\'s first picture: median {median(loads):.0f} ms '
           f'(min {min(loads):.0f}, {rounds} loads)')
-    print(f'1024x768 picture, headless run: page {median(on_page):.1f} ms, '
-          f'host process {median(on_host):.1f} ms, ratio {median(on_page) / median(on_host):.2f} '
-          f'(medians of {rounds})')
     print(f'text view, Down held: {looks:.1f} frames a second looked at, '
           f'{presents:.1f} screens a second presented')
     print(f'show start: first after the load median {median(first):.1f} ms (max {max(first):.1f}), '
           f'later shows median {median(later):.2f} ms (max {max(later):.2f}, {len(later)} shows)')
     print(f'weight (gzip -9): programs {programs / 1024:.0f} KiB, page {page_files / 1024:.1f} KiB, '
           f'together {(programs + page_files) / 1024:.0f} KiB')
+    print(f'fetched by the demo\'s first picture (gzip -9): {start_files / 1024:.0f} KiB, '
+          f'the examples another {examples / 1024:.0f} KiB ({len(fetched)} files: '
+          f'{", ".join(n for n in fetched if not n.startswith("examples/"))} and the examples)')
 
 
 if __name__ == '__main__':

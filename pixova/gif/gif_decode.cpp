@@ -19,11 +19,11 @@ enum {
     PAST_END_BYTE = 0xFF,
 };
 
-// Code bytes one refill adds to the accumulator: a machine word's worth, less
+// Code bytes one refill adds to the accumulator: a decoder word's worth, less
 // room for the 11 bits at most that it still holds (6 bytes in 64 bits, 2 in
-// 32), taken little-endian as the codes are packed.
-static const unsigned REFILL_BYTES = sizeof(size_t) - 2;
-static const size_t REFILL_MASK = ((size_t)1 << (8 * REFILL_BYTES)) - 1;
+// the DOS build's 32), taken little-endian as the codes are packed.
+static const unsigned REFILL_BYTES = sizeof(gifd_word) - 2;
+static const gifd_word REFILL_MASK = ((gifd_word)1 << (8 * REFILL_BYTES)) - 1;
 
 static const char SIGNATURE[] = "GIF";
 static const int SIGNATURE_SIZE = 3;
@@ -99,22 +99,41 @@ static int next_data_byte() {
     return byte < 0 ? PAST_END_BYTE : byte;
 }
 
+#ifdef PC_DOS
 // Next code of the current width, least significant bit first, with data
 // bytes loaded one at a time as bits are needed; -1 when the data ends before
 // the code's last bit.
 static int read_code() {
-    size_t bits = gifd.bit_buffer;
+    gifd_word bits = gifd.bit_buffer;
     unsigned count = gifd.bit_count, width = gifd.code_width;
     while (count < width) {
         int byte = next_data_byte();
         if (byte < 0) return -1;
-        bits |= (size_t)byte << count;
+        bits |= (gifd_word)byte << count;
         count += 8;
     }
     gifd.bit_buffer = bits >> width;
     gifd.bit_count = (uint16_t)(count - width);
     return (int)(bits & ((1u << width) - 1));
 }
+#else
+// Loads data bytes one at a time into the accumulator, above the bits it
+// holds (least significant bit first), until it holds a code of the current
+// width; false when the data ends before the code's last bit.
+static bool read_code_bits() {
+    gifd_word bits = gifd.bit_buffer;
+    unsigned count = gifd.bit_count, width = gifd.code_width;
+    while (count < width) {
+        int byte = next_data_byte();
+        if (byte < 0) return false;
+        bits |= (gifd_word)byte << count;
+        count += 8;
+    }
+    gifd.bit_buffer = bits;
+    gifd.bit_count = (uint16_t)count;
+    return true;
+}
+#endif
 
 // Skips the rest of the image data up to its terminator; -1 at end of file.
 static int16_t skip_data_blocks() {
@@ -138,18 +157,29 @@ static int16_t skip_data_blocks() {
 //                                         (after a reset in the form below)
 //   row_fill, pixels_missing              r.out, r.row_end (block-copied rows)
 // lzw_start_table loads them for each image; lzw_flush writes them back and
-// lzw_load reads them again around the only calls out of the loop: read_code,
-// for a code that reaches past the buffered part of its sub-block
-// (lzw_next_code); the row builder, handed a string that completes the row or
-// belongs to a scaled row (lzw_draw_code); and skip_data_blocks at the end
-// code. The row builder writes row_fill and pixels_missing itself, so a
-// string reaches it only after a flush. The loop counts off hidden pixels in
-// the module record (pixels_hidden), never the last of a run.
+// lzw_load reads them again around the only calls out of the loop: the
+// byte-by-byte code reader, for a code that reaches past the buffered part
+// of its sub-block; the row builder, handed a string that completes the row
+// or belongs to a scaled row; and skip_data_blocks at the end code. The row
+// builder writes row_fill and pixels_missing itself, so a string reaches it
+// only after a flush.
+//
+// The loop counts off hidden pixels in the module record (pixels_hidden),
+// never the last of a run.
+//
+// The loop comes in two forms. In the DOS build it makes the calls out
+// itself: one loop, which the 386 runs fastest (split as below, it took 11%
+// more instructions a pixel). Elsewhere the board may pause the program
+// inside a call (the web page's board lets the browser run during long
+// work, through Asyncify, which then instruments every function on the way,
+// hot loops too): there an inner loop in a function of its own, which calls
+// nothing, stops for them, and the image's loop makes the call and starts
+// it again.
 // tests/gif/decoder_test.cpp works an example through, code by code: the
 // first case of code_cases, whose strings cross row ends.
 
-// The hot loop's copy of the state it uses on every code, held in locals of
-// the machine's word size so that it stays in registers; written back to the
+// The hot loop's copy of the state it uses on every code, held in locals so
+// that it stays in registers; written back to the
 // module record before anything else reads the record, and read again after.
 // Right after a table reset, when there is no previous code, the copy holds
 // previous code GIFD_LZW_NO_PREVIOUS and a next free code one below the first
@@ -159,7 +189,7 @@ static int16_t skip_data_blocks() {
 // end code stays undefined; a first code that is no root lies above the next
 // free code and fails as any such code does.
 struct lzw_registers {
-    size_t bits;  // code reader: accumulator and its bit count
+    gifd_word bits;  // code reader: accumulator and its bit count
     unsigned count, width;
     uint16_t mask;               // mask + 1 is the width limit
     unsigned limit;              // next free code at which the width grows or
@@ -170,6 +200,8 @@ struct lzw_registers {
     uint8_t *out;      // next pixel of the row buffer (block-copied rows)
     uint8_t *row_end;  // end of the row; out for other rows
     gifd_table *table;
+    int code;         // where the inner loop stops for the row builder: the
+    unsigned length;  // code whose string waits, and its length
 };
 
 // The one next free code at which adding an entry needs more than a write:
@@ -250,6 +282,7 @@ static void lzw_start_table(lzw_registers &r, int clear_code) {
     lzw_reset_table(r, clear_code);
 }
 
+#ifdef PC_DOS
 // Next code. While a word's bytes of the sub-block wait in the buffer, the
 // accumulator takes REFILL_BYTES of them at once, otherwise what is left of
 // them one by one: loading ahead inside the sub-block changes nothing, since
@@ -258,8 +291,8 @@ static void lzw_start_table(lzw_registers &r, int clear_code) {
 // data ends before the code's last bit.
 static inline int lzw_next_code(lzw_registers &r) {
     if (r.count < r.width) {
-        if (r.in_end - r.in >= (ptrdiff_t)sizeof(size_t)) {
-            size_t word;
+        if (r.in_end - r.in >= (ptrdiff_t)sizeof(gifd_word)) {
+            gifd_word word;
             __builtin_memcpy(&word, r.in,
                              sizeof word);  // one load, also where memcpy is no builtin
             r.bits |= (word & REFILL_MASK) << r.count;
@@ -267,7 +300,7 @@ static inline int lzw_next_code(lzw_registers &r) {
             r.count += 8 * REFILL_BYTES;
         } else {
             for (; r.count < r.width && r.in < r.in_end; r.count += 8)
-                r.bits |= (size_t)*r.in++ << r.count;
+                r.bits |= (gifd_word)*r.in++ << r.count;
             if (r.count < r.width) {
                 lzw_flush(r);
                 int code = read_code();
@@ -281,6 +314,45 @@ static inline int lzw_next_code(lzw_registers &r) {
     r.count -= r.width;
     return code;
 }
+#else
+// Next code from the buffered part of the sub-block. While a word's bytes
+// of it wait in the buffer, the accumulator takes REFILL_BYTES of them at
+// once, otherwise what is left of them one by one: loading ahead inside the
+// sub-block changes nothing, since the end code skips the rest of it anyway.
+// -1 for a code that reaches into the next sub-block or past the buffer: the
+// byte-by-byte reader loads its bits (lzw_read_bits), the bits loaded so far
+// kept.
+static inline int lzw_buffered_code(lzw_registers &r) {
+    if (r.count < r.width) {
+        if (r.in_end - r.in >= (ptrdiff_t)sizeof(gifd_word)) {
+            gifd_word word;
+            __builtin_memcpy(&word, r.in,
+                             sizeof word);  // one load, also where memcpy is no builtin
+            r.bits |= (word & REFILL_MASK) << r.count;
+            r.in += REFILL_BYTES;
+            r.count += 8 * REFILL_BYTES;
+        } else {
+            for (; r.count < r.width && r.in < r.in_end; r.count += 8)
+                r.bits |= (gifd_word)*r.in++ << r.count;
+            if (r.count < r.width) return -1;
+        }
+    }
+    int code = (int)(r.bits & r.mask);
+    r.bits >>= r.width;
+    r.count -= r.width;
+    return code;
+}
+
+// The bits of a code that reaches past the buffered part of its sub-block,
+// from the byte-by-byte reader; false when the data ends before its last
+// bit.
+static bool lzw_read_bits(lzw_registers &r) {
+    lzw_flush(r);
+    bool read = read_code_bits();
+    lzw_load(r);
+    return read;
+}
+#endif
 
 // Adds the previous code's string followed by the first pixel of code's
 // string at the next free code. The new entry's first pixel is written first,
@@ -333,6 +405,7 @@ static inline void lzw_walk(const gifd_table *t, int code, uint8_t *end, unsigne
     } while (left != 0);
 }
 
+#ifdef PC_DOS
 // Draws a code's string. While the row goes on after it, the string is
 // written straight into the row buffer; while no screen row shows it, it is
 // only counted off. Otherwise the row builder counts off its hidden start,
@@ -402,6 +475,120 @@ static int16_t lzw_decode_image(int min_code_size) {
         r.previous = code;
     }
 }
+#else
+// Draws a code's string where that needs no call out of the loop: while the
+// row goes on after it, the string is written straight into the row buffer;
+// while no screen row shows it, it is only counted off. Otherwise (false) it
+// is for the row builder. Once the image takes no more pixels, all that come
+// are hidden. Pixels no screen row shows thus cost a few steps per code,
+// however long the strings.
+static inline bool lzw_draw_in_loop(lzw_registers &r, int code, unsigned length) {
+    if (r.out + length < r.row_end) {
+        r.out += length;
+        lzw_walk(r.table, code, r.out, length);
+        return true;
+    }
+    if (length < gifd.pixels_hidden) {
+        gifd.pixels_hidden -= length;
+        return true;
+    }
+    return false;
+}
+
+// Hands the string waiting in the registers to the row builder: it counts
+// off the string's hidden start, and the rest goes through the decode stack
+// to the row builder, which ends the row (and takes every string of a scaled
+// row): the walk, which runs from the string's end, stops there.
+static void lzw_draw_by_rows(lzw_registers &r) {
+    lzw_flush(r);
+    unsigned shown = r.length - gifd_pass_hidden((uint16_t)r.length);
+    if (shown != 0) {
+        uint8_t *end = gifd.decode_stack + GIFD_WALK_SLACK + GIFD_DECODE_STACK_SIZE;
+        lzw_walk(r.table, r.code, end, shown);
+        gifd_assemble_pixels(end - shown, (uint16_t)shown);
+    }
+    lzw_load(r);
+}
+
+// Why the inner loop stopped: for a call out, at the end code, or at a data
+// error.
+enum lzw_stop { LZW_READ, LZW_DRAW, LZW_END, LZW_ERROR };
+
+// The codes, one after the other, until the end code, a data error or a
+// call out. A code is in the table when its length is not 0: a root, or an
+// entry below the next free code. Only the others need a closer look: the
+// clear and end codes, and one equal to the next free code, which stands for
+// the previous string followed by its own first pixel. The first code after
+// a table reset must be a root and adds no entry (see lzw_registers). A
+// string for the row builder waits in the registers (r.code, r.length) while
+// the loop is stopped for it; its code becomes the previous one once it is
+// drawn.
+static inline lzw_stop lzw_codes(lzw_registers &r, int clear_code) {
+    for (;;) {
+        int code = lzw_buffered_code(r);
+        if (code < 0) return LZW_READ;
+        unsigned length = r.table->length[code];
+        if (length == 0) {
+            if (code == clear_code) {
+                lzw_reset_table(r, clear_code);
+                continue;
+            }
+            if (code == clear_code + 1) return LZW_END;
+            if ((unsigned)code != r.next_free) return LZW_ERROR;
+            lzw_add_entry(r, code);
+            length = r.table->length[code];
+        } else {
+            lzw_add_entry(r, code);
+        }
+        if (!lzw_draw_in_loop(r, code, length)) {
+            r.code = code;
+            r.length = length;
+            return LZW_DRAW;
+        }
+        r.previous = code;
+    }
+}
+
+// The inner loop, a function that calls none, on a local copy of the
+// registers: the caller's are in memory, which every pixel written might
+// alias.
+__attribute__((noinline)) static lzw_stop lzw_run(lzw_registers &registers, int clear_code) {
+    lzw_registers r = registers;
+    lzw_stop stop = lzw_codes(r, clear_code);
+    registers = r;
+    return stop;
+}
+
+// Decodes one image's data up to its end code and skips to its terminator:
+// the inner loop, and the calls out it stops for. -1 when the data breaks
+// off or breaks the code rules. A minimum code size outside 2..11 cannot be
+// decoded within the 12-bit tables and is a data error too.
+static int16_t lzw_decode_image(int min_code_size) {
+    if (min_code_size < MIN_CODE_SIZE_LOW || min_code_size > MIN_CODE_SIZE_HIGH) return -1;
+    gifd.min_code_size = (uint8_t)min_code_size;
+    int clear_code = gifd.clear_code = (uint16_t)(1 << min_code_size);
+    gifd.end_code = (uint16_t)(clear_code + 1);
+    gifd.bit_buffer = 0;
+    gifd.bit_count = 0;
+    gifd_start_rows();
+    lzw_registers r;
+    lzw_start_table(r, clear_code);
+    for (;;) {
+        lzw_stop stop = lzw_run(r, clear_code);
+        if (stop == LZW_READ) {
+            if (!lzw_read_bits(r)) return -1;
+        } else if (stop == LZW_DRAW) {
+            lzw_draw_by_rows(r);
+            r.previous = r.code;
+        } else if (stop == LZW_END) {
+            lzw_flush(r);
+            return skip_data_blocks();
+        } else {
+            return -1;
+        }
+    }
+}
+#endif
 
 // ---- Blocks -----------------------------------------------------------------
 

@@ -9,6 +9,16 @@
 
 #include "pc/libc.h"
 
+// The decoder's machine word: the code reader's accumulator and a table
+// entry's block. 64 bits outside the DOS build, also where addresses are 32
+// bits but the machine computes in 64 (WebAssembly); the DOS build's is its
+// address size.
+#ifdef PC_DOS
+typedef size_t gifd_word;
+#else
+typedef uint64_t gifd_word;
+#endif
+
 enum {
     GIFD_STREAM_BUFFER_SIZE = 10240,
     GIFD_LZW_TABLE_SIZE = 4096,  // codes 0..4095: the 12-bit maximum
@@ -22,10 +32,10 @@ enum {
     // Pixels a table entry holds of its string's end: a machine word's
     // worth, so that a walk moves a word at a time; one where the heap is
     // small (the DOS build's table must stay within 24 KiB).
-    GIFD_BLOCK = PC_SMALL_HEAP ? 1 : sizeof(size_t),
+    GIFD_BLOCK = PC_SMALL_HEAP ? 1 : sizeof(gifd_word),
     // Room for the bytes a block's walk writes past a string's end or
     // before its start: a machine word, which keeps the buffers aligned.
-    GIFD_WALK_SLACK = sizeof(size_t),
+    GIFD_WALK_SLACK = sizeof(gifd_word),
 };
 
 // The string table: entry c is the string of entry prefix[c] (or nothing
@@ -49,9 +59,8 @@ struct gifd_state {
     uint16_t stream_pos, stream_fill;
     uint16_t block_left;  // bytes left in the current data sub-block
 
-    // Code reader: bits taken from the low end of the accumulator, a machine
-    // word.
-    size_t bit_buffer;
+    // Code reader: bits taken from the low end of the accumulator.
+    gifd_word bit_buffer;
     uint16_t bit_count;
 
     // Screen and placement.

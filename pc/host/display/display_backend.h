@@ -46,8 +46,27 @@ struct display_backend {
     void (*close)();            // also on exit(): leaves the host as it was
 };
 
+// Linux's displays: the window and the terminal.
 extern const display_backend SDL_DISPLAY;
 extern const display_backend TERM_DISPLAY;
+
+// The displays a build has (displays.cpp on Linux, the page's in pc/web):
+// those a display= setting tries at the first poll, in order.
+enum { DISPLAY_CANDIDATES_MAX = 2 };
+struct display_choice {
+    const display_backend *candidates[DISPLAY_CANDIDATES_MAX];
+    int count;
+    // The display is always there (the page): it opens with the board, so
+    // that long work before the program's first poll still lets it run.
+    bool open_at_reset;
+    // The board keeps its own clock and the core paces it: a rest lasts
+    // until real time reaches the board's time, and a wait for a key moves
+    // the board's time on as far as the display waited.
+    bool paces_clock;
+};
+display_choice display_choose(int setting, bool program_start);
+// A display chosen by display=auto could not open; more: another is tried.
+void display_tell_not_opened(const display_backend *backend, bool more);
 
 // The display core's events (display.cpp), for tools that drive a display
 // themselves.

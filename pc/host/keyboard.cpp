@@ -91,6 +91,13 @@ static bool printable_key(char c, board_key *key) {
     return false;
 }
 
+char keyboard_shifted_char(char c) {
+    for (const key_row &row : KEY_ROWS)
+        if (const char *at = c != '\0' ? strchr(row.plain, c) : nullptr)
+            return row.shifted[at - row.plain];
+    return c;
+}
+
 board_key keyboard_char_key(char c) {
     board_key key{0, 0};
     printable_key(c, &key);

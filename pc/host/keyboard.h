@@ -30,6 +30,9 @@ bool keyboard_push(board_key key);
 board_key keyboard_scan_key(uint8_t scan);
 board_key keyboard_char_key(char c);
 bool keyboard_key_extended(board_key key);
+// The character the key typing c types with Shift on the US layout (c
+// itself for a character typed with Shift, or no key's).
+char keyboard_shifted_char(char c);
 bool keyboard_script_token(const char *text, script_token *token);
 // The program looked at the clock in this frame: with a handler installed,
 // a typed key's break code goes to it, or true when the key script's next

@@ -2,8 +2,6 @@
 // (ESC [) and SS3 (ESC O) sequences for the cursor, editing and function
 // keys, UTF-8 characters that code page 437 has, and the CSI ... u keys of
 // the progressive-enhancement keyboard protocol with their event types.
-#include <string.h>
-
 #include "pc/host/board_state.h"
 #include "pc/host/display/term.h"
 #include "pc/host/image/code_pages.h"
@@ -104,18 +102,8 @@ enum {
 static const uint8_t KEYPAD_KEYS[] = {SCAN_LEFT, SCAN_RIGHT, SCAN_UP,  SCAN_DOWN, SCAN_PGUP,
                                       SCAN_PGDN, SCAN_HOME,  SCAN_END, SCAN_INS,  SCAN_DEL};
 
-// The US layout's characters with Shift, for the protocol's unshifted key codes.
-static const char PLAIN_CHARS[] = "`1234567890-=[]\\;',./";
-static const char SHIFTED_CHARS[] = "~!@#$%^&*()_+{}|:\"<>?";
-
-static char shifted(char c) {
-    const char *at = strchr(PLAIN_CHARS, c);
-    if (c >= 'a' && c <= 'z') return (char)(c - 'a' + 'A');
-    return at != nullptr ? SHIFTED_CHARS[at - PLAIN_CHARS] : c;
-}
-
 // CSI code;modifiers u: the key by its Unicode code (unshifted), with Shift
-// and Ctrl applied as the BIOS would.
+// (the keyboard's US layout) and Ctrl applied as the BIOS would.
 static board_key unicode_key(int code, int modifiers) {
     int held = modifiers - 1;
     switch (code) {
@@ -130,7 +118,7 @@ static board_key unicode_key(int code, int modifiers) {
         return keyboard_scan_key(KEYPAD_KEYS[code - CODE_KEYPAD_LEFT]);
     if (code < ' ' || code >= DEL) return NO_KEY;
     char c = (char)code;
-    board_key key = keyboard_char_key(held & MOD_SHIFT ? shifted(c) : c);
+    board_key key = keyboard_char_key(held & MOD_SHIFT ? keyboard_shifted_char(c) : c);
     if ((held & MOD_CTRL) && code >= 'a' && code <= 'z') key.ascii = (uint8_t)(code - 'a' + 1);
     return key;
 }

@@ -347,29 +347,6 @@ static void display_key_make(uint8_t scan, bool extended) { press(scan, extended
 
 static void display_key_break(uint8_t scan, bool extended) { release(scan, extended); }
 
-// A terminal key, tapped, pressed or released: into the BIOS buffer when
-// the program has no keyboard handler (a release buffers nothing), else its
-// make and break codes to the handler (a key without a scan code has none).
-enum key_action { KEY_TAP, KEY_DOWN, KEY_UP };
-
-static void deliver_key(board_key key, key_action action) {
-    if (!keyboard_to_handler()) {
-        if (action != KEY_UP) keyboard_push(key);
-        return;
-    }
-    if (key.scan == 0) return;
-    bool extended = keyboard_key_extended(key);
-    if (action != KEY_UP) press(key.scan, extended);
-    if (action != KEY_DOWN) release(key.scan, extended);
-}
-
-// A terminal key without a release: a tap, its break as soon as it may come.
-static void display_key_typed(board_key key) { deliver_key(key, KEY_TAP); }
-
-static void display_key_down(board_key key) { deliver_key(key, KEY_DOWN); }
-
-static void display_key_up(board_key key) { deliver_key(key, KEY_UP); }
-
 // ---- The window closed ----------------------------------------------------------------------
 
 static void display_window_closed() {
@@ -390,8 +367,7 @@ static void ask_to_end(uint64_t now) {
 }
 
 const display_events DISPLAY_EVENTS = {
-    display_key_make, display_key_break,     display_key_typed, display_key_down,
-    display_key_up,   display_window_closed, display_redraw,    display_clock_ns,
+    display_key_make, display_key_break, display_window_closed, display_redraw, display_clock_ns,
 };
 
 // ---- Polling and waiting ------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // What each display provides to the display core, and what the core hands
-// the displays: key delivery to the board and the window-closed rule.
+// the displays: key delivery to the board (one shape for every display: the
+// PC keyboard's make and break codes) and the window-closed rule.
 // Display code only.
 #pragma once
 
@@ -12,21 +13,14 @@ typedef uint8_t rgb_palette[256][3];
 
 // What the display core offers a display, handed to it when it opens.
 struct display_events {
-    // A key pressed or released on a real keyboard, by its set 1 make code
-    // (extended: a grey key, sent after the E0h prefix). An installed
-    // keyboard handler gets the codes through port 60h; otherwise the BIOS
-    // buffers them.
+    // A key pressed or released, by its set 1 make code (extended: a grey
+    // key, sent after the E0h prefix), as every display sends its keys: a
+    // terminal that reports no releases releases each key at once, and
+    // types a character as the PC's keyboard would (Shift, Ctrl or Alt held
+    // around it). An installed keyboard handler gets the codes through port
+    // 60h; otherwise the BIOS buffers the keys they make.
     void (*key_make)(uint8_t scan, bool extended);
     void (*key_break)(uint8_t scan, bool extended);
-    // A key from a terminal, which reports no releases: a character for DOS
-    // and BIOS input, or for a keyboard handler a make code now and its
-    // break code a short time after the last repeat.
-    void (*key_typed)(board_key key);
-    // A key from a terminal that reports releases: pressed (or repeated: a
-    // character for DOS and BIOS input, or a make code for a keyboard
-    // handler) and released (a break code for a keyboard handler).
-    void (*key_down)(board_key key);
-    void (*key_up)(board_key key);
     // The user closed the window: the program is asked to end (see display.cpp).
     void (*window_closed)();
     // The next present draws even an unchanged screen (resize, expose).

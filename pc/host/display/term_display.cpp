@@ -37,6 +37,7 @@
 #include "pc/host/display/display_backend.h"
 #include "pc/host/display/term.h"
 #include "pc/host/image/code_pages.h"
+#include "pc/host/keyboard.h"
 #include "pc/host/screen_view.h"
 
 enum : uint64_t {

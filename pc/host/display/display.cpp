@@ -91,6 +91,7 @@ struct display_unit {
     bool in_poll;  // key delivery may poll again
     bool redraw;
     uint64_t last_present_ns, last_pump_ns;
+    uint64_t presented_frame;  // the board's frame at the last present
     // The screen last presented, to skip unchanged frames.
     screen_view shown;
     uint8_t *shown_bytes;
@@ -382,8 +383,18 @@ static void pump(int wait_ms) {
     if (d->closing) ask_to_end(now);
 }
 
-// Takes input events and presents when each is due, presents present_ns
-// apart at most.
+// Whether a present is due: present_ns of real time after the last; on a
+// display that paces the board's own clock also at each new frame of the
+// board's time outside long work, as its polls come a paced frame apart
+// and a real-time interval would drop every other one of 70 frames.
+static bool present_due(uint64_t now, uint64_t present_ns) {
+    const display_unit *d = &display;
+    if (now - d->last_present_ns >= present_ns) return true;
+    return d->choice.paces_clock && present_ns == PRESENT_NS &&
+           timer_now_ns() / FRAME_NS != d->presented_frame;
+}
+
+// Takes input events and presents when each is due (present_due).
 static void poll(uint64_t present_ns) {
     display_unit *d = &display;
     if (d->in_poll || (d->tried && d->backend == nullptr) || d->choice.count == 0) return;
@@ -393,8 +404,9 @@ static void poll(uint64_t present_ns) {
         uint64_t now = display_clock_ns();
         if (now - d->last_pump_ns >= PUMP_NS) pump(0);
         release_seen_keys();  // every poll: the program may be about to look
-        if (!d->closing && now - d->last_present_ns >= present_ns) {
+        if (!d->closing && present_due(now, present_ns)) {
             d->last_present_ns = now;
+            d->presented_frame = timer_now_ns() / FRAME_NS;
             present();
         }
         d->looked_ns = timer_now_ns();

@@ -1,9 +1,9 @@
 // The display core, one for every display (the window, the terminal, the
 // page): picks and opens a display, presents the visible screen when it
-// changed (at most 60 frames a second), pumps input events where the
-// program polls or waits, holds key releases until the program has seen
-// the key, paces the board's own clock for a display that keeps it, and
-// ends the program after its window is closed.
+// changed (at most 60 frames a second; each board frame on the page),
+// pumps input events where the program polls or waits, holds key releases
+// until the program has seen the key, paces the board's own clock for a
+// display that keeps it, and ends the program after its window is closed.
 //
 // Key holds: a keyboard handler's program (a view) looks at its table of
 // held keys once a pass of its loop, and a pass is paced by the clock: the

@@ -3,7 +3,7 @@
 // The board's hub (board.cpp) calls them where a program waits or polls,
 // as a PC's screen and keyboard would be seen then: key checks and reads,
 // the input status register and the BIOS tick count. A display opens at its
-// first poll.
+// first poll (one always there, the page, at the reset).
 #pragma once
 
 #include <stdint.h>

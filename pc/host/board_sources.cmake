@@ -1,6 +1,8 @@
 # The board's source files, relative to pc/host, shared by the host build and
-# the web build. BOARD_CORE_SOURCES is the machine without its displays,
-# snapshot files, archives and Linux console; BOARD_HOST_SOURCES adds what only Linux has.
+# the web build. BOARD_CORE_SOURCES is the machine and its display core,
+# without the displays themselves, snapshot files, archives and Linux
+# console; BOARD_HOST_SOURCES adds what only Linux has (the window and the
+# terminal among them; the page brings its own display).
 set(BOARD_CORE_SOURCES
     board.cpp
     board_state.cpp
@@ -23,13 +25,14 @@ set(BOARD_CORE_SOURCES
     video_modes.cpp
     adapters/chipset_unit.cpp
     adapters/chipsets.cpp
-    adapters/vesa_bios.cpp)
+    adapters/vesa_bios.cpp
+    display/display.cpp)
 set(BOARD_HOST_SOURCES
     archive_folders.cpp
     console.cpp
     snapshot_png.cpp
     snapshots.cpp
-    display/display.cpp
+    display/displays.cpp
     display/sdl_display.cpp
     display/term_display.cpp
     display/term_keys.cpp

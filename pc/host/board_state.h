@@ -152,7 +152,10 @@ struct keyboard_unit {
     uint32_t idle_checks;   // key checks since the script ran out
     bool dos_scan_pending;  // DOS input: 0 was returned, scan next
     uint8_t dos_scan;
-    uint8_t bios_shift;     // BIOS IRQ 1: Shift and Ctrl held (KEY_SHIFT_*)
+    uint8_t bios_shift;     // BIOS IRQ 1: Shift, Ctrl and Alt held (KEY_SHIFT_*)
+    bool bios_prefix;       // the last code was E0h: a grey key's code follows
+    bool bios_alt_typed;    // digits typed on the keypad with Alt held
+    uint8_t bios_alt_code;  // their number, modulo 256
     uint64_t typed_due_ns;  // no typed key before this board time (a pause)
     bool clock_looked;      // the program looked at the clock since its last key check
 };

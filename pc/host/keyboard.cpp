@@ -26,6 +26,7 @@ enum {
     KEY_SHIFT_LEFT = 0x01,
     KEY_SHIFT_RIGHT = 0x02,
     KEY_SHIFT_CTRL = 0x04,
+    KEY_SHIFT_ALT = 0x08,
     CTRL_CODE_MASK = 0x1F,  // Ctrl with a letter gives its code 01h..1Ah
 };
 
@@ -91,10 +92,29 @@ static bool printable_key(char c, board_key *key) {
     return false;
 }
 
-board_key keyboard_char_key(char c) {
-    board_key key{0, 0};
-    printable_key(c, &key);
-    return key;
+// The row's key without Shift, else with it (as printable_key finds it).
+typed_key keyboard_char_typed(char c) {
+    if (c == '\0') return typed_key{0, 0, 0};
+    for (const key_row &row : KEY_ROWS)
+        for (int held : {0, (int)TYPED_SHIFT}) {
+            const char *keys = held ? row.shifted : row.plain;
+            if (const char *at = strchr(keys, c))
+                return typed_key{(uint16_t)(row.first_scan + (at - keys)), (uint8_t)held, 0};
+        }
+    return typed_key{0, 0, 0};
+}
+
+// The keypad's digits 0 to 9, the keys that also move the cursor.
+static const uint8_t KEYPAD_DIGITS[] = {SCAN_INS,      SCAN_END,   SCAN_DOWN, SCAN_PGDN, SCAN_LEFT,
+                                        SCAN_KEYPAD_5, SCAN_RIGHT, SCAN_HOME, SCAN_UP,   SCAN_PGUP};
+
+uint8_t keyboard_keypad_digit(int digit) { return KEYPAD_DIGITS[digit]; }
+
+// The digit of a keypad key's make code, or -1.
+static int keypad_digit_of(uint8_t scan) {
+    for (int digit = 0; digit < (int)(sizeof KEYPAD_DIGITS); digit++)
+        if (KEYPAD_DIGITS[digit] == scan) return digit;
+    return -1;
 }
 
 // A script token: one printable character, or a key name (any case).
@@ -169,13 +189,6 @@ board_key keyboard_scan_key(uint8_t scan) {
     board_key key{0, 0};
     key_of_scan(scan, false, &key);
     return key;
-}
-
-bool keyboard_key_extended(board_key key) {
-    for (const named_key &named : NAMED_KEYS)
-        if (make_code(named) == key.scan && named.ascii == key.ascii)
-            return named.pc_key & GREY_KEY;
-    return false;
 }
 
 // ---- Where keys go ---------------------------------------------------------------------
@@ -396,8 +409,28 @@ void keyboard_bios_call(cpu_regs *r) {
 
 // ---- Make/break codes through port 60h ------------------------------------------------
 
-// The BIOS's own IRQ 1 handler: tracks Shift and Ctrl and turns make codes
-// into buffered keys (Ctrl with a letter gives its control code).
+// Alt held, the keypad's digit keys (not their grey twins) type a number;
+// letting Alt go buffers the character of that code (modulo 256), without
+// a scan code. True when the code was such a digit.
+static bool alt_digit(uint8_t code, bool grey) {
+    keyboard_unit *k = &board.keyboard;
+    int digit = keypad_digit_of(code);
+    if (!(k->bios_shift & KEY_SHIFT_ALT) || grey || digit < 0) return false;
+    k->bios_alt_code = (uint8_t)(k->bios_alt_code * 10 + digit);
+    k->bios_alt_typed = true;
+    return true;
+}
+
+static void alt_released() {
+    keyboard_unit *k = &board.keyboard;
+    if (k->bios_alt_typed) keyboard_push(board_key{k->bios_alt_code, 0});
+    k->bios_alt_typed = false;
+    k->bios_alt_code = 0;
+}
+
+// The BIOS's own IRQ 1 handler: tracks Shift, Ctrl and Alt and turns make
+// codes into buffered keys (Ctrl with a letter gives its control code, Alt
+// with the keypad's digits the character of their code).
 static void bios_keyboard_interrupt(uint8_t code) {
     keyboard_unit *k = &board.keyboard;
     static const struct {
@@ -406,13 +439,19 @@ static void bios_keyboard_interrupt(uint8_t code) {
         {SCAN_LEFT_SHIFT, KEY_SHIFT_LEFT},
         {SCAN_RIGHT_SHIFT, KEY_SHIFT_RIGHT},
         {SCAN_CTRL, KEY_SHIFT_CTRL},
+        {SCAN_ALT, KEY_SHIFT_ALT},
     };
+    bool grey = k->bios_prefix;
+    k->bios_prefix = code == SCAN_EXTENDED_PREFIX;
     for (const auto &modifier : MODIFIERS)
         if ((code & ~SCAN_BREAK_BIT) == modifier.scan) {
-            k->bios_shift = code & SCAN_BREAK_BIT ? k->bios_shift & ~modifier.flag
-                                                  : k->bios_shift | modifier.flag;
+            bool released = code & SCAN_BREAK_BIT;
+            if (released && modifier.flag == KEY_SHIFT_ALT) alt_released();
+            k->bios_shift =
+                released ? k->bios_shift & ~modifier.flag : k->bios_shift | modifier.flag;
             return;
         }
+    if (alt_digit(code, grey)) return;
     board_key key;
     bool shifted = k->bios_shift & (KEY_SHIFT_LEFT | KEY_SHIFT_RIGHT);
     if (code == SCAN_EXTENDED_PREFIX || (code & SCAN_BREAK_BIT) ||

@@ -24,12 +24,22 @@ bool keyboard_key_available(board_key *key);
 board_key keyboard_read_key();
 void keyboard_flush();
 bool keyboard_push(board_key key);
-// The PC's keys: the BIOS key of a make code without Shift, the key that
-// types a printable character ({0, 0} for none of either), and whether a
-// key is a grey key, sent after E0h.
+// The BIOS key of a make code without Shift ({0, 0} for none).
 board_key keyboard_scan_key(uint8_t scan);
-board_key keyboard_char_key(char c);
-bool keyboard_key_extended(board_key key);
+// A character as the PC's keyboard types it: a PC key (GREY_KEY set for a
+// grey key, sent after E0h) with Shift or Ctrl held around it, or for a
+// character no key types (code page 437's upper half) its code typed on
+// the keypad with Alt held, which the BIOS makes the character.
+enum { TYPED_SHIFT = 1, TYPED_CTRL = 2 };
+struct typed_key {
+    uint16_t pc_key;   // 0 for none
+    uint8_t held;      // TYPED_*
+    uint8_t alt_code;  // without a PC key: the character's code (0 for none)
+};
+// The key that types a printable character on the US layout ({0} for none).
+typed_key keyboard_char_typed(char c);
+// The make code of the keypad's key for a digit.
+uint8_t keyboard_keypad_digit(int digit);
 bool keyboard_script_token(const char *text, script_token *token);
 // The program looked at the clock in this frame: with a handler installed,
 // a typed key's break code goes to it, or true when the key script's next

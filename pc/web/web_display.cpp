@@ -1,29 +1,26 @@
-// The board's display on a web page: the visible screen as RGBA pixels that
-// the page puts on its canvas, and the page's key events as the PC
-// keyboard's make and break codes. Where the program waits (a key read, the
-// retrace or the tick count, a spin on key checks) the board sleeps through
-// emscripten_sleep: Asyncify unwinds the program's stack to the browser and
-// rewinds it when the time is up, so the page never freezes.
+// The board's display on a web page, one of the display core's displays
+// (pc/host/display/display.cpp): the visible screen as RGBA pixels that the
+// page puts on its canvas, and the page's key events as the PC keyboard's
+// make and break codes. The core's waits pump the page: the board sleeps
+// through emscripten_sleep, as Asyncify unwinds the program's stack to the
+// browser and rewinds it when the time is up, so the page never freezes.
 //
-// The board keeps its own clock here (it moves only where the program
-// waits, as headless), and the display paces it to real time: a wait for
-// the board's time T sleeps until T after the pacing origin. A wake-up late
-// by a few milliseconds is made good at the next wait, so a view still sees
+// The page is always there (it opens with the board) and the board keeps
+// its own clock here, which the core paces to real time: a view still sees
 // every retrace and runs at 70 frames a second on average.
 //
 // Snapshots: the page is the picture, so no files are written; where the
 // board would take one, the screen is shown at once and the page counts the
 // moment (scripts and tests wait on the count).
-#include "pc/host/display/display.h"
-
 #include <emscripten.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 #include "pc/host/board_poll.h"
 #include "pc/host/board_state.h"
+#include "pc/host/display/display.h"
+#include "pc/host/display/display_backend.h"
 #include "pc/host/image/text_picture.h"
 #include "pc/host/keyboard.h"
 #include "pc/host/screen_view.h"
@@ -32,15 +29,10 @@
 
 enum : uint64_t {
     MS = 1000000,
-    PRESENT_NS = FRAME_NS,      // presents at most once a board frame (70 a second)
-    LAG_MAX_NS = 3 * FRAME_NS,  // further behind real time, the pacing starts afresh
-    YIELD_NS = 20 * MS,         // a program behind real time still lets the page run
+    YIELD_NS = 20 * MS,  // a program that never waits still lets the page run
 };
 
 enum {
-    WAIT_MS = 10,      // a blocking key read looks at the page's keys this often
-    SPIN_CHECKS = 64,  // empty key checks in a row before resting
-    REST_MS = 1,
     CODES_MAX = 256,
     BYTES_PER_PIXEL = 4,
     TEXT_RGB_MAX = 132 * TEXT_CELL_WIDTH * 60 * CP437_GLYPH_HEIGHT * 3,
@@ -59,80 +51,39 @@ void web_key_wait();
 void web_handler_frame();
 }
 
-struct web_display_unit {
-    bool open;
-    bool in_pump;        // a program's keyboard handler may poll again
-    uint64_t origin_ns;  // real time at board time 0, for pacing
+struct page_unit {
+    const display_events *events;
     uint64_t last_yield_ns;
-    uint8_t codes[CODES_MAX];  // key codes taken from the page, not yet delivered
-    int code_count;
-    uint64_t made_frame[SCAN_CODES];  // 1 + the frame of each key's last make code
-    uint64_t handler_frame;           // 1 + the last frame told to the page
-    uint64_t last_present_ns;
-    screen_view shown;  // the screen last presented, to skip unchanged frames
-    uint8_t *shown_bytes;
-    size_t shown_size;
-    uint8_t shown_palette[256][3];
-    uint8_t *rgba;      // the picture handed to the page
-    uint8_t *text_rgb;  // a text screen drawn with the font
+    bool extended;           // the last code taken was E0h: the next is a grey key's
+    uint64_t handler_frame;  // 1 + the last frame told to the page
+    uint8_t *rgba;           // the picture handed to the page
+    uint8_t *text_rgb;       // a text screen drawn with the font
 };
 
-static web_display_unit web;
+static page_unit page;
 
-static uint64_t real_ns() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (uint64_t)now.tv_sec * 1000000000 + (uint64_t)now.tv_nsec;
-}
-
-// The page is always there; display=none keeps the board headless.
-void display_reset(bool) {
-    web.open = board.settings.display != DISPLAY_NONE;
-    web.origin_ns = real_ns() - timer_now_ns();
-    web.last_present_ns = 0;
-    web.shown_size = 0;
-    if (web.open && web.rgba == nullptr) {
-        web.shown_bytes = (uint8_t *)malloc(VIDEO_MEMORY_MAX);
-        web.rgba = (uint8_t *)malloc((size_t)VIDEO_MEMORY_MAX * BYTES_PER_PIXEL);
-        web.text_rgb = (uint8_t *)malloc(TEXT_RGB_MAX);
+static bool page_open(const display_events *events) {
+    page.events = events;
+    page.extended = false;
+    page.handler_frame = 0;
+    if (page.rgba == nullptr) {
+        page.rgba = (uint8_t *)malloc((size_t)VIDEO_MEMORY_MAX * BYTES_PER_PIXEL);
+        page.text_rgb = (uint8_t *)malloc(TEXT_RGB_MAX);
     }
+    return page.rgba != nullptr && page.text_rgb != nullptr;
 }
-
-bool display_interactive() { return web.open; }
-
-bool display_real_time() { return false; }
 
 // ---- Presenting ------------------------------------------------------------------------
 
-// The bytes a view is drawn from: whole rows of pixels, or the cells.
-static const uint8_t *view_bytes(const screen_view *view, size_t *size) {
-    if (view->graphics) {
-        *size = (size_t)view->pitch * (view->height - 1) + view->width;
-        if (*size > VIDEO_MEMORY_MAX) *size = VIDEO_MEMORY_MAX;
-        return view->pixels;
-    }
-    *size = (size_t)view->columns * view->rows * 2;
-    return view->cells;
-}
-
-static bool unchanged(const screen_view *view, const uint8_t *bytes, size_t size,
-                      const uint8_t (*palette)[3]) {
-    const screen_view *s = &web.shown;
-    return size == web.shown_size && view->graphics == s->graphics && view->width == s->width &&
-           view->height == s->height && view->pitch == s->pitch &&
-           view->cell_height == s->cell_height && memcmp(bytes, web.shown_bytes, size) == 0 &&
-           memcmp(palette, web.shown_palette, sizeof web.shown_palette) == 0;
-}
-
 // A graphics screen through the palette; a text screen drawn with the font.
-static void draw_rgba(const screen_view *view, const uint8_t (*palette)[3]) {
-    uint8_t *out = web.rgba;
+static void draw_rgba(const screen_view *view, const rgb_palette palette) {
+    uint8_t *out = page.rgba;
     size_t pixels = (size_t)view->width * view->height;
     if (!view->graphics) {
         text_picture(view->cells, view->columns, view->rows, view->cell_height,
-                     cp437_font_default(), web.text_rgb);
+                     cp437_font_default(), page.text_rgb);
         for (size_t i = 0; i < pixels; i++, out += BYTES_PER_PIXEL) {
-            memcpy(out, web.text_rgb + i * 3, 3);
+            memcpy(out, page.text_rgb + i * 3, 3);
             out[3] = 0xFF;
         }
         return;
@@ -146,23 +97,11 @@ static void draw_rgba(const screen_view *view, const uint8_t (*palette)[3]) {
     }
 }
 
-// Hands the page the screen when it differs from the one shown.
-static void present() {
-    screen_view view;
-    uint8_t palette[256][3];
-    size_t size;
-    video_screen_view(&view);
-    video_palette_rgb(palette);
-    if (!view.graphics) memset(palette, 0, sizeof palette);  // text colours are fixed
-    if ((size_t)view.width * view.height * 3 > TEXT_RGB_MAX && !view.graphics) return;
-    const uint8_t *bytes = view_bytes(&view, &size);
-    if (unchanged(&view, bytes, size, palette)) return;
-    memcpy(web.shown_bytes, bytes, size);
-    memcpy(web.shown_palette, palette, sizeof palette);
-    web.shown = view;
-    web.shown_size = size;
-    draw_rgba(&view, palette);
-    web_present(web.rgba, view.width, view.height);
+// Hands the page the screen (the core presents it when it changed).
+static void page_present(const screen_view *view, const rgb_palette palette) {
+    if (!view->graphics && (size_t)view->width * view->height * 3 > TEXT_RGB_MAX) return;
+    draw_rgba(view, palette);
+    web_present(page.rgba, view->width, view->height);
 }
 
 // ---- The page's keys ---------------------------------------------------------------------
@@ -224,123 +163,73 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *web_key_table() {
 
 // ---- Keys and waiting ----------------------------------------------------------------------
 
-// A key pressed and let go between two frames would be missed by a program
-// that looks at its keyboard handler's key table once a frame, at the start
-// of the retrace: with a handler installed, a break code waits until the
-// next retrace has begun since its make code, and the codes behind it wait
-// with it. Frames here are counted from retrace to retrace.
-static uint64_t key_frame() { return (timer_now_ns() + RETRACE_NS) / FRAME_NS + 1; }
-
-static bool break_due_later(uint8_t code) {
-    uint8_t scan = code & ~SCAN_BREAK_BIT;
-    return (code & SCAN_BREAK_BIT) && code != SCAN_EXTENDED_PREFIX && keyboard_to_handler() &&
-           web.made_frame[scan] == key_frame();
-}
-
-// The codes the page queued go to the keyboard: a program's handler gets
-// them through port 60h, the BIOS buffers the keys of make codes. A program
-// the page has stopped (it runs another) ends here.
-static void take_keys() {
-    int count = web_take_codes(web.codes + web.code_count, CODES_MAX - web.code_count);
+// The codes the page queued, to the core as makes and breaks of PC keys
+// (E0h before a grey key's code). A program the page has stopped (it runs
+// another) ends here.
+static void take_codes() {
+    uint8_t codes[CODES_MAX];
+    int count = web_take_codes(codes, CODES_MAX);
     if (count < 0) board_stop(0, "stopped by the page");
-    web.code_count += count;
-    int sent = 0;
-    for (; sent < web.code_count; sent++) {
-        uint8_t code = web.codes[sent];
-        bool prefix = code == SCAN_EXTENDED_PREFIX && sent + 1 < web.code_count;
-        if (break_due_later(prefix ? web.codes[sent + 1] : code)) break;  // E0h waits with its code
-        if (!(code & SCAN_BREAK_BIT)) web.made_frame[code] = key_frame();
-        keyboard_event(code);
+    for (int i = 0; i < count; i++) {
+        uint8_t code = codes[i];
+        if (code == SCAN_EXTENDED_PREFIX) {
+            page.extended = true;
+            continue;
+        }
+        uint8_t scan = code & ~SCAN_BREAK_BIT;
+        if (code & SCAN_BREAK_BIT)
+            page.events->key_break(scan, page.extended);
+        else
+            page.events->key_make(scan, page.extended);
+        page.extended = false;
     }
-    web.code_count -= sent;
-    memmove(web.codes, web.codes + sent, web.code_count);
-}
-
-// Lets the browser run for ms, then takes the keys that came meanwhile.
-static void sleep_and_take_keys(int ms) {
-    web.in_pump = true;
-    emscripten_sleep(ms);
-    web.last_yield_ns = real_ns();
-    take_keys();
-    web.in_pump = false;
 }
 
 // Tells the page each frame in which a keyboard handler takes the keys, so
 // that scripts know when the program listens.
 static void tell_handler_frame() {
     uint64_t frame = timer_now_ns() / FRAME_NS + 1;
-    if (!keyboard_to_handler() || frame == web.handler_frame) return;
-    web.handler_frame = frame;
+    if (!keyboard_to_handler() || frame == page.handler_frame) return;
+    page.handler_frame = frame;
     web_handler_frame();
 }
 
-// Keys come in only while the board sleeps (the page's events run then), so
-// the program's polls take none: each sleep ends by taking them.
-void display_poll() {
-    if (!web.open || web.in_pump) return;
+// Keys come in only while the board sleeps (the page's events run then):
+// a wait sleeps, and a program that has not slept for YIELD_NS gives the
+// browser its turn; then the keys that came are taken.
+static void page_pump(int wait_ms) {
+    if (wait_ms > 0 || page.events->clock_ns() - page.last_yield_ns >= YIELD_NS) {
+        emscripten_sleep(wait_ms);
+        page.last_yield_ns = page.events->clock_ns();
+    }
     tell_handler_frame();
-    uint64_t now = real_ns();
-    if (now - web.last_present_ns >= PRESENT_NS) {
-        web.last_present_ns = now;
-        present();
-    }
+    take_codes();
 }
 
-// During long work (a load, a decode) the page still runs: the work gives
-// the browser its turn every YIELD_NS of real time, and keys wait in the
-// BIOS buffer as on a PC.
-void display_poll_work() {
-    if (!web.open || web.in_pump) return;
-    uint64_t now = real_ns();
-    if (now - web.last_yield_ns < YIELD_NS) return;
-    present();
-    sleep_and_take_keys(0);
+// Leaving the page ends it all: nothing to put back.
+static void page_close() {}
+
+static const display_backend PAGE_DISPLAY = {"page", page_open, page_present, page_pump,
+                                             page_close};
+
+// The page is always there; display=none keeps the board headless.
+display_choice display_choose(int setting, bool) {
+    display_choice choice = {};
+    if (setting != DISPLAY_NONE) choice.candidates[choice.count++] = &PAGE_DISPLAY;
+    choice.open_at_reset = true;
+    choice.paces_clock = true;
+    return choice;
 }
 
-// The page's key releases keep their own frame rule (break_due_later).
-void display_clock_look(display_look) {}
-
-// The page cannot close the program's display; leaving the page ends it all.
-bool display_closed_by_user() { return false; }
-
-// The screen shows what the program shows while it waits for a key.
-void display_wait() {
-    if (!web.open || web.in_pump) return;
-    present();
-    sleep_and_take_keys(WAIT_MS);
-}
-
-// Board time moves on by ns: sleep until real time reaches it. Far behind
-// (after a key wait or a long computation) the pacing starts again from
-// now; a little behind, the program catches up without sleeping, though
-// never so long that the page stops.
-void display_rest(uint64_t ns) {
-    if (!web.open || web.in_pump) return;
-    uint64_t due = web.origin_ns + timer_now_ns() + ns, now = real_ns();
-    if (now > due + LAG_MAX_NS) {
-        web.origin_ns += now - due;
-        due = now;
-    }
-    present();
-    if (due > now)
-        sleep_and_take_keys((int)((due - now + MS - 1) / MS));
-    else if (now - web.last_yield_ns >= YIELD_NS)
-        sleep_and_take_keys(0);
-}
-
-void display_idle(uint32_t empty_checks) {
-    if (web.open && !web.in_pump && empty_checks > SPIN_CHECKS) {
-        present();
-        sleep_and_take_keys(REST_MS);
-    }
-}
+// The page always opens.
+void display_tell_not_opened(const display_backend *, bool) {}
 
 // ---- Snapshots ---------------------------------------------------------------------------
 
 void snapshots_reset() {}
 
 void snapshot_on_wait() {
-    if (web.open) present();
+    display_show();
     web_key_wait();
 }
 

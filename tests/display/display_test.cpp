@@ -20,53 +20,70 @@
 
 namespace {
 
+// A key as the PC's keyboard types it (keyboard.h).
+enum : uint8_t { SHIFT = TYPED_SHIFT, CTRL = TYPED_CTRL };
+
 struct key_case {
     const char *bytes;
     bool timed_out;
     int used;
-    uint8_t ascii, scan;
+    typed_key key;
 };
+
+static void expect_key(const typed_key &got, const typed_key &wanted, const char *bytes) {
+    EXPECT_EQ(got.pc_key, wanted.pc_key) << bytes + 1;
+    EXPECT_EQ(got.held, wanted.held) << bytes + 1;
+    EXPECT_EQ(got.alt_code, wanted.alt_code) << bytes + 1;
+}
 
 TEST(TermKeys, DecodesCharactersControlsAndSequences) {
     const key_case cases[] = {
-        {"a", false, 1, 'a', 0x1E},       {"A", false, 1, 'A', 0x1E},
-        {" ", false, 1, ' ', 0x39},       {"\r", false, 1, 0x0D, 0x1C},
-        {"\x7f", false, 1, 0x08, 0x0E},   {"\t", false, 1, 0x09, 0x0F},
-        {"\x03", false, 1, 0x03, 0x2E},   {"\x1b[A", false, 3, 0, 0x48},
-        {"\x1b[B", false, 3, 0, 0x50},    {"\x1bOD", false, 3, 0, 0x4B},
-        {"\x1b[1;5C", false, 6, 0, 0x4D}, {"\x1b[H", false, 3, 0, 0x47},
-        {"\x1b[4~", false, 4, 0, 0x4F},   {"\x1b[5~", false, 4, 0, 0x49},
-        {"\x1b[6~", false, 4, 0, 0x51},   {"\x1b[2~", false, 4, 0, 0x52},
-        {"\x1b[3~", false, 4, 0, 0x53},   {"\x1bOP", false, 3, 0, 0x3B},
-        {"\x1b[15~", false, 5, 0, 0x3F},  {"\x1b[21~", false, 5, 0, 0x44},
-        {"\x1b[[B", false, 4, 0, 0x3C},   {"\x1bx", false, 1, 0x1B, 0x01},
-        {"\xc3\xa9", false, 2, 0x82, 0},  {"\x1b[99~", false, 5, 0, 0},
+        {"a", false, 1, {0x1E, 0, 0}},
+        {"A", false, 1, {0x1E, SHIFT, 0}},
+        {" ", false, 1, {0x39, 0, 0}},
+        {"\r", false, 1, {0x1C, 0, 0}},
+        {"\x7f", false, 1, {0x0E, 0, 0}},
+        {"\t", false, 1, {0x0F, 0, 0}},
+        {"\x03", false, 1, {0x2E, CTRL, 0}},
+        {"\x1b[A", false, 3, {GREY_UP, 0, 0}},
+        {"\x1b[B", false, 3, {GREY_DOWN, 0, 0}},
+        {"\x1bOD", false, 3, {GREY_LEFT, 0, 0}},
+        {"\x1b[1;5C", false, 6, {GREY_RIGHT, 0, 0}},
+        {"\x1b[H", false, 3, {GREY_HOME, 0, 0}},
+        {"\x1b[4~", false, 4, {GREY_END, 0, 0}},
+        {"\x1b[5~", false, 4, {GREY_PGUP, 0, 0}},
+        {"\x1b[6~", false, 4, {GREY_PGDN, 0, 0}},
+        {"\x1b[2~", false, 4, {GREY_INS, 0, 0}},
+        {"\x1b[3~", false, 4, {GREY_DEL, 0, 0}},
+        {"\x1bOP", false, 3, {0x3B, 0, 0}},
+        {"\x1b[15~", false, 5, {0x3F, 0, 0}},
+        {"\x1b[21~", false, 5, {0x44, 0, 0}},
+        {"\x1b[[B", false, 4, {0x3C, 0, 0}},
+        {"\x1bx", false, 1, {0x01, 0, 0}},
+        {"\xc3\xa9", false, 2, {0, 0, 0x82}},  // typed on the keypad with Alt
+        {"\x1b[99~", false, 5, {0, 0, 0}},
     };
     for (const key_case &c : cases) {
-        board_key key = {0xEE, 0xEE};
+        typed_key key = {0xEE, 0xEE, 0xEE};
         int used =
             term_key_decode((const uint8_t *)c.bytes, (int)strlen(c.bytes), c.timed_out, &key);
         EXPECT_EQ(used, c.used) << c.bytes + 1;
-        EXPECT_EQ(key.ascii, c.ascii) << c.bytes + 1;
-        EXPECT_EQ(key.scan, c.scan) << c.bytes + 1;
+        expect_key(key, c.key, c.bytes);
     }
 }
 
 TEST(TermKeys, IncompleteSequencesWaitUntilTheTimeout) {
     const key_case cases[] = {
-        {"\x1b", false, 0, 0, 0},   {"\x1b[", false, 0, 0, 0}, {"\x1b[1", false, 0, 0, 0},
-        {"\x1b[[", false, 0, 0, 0}, {"\xc3", false, 0, 0, 0},  {"\x1b", true, 1, 0x1B, 0x01},
-        {"\x1b[1", true, 3, 0, 0},
+        {"\x1b", false, 0, {}},   {"\x1b[", false, 0, {}}, {"\x1b[1", false, 0, {}},
+        {"\x1b[[", false, 0, {}}, {"\xc3", false, 0, {}},  {"\x1b", true, 1, {0x01, 0, 0}},
+        {"\x1b[1", true, 3, {}},
     };
     for (const key_case &c : cases) {
-        board_key key = {0, 0};
+        typed_key key = {0, 0, 0};
         int used =
             term_key_decode((const uint8_t *)c.bytes, (int)strlen(c.bytes), c.timed_out, &key);
         EXPECT_EQ(used, c.used) << c.bytes + 1 << " timed out " << c.timed_out;
-        if (used > 0) {
-            EXPECT_EQ(key.ascii, c.ascii);
-            EXPECT_EQ(key.scan, c.scan);
-        }
+        if (used > 0) expect_key(key, c.key, c.bytes);
     }
 }
 
@@ -76,31 +93,30 @@ TEST(TermKeys, ProtocolKeysCarryTheirEventType) {
     const struct {
         const char *bytes;
         int used;
-        uint8_t ascii, scan;
+        typed_key key;
         int event;
     } cases[] = {
-        {"\x1b[97u", 5, 'a', 0x1E, TERM_KEY_PRESS},
-        {"\x1b[97;2u", 7, 'A', 0x1E, TERM_KEY_PRESS},
-        {"\x1b[49;2:2u", 9, '!', 0x02, TERM_KEY_REPEAT},
-        {"\x1b[97;1:3u", 9, 'a', 0x1E, TERM_KEY_RELEASE},
-        {"\x1b[99;5u", 7, 0x03, 0x2E, TERM_KEY_PRESS},
-        {"\x1b[27;1:3u", 9, 0x1B, 0x01, TERM_KEY_RELEASE},
-        {"\x1b[13u", 5, 0x0D, 0x1C, TERM_KEY_PRESS},
-        {"\x1b[1;1:3B", 8, 0, 0x50, TERM_KEY_RELEASE},
-        {"\x1b[6;1:2~", 8, 0, 0x51, TERM_KEY_REPEAT},
-        {"\x1b[57420u", 8, 0, 0x50, TERM_KEY_PRESS},  // keypad Down
-        {"\x1b[57441;2u", 10, 0, 0, TERM_KEY_PRESS},  // Shift alone
-        {"\x1b[?11u", 6, 0, 0, TERM_KEY_PRESS},       // answers
-        {"\x1b[?62;22c", 9, 0, 0, TERM_KEY_PRESS},
+        {"\x1b[97u", 5, {0x1E, 0, 0}, TERM_KEY_PRESS},
+        {"\x1b[97;2u", 7, {0x1E, SHIFT, 0}, TERM_KEY_PRESS},
+        {"\x1b[49;2:2u", 9, {0x02, SHIFT, 0}, TERM_KEY_REPEAT},
+        {"\x1b[97;1:3u", 9, {0x1E, 0, 0}, TERM_KEY_RELEASE},
+        {"\x1b[99;5u", 7, {0x2E, CTRL, 0}, TERM_KEY_PRESS},
+        {"\x1b[27;1:3u", 9, {0x01, 0, 0}, TERM_KEY_RELEASE},
+        {"\x1b[13u", 5, {0x1C, 0, 0}, TERM_KEY_PRESS},
+        {"\x1b[1;1:3B", 8, {GREY_DOWN, 0, 0}, TERM_KEY_RELEASE},
+        {"\x1b[6;1:2~", 8, {GREY_PGDN, 0, 0}, TERM_KEY_REPEAT},
+        {"\x1b[57420u", 8, {GREY_DOWN, 0, 0}, TERM_KEY_PRESS},  // keypad Down
+        {"\x1b[57441;2u", 10, {0, 0, 0}, TERM_KEY_PRESS},       // Shift alone
+        {"\x1b[?11u", 6, {0, 0, 0}, TERM_KEY_PRESS},            // answers
+        {"\x1b[?62;22c", 9, {0, 0, 0}, TERM_KEY_PRESS},
     };
     for (const auto &c : cases) {
-        board_key key = {0xEE, 0xEE};
+        typed_key key = {0xEE, 0xEE, 0xEE};
         int event = 0;
         int used =
             term_key_decode((const uint8_t *)c.bytes, (int)strlen(c.bytes), false, &key, &event);
         EXPECT_EQ(used, c.used) << c.bytes + 1;
-        EXPECT_EQ(key.ascii, c.ascii) << c.bytes + 1;
-        EXPECT_EQ(key.scan, c.scan) << c.bytes + 1;
+        expect_key(key, c.key, c.bytes);
         EXPECT_EQ(event, c.event) << c.bytes + 1;
     }
 }
@@ -247,21 +263,23 @@ static uint16_t read_bios_key() {
     return r.ax;
 }
 
-TEST(BiosKeyboard, MakeCodesBecomeKeysWithShiftAndCtrl) {
+TEST(BiosKeyboard, MakeCodesBecomeKeysWithShiftCtrlAndAlt) {
     board_reset("display=none");
     const struct {
-        uint8_t codes[4];
+        uint8_t codes[6];
         int count;
         uint16_t key;
     } cases[] = {
-        {{0x1E}, 1, 0x1E61},                    // a
-        {{0x2A, 0x1E, 0xAA}, 3, 0x1E41},        // Shift+a
-        {{0x36, 0x02, 0xB6}, 3, 0x0221},        // right Shift+1
-        {{0x1D, 0x2E, 0x9D}, 3, 0x2E03},        // Ctrl+c
-        {{0xE0, 0x48, 0xE0, 0xC8}, 4, 0x4800},  // grey Up, made and broken
-        {{0x9E, 0x01}, 2, 0x011B},              // a break adds nothing; Escape
-        {{0x4E}, 1, 0x4E2B},                    // keypad +
-        {{0x2A, 0x4A, 0xAA}, 3, 0x4A2D},        // Shift+keypad -
+        {{0x1E}, 1, 0x1E61},                                // a
+        {{0x2A, 0x1E, 0xAA}, 3, 0x1E41},                    // Shift+a
+        {{0x36, 0x02, 0xB6}, 3, 0x0221},                    // right Shift+1
+        {{0x1D, 0x2E, 0x9D}, 3, 0x2E03},                    // Ctrl+c
+        {{0xE0, 0x48, 0xE0, 0xC8}, 4, 0x4800},              // grey Up, made and broken
+        {{0x9E, 0x01}, 2, 0x011B},                          // a break adds nothing; Escape
+        {{0x4E}, 1, 0x4E2B},                                // keypad +
+        {{0x2A, 0x4A, 0xAA}, 3, 0x4A2D},                    // Shift+keypad -
+        {{0x38, 0x4F, 0x51, 0xD1, 0x52, 0xB8}, 6, 0x0082},  // Alt, keypad 1 3 0: code 130
+        {{0x38, 0xE0, 0x48, 0xB8}, 4, 0x4800},              // Alt, grey Up: no digit
     };
     for (const auto &c : cases) {
         for (int i = 0; i < c.count; i++)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The terminal display in tmux: the picture drawn in coloured half blocks
 # (24-bit and 256 colours) and text in code page 437 characters, keys typed
-# into the pane reaching the program (and a keyboard handler, with releases,
-# one step a tap), the terminal restored after a normal exit and after
+# into the pane reaching the program as the PC's keyboard types them (and a
+# keyboard handler, with releases, one step a tap), the terminal restored after a normal exit and after
 # SIGTERM, and given back and taken again around a stop (SIGTSTP, fg).
 # Usage: term_test.sh DISPLAY_PROBE. Exit 77 (skip) without tmux.
 set -uo pipefail
@@ -97,6 +97,21 @@ for mode in handler ticks; do
     wait_for_pane "codes 1E 9E 01 81" || fail "$mode: codes $(pane capture-pane -p | grep codes)"
     expect_restored "$mode exit"
 done
+
+# Keys as the PC's keyboard types them: a capital with Shift held around
+# it (to a keyboard handler), and a code page 437 character that no key
+# types as Alt with its code on the keypad, which the BIOS makes the
+# character (to a program reading BIOS keys).
+start truecolor handler
+pane send-keys A
+wait_for_report "code AA" || fail "Shift: no break of Shift: $(tr '\n' ' ' <"$work/err")"
+pane send-keys Escape
+wait_for_pane "codes 2A 1E 9E AA 01 81" || fail "Shift: codes $(pane capture-pane -p | grep codes)"
+expect_restored "Shift exit"
+start truecolor graphics
+pane send-keys -l é
+wait_for_pane "key 00 82" || fail "é not reported as code 82h: $(pane capture-pane -p | grep key)"
+expect_restored "Alt code exit"
 
 # A view looks at its held keys once a frame: in a terminal without key
 # releases each tap of Down is exactly one step, also in a view starved of

@@ -1,7 +1,9 @@
-// The display core: picks and opens a display, presents the visible screen
-// when it changed (at most 60 frames a second), pumps input events where the
-// program polls or waits, synthesizes key releases for terminals, and ends
-// the program after its window is closed.
+// The display core, one for every display (the window, the terminal, the
+// page): picks and opens a display, presents the visible screen when it
+// changed (at most 60 frames a second; each board frame on the page),
+// pumps input events where the program polls or waits, holds key releases
+// until the program has seen the key, paces the board's own clock for a
+// display that keeps it, and ends the program after its window is closed.
 //
 // Key holds: a keyboard handler's program (a view) looks at its table of
 // held keys once a pass of its loop, and a pass is paced by the clock: the
@@ -29,13 +31,11 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
-#include <unistd.h>
 
 #include "pc/host/board_poll.h"
 #include "pc/host/board_state.h"
 #include "pc/host/display/display_backend.h"
 #include "pc/host/keyboard.h"
-#include "pc/host/message_text.h"
 #include "pc/host/screen_view.h"
 #include "pc/host/timer.h"
 
@@ -48,12 +48,13 @@ enum : uint64_t {
     WORK_PRESENT_NS = 1000000000 / 8,
     PUMP_NS = 1 * MS,            // input events at most every millisecond
     CLOSE_GRACE_NS = 2000 * MS,  // the program's time to end after the window closed
+    LAG_MAX_NS = 3 * FRAME_NS,   // further behind real time, the pacing starts afresh
 };
 
 enum {
     WAIT_SLICE_MS = 10,  // a blocking read re-checks this often
     SPIN_CHECKS = 64,    // empty key checks in a row before resting
-    REST_US = 1000,
+    REST_MS = 1,
 };
 
 // The program's looks at the clock, counted (see display_clock_look).
@@ -83,13 +84,14 @@ struct later_code {
 enum { LATER_CODES_MAX = 64 };  // far more than keys come in one frame
 
 struct display_unit {
-    const display_backend *candidates[2];  // tried in order at the first poll
-    int candidate_count;
+    display_choice choice;           // the displays tried in order at the first poll
     const display_backend *backend;  // the open display, or none
+    uint64_t pace_origin_ns;         // real time at board time 0, for a paced clock
     bool tried;
     bool in_poll;  // key delivery may poll again
     bool redraw;
     uint64_t last_present_ns, last_pump_ns;
+    uint64_t presented_frame;  // the board's frame at the last present
     // The screen last presented, to skip unchanged frames.
     screen_view shown;
     uint8_t *shown_bytes;
@@ -126,71 +128,47 @@ static void display_close() {
 
 static void close_at_exit() { display_close(); }
 
-// The desktop a window would open on, or none.
-static const char *desktop_name() {
-    const char *x11 = getenv("DISPLAY"), *wayland = getenv("WAYLAND_DISPLAY");
-    return x11 != nullptr ? x11 : wayland;
-}
-
-// The desktop's name comes from the environment: escaped (message_text.h).
-static void tell_no_window(const char *instead) {
-    fputs("board: no window opens on the desktop '", stderr);
-    put_message_text(desktop_name(), stderr);
-    fprintf(stderr, "'; %s\n", instead);
-}
-
-// display=auto: a window when a desktop is named, else the terminal when
-// the keyboard and the screen are one (standard input and output), else none.
-static void choose(int setting, bool program_start) {
-    display_unit *d = &display;
-    if (setting == DISPLAY_AUTO && program_start) {
-        if (desktop_name() != nullptr) d->candidates[d->candidate_count++] = &SDL_DISPLAY;
-        if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
-            d->candidates[d->candidate_count++] = &TERM_DISPLAY;
-    } else if (setting == DISPLAY_SDL) {
-        d->candidates[d->candidate_count++] = &SDL_DISPLAY;
-    } else if (setting == DISPLAY_TERM) {
-        d->candidates[d->candidate_count++] = &TERM_DISPLAY;
-    }
-}
+static void open_display();
 
 void display_reset(bool program_start) {
     display_close();
     uint8_t *bytes = display.shown_bytes;
     memset(&display, 0, sizeof display);
     display.shown_bytes = bytes;
-    choose(board.settings.display, program_start);
+    display.choice = display_choose(board.settings.display, program_start);
+    if (display.choice.open_at_reset && display.choice.count > 0) open_display();
 }
 
 void display_use(const display_backend *backend) {
     display_close();
-    display.candidates[0] = backend;
-    display.candidate_count = 1;
+    display.choice = display_choice{{backend}, 1, false, false};
     display.tried = false;
 }
 
-// The first poll opens the first candidate that can run. A display asked
-// for by name that cannot says so and the board runs headless; so does a
-// desktop that gives no window (a stale DISPLAY), naming what runs instead,
-// so that nobody waits on a window that never shows.
+// The first poll (or the reset, for a display always there) opens the
+// first candidate that can run. A display asked for by name that cannot
+// says so and the board runs headless; one chosen by display=auto that
+// cannot may say what runs instead (display_tell_not_opened).
 static void open_display() {
     static bool hooked;
     display_unit *d = &display;
+    const display_choice *choice = &d->choice;
     d->tried = true;
     bool named = board.settings.display != DISPLAY_AUTO;
-    for (int i = 0; i < d->candidate_count && d->backend == nullptr; i++) {
-        if (d->candidates[i]->open(&DISPLAY_EVENTS))
-            d->backend = d->candidates[i];
-        else if (!named && d->candidates[i] == &SDL_DISPLAY)
-            tell_no_window(i + 1 < d->candidate_count ? "using the terminal" : "running headless");
+    for (int i = 0; i < choice->count && d->backend == nullptr; i++) {
+        if (choice->candidates[i]->open(&DISPLAY_EVENTS))
+            d->backend = choice->candidates[i];
+        else if (!named)
+            display_tell_not_opened(choice->candidates[i], i + 1 < choice->count);
     }
-    if (d->backend == nullptr && named && d->candidate_count > 0)
+    if (d->backend == nullptr && named && choice->count > 0)
         fprintf(stderr, "board: display=%s cannot run here; running headless\n",
-                d->candidates[0]->name);
+                choice->candidates[0]->name);
     if (d->backend == nullptr) return;
     if (d->shown_bytes == nullptr) d->shown_bytes = (uint8_t *)malloc(VIDEO_MEMORY_MAX);
     d->redraw = true;
     d->looked_ns = timer_now_ns();
+    d->pace_origin_ns = display_clock_ns() - d->looked_ns;
     if (!hooked) {
         hooked = true;
         atexit(close_at_exit);
@@ -201,7 +179,7 @@ bool display_interactive() { return display.backend != nullptr; }
 
 bool display_closed_by_user() { return display.closing; }
 
-bool display_real_time() { return display.backend != nullptr; }
+bool display_real_time() { return display.backend != nullptr && !display.choice.paces_clock; }
 
 // ---- Presenting -------------------------------------------------------------------------
 
@@ -240,6 +218,10 @@ static void present() {
     d->shown_size = size;
     d->redraw = false;
     d->backend->present(&view, palette);
+}
+
+void display_show() {
+    if (display.backend != nullptr && !display.in_poll) present();
 }
 
 static void display_redraw() { display.redraw = true; }
@@ -366,29 +348,6 @@ static void display_key_make(uint8_t scan, bool extended) { press(scan, extended
 
 static void display_key_break(uint8_t scan, bool extended) { release(scan, extended); }
 
-// A terminal key, tapped, pressed or released: into the BIOS buffer when
-// the program has no keyboard handler (a release buffers nothing), else its
-// make and break codes to the handler (a key without a scan code has none).
-enum key_action { KEY_TAP, KEY_DOWN, KEY_UP };
-
-static void deliver_key(board_key key, key_action action) {
-    if (!keyboard_to_handler()) {
-        if (action != KEY_UP) keyboard_push(key);
-        return;
-    }
-    if (key.scan == 0) return;
-    bool extended = keyboard_key_extended(key);
-    if (action != KEY_UP) press(key.scan, extended);
-    if (action != KEY_DOWN) release(key.scan, extended);
-}
-
-// A terminal key without a release: a tap, its break as soon as it may come.
-static void display_key_typed(board_key key) { deliver_key(key, KEY_TAP); }
-
-static void display_key_down(board_key key) { deliver_key(key, KEY_DOWN); }
-
-static void display_key_up(board_key key) { deliver_key(key, KEY_UP); }
-
 // ---- The window closed ----------------------------------------------------------------------
 
 static void display_window_closed() {
@@ -409,8 +368,7 @@ static void ask_to_end(uint64_t now) {
 }
 
 const display_events DISPLAY_EVENTS = {
-    display_key_make, display_key_break,     display_key_typed, display_key_down,
-    display_key_up,   display_window_closed, display_redraw,    display_clock_ns,
+    display_key_make, display_key_break, display_window_closed, display_redraw, display_clock_ns,
 };
 
 // ---- Polling and waiting ------------------------------------------------------------------
@@ -425,19 +383,30 @@ static void pump(int wait_ms) {
     if (d->closing) ask_to_end(now);
 }
 
-// Takes input events and presents when each is due, presents present_ns
-// apart at most.
+// Whether a present is due: present_ns of real time after the last; on a
+// display that paces the board's own clock also at each new frame of the
+// board's time outside long work, as its polls come a paced frame apart
+// and a real-time interval would drop every other one of 70 frames.
+static bool present_due(uint64_t now, uint64_t present_ns) {
+    const display_unit *d = &display;
+    if (now - d->last_present_ns >= present_ns) return true;
+    return d->choice.paces_clock && present_ns == PRESENT_NS &&
+           timer_now_ns() / FRAME_NS != d->presented_frame;
+}
+
+// Takes input events and presents when each is due (present_due).
 static void poll(uint64_t present_ns) {
     display_unit *d = &display;
-    if (d->in_poll || (d->tried && d->backend == nullptr) || d->candidate_count == 0) return;
+    if (d->in_poll || (d->tried && d->backend == nullptr) || d->choice.count == 0) return;
     d->in_poll = true;
     if (!d->tried) open_display();
     if (d->backend != nullptr) {
         uint64_t now = display_clock_ns();
         if (now - d->last_pump_ns >= PUMP_NS) pump(0);
         release_seen_keys();  // every poll: the program may be about to look
-        if (!d->closing && now - d->last_present_ns >= present_ns) {
+        if (!d->closing && present_due(now, present_ns)) {
             d->last_present_ns = now;
+            d->presented_frame = timer_now_ns() / FRAME_NS;
             present();
         }
         d->looked_ns = timer_now_ns();
@@ -449,6 +418,20 @@ void display_poll() { poll(PRESENT_NS); }
 
 void display_poll_work() { poll(WORK_PRESENT_NS); }
 
+// A wait for a key: takes input events waiting up to wait_ms. A display
+// that paces the board's own clock moves it on by the time waited, as real
+// time moves on while a PC waits: a key's break that waits for a frame's
+// time (a program on the BIOS) comes after that time there too.
+static void pump_waiting(int wait_ms) {
+    display_unit *d = &display;
+    uint64_t start = display_clock_ns();
+    d->in_poll = true;
+    pump(wait_ms);
+    d->in_poll = false;
+    if (d->choice.paces_clock) timer_advance_to(timer_now_ns() + display_clock_ns() - start);
+    d->looked_ns = timer_now_ns();
+}
+
 void display_wait() {
     display_unit *d = &display;
     d->clocks_left = true;
@@ -456,26 +439,43 @@ void display_wait() {
     if (d->backend == nullptr || d->in_poll) return;
     uint64_t since = display_clock_ns() - d->last_present_ns;
     int wait_ms = since >= PRESENT_NS ? 0 : (int)((PRESENT_NS - since) / MS) + 1;
-    d->in_poll = true;
-    pump(wait_ms < WAIT_SLICE_MS ? wait_ms : WAIT_SLICE_MS);
-    d->in_poll = false;
-    d->looked_ns = timer_now_ns();
+    pump_waiting(wait_ms < WAIT_SLICE_MS ? wait_ms : WAIT_SLICE_MS);
 }
 
+// When a rest of ns from now ends in real time. On a display that paces the
+// board's own clock, board time T is due at T after the pacing origin; far
+// behind (after long work) the pacing starts afresh from now, a little
+// behind the program catches up without waiting.
+static uint64_t rest_end(uint64_t ns) {
+    display_unit *d = &display;
+    uint64_t now = display_clock_ns();
+    if (!d->choice.paces_clock) return now + ns;
+    uint64_t due = d->pace_origin_ns + timer_now_ns() + ns;
+    if (now > due + LAG_MAX_NS) {
+        d->pace_origin_ns += now - due;
+        due = now;
+    }
+    return due;
+}
+
+// Takes input events until the rest ends; a rest already due still pumps
+// once, so that a display that must be given its turn (the page) gets it.
 void display_rest(uint64_t ns) {
     display_unit *d = &display;
     if (d->backend == nullptr || d->in_poll) return;
-    uint64_t end = display_clock_ns() + ns;
-    for (uint64_t now = display_clock_ns(); now < end; now = display_clock_ns()) {
-        uint64_t wait_ms = (end - now + MS - 1) / MS;
-        d->in_poll = true;
+    uint64_t end = rest_end(ns), now = display_clock_ns();
+    d->in_poll = true;
+    do {
+        uint64_t wait_ms = now < end ? (end - now + MS - 1) / MS : 0;
         pump(wait_ms < WAIT_SLICE_MS ? (int)wait_ms : WAIT_SLICE_MS);
-        d->in_poll = false;
-    }
+        now = display_clock_ns();
+    } while (now < end);
+    d->in_poll = false;
     d->looked_ns = timer_now_ns();
 }
 
 void display_idle(uint32_t empty_checks) {
     display.clocks_left = true;
-    if (display.backend != nullptr && empty_checks > SPIN_CHECKS) usleep(REST_US);
+    if (display.backend != nullptr && !display.in_poll && empty_checks > SPIN_CHECKS)
+        pump_waiting(REST_MS);
 }

@@ -1,8 +1,9 @@
-// The board's displays: an SDL2 window, the terminal, or none (headless).
+// The board's displays: an SDL2 window, the terminal, the web page, or none
+// (headless).
 // The board's hub (board.cpp) calls them where a program waits or polls,
 // as a PC's screen and keyboard would be seen then: key checks and reads,
 // the input status register and the BIOS tick count. A display opens at its
-// first poll.
+// first poll (one always there, the page, at the reset).
 #pragma once
 
 #include <stdint.h>
@@ -36,6 +37,10 @@ void display_idle(uint32_t empty_checks);
 // loop once since the make, or has left it (it waits on the BIOS for a key).
 enum display_look { LOOK_STATUS, LOOK_RETRACE_START, LOOK_TICKS };
 void display_clock_look(display_look look);
+
+// Presents the screen now when it changed: where a display that writes no
+// snapshot files (the page) shows the moment a snapshot would be taken.
+void display_show();
 
 // Whether a display with a real keyboard is open.
 bool display_interactive();

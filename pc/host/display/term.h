@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "pc/host/board_state.h"
+#include "pc/host/keyboard.h"
 #include "pc/host/screen_view.h"
 
 // ---- Keys (term_keys.cpp) ----------------------------------------------------------
@@ -17,10 +18,11 @@ enum { TERM_KEY_PRESS = 1, TERM_KEY_REPEAT = 2, TERM_KEY_RELEASE = 3 };
 
 // Decodes the key at the start of bytes and returns how many bytes it took;
 // 0 when an escape sequence may still be incomplete and timed_out is false
-// (after the timeout a lone ESC is the Escape key). A key of {0, 0} stands
-// for bytes that make no PC key (the terminal's answers to queries among
-// them). event, when given, receives a TERM_KEY_* value.
-int term_key_decode(const uint8_t *bytes, int length, bool timed_out, board_key *key,
+// (after the timeout a lone ESC is the Escape key). The key is as the PC's
+// keyboard types it; {0} stands for bytes that make no key (the
+// terminal's answers to queries among them). event, when given, receives a
+// TERM_KEY_* value.
+int term_key_decode(const uint8_t *bytes, int length, bool timed_out, typed_key *key,
                     int *event = nullptr);
 
 // ---- Cells (term_picture.cpp) -------------------------------------------------------

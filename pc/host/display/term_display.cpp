@@ -9,8 +9,9 @@
 //
 // Where the terminal offers the progressive-enhancement keyboard protocol,
 // the display asks it for key releases (all keys as escape codes, with
-// event types) and takes that back on the way out; elsewhere the display
-// core synthesizes releases.
+// event types) and takes that back on the way out; elsewhere a key comes
+// pressed and released at once, and the display core holds the release
+// until the program has seen the key.
 //
 // A text screen taller than the terminal shows as many rows as fit, and the
 // rows shown follow the rows the program writes (see term_follow_rows): a
@@ -36,13 +37,14 @@
 #include "pc/host/display/display_backend.h"
 #include "pc/host/display/term.h"
 #include "pc/host/image/code_pages.h"
+#include "pc/host/keyboard.h"
 #include "pc/host/screen_view.h"
 
 enum : uint64_t {
     ESCAPE_TIMEOUT_NS = 50 * 1000000,   // a lone ESC is the Escape key
     ANSWER_TIMEOUT_NS = 300 * 1000000,  // the terminal's answer to the keyboard question
 };
-enum { INPUT_MAX = 64, SGR_MAX = 48, CTRL_C = 0x03 };
+enum { INPUT_MAX = 64, SGR_MAX = 48 };
 static const int DEFAULT_COLUMNS = 80, DEFAULT_ROWS = 24;  // when the terminal does not say
 
 // Alternate screen, cursor hidden, no automatic wrap, plain attributes; and back.
@@ -410,17 +412,59 @@ static void term_present(const screen_view *view, const rgb_palette palette) {
 
 // ---- Keys ------------------------------------------------------------------------------------
 
+// The keys held around a typed key: Shift and Ctrl, by their make codes.
+static const struct {
+    uint8_t held, scan;
+} HELD_KEYS[] = {
+    {TYPED_SHIFT, SCAN_LEFT_SHIFT},
+    {TYPED_CTRL, SCAN_CTRL},
+};
+
+static void make(uint16_t pc_key) { events->key_make((uint8_t)pc_key, pc_key & GREY_KEY); }
+
+static void release(uint16_t pc_key) { events->key_break((uint8_t)pc_key, pc_key & GREY_KEY); }
+
+// A character no key types: its code on the keypad's digits, Alt held.
+static void type_alt_code(uint8_t code) {
+    static const int PLACES[] = {100, 10, 1};
+    make(SCAN_ALT);
+    for (int place : PLACES) {
+        uint8_t digit = keyboard_keypad_digit(code / place % 10);
+        make(digit);
+        release(digit);
+    }
+    release(SCAN_ALT);
+}
+
+// A key pressed (or repeated) as the PC's keyboard sends it: the held keys'
+// make codes, then the key's.
+static void press_key(typed_key key) {
+    if (key.pc_key == 0) return type_alt_code(key.alt_code);
+    for (const auto &held : HELD_KEYS)
+        if (key.held & held.held) make(held.scan);
+    make(key.pc_key);
+}
+
+// A key released: its break code, then the held keys'.
+static void release_key(typed_key key) {
+    if (key.pc_key == 0) return;
+    release(key.pc_key);
+    for (const auto &held : HELD_KEYS)
+        if (key.held & held.held) release(held.scan);
+}
+
 // A decoded key to the display core: with the keyboard protocol pushed,
 // presses and releases as they come (Ctrl-C, now a key like any other,
-// still interrupts); otherwise a typed key whose release is synthesized.
-static void deliver_key(board_key key, int event) {
+// still interrupts); otherwise pressed and released at once.
+static void deliver_key(typed_key key, int event) {
     if (!term.key_releases) {
-        events->key_typed(key);
+        press_key(key);
+        release_key(key);
     } else if (event == TERM_KEY_RELEASE) {
-        events->key_up(key);
+        release_key(key);
     } else {
-        if (key.ascii == CTRL_C) raise(SIGINT);
-        events->key_down(key);
+        if (key.pc_key == SCAN_C && (key.held & TYPED_CTRL)) raise(SIGINT);
+        press_key(key);
     }
 }
 
@@ -429,11 +473,11 @@ static void deliver_key(board_key key, int event) {
 static void decode_input(uint64_t now) {
     bool timed_out = now - term.input_since_ns >= ESCAPE_TIMEOUT_NS;
     while (term.input_length > 0) {
-        board_key key;
+        typed_key key;
         int event;
         int used = term_key_decode(term.input, term.input_length, timed_out, &key, &event);
         if (used == 0) break;
-        if (key.ascii != 0 || key.scan != 0) deliver_key(key, event);
+        if (key.pc_key != 0 || key.alt_code != 0) deliver_key(key, event);
         term.input_length -= used;
         memmove(term.input, term.input + used, (size_t)term.input_length);
         term.input_since_ns = now;

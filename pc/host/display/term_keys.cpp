@@ -1,9 +1,8 @@
 // Keys from a terminal: single bytes for characters and control keys, CSI
 // (ESC [) and SS3 (ESC O) sequences for the cursor, editing and function
 // keys, UTF-8 characters that code page 437 has, and the CSI ... u keys of
-// the progressive-enhancement keyboard protocol with their event types.
-#include <string.h>
-
+// the progressive-enhancement keyboard protocol with their event types,
+// each as the PC's keyboard types it (keyboard.h's typed_key).
 #include "pc/host/board_state.h"
 #include "pc/host/display/term.h"
 #include "pc/host/image/code_pages.h"
@@ -17,39 +16,41 @@ enum {
     SEQUENCE_MAX = 16,  // longer CSI sequences are dropped
 };
 
-static const board_key NO_KEY = {0, 0};
+static const typed_key NO_KEY = {0, 0, 0};
+
+static typed_key pc_key(uint16_t key) { return typed_key{key, 0, 0}; }
 
 // Final bytes of CSI and SS3 sequences without a number.
 static const struct {
     char final;
-    uint8_t scan;
+    uint16_t key;
 } FINAL_KEYS[] = {
-    {'A', SCAN_UP},  {'B', SCAN_DOWN}, {'C', SCAN_RIGHT}, {'D', SCAN_LEFT}, {'H', SCAN_HOME},
-    {'F', SCAN_END}, {'P', SCAN_F1},   {'Q', SCAN_F2},    {'R', SCAN_F3},   {'S', SCAN_F4},
+    {'A', GREY_UP},  {'B', GREY_DOWN}, {'C', GREY_RIGHT}, {'D', GREY_LEFT}, {'H', GREY_HOME},
+    {'F', GREY_END}, {'P', SCAN_F1},   {'Q', SCAN_F2},    {'R', SCAN_F3},   {'S', SCAN_F4},
 };
 
 // CSI n ~ sequences by their first number.
 static const struct {
     int number;
-    uint8_t scan;
+    uint16_t key;
 } TILDE_KEYS[] = {
-    {1, SCAN_HOME}, {2, SCAN_INS}, {3, SCAN_DEL}, {4, SCAN_END}, {5, SCAN_PGUP}, {6, SCAN_PGDN},
-    {7, SCAN_HOME}, {8, SCAN_END}, {11, SCAN_F1}, {12, SCAN_F2}, {13, SCAN_F3},  {14, SCAN_F4},
+    {1, GREY_HOME}, {2, GREY_INS}, {3, GREY_DEL}, {4, GREY_END}, {5, GREY_PGUP}, {6, GREY_PGDN},
+    {7, GREY_HOME}, {8, GREY_END}, {11, SCAN_F1}, {12, SCAN_F2}, {13, SCAN_F3},  {14, SCAN_F4},
     {15, SCAN_F5},  {17, SCAN_F6}, {18, SCAN_F7}, {19, SCAN_F8}, {20, SCAN_F9},  {21, SCAN_F10},
 };
 
 // The Linux console's F1 to F5: ESC [ [ A to E.
 static const uint8_t CONSOLE_F_KEYS[] = {SCAN_F1, SCAN_F2, SCAN_F3, SCAN_F4, SCAN_F5};
 
-static board_key final_key(uint8_t final) {
+static typed_key final_key(uint8_t final) {
     for (const auto &entry : FINAL_KEYS)
-        if (entry.final == final) return keyboard_scan_key(entry.scan);
+        if (entry.final == final) return pc_key(entry.key);
     return NO_KEY;
 }
 
-static board_key tilde_key(int number) {
+static typed_key tilde_key(int number) {
     for (const auto &entry : TILDE_KEYS)
-        if (entry.number == number) return keyboard_scan_key(entry.scan);
+        if (entry.number == number) return pc_key(entry.key);
     return NO_KEY;
 }
 
@@ -101,49 +102,40 @@ enum {
     CODE_KEYPAD_LEFT = 57417,  // then right, up, down, page up and down, home, end, insert, delete
 };
 
-static const uint8_t KEYPAD_KEYS[] = {SCAN_LEFT, SCAN_RIGHT, SCAN_UP,  SCAN_DOWN, SCAN_PGUP,
-                                      SCAN_PGDN, SCAN_HOME,  SCAN_END, SCAN_INS,  SCAN_DEL};
+static const uint16_t KEYPAD_KEYS[] = {GREY_LEFT, GREY_RIGHT, GREY_UP,  GREY_DOWN, GREY_PGUP,
+                                       GREY_PGDN, GREY_HOME,  GREY_END, GREY_INS,  GREY_DEL};
 
-// The US layout's characters with Shift, for the protocol's unshifted key codes.
-static const char PLAIN_CHARS[] = "`1234567890-=[]\\;',./";
-static const char SHIFTED_CHARS[] = "~!@#$%^&*()_+{}|:\"<>?";
-
-static char shifted(char c) {
-    const char *at = strchr(PLAIN_CHARS, c);
-    if (c >= 'a' && c <= 'z') return (char)(c - 'a' + 'A');
-    return at != nullptr ? SHIFTED_CHARS[at - PLAIN_CHARS] : c;
-}
-
-// CSI code;modifiers u: the key by its Unicode code (unshifted), with Shift
-// and Ctrl applied as the BIOS would.
-static board_key unicode_key(int code, int modifiers) {
+// CSI code;modifiers u: the key by its Unicode code (unshifted), with the
+// Shift and Ctrl held around it.
+static typed_key unicode_key(int code, int modifiers) {
     int held = modifiers - 1;
     switch (code) {
-    case CODE_ESCAPE: return keyboard_scan_key(SCAN_ESC);
+    case CODE_ESCAPE: return pc_key(SCAN_ESC);
     case CODE_ENTER:
-    case CODE_KEYPAD_ENTER: return keyboard_scan_key(SCAN_ENTER);
-    case CODE_TAB: return keyboard_scan_key(SCAN_TAB);
-    case CODE_BACKSPACE: return keyboard_scan_key(SCAN_BACKSPACE);
+    case CODE_KEYPAD_ENTER: return pc_key(SCAN_ENTER);
+    case CODE_TAB: return pc_key(SCAN_TAB);
+    case CODE_BACKSPACE: return pc_key(SCAN_BACKSPACE);
     default: break;
     }
     if (code >= CODE_KEYPAD_LEFT && code < CODE_KEYPAD_LEFT + 10)
-        return keyboard_scan_key(KEYPAD_KEYS[code - CODE_KEYPAD_LEFT]);
+        return pc_key(KEYPAD_KEYS[code - CODE_KEYPAD_LEFT]);
     if (code < ' ' || code >= DEL) return NO_KEY;
-    char c = (char)code;
-    board_key key = keyboard_char_key(held & MOD_SHIFT ? shifted(c) : c);
-    if ((held & MOD_CTRL) && code >= 'a' && code <= 'z') key.ascii = (uint8_t)(code - 'a' + 1);
+    typed_key key = keyboard_char_typed((char)code);
+    if (key.pc_key == 0) return NO_KEY;
+    if (held & MOD_SHIFT) key.held |= TYPED_SHIFT;
+    if (held & MOD_CTRL) key.held |= TYPED_CTRL;
     return key;
 }
 
 // ESC [ params final: the first number chooses for "~" and "u", the final
 // byte otherwise; the event type follows the modifiers.
-static int decode_csi(const uint8_t *bytes, int length, bool timed_out, board_key *key,
+static int decode_csi(const uint8_t *bytes, int length, bool timed_out, typed_key *key,
                       int *event) {
     *key = NO_KEY;
     if (length >= 3 && bytes[2] == '[') {
         if (length < 4) return timed_out ? 3 : 0;
         uint8_t letter = bytes[3];
-        if (letter >= 'A' && letter <= 'E') *key = keyboard_scan_key(CONSOLE_F_KEYS[letter - 'A']);
+        if (letter >= 'A' && letter <= 'E') *key = pc_key(CONSOLE_F_KEYS[letter - 'A']);
         return 4;
     }
     csi_params p;
@@ -161,10 +153,10 @@ static int decode_csi(const uint8_t *bytes, int length, bool timed_out, board_ke
     return end + 1;
 }
 
-static int decode_escape(const uint8_t *bytes, int length, bool timed_out, board_key *key,
+static int decode_escape(const uint8_t *bytes, int length, bool timed_out, typed_key *key,
                          int *event) {
     if (length == 1 || (length == 2 && bytes[1] == 'O')) {
-        *key = keyboard_scan_key(SCAN_ESC);
+        *key = pc_key(SCAN_ESC);
         return timed_out ? 1 : 0;
     }
     if (bytes[1] == '[') return decode_csi(bytes, length, timed_out, key, event);
@@ -172,12 +164,12 @@ static int decode_escape(const uint8_t *bytes, int length, bool timed_out, board
         *key = final_key(bytes[2]);
         return 3;
     }
-    *key = keyboard_scan_key(SCAN_ESC);  // ESC before another key (Alt): Escape, then that key
+    *key = pc_key(SCAN_ESC);  // ESC before another key (Alt): Escape, then that key
     return 1;
 }
 
-// A UTF-8 character: the code page 437 code that shows it, without a scan code.
-static int decode_utf8(const uint8_t *bytes, int length, bool timed_out, board_key *key) {
+// A UTF-8 character: the code page 437 code that shows it, typed with Alt.
+static int decode_utf8(const uint8_t *bytes, int length, bool timed_out, typed_key *key) {
     int size = bytes[0] >= 0xF0 ? 4 : bytes[0] >= 0xE0 ? 3 : 2;
     *key = NO_KEY;
     if (length < size) return timed_out ? length : 0;
@@ -185,30 +177,29 @@ static int decode_utf8(const uint8_t *bytes, int length, bool timed_out, board_k
     for (int i = 1; i < size; i++)
         code = code << 6 | (bytes[i] & 0x3F);
     for (int c = 0x80; c < 0x100; c++)
-        if (CP437_UNICODE[c] == code) *key = board_key{(uint8_t)c, 0};
+        if (CP437_UNICODE[c] == code) *key = typed_key{0, 0, (uint8_t)c};
     return size;
 }
 
-// Control bytes: Enter, Tab, Backspace, and Ctrl with a letter (its code
-// with the letter's scan code).
-static board_key control_key(uint8_t c) {
+// Control bytes: Enter, Tab, Backspace, and Ctrl with a letter.
+static typed_key control_key(uint8_t c) {
     switch (c) {
     case '\r':
-    case '\n': return keyboard_scan_key(SCAN_ENTER);
-    case '\t': return keyboard_scan_key(SCAN_TAB);
+    case '\n': return pc_key(SCAN_ENTER);
+    case '\t': return pc_key(SCAN_TAB);
     case '\b':
-    case DEL: return keyboard_scan_key(SCAN_BACKSPACE);
+    case DEL: return pc_key(SCAN_BACKSPACE);
     default: break;
     }
     if (c >= 1 && c <= CTRL_LAST) {
-        board_key key = keyboard_char_key((char)('a' + c - 1));
-        key.ascii = c;
+        typed_key key = keyboard_char_typed((char)('a' + c - 1));
+        key.held |= TYPED_CTRL;
         return key;
     }
     return NO_KEY;
 }
 
-int term_key_decode(const uint8_t *bytes, int length, bool timed_out, board_key *key, int *event) {
+int term_key_decode(const uint8_t *bytes, int length, bool timed_out, typed_key *key, int *event) {
     int ignored;
     event = event != nullptr ? event : &ignored;
     *event = TERM_KEY_PRESS;
@@ -217,7 +208,7 @@ int term_key_decode(const uint8_t *bytes, int length, bool timed_out, board_key 
     if (c == ESC) return decode_escape(bytes, length, timed_out, key, event);
     if (c >= 0xC2 && c <= 0xF4) return decode_utf8(bytes, length, timed_out, key);
     if (c >= ' ' && c < DEL) {
-        *key = keyboard_char_key((char)c);
+        *key = keyboard_char_typed((char)c);
         return 1;
     }
     *key = c < ' ' || c == DEL ? control_key(c) : NO_KEY;

@@ -1,7 +1,9 @@
 # The board's source files, relative to pc/host, shared by the host build and
 # the web build. BOARD_CORE_SOURCES is the machine without its displays,
-# snapshot files, archives and Linux console; BOARD_HOST_SOURCES adds what only Linux has.
+# snapshot files and Linux console (its ZIP folders need the pack reader,
+# pc/packs); BOARD_HOST_SOURCES adds what only Linux has.
 set(BOARD_CORE_SOURCES
+    archive_folders.cpp
     board.cpp
     board_state.cpp
     dos_services.cpp
@@ -25,7 +27,6 @@ set(BOARD_CORE_SOURCES
     adapters/chipsets.cpp
     adapters/vesa_bios.cpp)
 set(BOARD_HOST_SOURCES
-    archive_folders.cpp
     console.cpp
     snapshot_png.cpp
     snapshots.cpp

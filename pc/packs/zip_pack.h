@@ -12,8 +12,8 @@
 //   - names are the directory's bytes: UTF-8 when the member is marked so
 //     (flag bit 11), code page 437 otherwise; a byte that is not valid UTF-8
 //     in a marked name, and any control byte, becomes "_" (renamed is set).
-// As a stream, names come through libarchive the same way, with the same
-// replacement; the walk when the pack is opened notes where each member's
+// As a stream (walked by the host's backend; zip_inflate.h), names come
+// the same way, with the same replacement; the walk when the pack is opened notes where each member's
 // local header lies (a member is read later from there alone) and reads
 // the members' data through, so that its size and its last bytes are known without walking
 // the stream again: a member whose sizes stand in its header while
@@ -22,9 +22,8 @@
 // inflates it as much); the stream is read to ZIP_STREAM_WALK_MAX inflated
 // bytes at most, and one that needs more ends there as a damaged one.
 //
-// libarchive is opened by name when the first pack is read (it brings a
-// dozen libraries that programs reading no pack never load); it inflates,
-// and checks each member's CRC.
+// Inflating, and checking each member's CRC, is the build's backend's
+// (zip_inflate.h): libarchive on the host, zlib on the web page.
 #pragma once
 
 #include <stddef.h>
@@ -84,8 +83,8 @@ struct zip_pack {
 bool zip_file_ready(int fd);
 
 // Opens the pack in the file at fd (size bytes): its members, in the order
-// of the directory (or the stream). False only when libarchive or memory is
-// missing; a file that is no pack has no members.
+// of the directory (or the stream). False only when the backend's library
+// or memory is missing; a file that is no pack has no members.
 bool zip_pack_open(zip_pack *p, int fd, int64_t size);
 
 // A member's bytes, read whole into a malloc'd block: 0, or an errno value:

@@ -1,15 +1,14 @@
-// Inflating members through libarchive, the host's backend of the pack
-// reader (zip_inflate.h). libarchive is opened by name when the first pack
-// is read: it brings a dozen libraries that programs reading no pack never
-// load. It inflates, and checks each member's CRC.
+// Local headers and members' bytes through libarchive, the host's backend
+// of the pack reader (zip_inflate.h). libarchive is opened by name when the
+// first pack is read: it brings a dozen libraries that programs reading no
+// pack never load. It reads local headers, inflates, and checks each
+// member's CRC.
 //
 // A member of a pack with a directory is inflated from a source of its
 // own: a local header made from the directory's record (sizes and CRC as
 // the directory says them, no data descriptor) followed by the member's
 // data as they lie in the file, so that no member is read by walking past
-// another. A pack without a directory is walked by libarchive as a stream
-// once, when opened, which notes where each member's local header lies; a
-// member is then read by a reader of its own from there.
+// another. A stream's reader reads the file from where it starts on.
 #include <archive.h>
 #include <archive_entry.h>
 #include <dlfcn.h>
@@ -19,11 +18,6 @@
 #include <unistd.h>
 
 #include "pc/packs/zip_inflate.h"
-#include "pc/packs/zip_members.h"
-
-enum {
-    FIRST_BLOCK = 65536,  // bytes read through at a time while walking a stream
-};
 
 static const char ARCHIVE_LIBRARY[] = "libarchive.so.13";
 
@@ -46,7 +40,7 @@ static archive_library libarchive;
 
 // Loads the library and every function of the table once; false when any
 // is missing.
-bool zip_inflate_ready() {
+bool zip_reader_ready() {
     static void *library;
     static bool complete;
     if (library != nullptr) return complete;
@@ -121,37 +115,32 @@ static archive *open_reader(zip_source *source) {
     return a;
 }
 
-// ---- One member's bytes ------------------------------------------------------------
+// ---- Readers ------------------------------------------------------------------------
 
-struct zip_inflater {
+struct zip_reader {
     archive *reader;
     zip_source source;
+    int64_t start;  // where in the file the source starts (past the made header)
     uint8_t header[ZIP_LOCAL_BYTES + 1];  // a made local header, for a listed member
 };
 
 static void put16(uint8_t *b, uint32_t v) { b[0] = (uint8_t)v, b[1] = (uint8_t)(v >> 8); }
 static void put32(uint8_t *b, uint32_t v) { put16(b, v), put16(b + 2, v >> 16); }
 
-// Opens the inflater's reader on its source and moves it to the first
-// entry; null (the inflater freed) when there is none.
-static zip_inflater *first_entry(zip_inflater *z) {
-    locale_t previous = enter_utf8();
-    z->reader = open_reader(&z->source);
-    archive_entry *entry;
-    int found = z->reader ? libarchive.read_next_header(z->reader, &entry) : ARCHIVE_FATAL;
-    leave_utf8(previous);
-    if (found != ARCHIVE_OK && found != ARCHIVE_WARN) {
-        zip_inflate_end(z);
-        return nullptr;
-    }
-    return z;
+// Opens the reader's libarchive reader on its source; null (the reader
+// freed) when it cannot start.
+static zip_reader *start(zip_reader *r) {
+    r->reader = open_reader(&r->source);
+    if (r->reader != nullptr) return r;
+    free(r);
+    return nullptr;
 }
 
-zip_inflater *zip_inflate_start(const zip_pack *p, const zip_member *m) {
+zip_reader *zip_reader_member(const zip_pack *p, const zip_member *m) {
     if (m->packed > (int64_t)ZIP_SIZE_IN_ZIP64 - 1) return nullptr;
-    zip_inflater *z = (zip_inflater *)calloc(1, sizeof(zip_inflater));
-    if (z == nullptr) return nullptr;
-    uint8_t *h = z->header;
+    zip_reader *r = (zip_reader *)calloc(1, sizeof(zip_reader));
+    if (r == nullptr) return nullptr;
+    uint8_t *h = r->header;
     put32(h, ZIP_LOCAL_SIGNATURE);
     put16(h + 4, 20);
     put16(h + 6, m->flags & ~(ZIP_FLAG_DESCRIPTOR | ZIP_FLAG_UTF8));
@@ -163,121 +152,54 @@ zip_inflater *zip_inflate_start(const zip_pack *p, const zip_member *m) {
     put32(h + 22, (uint32_t)m->size);
     put16(h + 26, 1);
     h[ZIP_LOCAL_BYTES] = 'm';
-    z->source =
-        zip_source{p->fd, h, sizeof z->header, m->data_offset, m->data_offset + m->packed, {}};
-    return first_entry(z);
+    r->source =
+        zip_source{p->fd, h, sizeof r->header, m->data_offset, m->data_offset + m->packed, {}};
+    zip_entry entry;
+    if (start(r) == nullptr) return nullptr;
+    if (zip_reader_next(r, &entry) == 1) return r;
+    zip_reader_end(r);
+    return nullptr;
 }
 
-zip_inflater *zip_inflate_start_streamed(const zip_pack *p, const zip_member *m) {
-    zip_inflater *z = (zip_inflater *)calloc(1, sizeof(zip_inflater));
-    if (z == nullptr) return nullptr;
-    z->source = zip_source{p->fd, nullptr, 0, m->header_offset, p->file_size, {}};
-    return first_entry(z);
+zip_reader *zip_reader_stream(const zip_pack *p, int64_t offset) {
+    zip_reader *r = (zip_reader *)calloc(1, sizeof(zip_reader));
+    if (r == nullptr) return nullptr;
+    r->source = zip_source{p->fd, nullptr, 0, offset, p->file_size, {}};
+    r->start = offset;
+    return start(r);
 }
 
-long zip_inflate_read(zip_inflater *z, uint8_t *out, size_t n) {
-    la_ssize_t got = libarchive.read_data(z->reader, out, n);
+// libarchive gives the name in UTF-8 (the format option makes unmarked
+// names code page 437), and where the header lies from where it began.
+int zip_reader_next(zip_reader *r, zip_entry *e) {
+    archive_entry *entry;
+    locale_t previous = enter_utf8();
+    int result = libarchive.read_next_header(r->reader, &entry);
+    if (result == ARCHIVE_OK || result == ARCHIVE_WARN) {
+        const char *raw = libarchive.entry_pathname(entry);
+        mode_t type = libarchive.entry_filetype(entry);
+        *e = zip_entry{(const uint8_t *)(raw ? raw : ""),
+                       raw ? strlen(raw) : 0,
+                       true,
+                       type == AE_IFREG   ? ZIP_FILE
+                       : type == AE_IFDIR ? ZIP_FOLDER
+                                          : ZIP_OTHER,
+                       libarchive.entry_is_encrypted(entry) != 0,
+                       libarchive.entry_mtime(entry),
+                       libarchive.entry_size_is_set(entry) ? libarchive.entry_size(entry) : -1,
+                       libarchive.read_header_position(r->reader) + r->start};
+    }
+    leave_utf8(previous);
+    if (result == ARCHIVE_OK || result == ARCHIVE_WARN) return 1;
+    return result == ARCHIVE_EOF ? 0 : -1;
+}
+
+long zip_reader_read(zip_reader *r, uint8_t *out, size_t n) {
+    la_ssize_t got = libarchive.read_data(r->reader, out, n);
     return got < 0 ? -1 : (long)got;
 }
 
-void zip_inflate_end(zip_inflater *z) {
-    if (z != nullptr && z->reader != nullptr) libarchive.read_free(z->reader);
-    free(z);
-}
-
-// ---- Streams ------------------------------------------------------------------------
-
-void zip_stream_close(zip_pack *p) {
-    if (p->reader) libarchive.read_free(p->reader);
-    free(p->source);
-    p->reader = nullptr;
-    p->source = nullptr;
-}
-
-static bool open_stream(zip_pack *p) {
-    zip_stream_close(p);
-    p->source = (zip_source *)calloc(1, sizeof(zip_source));
-    if (p->source == nullptr) return false;
-    p->source->fd = p->fd;
-    p->source->end = p->file_size;
-    p->reader = open_reader(p->source);
-    if (p->reader == nullptr) zip_stream_close(p);
-    return p->reader != nullptr;
-}
-
-// Reads the data of the entry the reader stands at through, counting them
-// and keeping the last bytes, while the budget lasts; false on damage.
-static bool read_through(zip_pack *p, zip_member *m) {
-    static uint8_t block[FIRST_BLOCK];
-    uint8_t last[ZIP_TAIL_BYTES];
-    size_t held = 0;
-    int64_t size = 0;
-    for (la_ssize_t n; (n = libarchive.read_data(p->reader, block, sizeof block)) != 0;) {
-        if (n < 0) return false;
-        p->inflated += (uint64_t)n;
-        size += n;
-        if (p->inflated > (m->size < 0 ? ZIP_STREAM_WALK_MAX : ZIP_STREAM_INFLATE_MAX))
-            return m->size >= 0;  // the rest is passed over; one of unknown size ends the walk
-        size_t drop = held + (size_t)n > ZIP_TAIL_BYTES ? held + (size_t)n - ZIP_TAIL_BYTES : 0;
-        if (drop > held) drop = held;
-        memmove(last, last + drop, held - drop);
-        held -= drop;
-        size_t keep = (size_t)n < ZIP_TAIL_BYTES - held ? (size_t)n : ZIP_TAIL_BYTES - held;
-        memcpy(last + held, block + n - keep, keep);
-        held += keep;
-    }
-    if (m->size < 0) m->size = size;
-    if (m->size == size) zip_keep_tail(m, last, held);
-    return true;
-}
-
-// Reads every header of a stream, and while the budget lasts every member's
-// data through.
-bool zip_stream_walk(zip_pack *p, int64_t **offsets) {
-    if (!open_stream(p)) {
-        p->damaged = true;  // no ZIP stream at all
-        return true;
-    }
-    int capacity = 0;
-    archive_entry *entry;
-    locale_t previous = enter_utf8();
-    for (;;) {
-        int result = libarchive.read_next_header(p->reader, &entry);
-        if (result != ARCHIVE_OK && result != ARCHIVE_WARN) {
-            p->damaged = result != ARCHIVE_EOF;
-            break;
-        }
-        zip_member *m = zip_add_member(p, &capacity);
-        int64_t *grown = m ? (int64_t *)realloc(*offsets, capacity * sizeof(int64_t)) : nullptr;
-        if (grown == nullptr) break;
-        *offsets = grown;
-        const char *raw = libarchive.entry_pathname(entry);
-        int64_t name = zip_add_name(p, (const uint8_t *)(raw ? raw : ""), raw ? strlen(raw) : 0,
-                                    true, &m->renamed);
-        if (name < 0) break;
-        if (raw == nullptr || raw[0] == '\0') m->renamed = true;
-        (*offsets)[p->count] = name;
-        mode_t type = libarchive.entry_filetype(entry);
-        m->kind = type == AE_IFREG ? ZIP_FILE : type == AE_IFDIR ? ZIP_FOLDER : ZIP_OTHER;
-        m->encrypted = libarchive.entry_is_encrypted(entry);
-        m->modified = libarchive.entry_mtime(entry);
-        m->size = libarchive.entry_size_is_set(entry) ? libarchive.entry_size(entry) : -1;
-        m->header_offset = libarchive.read_header_position(p->reader);
-        p->count++;
-        // Passing over a member of unknown size inflates it: past the walk's
-        // bound the walk ends there.
-        bool unknown = m->size < 0;
-        if (unknown && p->inflated >= ZIP_STREAM_WALK_MAX) {
-            p->damaged = true;
-            break;
-        }
-        bool through = unknown || p->inflated < ZIP_STREAM_INFLATE_MAX;
-        if (m->kind == ZIP_FILE && !m->encrypted && through && !read_through(p, m)) {
-            p->damaged = true;
-            break;
-        }
-    }
-    leave_utf8(previous);
-    zip_stream_close(p);
-    return true;
+void zip_reader_end(zip_reader *r) {
+    if (r != nullptr && r->reader != nullptr) libarchive.read_free(r->reader);
+    free(r);
 }

@@ -91,3 +91,16 @@ void zip_keep_tail(zip_member *m, const uint8_t *bytes, size_t size) {
     m->tail_length = size < ZIP_TAIL_BYTES ? (int)size : ZIP_TAIL_BYTES;
     memcpy(m->tail, bytes + size - m->tail_length, m->tail_length);
 }
+
+// A DOS date and time as the local clock's.
+time_t zip_dos_time(uint16_t date, uint16_t time) {
+    struct tm t = {};
+    t.tm_year = (date >> 9) + 80;
+    t.tm_mon = ((date >> 5) & 15) - 1;
+    t.tm_mday = date & 31;
+    t.tm_hour = time >> 11;
+    t.tm_min = (time >> 5) & 63;
+    t.tm_sec = (time & 31) * 2;
+    t.tm_isdst = -1;
+    return mktime(&t);
+}

@@ -1,9 +1,11 @@
-// The pack's table of members and its block of names, as the directory's
-// reader (zip_pack.cpp) and a stream walker (zip_archive.cpp) fill them.
+// The pack's table of members and its block of names, as the reader of the
+// directory and of a stream (zip_pack.cpp) fills them; the date of a DOS
+// record, which a backend (zip_inflate.h) also reads.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
+#include <time.h>
 
 #include "pc/packs/zip_pack.h"
 
@@ -18,3 +20,6 @@ int64_t zip_add_name(zip_pack *p, const uint8_t *raw, size_t length, bool utf8, 
 
 // Keeps the last bytes of a member read whole, from its last size bytes.
 void zip_keep_tail(zip_member *m, const uint8_t *bytes, size_t size);
+
+// A DOS date and time as the local clock's.
+time_t zip_dos_time(uint16_t date, uint16_t time);

@@ -3,8 +3,11 @@
 // The central directory is read here, by its own records: the end record
 // within the last 64 KiB of the file (its ZIP64 form when the counts do not
 // fit), then one record per member, whose data are found through its own
-// local header. Inflating a member, and walking a pack without a directory,
-// are the build's backend's (zip_inflate.h); every bound is kept here.
+// local header. A pack without a directory is walked as a stream of local
+// headers once, when opened, which notes where each member's local header
+// lies; a member is then read by a reader of its own from there. Reading
+// local headers and inflating are the build's backend's (zip_inflate.h);
+// every bound is kept here.
 #include "pc/packs/zip_pack.h"
 
 #include <errno.h>
@@ -19,6 +22,7 @@
 
 enum {
     FIRST_BLOCK = 65536,      // a member's bytes: the block they start in, size unknown
+    THROUGH_BLOCK = 65536,    // bytes read through at a time walking a stream
     END_RECORD_BYTES = 22,    // the end of central directory record, without comment
     END_SEARCH = 65535 + 22,  // the longest comment and the record
     ZIP64_LOCATOR_BYTES = 20,
@@ -26,7 +30,6 @@ enum {
     CENTRAL_BYTES = 46,  // a directory record before its name
     HOST_UNIX = 3,
     DOS_FOLDER = 0x10,
-    EXTRA_ZIP64 = 0x0001,
 };
 
 static const uint32_t CENTRAL_SIGNATURE = 0x02014b50, END_SIGNATURE = 0x06054b50,
@@ -43,19 +46,6 @@ bool zip_file_ready(int fd) {
 static void settle_names(zip_pack *p, int64_t *offsets) {
     for (int i = 0; i < p->count; i++)
         p->members[i].name = p->names + offsets[i];
-}
-
-// A DOS date and time as the local clock's.
-static time_t dos_time(uint16_t date, uint16_t time) {
-    struct tm t = {};
-    t.tm_year = (date >> 9) + 80;
-    t.tm_mon = ((date >> 5) & 15) - 1;
-    t.tm_mday = date & 31;
-    t.tm_hour = time >> 11;
-    t.tm_min = (time >> 5) & 63;
-    t.tm_sec = (time & 31) * 2;
-    t.tm_isdst = -1;
-    return mktime(&t);
 }
 
 // ---- The central directory -----------------------------------------------------------
@@ -119,7 +109,7 @@ static void read_zip64(const uint8_t *extra, size_t length, zip_member *m, uint3
         uint16_t id = get16(extra + at), n = get16(extra + at + 2);
         const uint8_t *field = extra + at + 4,
                       *end = field + (n < length - at - 4 ? n : length - at - 4);
-        if (id == EXTRA_ZIP64) {
+        if (id == ZIP_EXTRA_ZIP64) {
             if (size == ZIP_SIZE_IN_ZIP64 && field + 8 <= end)
                 m->size = get_size64(field), field += 8;
             if (packed == ZIP_SIZE_IN_ZIP64 && field + 8 <= end)
@@ -204,7 +194,7 @@ static bool read_directory(zip_pack *p, const directory &d, int64_t **offsets) {
         m->kind = kind_of(r, p->names + name);
         m->encrypted = m->flags & ZIP_FLAG_ENCRYPTED;
         m->stored = m->method == ZIP_METHOD_STORED;
-        m->modified = dos_time(m->date, m->time);
+        m->modified = zip_dos_time(m->date, m->time);
         m->data_offset = data_offset(p, m);
         p->count++;
         at = next;
@@ -249,11 +239,91 @@ static void mark_overlaps(zip_pack *p) {
     free(order);
 }
 
+// ---- Streams ------------------------------------------------------------------------
+
+// Reads the data of the member the reader stands at through, counting them
+// and keeping the last bytes, while the budget lasts; false on damage.
+static bool read_through(zip_pack *p, zip_reader *r, zip_member *m) {
+    static uint8_t block[THROUGH_BLOCK];
+    uint8_t last[ZIP_TAIL_BYTES];
+    size_t held = 0;
+    int64_t size = 0;
+    for (long n; (n = zip_reader_read(r, block, sizeof block)) != 0;) {
+        if (n < 0) return false;
+        p->inflated += (uint64_t)n;
+        size += n;
+        if (p->inflated > (m->size < 0 ? ZIP_STREAM_WALK_MAX : ZIP_STREAM_INFLATE_MAX))
+            return m->size >= 0;  // the rest is passed over; one of unknown size ends the walk
+        size_t drop = held + (size_t)n > ZIP_TAIL_BYTES ? held + (size_t)n - ZIP_TAIL_BYTES : 0;
+        if (drop > held) drop = held;
+        memmove(last, last + drop, held - drop);
+        held -= drop;
+        size_t keep = (size_t)n < ZIP_TAIL_BYTES - held ? (size_t)n : ZIP_TAIL_BYTES - held;
+        memcpy(last + held, block + n - keep, keep);
+        held += keep;
+    }
+    if (m->size < 0) m->size = size;
+    if (m->size == size) zip_keep_tail(m, last, held);
+    return true;
+}
+
+// Adds the member a local header describes; false without memory.
+static bool add_entry(zip_pack *p, const zip_entry &e, zip_member *m, int64_t *name) {
+    *name = zip_add_name(p, e.name, e.name_length, e.utf8, &m->renamed);
+    if (*name < 0) return false;
+    if (e.name_length == 0) m->renamed = true;
+    m->kind = e.kind;
+    m->encrypted = e.encrypted;
+    m->modified = e.modified;
+    m->size = e.size;
+    m->header_offset = e.header_offset;
+    return true;
+}
+
+// Reads every local header of a stream, and while the budget lasts every
+// member's data through.
+static bool read_stream(zip_pack *p, int64_t **offsets) {
+    zip_reader *r = zip_reader_stream(p, 0);
+    if (r == nullptr) {
+        p->damaged = true;  // no ZIP stream at all
+        return true;
+    }
+    int capacity = 0;
+    for (;;) {
+        zip_entry e;
+        int result = zip_reader_next(r, &e);
+        if (result != 1) {
+            p->damaged = result < 0;
+            break;
+        }
+        zip_member *m = zip_add_member(p, &capacity);
+        int64_t *grown = m ? (int64_t *)realloc(*offsets, capacity * sizeof(int64_t)) : nullptr;
+        if (grown == nullptr) break;
+        *offsets = grown;
+        if (!add_entry(p, e, m, &(*offsets)[p->count])) break;
+        p->count++;
+        // Passing over a member of unknown size inflates it: past the walk's
+        // bound the walk ends there.
+        bool unknown = m->size < 0;
+        if (unknown && p->inflated >= ZIP_STREAM_WALK_MAX) {
+            p->damaged = true;
+            break;
+        }
+        bool through = unknown || p->inflated < ZIP_STREAM_INFLATE_MAX;
+        if (m->kind == ZIP_FILE && !m->encrypted && through && !read_through(p, r, m)) {
+            p->damaged = true;
+            break;
+        }
+    }
+    zip_reader_end(r);
+    return true;
+}
+
 bool zip_pack_open(zip_pack *p, int fd, int64_t size) {
     *p = zip_pack{};
     p->fd = fd;
     p->file_size = size;
-    if (!zip_inflate_ready()) return false;
+    if (!zip_reader_ready()) return false;
     int64_t *offsets = nullptr;
     directory d;
     bool read;
@@ -269,7 +339,7 @@ bool zip_pack_open(zip_pack *p, int fd, int64_t size) {
         p->fd = fd;
         p->file_size = size;
         p->streamed = true;
-        read = zip_stream_walk(p, &offsets);
+        read = read_stream(p, &offsets);
     }
     settle_names(p, offsets);
     free(offsets);
@@ -282,7 +352,7 @@ bool zip_pack_open(zip_pack *p, int fd, int64_t size) {
 // bytes and one more, which only a member larger than it declares fills.
 // The block is that large at once when the size is declared, and grows as
 // the data come when it is not.
-static int read_data(zip_pack *p, zip_inflater *z, size_t limit, bool declared, uint8_t **bytes,
+static int read_data(zip_pack *p, zip_reader *r, size_t limit, bool declared, uint8_t **bytes,
                      size_t *size) {
     size_t capacity = 0, most = limit + 1;
     *size = 0;
@@ -294,7 +364,7 @@ static int read_data(zip_pack *p, zip_inflater *z, size_t limit, bool declared, 
             *bytes = block;
             capacity = grown < most ? grown : most;
         }
-        long n = zip_inflate_read(z, *bytes + *size, capacity - *size);
+        long n = zip_reader_read(r, *bytes + *size, capacity - *size);
         if (n == 0) return 0;
         if (n < 0) return EIO;
         p->inflated += (uint64_t)n;
@@ -303,17 +373,25 @@ static int read_data(zip_pack *p, zip_inflater *z, size_t limit, bool declared, 
     return EFBIG;
 }
 
-// A member's bytes through the backend: a listed member from its data
-// where they lie (never an overlapping one), a stream's from its local
-// header, so that no member is reached by walking past others.
-static int read_inflated(zip_pack *p, const zip_member *m, size_t limit, uint8_t **bytes,
-                         size_t *size) {
-    bool placed = p->streamed ? m->header_offset >= 0 : !m->overlapping && m->data_offset >= 0;
-    if (!placed) return EIO;
-    zip_inflater *z = p->streamed ? zip_inflate_start_streamed(p, m) : zip_inflate_start(p, m);
-    if (z == nullptr) return EIO;
-    int error = read_data(p, z, limit, p->streamed ? m->size >= 0 : true, bytes, size);
-    zip_inflate_end(z);
+// A member's bytes: a listed member from its data where they lie (never an
+// overlapping one), a stream's by a reader that starts at its local header,
+// so that no member is reached by walking past others.
+static int read_member(zip_pack *p, const zip_member *m, size_t limit, uint8_t **bytes,
+                       size_t *size) {
+    zip_reader *r = nullptr;
+    zip_entry entry;
+    if (!p->streamed && !m->overlapping && m->data_offset >= 0) {
+        r = zip_reader_member(p, m);
+    } else if (p->streamed && m->header_offset >= 0) {
+        r = zip_reader_stream(p, m->header_offset);
+        if (r != nullptr && zip_reader_next(r, &entry) != 1) {
+            zip_reader_end(r);
+            r = nullptr;
+        }
+    }
+    if (r == nullptr) return EIO;
+    int error = read_data(p, r, limit, p->streamed ? m->size >= 0 : true, bytes, size);
+    zip_reader_end(r);
     return error;
 }
 
@@ -324,7 +402,7 @@ int zip_member_read(zip_pack *p, int member, size_t limit, uint8_t **bytes, size
     if (m->kind != ZIP_FILE || m->encrypted) return EACCES;
     if (m->size > (int64_t)limit) return EFBIG;
     if (m->size >= 0) limit = (size_t)m->size;
-    int error = read_inflated(p, m, limit, bytes, size);
+    int error = read_member(p, m, limit, bytes, size);
     if (error == 0 && *size > 0) zip_keep_tail(m, *bytes, *size);
     if (error == 0 && *size == 0) m->tail_length = 0;
     if (error != 0) {
@@ -349,7 +427,6 @@ bool zip_member_tail(zip_pack *p, int member, const uint8_t **tail, int *length)
 }
 
 void zip_pack_close(zip_pack *p) {
-    zip_stream_close(p);
     for (int i = 0; i < p->count; i++)
         free(p->members[i].tail);
     free(p->members);

@@ -12,8 +12,7 @@
 //   - names are the directory's bytes: UTF-8 when the member is marked so
 //     (flag bit 11), code page 437 otherwise; a byte that is not valid UTF-8
 //     in a marked name, and any control byte, becomes "_" (renamed is set).
-// As a stream (walked by the host's backend; zip_inflate.h), names come
-// the same way, with the same replacement; the walk when the pack is opened notes where each member's
+// As a stream, names come the same way, with the same replacement; the walk when the pack is opened notes where each member's
 // local header lies (a member is read later from there alone) and reads
 // the members' data through, so that its size and its last bytes are known without walking
 // the stream again: a member whose sizes stand in its header while
@@ -59,9 +58,6 @@ struct zip_member {
     uint8_t *tail;
 };
 
-struct archive;
-struct zip_source;
-
 struct zip_pack {
     int fd;  // not owned
     int64_t file_size;
@@ -73,8 +69,6 @@ struct zip_pack {
     char *names;
     size_t names_used, names_capacity;
     uint64_t inflated;  // bytes inflated so far
-    archive *reader;    // a stream's reader, while the pack is opened
-    zip_source *source;
 };
 
 // Whether the file open at fd is a regular file that can be read now (a

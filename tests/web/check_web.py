@@ -472,12 +472,17 @@ MAKE_PACKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'boa
 
 # The board's test packs, with the members VELMORA must refuse renamed to
 # art (it lists art alone): one declaring 4 GiB, one inflating past what it
-# declares, the 1 GiB bomb.
+# declares, the 1 GiB bomb; and the pack cut short, without its directory
+# (read as a stream).
 ZIP_PACKS = {'PACK.ZIP': ('pack.zip', [(b'LIAR.BIN', b'LIAR.ANS'), (b'CLAIMS4G.BIN', b'CLAIMS4G.ANS')]),
-             'BOMB.ZIP': ('bomb.zip', [(b'BOMB.BIN', b'BOMB.ANS')])}
-# Into PACK.ZIP, GROUP and back, a piece in the pack opened and closed.
+             'BOMB.ZIP': ('bomb.zip', [(b'BOMB.BIN', b'BOMB.ANS')]),
+             'TRUNC.ZIP': ('truncated.zip', [])}
+# Into PACK.ZIP, GROUP and back, a piece in the pack opened and closed; then
+# into TRUNC.ZIP, and its piece opened.
 ZIP_BROWSE_KEYS = ('down down down down enter down down down enter down down enter '
-                   'home down down down down down down down down enter ~20 esc')
+                   'home down down down down down down down down enter ~20 esc '
+                   'home down down enter home down down down down down enter '
+                   'home down down down down enter ~20 esc')
 # To each member refused, from the folder holding the packs.
 ZIP_REFUSED_KEYS = {
     'encrypted': 'down down down down enter home ' + 'down ' * 10 + 'enter',
@@ -488,9 +493,10 @@ ZIP_REFUSED_KEYS = {
 
 def zip_packs(checks, page, host, work):
     """ZIP packs given to Browse as the board's pack tests make them (an art
-    pack as published, and a bomb): named as the page names given files and
-    listed as folders, nothing left out; a pack's members and sub-folders
-    listed, a piece opened, screen by screen as on the host; a member
+    pack as published, a bomb, a pack cut short): named as the page names
+    given files and listed as folders, nothing left out; a pack's members and
+    sub-folders listed, a piece opened, the cut pack's members before the cut
+    listed and a piece opened, screen by screen as on the host; a member
     encrypted, one inflating past what it declares and the bomb refused as
     on the host (VELMORA ends with its runtime error)."""
     made = os.path.join(work, 'packs')

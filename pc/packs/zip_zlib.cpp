@@ -140,7 +140,10 @@ int zip_reader_next(zip_reader *r, zip_entry *e) {
     bool zip64 = read_zip64(r->name + name_length, extra_length, &size, &packed);
     bool described = flags & ZIP_FLAG_DESCRIPTOR;
     int64_t data = at + ZIP_LOCAL_BYTES + (int64_t)(name_length + extra_length);
-    if (!described && (packed > (uint64_t)(r->file_size - data) || size > INT64_MAX)) return -1;
+    // Data said to run past the file's end are damage when read, not here
+    // (the member is listed, as any whose header is whole).
+    int64_t room = r->file_size - data;
+    int64_t length = packed > (uint64_t)room ? room + 1 : (int64_t)packed;
     bool slash =
         name_length > 0 && (r->name[name_length - 1] == '/' || r->name[name_length - 1] == '\\');
     *e = zip_entry{r->name,
@@ -149,17 +152,18 @@ int zip_reader_next(zip_reader *r, zip_entry *e) {
                    slash ? ZIP_FOLDER : ZIP_FILE,
                    (flags & ZIP_FLAG_ENCRYPTED) != 0,
                    zip_dos_time(get16(h + 12), get16(h + 10)),
-                   described ? -1 : (int64_t)size,
+                   described          ? -1
+                   : size > INT64_MAX ? INT64_MAX
+                                      : (int64_t)size,
                    at};
     // A member read later stands at its data; one this build cannot read
     // is passed over by its size, when it states it.
-    bool readable =
-        !e->encrypted &&
-        stand_at(r, data, described ? r->file_size : data + (int64_t)packed, method, get32(h + 14));
+    bool readable = !e->encrypted && stand_at(r, data, described ? r->file_size : data + length,
+                                              method, get32(h + 14));
     r->standing = readable;
     r->described = described;
     r->zip64 = zip64;
-    r->next = described ? -1 : data + (int64_t)packed;
+    r->next = described ? -1 : data + length;
     if (!readable && described) return -1;  // where it ends cannot be known
     return 1;
 }

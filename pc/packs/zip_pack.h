@@ -12,9 +12,10 @@
 //   - names are the directory's bytes: UTF-8 when the member is marked so
 //     (flag bit 11), code page 437 otherwise; a byte that is not valid UTF-8
 //     in a marked name, and any control byte, becomes "_" (renamed is set).
-// As a stream, names come the same way, with the same replacement; the walk when the pack is opened notes where each member's
-// local header lies (a member is read later from there alone) and reads
-// the members' data through, so that its size and its last bytes are known without walking
+// As a stream, names come the same way, with the same replacement; the
+// walk when the pack is opened notes where each member's local header lies
+// (a member is read later from there alone) and reads the members' data
+// through, so that their sizes and last bytes are known without walking
 // the stream again: a member whose sizes stand in its header while
 // ZIP_STREAM_INFLATE_MAX bytes last (past them it is passed over without
 // inflating), a member whose sizes follow its data always (passing over it

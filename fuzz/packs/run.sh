@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the pack reader's fuzz target for SECONDS (default 60), or -runs=N,
+# Runs the pack reader's fuzz targets (through the host's reader and the web
+# page's) for SECONDS each (default 60), or -runs=N,
 # from the board's test packs (but the 1 GiB bomb), the small hostile packs
 # (overlapping, streamed, spoilt, marked names), three small packs made here
 # (members overlapping, one inflating past what it declares, one declared
@@ -12,7 +13,7 @@ limit=${2:-60}
 case $limit in -runs=*) bound=$limit ;; *) bound=-max_total_time=$limit ;; esac
 work=$(mktemp -d "${TMPDIR:-/tmp}/packs_fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/packs" "$work/seeds" "$work/corpus"
+mkdir -p "$work/packs" "$work/seeds"
 python3 "$here/../../tests/board/make_packs.py" "$work/packs"
 python3 "$here/../../tests/packs/make_hostile_packs.py" "$work/packs"
 rm "$work/packs"/{bomb,inflate,small,described,deep,many}.zip
@@ -47,5 +48,8 @@ packs["zip64_small.zip"] = head + directory + end(1, directory, len(head))
 for name, pack in packs.items():
     open(f"{seeds}/{name}", "wb").write(pack)
 PY
-"$build/fuzz_zip_pack" -dict="$here/../board/zip.dict" -max_len=8192 "$bound" -rss_limit_mb=2560 \
-    -print_final_stats=1 "$work/corpus" "$work/seeds"
+for target in fuzz_zip_pack fuzz_zip_pack_zlib; do
+    mkdir -p "$work/corpus/$target"
+    "$build/$target" -dict="$here/../board/zip.dict" -max_len=8192 "$bound" -rss_limit_mb=2560 \
+        -print_final_stats=1 "$work/corpus/$target" "$work/seeds"
+done

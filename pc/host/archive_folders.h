@@ -1,7 +1,7 @@
 // ZIP archives as read-only folders of the board. A regular file whose name
 // ends in ".zip" (any letter case) stands where it is as a folder; its
 // members are listed with the rules of any folder (short_names.h) and read
-// through libarchive into memory, never unpacked to disk.
+// through the pack reader into memory, never unpacked to disk.
 //
 // What a pack shows (read by pc/packs/zip_pack.h):
 //   - regular files and folders; a folder a member's path implies is there

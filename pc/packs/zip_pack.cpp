@@ -2,51 +2,38 @@
 //
 // The central directory is read here, by its own records: the end record
 // within the last 64 KiB of the file (its ZIP64 form when the counts do not
-// fit), then one record per member. A member of such a pack is inflated by
-// libarchive from a source of its own: a local header made from the
-// directory's record (sizes and CRC as the directory says them, no data
-// descriptor) followed by the member's data as they lie in the file, so
-// that no member is read by walking past another. A pack without a
-// directory is walked by libarchive as a stream once, when opened, which
-// notes where each member's local header lies; a member is then read by a
-// reader of its own from there.
+// fit), then one record per member, whose data are found through its own
+// local header. A pack without a directory is walked as a stream of local
+// headers once, when opened, which notes where each member's local header
+// lies; a member is then read by a reader of its own from there. Reading
+// local headers and inflating are the build's backend's (zip_inflate.h);
+// every bound is kept here.
 #include "pc/packs/zip_pack.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-#include <dlfcn.h>
 #include <errno.h>
-#include <locale.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "pc/host/image/code_pages.h"
+#include "pc/packs/zip_inflate.h"
+#include "pc/packs/zip_members.h"
 
 enum {
-    READ_BLOCK = 16384,
     FIRST_BLOCK = 65536,      // a member's bytes: the block they start in, size unknown
+    THROUGH_BLOCK = 65536,    // bytes read through at a time walking a stream
     END_RECORD_BYTES = 22,    // the end of central directory record, without comment
     END_SEARCH = 65535 + 22,  // the longest comment and the record
     ZIP64_LOCATOR_BYTES = 20,
     ZIP64_END_BYTES = 56,
     CENTRAL_BYTES = 46,  // a directory record before its name
-    LOCAL_BYTES = 30,    // a local header before its name
-    FLAG_ENCRYPTED = 1 << 0,
-    FLAG_DESCRIPTOR = 1 << 3,  // sizes and CRC follow the data
-    FLAG_UTF8 = 1 << 11,
     HOST_UNIX = 3,
     DOS_FOLDER = 0x10,
-    EXTRA_ZIP64 = 0x0001,
-    METHOD_STORED = 0,
 };
 
-static const uint32_t LOCAL_SIGNATURE = 0x04034b50, CENTRAL_SIGNATURE = 0x02014b50,
-                      END_SIGNATURE = 0x06054b50, ZIP64_LOCATOR_SIGNATURE = 0x07064b50,
-                      ZIP64_END_SIGNATURE = 0x06064b50;
-static const uint32_t SIZE_IN_ZIP64 = 0xFFFFFFFF;
+static const uint32_t CENTRAL_SIGNATURE = 0x02014b50, END_SIGNATURE = 0x06054b50,
+                      ZIP64_LOCATOR_SIGNATURE = 0x07064b50, ZIP64_END_SIGNATURE = 0x06064b50;
 
 bool zip_file_ready(int fd) {
     struct stat info;
@@ -55,211 +42,10 @@ bool zip_file_ready(int fd) {
            (probe.revents & (POLLIN | POLLERR | POLLHUP)) != 0;
 }
 
-// ---- libarchive -----------------------------------------------------------------------
-
-static const char ARCHIVE_LIBRARY[] = "libarchive.so.13";
-
-// clang-format off
-#define ARCHIVE_FUNCTIONS(F)                                                                   \
-    F(read_new) F(read_free) F(read_support_format_zip_streamable)                           \
-    F(read_set_format_option) F(read_set_read_callback) F(read_set_callback_data)             \
-    F(read_open1) F(read_next_header) F(read_data) F(entry_filetype) F(entry_is_encrypted)    \
-    F(entry_mtime) F(entry_pathname) F(entry_size) F(entry_size_is_set)                       \
-    F(read_header_position)
-// clang-format on
-
-struct archive_library {
-#define ARCHIVE_POINTER(name) decltype(&archive_##name) name;
-    ARCHIVE_FUNCTIONS(ARCHIVE_POINTER)
-#undef ARCHIVE_POINTER
-};
-
-static archive_library libarchive;
-
-// Loads the library and every function of the table once; false when any
-// is missing.
-static bool load_library() {
-    static void *library;
-    static bool complete;
-    if (library != nullptr) return complete;
-    library = dlopen(ARCHIVE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return false;
-    complete = true;
-#define ARCHIVE_LOOKUP(name)                                                                       \
-    libarchive.name = (decltype(libarchive.name))dlsym(library, "archive_" #name);                 \
-    complete = complete && libarchive.name != nullptr;
-    ARCHIVE_FUNCTIONS(ARCHIVE_LOOKUP)
-#undef ARCHIVE_LOOKUP
-    return complete;
-}
-
-// libarchive gives a stream's names in the charset of the thread's locale:
-// here UTF-8, whatever locale the program set (or none). Made on first use
-// (the programs run on one thread).
-static locale_t utf8_locale() {
-    static locale_t locale;
-    static bool made;
-    if (!made) locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
-    made = true;
-    return locale;
-}
-
-static locale_t enter_utf8() { return utf8_locale() ? uselocale(utf8_locale()) : (locale_t)0; }
-
-static void leave_utf8(locale_t previous) {
-    if (previous) uselocale(previous);
-}
-
-// What libarchive reads: head bytes from memory (a made local header, or
-// none), then the file from offset on, up to end.
-struct zip_source {
-    int fd;
-    const uint8_t *head;
-    size_t head_size;
-    int64_t offset, end;
-    uint8_t block[READ_BLOCK];
-};
-
-static la_ssize_t source_read(archive *, void *data, const void **buffer) {
-    zip_source *s = (zip_source *)data;
-    if (s->head_size > 0) {
-        *buffer = s->head;
-        la_ssize_t n = (la_ssize_t)s->head_size;
-        s->head_size = 0;
-        return n;
-    }
-    int64_t left = s->end - s->offset;
-    if (left <= 0) return 0;
-    ssize_t n =
-        pread(s->fd, s->block, left < READ_BLOCK ? (size_t)left : (size_t)READ_BLOCK, s->offset);
-    if (n < 0) return ARCHIVE_FATAL;
-    s->offset += n;
-    *buffer = s->block;
-    return n;
-}
-
-// A reader of the ZIP stream the source gives; null when it cannot start.
-static archive *open_reader(zip_source *source) {
-    archive *a = libarchive.read_new();
-    if (a == nullptr) return nullptr;
-    libarchive.read_support_format_zip_streamable(a);
-    libarchive.read_set_format_option(a, "zip", "hdrcharset", "CP437");
-    libarchive.read_set_read_callback(a, source_read);
-    libarchive.read_set_callback_data(a, source);
-    if (libarchive.read_open1(a) != ARCHIVE_OK) {
-        libarchive.read_free(a);
-        return nullptr;
-    }
-    return a;
-}
-
-// ---- Names --------------------------------------------------------------------------
-
-// The length of the UTF-8 sequence at s (at most n bytes), 0 when it is not
-// a valid one (overlong forms, surrogates and code points past 10FFFFh
-// included).
-static size_t utf8_sequence(const uint8_t *s, size_t n) {
-    uint32_t first = s[0];
-    size_t length = first < 0x80                    ? 1
-                    : first >= 0xC2 && first < 0xE0 ? 2
-                    : first >= 0xE0 && first < 0xF0 ? 3
-                    : first >= 0xF0 && first < 0xF5 ? 4
-                                                    : 0;
-    if (length == 0 || length > n) return 0;
-    uint32_t code = length == 1 ? first : first & (0x7F >> length);
-    for (size_t i = 1; i < length; i++) {
-        if ((s[i] & 0xC0) != 0x80) return 0;
-        code = code << 6 | (s[i] & 0x3F);
-    }
-    static const uint32_t LEAST[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < LEAST[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return 0;
-    return length;
-}
-
-// Adds a name to the pack's names as UTF-8: marked names as they stand,
-// others from code page 437; invalid and control bytes become "_". Returns
-// its offset, or -1 without memory.
-static int64_t add_name(zip_pack *p, const uint8_t *raw, size_t length, bool utf8, bool *renamed) {
-    size_t most = length * 3 + 1;
-    if (p->names_used + most > p->names_capacity) {
-        size_t grown = p->names_capacity ? p->names_capacity * 2 : 65536;
-        while (grown < p->names_used + most)
-            grown *= 2;
-        char *names = (char *)realloc(p->names, grown);
-        if (names == nullptr) return -1;
-        p->names = names;
-        p->names_capacity = grown;
-    }
-    char *out = p->names + p->names_used;
-    size_t n = 0;
-    *renamed = false;
-    for (size_t i = 0; i < length;) {
-        size_t sequence = utf8 ? utf8_sequence(raw + i, length - i) : 1;
-        bool control = raw[i] < 0x20 || raw[i] == 0x7F;
-        if (sequence == 0 || control) {
-            out[n++] = '_';
-            *renamed = true;
-            i++;
-        } else if (utf8 || raw[i] < CODE_PAGE_UPPER_HALF) {
-            memcpy(out + n, raw + i, sequence);
-            n += sequence;
-            i += sequence;
-        } else {
-            n += utf8_put(CP437_UNICODE[raw[i++]], out + n);
-        }
-    }
-    out[n] = '\0';
-    int64_t at = (int64_t)p->names_used;
-    p->names_used += n + 1;
-    return at;
-}
-
-// ---- Members --------------------------------------------------------------------------
-
-static zip_member *new_member(zip_pack *p, int *capacity) {
-    if (p->count == ZIP_MEMBERS_MAX) {
-        p->cut = true;
-        return nullptr;
-    }
-    if (p->count == *capacity) {
-        int grown = *capacity ? *capacity * 2 : 64;
-        zip_member *members = (zip_member *)realloc(p->members, grown * sizeof(zip_member));
-        if (members == nullptr) return nullptr;
-        p->members = members;
-        *capacity = grown;
-    }
-    zip_member *m = &p->members[p->count];
-    *m = zip_member{};
-    m->size = m->header_offset = m->data_offset = m->packed = -1;
-    m->tail_length = -1;
-    return m;
-}
-
 // Names are kept as offsets while the block grows, pointers once read.
 static void settle_names(zip_pack *p, int64_t *offsets) {
     for (int i = 0; i < p->count; i++)
         p->members[i].name = p->names + offsets[i];
-}
-
-// Keeps the last bytes of a member read whole.
-static void keep_tail(zip_member *m, const uint8_t *bytes, size_t size) {
-    if (m->tail == nullptr) m->tail = (uint8_t *)malloc(ZIP_TAIL_BYTES);
-    if (m->tail == nullptr) return;
-    m->tail_length = size < ZIP_TAIL_BYTES ? (int)size : ZIP_TAIL_BYTES;
-    memcpy(m->tail, bytes + size - m->tail_length, m->tail_length);
-}
-
-// A DOS date and time as the local clock's.
-static time_t dos_time(uint16_t date, uint16_t time) {
-    struct tm t = {};
-    t.tm_year = (date >> 9) + 80;
-    t.tm_mon = ((date >> 5) & 15) - 1;
-    t.tm_mday = date & 31;
-    t.tm_hour = time >> 11;
-    t.tm_min = (time >> 5) & 63;
-    t.tm_sec = (time & 31) * 2;
-    t.tm_isdst = -1;
-    return mktime(&t);
 }
 
 // ---- The central directory -----------------------------------------------------------
@@ -303,7 +89,8 @@ static bool find_directory(const zip_pack *p, directory *d) {
         *d = directory{get32(end + 16), get32(end + 12), get16(end + 10)};
         int64_t end_offset = p->file_size - span + at;
         uint8_t locator[ZIP64_LOCATOR_BYTES], end64[ZIP64_END_BYTES];
-        if ((d->count == 0xFFFF || d->offset == SIZE_IN_ZIP64 || d->size == SIZE_IN_ZIP64) &&
+        if ((d->count == 0xFFFF || d->offset == ZIP_SIZE_IN_ZIP64 ||
+             d->size == ZIP_SIZE_IN_ZIP64) &&
             read_at(p, end_offset - ZIP64_LOCATOR_BYTES, locator, sizeof locator) &&
             get32(locator) == ZIP64_LOCATOR_SIGNATURE &&
             read_at(p, (int64_t)get64(locator + 8), end64, sizeof end64) &&
@@ -322,11 +109,13 @@ static void read_zip64(const uint8_t *extra, size_t length, zip_member *m, uint3
         uint16_t id = get16(extra + at), n = get16(extra + at + 2);
         const uint8_t *field = extra + at + 4,
                       *end = field + (n < length - at - 4 ? n : length - at - 4);
-        if (id == EXTRA_ZIP64) {
-            if (size == SIZE_IN_ZIP64 && field + 8 <= end) m->size = get_size64(field), field += 8;
-            if (packed == SIZE_IN_ZIP64 && field + 8 <= end)
+        if (id == ZIP_EXTRA_ZIP64) {
+            if (size == ZIP_SIZE_IN_ZIP64 && field + 8 <= end)
+                m->size = get_size64(field), field += 8;
+            if (packed == ZIP_SIZE_IN_ZIP64 && field + 8 <= end)
                 m->packed = get_size64(field), field += 8;
-            if (offset == SIZE_IN_ZIP64 && field + 8 <= end) m->header_offset = get_size64(field);
+            if (offset == ZIP_SIZE_IN_ZIP64 && field + 8 <= end)
+                m->header_offset = get_size64(field);
             return;
         }
         at += 4 + n;
@@ -350,11 +139,11 @@ static zip_kind kind_of(const uint8_t *record, const char *name) {
 // Where a member's data begin, from its local header; -1 when the header is
 // not there.
 static int64_t data_offset(const zip_pack *p, const zip_member *m) {
-    uint8_t local[LOCAL_BYTES];
+    uint8_t local[ZIP_LOCAL_BYTES];
     if (m->header_offset < 0 || !read_at(p, m->header_offset, local, sizeof local) ||
-        get32(local) != LOCAL_SIGNATURE)
+        get32(local) != ZIP_LOCAL_SIGNATURE)
         return -1;
-    int64_t start = m->header_offset + LOCAL_BYTES + get16(local + 26) + get16(local + 28);
+    int64_t start = m->header_offset + ZIP_LOCAL_BYTES + get16(local + 26) + get16(local + 28);
     return m->packed >= 0 && start <= p->file_size - m->packed ? start : -1;
 }
 
@@ -380,7 +169,7 @@ static bool read_directory(zip_pack *p, const directory &d, int64_t **offsets) {
             p->damaged = true;
             break;
         }
-        zip_member *m = new_member(p, &capacity);
+        zip_member *m = zip_add_member(p, &capacity);
         if (m == nullptr) break;
         if (p->count == offsets_capacity) {
             offsets_capacity = capacity;
@@ -399,13 +188,13 @@ static bool read_directory(zip_pack *p, const directory &d, int64_t **offsets) {
         read_zip64(r + CENTRAL_BYTES + name_length, extra_length, m, get32(r + 24), get32(r + 20),
                    get32(r + 42));
         int64_t name =
-            add_name(p, r + CENTRAL_BYTES, name_length, m->flags & FLAG_UTF8, &m->renamed);
+            zip_add_name(p, r + CENTRAL_BYTES, name_length, m->flags & ZIP_FLAG_UTF8, &m->renamed);
         if (name < 0) break;
         (*offsets)[p->count] = name;
         m->kind = kind_of(r, p->names + name);
-        m->encrypted = m->flags & FLAG_ENCRYPTED;
-        m->stored = m->method == METHOD_STORED;
-        m->modified = dos_time(m->date, m->time);
+        m->encrypted = m->flags & ZIP_FLAG_ENCRYPTED;
+        m->stored = m->method == ZIP_METHOD_STORED;
+        m->modified = zip_dos_time(m->date, m->time);
         m->data_offset = data_offset(p, m);
         p->count++;
         at = next;
@@ -452,32 +241,14 @@ static void mark_overlaps(zip_pack *p) {
 
 // ---- Streams ------------------------------------------------------------------------
 
-static void close_stream(zip_pack *p) {
-    if (p->reader) libarchive.read_free(p->reader);
-    free(p->source);
-    p->reader = nullptr;
-    p->source = nullptr;
-}
-
-static bool open_stream(zip_pack *p) {
-    close_stream(p);
-    p->source = (zip_source *)calloc(1, sizeof(zip_source));
-    if (p->source == nullptr) return false;
-    p->source->fd = p->fd;
-    p->source->end = p->file_size;
-    p->reader = open_reader(p->source);
-    if (p->reader == nullptr) close_stream(p);
-    return p->reader != nullptr;
-}
-
-// Reads the data of the entry the reader stands at through, counting them
+// Reads the data of the member the reader stands at through, counting them
 // and keeping the last bytes, while the budget lasts; false on damage.
-static bool read_through(zip_pack *p, zip_member *m) {
-    static uint8_t block[FIRST_BLOCK];
+static bool read_through(zip_pack *p, zip_reader *r, zip_member *m) {
+    static uint8_t block[THROUGH_BLOCK];
     uint8_t last[ZIP_TAIL_BYTES];
     size_t held = 0;
     int64_t size = 0;
-    for (la_ssize_t n; (n = libarchive.read_data(p->reader, block, sizeof block)) != 0;) {
+    for (long n; (n = zip_reader_read(r, block, sizeof block)) != 0;) {
         if (n < 0) return false;
         p->inflated += (uint64_t)n;
         size += n;
@@ -492,42 +263,44 @@ static bool read_through(zip_pack *p, zip_member *m) {
         held += keep;
     }
     if (m->size < 0) m->size = size;
-    if (m->size == size) keep_tail(m, last, held);
+    if (m->size == size) zip_keep_tail(m, last, held);
     return true;
 }
 
-// Reads every header of a stream, and while the budget lasts every member's
-// data through.
+// Adds the member a local header describes; false without memory.
+static bool add_entry(zip_pack *p, const zip_entry &e, zip_member *m, int64_t *name) {
+    *name = zip_add_name(p, e.name, e.name_length, e.utf8, &m->renamed);
+    if (*name < 0) return false;
+    if (e.name_length == 0) m->renamed = true;
+    m->kind = e.kind;
+    m->encrypted = e.encrypted;
+    m->modified = e.modified;
+    m->size = e.size;
+    m->header_offset = e.header_offset;
+    return true;
+}
+
+// Reads every local header of a stream, and while the budget lasts every
+// member's data through.
 static bool read_stream(zip_pack *p, int64_t **offsets) {
-    if (!open_stream(p)) {
+    zip_reader *r = zip_reader_stream(p, 0);
+    if (r == nullptr) {
         p->damaged = true;  // no ZIP stream at all
         return true;
     }
     int capacity = 0;
-    archive_entry *entry;
-    locale_t previous = enter_utf8();
     for (;;) {
-        int result = libarchive.read_next_header(p->reader, &entry);
-        if (result != ARCHIVE_OK && result != ARCHIVE_WARN) {
-            p->damaged = result != ARCHIVE_EOF;
+        zip_entry e;
+        int result = zip_reader_next(r, &e);
+        if (result != 1) {
+            p->damaged = result < 0;
             break;
         }
-        zip_member *m = new_member(p, &capacity);
+        zip_member *m = zip_add_member(p, &capacity);
         int64_t *grown = m ? (int64_t *)realloc(*offsets, capacity * sizeof(int64_t)) : nullptr;
         if (grown == nullptr) break;
         *offsets = grown;
-        const char *raw = libarchive.entry_pathname(entry);
-        int64_t name = add_name(p, (const uint8_t *)(raw ? raw : ""), raw ? strlen(raw) : 0, true,
-                                &m->renamed);
-        if (name < 0) break;
-        if (raw == nullptr || raw[0] == '\0') m->renamed = true;
-        (*offsets)[p->count] = name;
-        mode_t type = libarchive.entry_filetype(entry);
-        m->kind = type == AE_IFREG ? ZIP_FILE : type == AE_IFDIR ? ZIP_FOLDER : ZIP_OTHER;
-        m->encrypted = libarchive.entry_is_encrypted(entry);
-        m->modified = libarchive.entry_mtime(entry);
-        m->size = libarchive.entry_size_is_set(entry) ? libarchive.entry_size(entry) : -1;
-        m->header_offset = libarchive.read_header_position(p->reader);
+        if (!add_entry(p, e, m, &(*offsets)[p->count])) break;
         p->count++;
         // Passing over a member of unknown size inflates it: past the walk's
         // bound the walk ends there.
@@ -537,13 +310,12 @@ static bool read_stream(zip_pack *p, int64_t **offsets) {
             break;
         }
         bool through = unknown || p->inflated < ZIP_STREAM_INFLATE_MAX;
-        if (m->kind == ZIP_FILE && !m->encrypted && through && !read_through(p, m)) {
+        if (m->kind == ZIP_FILE && !m->encrypted && through && !read_through(p, r, m)) {
             p->damaged = true;
             break;
         }
     }
-    leave_utf8(previous);
-    close_stream(p);
+    zip_reader_end(r);
     return true;
 }
 
@@ -551,7 +323,7 @@ bool zip_pack_open(zip_pack *p, int fd, int64_t size) {
     *p = zip_pack{};
     p->fd = fd;
     p->file_size = size;
-    if (!load_library()) return false;
+    if (!zip_reader_ready()) return false;
     int64_t *offsets = nullptr;
     directory d;
     bool read;
@@ -576,11 +348,11 @@ bool zip_pack_open(zip_pack *p, int fd, int64_t size) {
 
 // ---- Reading a member ---------------------------------------------------------------
 
-// Reads the data of the entry the reader stands at into a block of at most
-// limit bytes and one more, which only a member larger than it declares
-// fills. The block is that large at once when the size is declared, and
-// grows as the data come when it is not.
-static int read_data(zip_pack *p, archive *a, size_t limit, bool declared, uint8_t **bytes,
+// Reads the member's bytes from the inflater into a block of at most limit
+// bytes and one more, which only a member larger than it declares fills.
+// The block is that large at once when the size is declared, and grows as
+// the data come when it is not.
+static int read_data(zip_pack *p, zip_reader *r, size_t limit, bool declared, uint8_t **bytes,
                      size_t *size) {
     size_t capacity = 0, most = limit + 1;
     *size = 0;
@@ -592,7 +364,7 @@ static int read_data(zip_pack *p, archive *a, size_t limit, bool declared, uint8
             *bytes = block;
             capacity = grown < most ? grown : most;
         }
-        la_ssize_t n = libarchive.read_data(a, *bytes + *size, capacity - *size);
+        long n = zip_reader_read(r, *bytes + *size, capacity - *size);
         if (n == 0) return 0;
         if (n < 0) return EIO;
         p->inflated += (uint64_t)n;
@@ -601,59 +373,25 @@ static int read_data(zip_pack *p, archive *a, size_t limit, bool declared, uint8
     return EFBIG;
 }
 
-static void put16(uint8_t *b, uint32_t v) { b[0] = (uint8_t)v, b[1] = (uint8_t)(v >> 8); }
-static void put32(uint8_t *b, uint32_t v) { put16(b, v), put16(b + 2, v >> 16); }
-
-// A member of a pack with a directory, through a local header made from its
-// record and its data where they lie.
-static int read_listed(zip_pack *p, const zip_member *m, size_t limit, uint8_t **bytes,
+// A member's bytes: a listed member from its data where they lie (never an
+// overlapping one), a stream's by a reader that starts at its local header,
+// so that no member is reached by walking past others.
+static int read_member(zip_pack *p, const zip_member *m, size_t limit, uint8_t **bytes,
                        size_t *size) {
-    if (m->overlapping || m->data_offset < 0 || m->packed > (int64_t)SIZE_IN_ZIP64 - 1) return EIO;
-    uint8_t header[LOCAL_BYTES + 1] = {};
-    put32(header, LOCAL_SIGNATURE);
-    put16(header + 4, 20);
-    put16(header + 6, m->flags & ~(FLAG_DESCRIPTOR | FLAG_UTF8));
-    put16(header + 8, m->method);
-    put16(header + 10, m->time);
-    put16(header + 12, m->date);
-    put32(header + 14, m->crc);
-    put32(header + 18, (uint32_t)m->packed);
-    put32(header + 22, (uint32_t)m->size);
-    put16(header + 26, 1);
-    header[LOCAL_BYTES] = 'm';
-    zip_source *source = (zip_source *)calloc(1, sizeof(zip_source));
-    if (source == nullptr) return ENOMEM;
-    *source =
-        zip_source{p->fd, header, sizeof header, m->data_offset, m->data_offset + m->packed, {}};
-    archive *a = open_reader(source);
-    archive_entry *entry;
-    int error = EIO;
-    if (a != nullptr && libarchive.read_next_header(a, &entry) == ARCHIVE_OK)
-        error = read_data(p, a, limit, true, bytes, size);
-    if (a != nullptr) libarchive.read_free(a);
-    free(source);
-    return error;
-}
-
-// A member of a stream, by a reader of its own that starts at its local
-// header (where the walk at open found it): no member is reached by
-// walking past others.
-static int read_streamed(zip_pack *p, const zip_member *m, size_t limit, uint8_t **bytes,
-                         size_t *size) {
-    if (m->header_offset < 0) return EIO;
-    zip_source *source = (zip_source *)calloc(1, sizeof(zip_source));
-    if (source == nullptr) return ENOMEM;
-    *source = zip_source{p->fd, nullptr, 0, m->header_offset, p->file_size, {}};
-    locale_t previous = enter_utf8();
-    archive *a = open_reader(source);
-    archive_entry *entry;
-    int error = EIO;
-    int found = a != nullptr ? libarchive.read_next_header(a, &entry) : ARCHIVE_FATAL;
-    if (found == ARCHIVE_OK || found == ARCHIVE_WARN)
-        error = read_data(p, a, limit, m->size >= 0, bytes, size);
-    leave_utf8(previous);
-    if (a != nullptr) libarchive.read_free(a);
-    free(source);
+    zip_reader *r = nullptr;
+    zip_entry entry;
+    if (!p->streamed && !m->overlapping && m->data_offset >= 0) {
+        r = zip_reader_member(p, m);
+    } else if (p->streamed && m->header_offset >= 0) {
+        r = zip_reader_stream(p, m->header_offset);
+        if (r != nullptr && zip_reader_next(r, &entry) != 1) {
+            zip_reader_end(r);
+            r = nullptr;
+        }
+    }
+    if (r == nullptr) return EIO;
+    int error = read_data(p, r, limit, p->streamed ? m->size >= 0 : true, bytes, size);
+    zip_reader_end(r);
     return error;
 }
 
@@ -664,9 +402,8 @@ int zip_member_read(zip_pack *p, int member, size_t limit, uint8_t **bytes, size
     if (m->kind != ZIP_FILE || m->encrypted) return EACCES;
     if (m->size > (int64_t)limit) return EFBIG;
     if (m->size >= 0) limit = (size_t)m->size;
-    int error = p->streamed ? read_streamed(p, m, limit, bytes, size)
-                            : read_listed(p, m, limit, bytes, size);
-    if (error == 0 && *size > 0) keep_tail(m, *bytes, *size);
+    int error = read_member(p, m, limit, bytes, size);
+    if (error == 0 && *size > 0) zip_keep_tail(m, *bytes, *size);
     if (error == 0 && *size == 0) m->tail_length = 0;
     if (error != 0) {
         free(*bytes);
@@ -682,7 +419,7 @@ bool zip_member_tail(zip_pack *p, int member, const uint8_t **tail, int *length)
         m->data_offset >= 0 && m->packed == m->size) {
         int n = m->size < ZIP_TAIL_BYTES ? (int)m->size : ZIP_TAIL_BYTES;
         uint8_t bytes[ZIP_TAIL_BYTES];
-        if (read_at(p, m->data_offset + m->size - n, bytes, n)) keep_tail(m, bytes, n);
+        if (read_at(p, m->data_offset + m->size - n, bytes, n)) zip_keep_tail(m, bytes, n);
     }
     *tail = m->tail;
     *length = m->tail_length;
@@ -690,7 +427,6 @@ bool zip_member_tail(zip_pack *p, int member, const uint8_t **tail, int *length)
 }
 
 void zip_pack_close(zip_pack *p) {
-    close_stream(p);
     for (int i = 0; i < p->count; i++)
         free(p->members[i].tail);
     free(p->members);

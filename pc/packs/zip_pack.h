@@ -12,19 +12,18 @@
 //   - names are the directory's bytes: UTF-8 when the member is marked so
 //     (flag bit 11), code page 437 otherwise; a byte that is not valid UTF-8
 //     in a marked name, and any control byte, becomes "_" (renamed is set).
-// As a stream, names come through libarchive the same way, with the same
-// replacement; the walk when the pack is opened notes where each member's
-// local header lies (a member is read later from there alone) and reads
-// the members' data through, so that its size and its last bytes are known without walking
+// As a stream, names come the same way, with the same replacement; the
+// walk when the pack is opened notes where each member's local header lies
+// (a member is read later from there alone) and reads the members' data
+// through, so that their sizes and last bytes are known without walking
 // the stream again: a member whose sizes stand in its header while
 // ZIP_STREAM_INFLATE_MAX bytes last (past them it is passed over without
 // inflating), a member whose sizes follow its data always (passing over it
 // inflates it as much); the stream is read to ZIP_STREAM_WALK_MAX inflated
 // bytes at most, and one that needs more ends there as a damaged one.
 //
-// libarchive is opened by name when the first pack is read (it brings a
-// dozen libraries that programs reading no pack never load); it inflates,
-// and checks each member's CRC.
+// Inflating, and checking each member's CRC, is the build's backend's
+// (zip_inflate.h): libarchive on the host, zlib on the web page.
 #pragma once
 
 #include <stddef.h>
@@ -60,9 +59,6 @@ struct zip_member {
     uint8_t *tail;
 };
 
-struct archive;
-struct zip_source;
-
 struct zip_pack {
     int fd;  // not owned
     int64_t file_size;
@@ -74,8 +70,6 @@ struct zip_pack {
     char *names;
     size_t names_used, names_capacity;
     uint64_t inflated;  // bytes inflated so far
-    archive *reader;    // a stream's reader, while the pack is opened
-    zip_source *source;
 };
 
 // Whether the file open at fd is a regular file that can be read now (a
@@ -84,8 +78,8 @@ struct zip_pack {
 bool zip_file_ready(int fd);
 
 // Opens the pack in the file at fd (size bytes): its members, in the order
-// of the directory (or the stream). False only when libarchive or memory is
-// missing; a file that is no pack has no members.
+// of the directory (or the stream). False only when the backend's library
+// or memory is missing; a file that is no pack has no members.
 bool zip_pack_open(zip_pack *p, int fd, int64_t size);
 
 // A member's bytes, read whole into a malloc'd block: 0, or an errno value:

@@ -13,7 +13,8 @@ request may leave the site's own origin.
 The page itself, as a user meets it: the screen whole at a phone's sizes and
 a desktop's, in the page and in full screen, with the touch keys in view;
 one panel a tab; the programs' console as code page 437 characters; a bad
-program's message in view over a cleared screen; files left out named;
+program's message in view over a cleared screen; files left out named; ZIP
+packs browsed and their bombs refused as on the host;
 fifty shows that leave no module behind; a clean console throughout.
 
 Usage: check_web.py SITE HOST_DIR DOS_DIR RUN_DOS TEST_PICTURES
@@ -193,15 +194,17 @@ class Page:
             time.sleep(0.05)
         raise AssertionError('timed out waiting for ' + what)
 
-    def wait_for_picture(self, png):
-        """Waits until the canvas equals the snapshot; the differing pixels if
-        never (and the canvas beside the snapshot as NAME.page.png when the
-        WEB_CHECK_KEEP folder is set)."""
+    def wait_for_picture(self, png, skip_rows=0):
+        """Waits until the canvas equals the snapshot (but for its first
+        skip_rows rows of pixels); the differing pixels if never (and the
+        canvas beside the snapshot as NAME.page.png when the WEB_CHECK_KEEP
+        folder is set)."""
         wanted = read_png(png)
+        below = lambda picture: picture[:2] + (picture[2][picture[0] * 3 * skip_rows:],)
         end, differing = time.time() + WAIT_SECONDS, None
         while time.time() < end:
             shown = canvas(self.driver)
-            differing = differing_pixels(shown, wanted)
+            differing = differing_pixels(below(shown), below(wanted))
             if differing == 0:
                 return 0
             time.sleep(0.1)
@@ -541,7 +544,7 @@ def bad_program(checks, page):
 
 def left_out(checks, page, site, work):
     """Files the page does not pass on are named on the page: a sixth picture
-    in Make, a ZIP pack in Browse."""
+    in Make."""
     folder = os.path.join(work, 'six')
     os.mkdir(folder)
     demo = os.path.join(site, 'examples', 'demo')
@@ -549,9 +552,6 @@ def left_out(checks, page, site, work):
     for n, name in enumerate(['AURORA.GIF', 'EMBERS.GIF', 'TILES.GIF'] * 2):
         pictures.append(os.path.join(folder, f'P{n + 1}.GIF'))
         shutil.copy(os.path.join(demo, name), pictures[-1])
-    pack = os.path.join(folder, 'PACK.ZIP')
-    open(pack, 'wb').write(b'PK\x05\x06' + bytes(18))
-    art = os.path.join(site, 'examples', 'art', 'NEONCITY.ANS')
 
     page.open('#quiet')
     page.driver.find_element('id', 'make-files').send_keys('\n'.join(pictures))
@@ -560,12 +560,88 @@ def left_out(checks, page, site, work):
     text = page.js('document.body.innerText')
     checks.check('make: a sixth picture left out is named', 'P6.GIF' in text, text[-300:])
 
+
+MAKE_PACKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'board', 'make_packs.py')
+
+# The board's test packs, with the members VELMORA must refuse renamed to
+# art (it lists art alone): one declaring 4 GiB, one inflating past what it
+# declares, the 1 GiB bomb; and the pack cut short, without its directory
+# (read as a stream).
+ZIP_PACKS = {'PACK.ZIP': ('pack.zip', [(b'LIAR.BIN', b'LIAR.ANS'), (b'CLAIMS4G.BIN', b'CLAIMS4G.ANS')]),
+             'BOMB.ZIP': ('bomb.zip', [(b'BOMB.BIN', b'BOMB.ANS')]),
+             'TRUNC.ZIP': ('truncated.zip', [])}
+# Into PACK.ZIP, GROUP and back, a piece in the pack opened and closed; then
+# into TRUNC.ZIP, and its piece opened.
+ZIP_BROWSE_KEYS = ('down down down down enter down down down enter down down enter '
+                   'home down down down down down down down down enter ~20 esc '
+                   'home down down enter home down down down down down enter '
+                   'home down down down down enter ~20 esc')
+# To each member refused, from the folder holding the packs.
+ZIP_REFUSED_KEYS = {
+    'encrypted': 'down down down down enter home ' + 'down ' * 10 + 'enter',
+    'inflating past what it declares': 'down down down down enter home ' + 'down ' * 7 + 'enter',
+    'the 1 GiB bomb': 'down down down enter home down down down enter',
+}
+
+
+def zip_packs(checks, page, host, work):
+    """ZIP packs given to Browse as the board's pack tests make them (an art
+    pack as published, a bomb, a pack cut short): named as the page names
+    given files and listed as folders, nothing left out; a pack's members and
+    sub-folders listed, a piece opened, the cut pack's members before the cut
+    listed and a piece opened, screen by screen as on the host; a member
+    encrypted, one inflating past what it declares and the bomb refused as
+    on the host (VELMORA ends with its runtime error)."""
+    made = os.path.join(work, 'packs')
+    os.mkdir(made)
+    subprocess.run([sys.executable, MAKE_PACKS, made], check=True)
+    folder = os.path.join(work, 'MINE')  # the page's folder for given files
+    os.mkdir(folder)
+    files = []
+    for name, (source, renames) in ZIP_PACKS.items():
+        data = open(os.path.join(made, source), 'rb').read()
+        for old, new in renames:
+            assert data.count(old) == 2, old  # the local header's and the directory's
+            data = data.replace(old, new)
+        open(os.path.join(folder, name), 'wb').write(data)
+        files.append(os.path.join(folder, name))
+    velmora = os.path.join(host, 'velmora')
+
+    # Given through the file input: the screen as the host's but for the top
+    # row (the current folder, /mine on the page).
+    first = host_snapshots(velmora, folder, 'esc', work)[0]
     page.open('#quiet')  # no program waits for a key before VELMORA does
     page.driver.find_element('id', 'tab-browse').click()
-    page.driver.find_element('id', 'browse-files').send_keys(pack + '\n' + art)
-    page.wait_for('Board.state.keyWaits >= 1', 'the browser')
-    text = page.js('document.body.innerText')
-    checks.check('browse: a ZIP pack left out is named', 'PACK.ZIP' in text, text[-300:])
+    page.driver.find_element('id', 'browse-files').send_keys('\n'.join(files))
+    differing = page.wait_for_picture(first, skip_rows=16)
+    note = page.js("document.getElementById('note').textContent")
+    checks.check('zip packs: given to Browse, listed as folders and none left out',
+                 differing == 0 and note == '', f'{differing} pixels differ; note {note!r}')
+    page.press('esc')
+    page.wait_for('Board.state.exitCode !== null', 'VELMORA to end')
+
+    # In the folder of the host's name, key by key.
+    load = ('page.browse(arguments[0], Object.entries(arguments[1]).map('
+            '([n, b]) => [n, Uint8Array.from(atob(b), c => c.charCodeAt(0))]))')
+    given = {os.path.basename(f): base64.b64encode(open(f, 'rb').read()).decode() for f in files}
+    snapshots = host_snapshots(velmora, folder, ZIP_BROWSE_KEYS, work)
+    page.open('#quiet')
+    page.js('void ' + load, folder, given)
+    follow(checks, page, 'zip packs: browsed', snapshots, ZIP_BROWSE_KEYS)
+    for what, keys in ZIP_REFUSED_KEYS.items():
+        snapshots = host_snapshots(velmora, folder, keys, work)
+        host_run = subprocess.run([velmora], cwd=folder, capture_output=True, text=True, timeout=120,
+                                  env=dict(os.environ, PCBOARD=f'display=none keys={keys}'))
+        page.open('#quiet')
+        page.js('void ' + load, folder, given)
+        follow(checks, page, 'zip packs: ' + what, snapshots, keys)
+        page.wait_for('Board.state.exitCode !== null', 'VELMORA to end')
+        shown = page.js("document.getElementById('messages').textContent")
+        wanted = host_run.stdout.strip().splitlines()[-1].split(' at ')[0]
+        checks.check(f'zip packs: {what}: refused as on the host',
+                     page.js('Board.state.exitCode') == host_run.returncode == 5 and wanted in shown,
+                     f'page {page.js("Board.state.exitCode")} {shown!r}, host {host_run.returncode} '
+                     f'{host_run.stdout!r}')
 
 
 # Counts the programs' modules that are still alive (not yet collected).
@@ -672,6 +748,7 @@ def main():
                     'down down down enter end ~20 esc + esc', touch=True)
         tabs_switch(checks, page)
         left_out(checks, page, site, work)
+        zip_packs(checks, page, host, work)
         fifty_shows(checks, page)
         screen_fits(checks, page)
         bad_program(checks, page)

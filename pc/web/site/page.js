@@ -8,8 +8,6 @@ const page = (() => {
     const MAKER = 'PIXOVA.EXE';          // the DOS maker, whose stub the programs get
     const FILE_MAX = 64 * 1024 * 1024;   // larger files are refused before reading
     const PICTURES_MAX = 5;              // pictures a program holds
-    const ZIP_NOT_OPENED =
-        'ZIP packs are not opened on the page yet; unpack them and give their files';
     const $ = id => document.getElementById(id);
 
     const site = { maker: null, demo: [], art: [] };  // fetched once, [name, bytes]
@@ -261,11 +259,7 @@ const page = (() => {
         const leftOut = [];
         const files = await readFiles(fileList, leftOut);
         const taken = new Set();
-        const art = [];
-        for (const [name, bytes] of files) {
-            if (/\.ZIP$/i.test(name)) leftOut.push([name, ZIP_NOT_OPENED]);
-            else art.push([dosName(name, taken), bytes]);
-        }
+        const art = files.map(([name, bytes]) => [dosName(name, taken), bytes]);
         noteLeftOut(leftOut);
         if (art.length > 0) await browse('/mine', art);
     }

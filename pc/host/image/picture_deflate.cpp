@@ -10,7 +10,9 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <zlib.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 enum {
     WINDOW_SIZE = DEFLATE_WINDOW,
@@ -458,6 +460,63 @@ static bool deflate_blocks(parser *z, bit_writer *w) {
     return ok;
 }
 
+// ---- The zlib checksum -------------------------------------------------------------
+
+enum {
+    ADLER_BASE = 65521,  // the largest prime below 2^16
+    ADLER_RUN = 5552,    // bytes summed before the sums must be reduced (RFC 1950's NMAX)
+    ADLER_CHUNK = 16,
+};
+
+// Adler-32 (RFC 1950): s1 = 1 + the bytes, s2 = the sum of s1 after each
+// byte, both modulo 65521. With SSE2 sixteen bytes at a time: a chunk adds
+// its bytes to s1, and to s2 16 times s1 before it plus each byte weighted
+// by the number of positions from it to the chunk's end (16 down to 1).
+static uint32_t adler32_of(const uint8_t *data, size_t size) {
+    uint32_t s1 = 1, s2 = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first_weights = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i last_weights = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    while (size >= ADLER_CHUNK) {
+        size_t chunks = size / ADLER_CHUNK;
+        if (chunks > ADLER_RUN / ADLER_CHUNK) chunks = ADLER_RUN / ADLER_CHUNK;
+        size -= chunks * ADLER_CHUNK;
+        uint64_t s2_sum = s2 + (uint64_t)s1 * ADLER_CHUNK * chunks;
+        __m128i bytes_sum = zero, earlier_sums = zero, weighted = zero;
+        for (; chunks > 0; chunks--, data += ADLER_CHUNK) {
+            __m128i bytes = _mm_loadu_si128((const __m128i *)data);
+            earlier_sums = _mm_add_epi32(earlier_sums, bytes_sum);
+            bytes_sum = _mm_add_epi32(bytes_sum, _mm_sad_epu8(bytes, zero));
+            weighted = _mm_add_epi32(weighted,
+                                     _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), first_weights));
+            weighted = _mm_add_epi32(weighted,
+                                     _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), last_weights));
+        }
+        uint32_t lanes[3][4];
+        _mm_storeu_si128((__m128i *)lanes[0], bytes_sum);
+        _mm_storeu_si128((__m128i *)lanes[1], earlier_sums);
+        _mm_storeu_si128((__m128i *)lanes[2], weighted);
+        s1 += lanes[0][0] + lanes[0][2];  // the two sums of _mm_sad_epu8
+        s2_sum += (uint64_t)ADLER_CHUNK * ((uint64_t)lanes[1][0] + lanes[1][2]);
+        s2_sum += (uint64_t)lanes[2][0] + lanes[2][1] + lanes[2][2] + lanes[2][3];
+        s1 %= ADLER_BASE;
+        s2 = (uint32_t)(s2_sum % ADLER_BASE);
+    }
+#endif
+    while (size > 0) {
+        size_t run = size < (size_t)ADLER_RUN ? size : (size_t)ADLER_RUN;
+        size -= run;
+        for (; run > 0; run--) {
+            s1 += *data++;
+            s2 += s1;
+        }
+        s1 %= ADLER_BASE;
+        s2 %= ADLER_BASE;
+    }
+    return s2 << 16 | s1;
+}
+
 uint8_t *picture_deflate(const uint8_t *data, size_t size, const deflate_hints *hints,
                          size_t *out_size) {
     bit_writer w = {nullptr, 0, 0, 0, 0};
@@ -477,7 +536,7 @@ uint8_t *picture_deflate(const uint8_t *data, size_t size, const deflate_hints *
         return nullptr;
     }
     flush_bits(&w);
-    uint32_t check = (uint32_t)adler32(adler32(0, nullptr, 0), data, (uInt)size);
+    uint32_t check = adler32_of(data, size);
     for (int shift = 24; shift >= 0; shift -= 8)
         w.out[w.size++] = (uint8_t)(check >> shift);
     *out_size = w.size;

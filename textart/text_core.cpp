@@ -254,8 +254,14 @@ static text_step take_art(text_core *t, uint8_t b) {
 
 // ---- Both ------------------------------------------------------------------------------
 
+// Most bytes of art are characters outside any sequence: in the art modes
+// every byte past ESC is then placed at once.
 text_step text_take(text_core *t, uint8_t b) {
     if (RULES[t->mode].reading == CODES_COLLECTED) return take_collected(t, b);
+    if (b > TEXT_ESC && t->sequence.phase == PHASE_NONE) {
+        text_place(t, b);
+        return TEXT_NEXT;
+    }
     return take_art(t, b);
 }
 

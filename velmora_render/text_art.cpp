@@ -49,7 +49,13 @@ static bool store_in_canvas(text_core *t, uint8_t character) {
     canvas *c = r->c;
     uint32_t line = (uint32_t)t->line - 1;
     uint16_t column = (uint16_t)(t->column - 1);
-    if (!canvas_put(c, line, column, character, t->attribute)) return false;
+    if (line < c->lines && column < c->columns) {  // the canvas holds the line already
+        uint8_t *cell = c->cells + ((size_t)line * c->columns + column) * CANVAS_CELL_BYTES;
+        cell[0] = character;
+        cell[1] = t->attribute;
+    } else if (!canvas_put(c, line, column, character, t->attribute)) {
+        return false;
+    }
     if (c->cell_colours != nullptr) {
         uint32_t *colours = c->cell_colours + 2 * ((size_t)line * c->columns + column);
         colours[0] = r->own_foreground;

@@ -21,8 +21,9 @@ enum {
     NEAR_DISTANCE = 16,  // three-byte matches are taken up to this distance
     MAX_CHAIN = 48,      // hash candidates tried at each position
     NICE_LENGTH = 96,    // ... unless a match this long is found first
+    GOOD_LENGTH = 16,    // a quarter of them once the hints gave a match this long
     INSERT_LIMIT = 64,   // matches up to this long put their inner positions in the hash
-    LAZY_LENGTH = 32,    // a match shorter than this waits a byte for a longer one
+    LAZY_LENGTH = 16,    // a match shorter than this waits a byte for a longer one
     HASH_BITS = 15,
     LITLEN_CODES = 286,
     DISTANCE_CODES = 30,
@@ -385,7 +386,8 @@ static void insert(parser *z, size_t p) {
 
 // The longest match at p over the hinted distances and the hash chain's
 // candidates; the nearer distance wins a tie, as it codes in fewer bits. A
-// three-byte match pays only at a short distance (a run of one byte).
+// three-byte match pays only at a short distance (a run of one byte). A
+// hinted match of GOOD_LENGTH shortens the chain's walk (zlib's good_length).
 static lz_symbol longest_match(const parser *z, size_t p) {
     lz_symbol literal = {z->data[p], 0};
     if (p + 3 > z->size) return literal;
@@ -402,7 +404,8 @@ static lz_symbol longest_match(const parser *z, size_t p) {
     }
     int32_t q = p + MIN_MATCH <= z->size ? z->head[hash4(z->data + p)] : -1;
     const uint8_t *here = z->data + p;
-    for (int c = 0; c < MAX_CHAIN && q >= 0 && p - q <= WINDOW_SIZE && best_length < NICE_LENGTH &&
+    int chain = best_length >= GOOD_LENGTH ? MAX_CHAIN / 4 : MAX_CHAIN;
+    for (int c = 0; c < chain && q >= 0 && p - q <= WINDOW_SIZE && best_length < NICE_LENGTH &&
                     best_length < limit;
          c++) {
         // Only a candidate that also matches the byte one past the best can beat it.

@@ -402,17 +402,22 @@ static lz_symbol longest_match(const parser *z, size_t p) {
         if (length > best_length || (length == best_length && d < best_distance))
             best_length = length, best_distance = d;
     }
+    // The chain's walk: candidates inside the window (the chain ends at -1),
+    // until one is as long as wanted.
+    int want = limit < NICE_LENGTH ? limit : NICE_LENGTH;
+    int64_t oldest = p > WINDOW_SIZE ? (int64_t)(p - WINDOW_SIZE) : 0;
     int32_t q = p + MIN_MATCH <= z->size ? z->head[hash4(z->data + p)] : -1;
     const uint8_t *here = z->data + p;
-    int chain = best_length >= GOOD_LENGTH ? MAX_CHAIN / 4 : MAX_CHAIN;
-    for (int c = 0; c < chain && q >= 0 && p - q <= WINDOW_SIZE && best_length < NICE_LENGTH &&
-                    best_length < limit;
-         c++) {
+    int chain = best_length >= want ? 0 : best_length >= GOOD_LENGTH ? MAX_CHAIN / 4 : MAX_CHAIN;
+    for (; chain > 0 && q >= oldest; chain--) {
         // Only a candidate that also matches the byte one past the best can beat it.
         const uint8_t *there = z->data + q;
         if (there[best_length] == here[best_length]) {
             int length = match_length(here, there, limit);
-            if (length > best_length) best_length = length, best_distance = p - q;
+            if (length > best_length) {
+                best_length = length, best_distance = (uint32_t)(p - q);
+                if (best_length >= want) break;
+            }
         }
         q = z->prev[q & (WINDOW_SIZE - 1)];
     }

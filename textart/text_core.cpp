@@ -20,10 +20,6 @@ enum {
 // Where the reading of a control sequence stands.
 enum sequence_phase : uint8_t { PHASE_NONE, PHASE_ESCAPE, PHASE_PARAMETERS, PHASE_INTERMEDIATES };
 
-enum code_reading : uint8_t {
-    CODES_COLLECTED,       // a code's bytes kept until it ends, then carried out
-    SEQUENCES_FINAL_BYTE,  // ECMA-48 control sequences read as they come
-};
 enum tab_rule : uint8_t {
     TABS_AS_GLYPH,     // always the character 09h
     TABS_BY_POSITION,  // whitespace where only blanks stand before it on its line
@@ -34,7 +30,6 @@ enum tab_rule : uint8_t {
 // start byte empties a code under way, whether CR and LF are added to one,
 // and the length that ends it (0: a byte of the terminator set ends it).
 struct text_rules {
-    code_reading reading;
     uint8_t code_start;
     bool code_restarts;
     bool code_takes_line_ends;
@@ -44,11 +39,11 @@ struct text_rules {
 };
 
 static const text_rules RULES[] = {
-    {CODES_COLLECTED, TEXT_ESC, true, false, 0, true, TABS_AS_GLYPH},      // viewer ANSI
-    {CODES_COLLECTED, TEXT_AT_SIGN, false, true, 4, true, TABS_AS_GLYPH},  // viewer plain
-    {SEQUENCES_FINAL_BYTE, 0, false, false, 0, false, TABS_BY_POSITION},   // art ANSI
-    {SEQUENCES_FINAL_BYTE, 0, false, false, 0, false, TABS_TO_STOP},       // art plain
-    {SEQUENCES_FINAL_BYTE, 0, false, false, 0, false, TABS_TO_STOP},       // art PCBoard
+    {TEXT_ESC, true, false, 0, true, TABS_AS_GLYPH},      // viewer ANSI
+    {TEXT_AT_SIGN, false, true, 4, true, TABS_AS_GLYPH},  // viewer plain
+    {0, false, false, 0, false, TABS_BY_POSITION},        // art ANSI
+    {0, false, false, 0, false, TABS_TO_STOP},            // art plain
+    {0, false, false, 0, false, TABS_TO_STOP},            // art PCBoard
 };
 static_assert(sizeof RULES / sizeof RULES[0] == TEXT_MODES, "a row of rules per mode");
 
@@ -123,7 +118,7 @@ static void append(text_code *code, uint8_t b) {
 // CR ends a line and LF is nothing, even inside a code; 1Ah stops. Other
 // bytes are placed, or collected while a code is under way; the line count
 // is looked at before a finished code is handed back.
-static text_step take_collected(text_core *t, uint8_t b) {
+text_step text_take_viewer(text_core *t, uint8_t b) {
     const text_rules *rules = &RULES[t->mode];
     text_code *code = &t->code;
     if (b == rules->code_start) {
@@ -252,12 +247,9 @@ static text_step take_art(text_core *t, uint8_t b) {
     return TEXT_NEXT;
 }
 
-// ---- Both ------------------------------------------------------------------------------
-
-// Most bytes of art are characters outside any sequence: in the art modes
-// every byte past ESC is then placed at once.
-text_step text_take(text_core *t, uint8_t b) {
-    if (RULES[t->mode].reading == CODES_COLLECTED) return take_collected(t, b);
+// Most bytes of art are characters outside any sequence: every byte past
+// ESC is then placed at once.
+text_step text_take_art(text_core *t, uint8_t b) {
     if (b > TEXT_ESC && t->sequence.phase == PHASE_NONE) {
         text_place(t, b);
         return TEXT_NEXT;

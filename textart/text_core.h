@@ -91,8 +91,10 @@ struct text_core {
 // 7, nothing collected, line count 0.
 void text_start(text_core *t, text_mode mode, int16_t columns, int32_t last_line, text_store store,
                 void *owner);
-// One byte of the file.
-text_step text_take(text_core *t, uint8_t b);
+// One byte of the file, in a viewer mode and in an art mode: two entries,
+// so that a program reading only one family links only its code.
+text_step text_take_viewer(text_core *t, uint8_t b);
+text_step text_take_art(text_core *t, uint8_t b);
 // An ESC still waiting for its next byte is placed as a glyph: at the end
 // of the bytes, and before a code the reader reads itself.
 void text_end_escape(text_core *t);

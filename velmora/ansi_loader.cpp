@@ -168,7 +168,7 @@ static void carry_out_sequence() {
 
 // One byte of the file; false ends loading.
 static bool take_ansi_byte(uint8_t b) {
-    text_step step = text_take(&ansi.core, b);
+    text_step step = text_take_viewer(&ansi.core, b);
     if (step == TEXT_CODE) carry_out_sequence();
     return step != TEXT_STOPPED;
 }

@@ -29,7 +29,7 @@ static void apply_colour_code() {
 
 // One byte of the file; false ends loading.
 static bool take_plain_byte(uint8_t b) {
-    text_step step = text_take(&plain, b);
+    text_step step = text_take_viewer(&plain, b);
     if (step == TEXT_CODE) apply_colour_code();
     return step != TEXT_STOPPED;
 }

@@ -287,7 +287,7 @@ load_result load_text_art(const uint8_t *data, size_t size, art_format format, u
             p += taken;
             if (taken != 0) continue;
         }
-        text_step step = text_take(&r.core, *p++);
+        text_step step = text_take_art(&r.core, *p++);
         if (step == TEXT_CODE) carry_out(&r, &r.core.sequence);
         stopped = step == TEXT_STOPPED;
     }

@@ -26,9 +26,11 @@ enum tab_rule : uint8_t {
     TABS_TO_STOP,      // whitespace to the next multiple of 8
 };
 
-// A mode's rules. For collected codes: the byte that starts one, whether a
-// start byte empties a code under way, whether CR and LF are added to one,
-// and the length that ends it (0: a byte of the terminator set ends it).
+// A mode's rules. For the viewer's collected codes: the byte that starts
+// one, whether a start byte empties a code under way, whether CR and LF are
+// added to one, and the length that ends it (0: a byte of the terminator
+// set ends it); the art modes collect nothing. Then whether line numbers
+// wrap as 16-bit ones, and what a tab is.
 struct text_rules {
     uint8_t code_start;
     bool code_restarts;

@@ -212,7 +212,10 @@ struct cell_look {
     uint8_t fg, bg;
 };
 
-static cell_look look_of_cell(const draw_plan *d, const uint8_t *cells, size_t first, int x) {
+// A cell's glyph and colours; inlined into each drawing loop, where it runs
+// once a cell.
+static inline __attribute__((always_inline)) cell_look
+look_of_cell(const draw_plan *d, const uint8_t *cells, size_t first, int x) {
     uint8_t character = cells[2 * x], attribute = cells[2 * x + 1];
     cell_look look;
     look.fg = attribute & 0x0F;

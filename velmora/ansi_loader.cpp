@@ -1,8 +1,7 @@
-// The ANSI interpreter: ordinary characters go to the cursor; ESC starts a
-// sequence that is collected until a character of the terminator set ends it
-// and is then carried out (cursor moves, save and restore, rendition).
-#include <string.h>
-
+// The ANSI interpreter: the text-art core's viewer ANSI mode places the
+// characters and collects each escape sequence until a character of its
+// terminator set; here the sequence is carried out (cursor moves, save and
+// restore, rendition).
 #include "art_loader.h"
 #include "art_reader.h"
 #include "textart/ansi_colours.h"
@@ -10,46 +9,25 @@
 
 enum {
     ANSI_BLOCK = 10000,
-    ESC = 27,
     FIELD_SEPARATOR = ';',
     BOLD_BIT = 0x08,
     BLINK_BIT = 0x80,
 };
 
-// The characters that end an escape sequence (0x0E and "@" among them).
-static const char terminators[] = "\x0E@ABCDHJKfhlmpsu";
-
-// Interpreter state for one load.
+// Interpreter state for one load: the core (cursor, saved position, the
+// sequence) and the rendition.
 static struct {
-    art_cursor cursor;
-    int16_t saved_line, saved_column;
+    text_core core;
     int16_t foreground, background;
     bool bold, blink;
-    art_code sequence;
 } ansi;
 
 static void reset_ansi_state() {
-    start_cursor(&ansi.cursor);
-    ansi.saved_line = 1;
-    ansi.saved_column = 1;
-    ansi.foreground = ART_START_ATTRIBUTE;
+    start_art_core(&ansi.core, TEXT_VIEWER_ANSI);
+    ansi.foreground = TEXT_START_ATTRIBUTE;
     ansi.background = 0;
     ansi.bold = false;
     ansi.blink = false;
-    ansi.sequence.active = false;
-    ansi.sequence.length = 0;
-}
-
-// Every byte of a sequence is tested: a bit per character, from the set above.
-static bool is_terminator(uint8_t b) {
-    static uint8_t bits[32];
-    static bool built;
-    if (!built) {
-        for (const char *t = terminators; *t; t++)
-            bits[(uint8_t)*t >> 3] |= (uint8_t)(1 << (*t & 7));
-        built = true;
-    }
-    return bits[b >> 3] & (1 << (b & 7));
 }
 
 // Value of a digit in base 10 or 16, -1 for any other character.
@@ -87,47 +65,48 @@ static int16_t piece_number(const char *text, int begin, int end) {
     return wrap16(negative ? -value : value);
 }
 
-static int find_char(const art_code *s, char c, int from) {
+static int find_char(const text_code *s, char c, int from) {
     for (int i = from; i < s->length; i++)
         if (s->text[i] == c) return i;
     return -1;
 }
 
 static void clamp_cursor() {
-    if (ansi.cursor.line < 1) ansi.cursor.line = 1;
-    if (ansi.cursor.column < 1) ansi.cursor.column = 1;
-    if (ansi.cursor.column > art_target.columns) ansi.cursor.column = art_target.columns;
+    text_core *t = &ansi.core;
+    if (t->line < 1) t->line = 1;
+    if (t->column < 1) t->column = 1;
+    if (t->column > t->columns) t->column = t->columns;
 }
 
 // H and f: line before the first ";", column after it up to the final
 // character; without ";" both read 0. The line has no upper limit.
-static void position_cursor(const art_code *s) {
+static void position_cursor(const text_code *s) {
     int separator = find_char(s, FIELD_SEPARATOR, 2);
     int16_t line = 0, column = 0;
     if (separator >= 0) {
         line = piece_number(s->text, 2, separator);
         column = piece_number(s->text, separator + 1, s->length - 1);
     }
-    ansi.cursor.line = line;
-    ansi.cursor.column = column;
+    ansi.core.line = line;
+    ansi.core.column = column;
     clamp_cursor();
 }
 
 // A, B, C, D: the count between "[" and the command letter, 1 when empty.
-static void move_cursor(const art_code *s, char command) {
+static void move_cursor(const text_code *s, char command) {
     int end = find_char(s, command, 2);
     int16_t n = end == 2 ? 1 : piece_number(s->text, 2, end);
-    art_cursor *c = &ansi.cursor;
-    if (command == 'A') c->line = wrap16(c->line - n);
-    if (command == 'B') c->line = wrap16(c->line + n);
-    if (command == 'C') c->column = wrap16(c->column + n);
-    if (command == 'D') c->column = wrap16(c->column - n);
+    text_core *t = &ansi.core;
+    if (command == 'A') t->line = wrap16(t->line - n);
+    if (command == 'B') t->line = wrap16(t->line + n);
+    if (command == 'C') t->column = wrap16(t->column + n);
+    if (command == 'D') t->column = wrap16(t->column - n);
     clamp_cursor();
 }
 
 static void apply_rendition(int16_t v) {
     if (v == 0) {
-        ansi.foreground = ART_START_ATTRIBUTE;
+        ansi.foreground = TEXT_START_ATTRIBUTE;
         ansi.background = 0;
         ansi.bold = false;
         ansi.blink = false;
@@ -151,14 +130,14 @@ static void apply_rendition(int16_t v) {
 // m: every ";"-separated field of the text after "ESC[" is applied in turn;
 // the last field stops before the final "m". After each field bold adds 8 to
 // the foreground and the attribute is recomputed.
-static void set_rendition(const art_code *s) {
+static void set_rendition(const text_code *s) {
     int begin = 2;
     for (;;) {
         int separator = find_char(s, FIELD_SEPARATOR, begin);
         int end = separator >= 0 ? separator : s->length - 1;
         apply_rendition(piece_number(s->text, begin, end));
         if (ansi.bold) ansi.foreground |= BOLD_BIT;
-        ansi.cursor.attribute =
+        ansi.core.attribute =
             (uint8_t)(ansi.background * 16 + ansi.foreground + (ansi.blink ? BLINK_BIT : 0));
         if (separator < 0) return;
         begin = separator + 1;
@@ -166,8 +145,7 @@ static void set_rendition(const art_code *s) {
 }
 
 static void carry_out_sequence() {
-    const art_code *s = &ansi.sequence;
-    ansi.sequence.active = false;
+    const text_code *s = &ansi.core.code;
     if (s->length < 2 || s->text[1] != '[') return;
     char command = s->text[s->length - 1];
     switch (command) {
@@ -178,51 +156,29 @@ static void carry_out_sequence() {
     case 'C':
     case 'D': move_cursor(s, command); break;
     case 'J':
-        ansi.cursor.line = 1;
-        ansi.cursor.column = 1;
+        ansi.core.line = 1;
+        ansi.core.column = 1;
         break;
-    case 's':
-        ansi.saved_line = ansi.cursor.line;
-        ansi.saved_column = ansi.cursor.column;
-        break;
-    case 'u':
-        ansi.cursor.line = ansi.saved_line;
-        ansi.cursor.column = ansi.saved_column;
-        break;
+    case 's': text_save_position(&ansi.core); break;
+    case 'u': text_restore_position(&ansi.core); break;
     case 'm': set_rendition(s); break;
     default: break;  // "@", K, h, l, p and 0x0E do nothing
     }
 }
 
-// One byte of the file; false ends loading. CR, LF, 0x1A and ESC act even
-// inside a sequence, and the line count is looked at before a sequence is
-// carried out.
+// One byte of the file; false ends loading.
 static bool take_ansi_byte(uint8_t b) {
-    if (b == ART_CR) {
-        next_line(&ansi.cursor);
-        return true;
-    }
-    if (b == ART_LF) return true;
-    if (b == ART_END_OF_FILE) return false;
-    if (b == ESC) {
-        ansi.sequence.active = true;
-        ansi.sequence.length = 0;
-    }
-    if (ansi.sequence.active)
-        append_code(&ansi.sequence, b);
-    else
-        place_character(&ansi.cursor, b);
-    count_line(&ansi.cursor);
-    if (ansi.sequence.active && is_terminator(b)) carry_out_sequence();
-    return true;
+    text_step step = text_take_viewer(&ansi.core, b);
+    if (step == TEXT_CODE) carry_out_sequence();
+    return step != TEXT_STOPPED;
 }
 
-art_byte_step begin_ansi_load() {
+static art_byte_step begin_ansi_load() {
     reset_ansi_state();
     return take_ansi_byte;
 }
 
 void load_ansi_file(const char *name) {
     clear_virtual_screen();
-    read_into_screen(name, ANSI_BLOCK, begin_ansi_load());
+    read_into_screen(name, ANSI_BLOCK, begin_ansi_load(), &ansi.core);
 }

@@ -23,41 +23,15 @@ static struct {
     uint8_t progress;
 } reader;
 
-art_sink art_target;
-
-void use_screen_sink() {
-    art_target.columns = VS_COLUMNS;
-    art_target.last_line = VS_LINES;
-    art_target.store = store_cell;
-    art_target.line_count = 0;
+// The core's cells are the virtual screen's; the core calls this only for
+// lines 1..1000.
+static bool store_in_screen(text_core *t, uint8_t character) {
+    store_cell(character, (int16_t)t->line, t->column, t->attribute);
+    return true;
 }
 
-void start_cursor(art_cursor *cursor) {
-    cursor->line = 1;
-    cursor->column = 1;
-    cursor->attribute = ART_START_ATTRIBUTE;
-}
-
-void next_line(art_cursor *cursor) {
-    cursor->column = 1;
-    cursor->line = wrap16(cursor->line + 1);
-}
-
-void place_character(art_cursor *cursor, uint8_t character) {
-    if (cursor->line >= 1 && cursor->line <= art_target.last_line)
-        art_target.store(character, cursor->line, cursor->column, cursor->attribute);
-    cursor->column++;
-    if (cursor->column > art_target.columns) next_line(cursor);
-}
-
-void count_line(const art_cursor *cursor) {
-    if (cursor->line > art_target.line_count && cursor->column > 1)
-        art_target.line_count = cursor->line;
-}
-
-void append_code(art_code *code, uint8_t b) {
-    if (code->length < ART_CODE_MAX) code->text[code->length++] = (char)b;
-    code->text[code->length] = '\0';
+void start_art_core(text_core *t, text_mode mode) {
+    text_start(t, mode, VS_COLUMNS, VS_LINES, store_in_screen, NULL);
 }
 
 // The index steps 1, 2, 3, 4, 1, ...; the sign is drawn in red on the text
@@ -81,7 +55,7 @@ static uint16_t read_block(FILE *file, uint16_t block_size) {
     return (uint16_t)count;
 }
 
-void read_art_file(const char *name, uint16_t block_size, art_byte_step take_byte) {
+static void read_art_file(const char *name, uint16_t block_size, art_byte_step take_byte) {
     if (block_size > ART_BLOCK_MAX) block_size = ART_BLOCK_MAX;
     reader.progress = 0;
     FILE *file = open_art_file(name);
@@ -99,8 +73,8 @@ void read_art_file(const char *name, uint16_t block_size, art_byte_step take_byt
     fclose(file);
 }
 
-void read_into_screen(const char *name, uint16_t block_size, art_byte_step take_byte) {
-    use_screen_sink();
+void read_into_screen(const char *name, uint16_t block_size, art_byte_step take_byte,
+                      const text_core *t) {
     read_art_file(name, block_size, take_byte);
-    vscreen.line_count = art_target.line_count;
+    vscreen.line_count = (int16_t)t->line_count;
 }

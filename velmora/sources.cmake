@@ -1,6 +1,7 @@
 # VELMORA sources.
 # The loaders and the virtual screen (the art tools use these alone).
 set(VELMORA_LOADER_SOURCES
+    textart/text_core.cpp
     velmora/virtual_screen.cpp
     velmora/art_reader.cpp
     velmora/ansi_loader.cpp

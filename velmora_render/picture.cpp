@@ -18,6 +18,7 @@ enum {
     // drawing characters C0h-DFh; others get the background there.
     LINE_GRAPHICS_FIRST = 0xC0,
     LINE_GRAPHICS_LAST = 0xDF,
+    GLYPHS_MAX = 512,
     BLINK_BIT = 0x80,
     TEXT_COLOUR_COUNT = 16,
     // Tall pixels: a 4:3 display of 640x350 or 720x400 shows a pixel 1.35
@@ -45,6 +46,7 @@ struct glyph_set {
     int height;       // rows drawn per cell
     int glyph_bytes;  // from one glyph to the next
     bool own;         // the canvas's font: glyph chosen by canvas_glyph
+    int count;        // glyphs in the set
 };
 
 // The font: the canvas's own unless one is asked for; then the one asked
@@ -53,7 +55,7 @@ struct glyph_set {
 static bool choose_glyphs(const canvas *c, const draw_options *o, glyph_set *g, picture *p) {
     static text_font named;
     if (o->font == nullptr && c->font.height != 0) {
-        *g = glyph_set{c->font.bitmaps, c->font.height, c->font.height, true};
+        *g = glyph_set{c->font.bitmaps, c->font.height, c->font.height, true, c->font.glyphs};
         return true;
     }
     const text_font *font = o->font;
@@ -63,7 +65,8 @@ static bool choose_glyphs(const canvas *c, const draw_options *o, glyph_set *g, 
         if (!found && !text_font_find("80x25", &named)) return false;
         font = &named;
     }
-    *g = glyph_set{&font->glyphs[0][0], font->height, TEXT_FONT_MAX_HEIGHT, false};
+    *g =
+        glyph_set{&font->glyphs[0][0], font->height, TEXT_FONT_MAX_HEIGHT, false, TEXT_FONT_GLYPHS};
     return true;
 }
 
@@ -184,28 +187,49 @@ struct draw_plan {
     uint8_t *strip;          // cell-height rows of columns * cell_width indices
     int strip_width;
     bool packed;  // strip rows already as the picture's rows (4 bits, 8 wide, unscaled)
+    uint8_t solid[GLYPHS_MAX];  // each glyph's rows: all paper, all ink, or mixed
 };
+
+enum glyph_fill : uint8_t { GLYPH_MIXED, GLYPH_PAPER, GLYPH_INK };
+
+// The glyphs drawn in one colour (the blank, the full block): their cells
+// are filled without looking at the rows.
+static void find_solid_glyphs(draw_plan *d) {
+    const glyph_set *g = &d->glyphs;
+    for (int glyph = 0; glyph < g->count && glyph < GLYPHS_MAX; glyph++) {
+        const uint8_t *rows = g->bitmaps + (size_t)glyph * g->glyph_bytes;
+        bool paper = true, ink = true;
+        for (int r = 0; r < g->height; r++)
+            paper = paper && rows[r] == 0x00, ink = ink && rows[r] == 0xFF;
+        d->solid[glyph] = paper ? GLYPH_PAPER : ink ? GLYPH_INK : GLYPH_MIXED;
+    }
+}
 
 // The glyph rows of a cell and what the cell's colours are.
 struct cell_look {
     const uint8_t *rows;
+    uint16_t glyph;
     uint8_t fg, bg;
 };
 
-static cell_look look_of_cell(const draw_plan *d, const uint8_t *cells, size_t first, int x) {
+// A cell's glyph and colours; inlined into each drawing loop, where it runs
+// once a cell.
+static inline __attribute__((always_inline)) cell_look
+look_of_cell(const draw_plan *d, const uint8_t *cells, size_t first, int x) {
     uint8_t character = cells[2 * x], attribute = cells[2 * x + 1];
     cell_look look;
     look.fg = attribute & 0x0F;
     look.bg = (attribute >> 4) & (d->ice ? 0x0F : 0x07);
     if (d->fg != nullptr) look.fg = d->fg[first + x], look.bg = d->bg[first + x];
     if (d->ced) look.fg = CED_INK, look.bg = CED_PAPER;
-    uint16_t glyph = d->glyphs.own ? canvas_glyph(d->c, character, attribute) : character;
-    look.rows = d->glyphs.bitmaps + (size_t)glyph * d->glyphs.glyph_bytes;
+    look.glyph = d->glyphs.own ? canvas_glyph(d->c, character, attribute) : character;
+    look.rows = d->glyphs.bitmaps + (size_t)look.glyph * d->glyphs.glyph_bytes;
     return look;
 }
 
 // One text line into a packed strip: each glyph row is four bytes of pixel
-// pairs, taken whole from the nibble masks.
+// pairs, taken whole from the nibble masks; a solid glyph's rows are all
+// one colour.
 static void draw_line_packed(const draw_plan *d, uint32_t line) {
     const uint8_t *cells = canvas_line(d->c, line);
     size_t first = (size_t)line * d->c->columns, row_bytes = (size_t)d->strip_width / 2;
@@ -213,6 +237,13 @@ static void draw_line_packed(const draw_plan *d, uint32_t line) {
         cell_look look = look_of_cell(d, cells, first, x);
         uint32_t ink_colour = look.fg * NIBBLE_ONES, paper = look.bg * NIBBLE_ONES;
         uint8_t *out = d->strip + (size_t)x * (VGA_CELL_WIDTH / 2);
+        uint8_t solid = d->solid[look.glyph];
+        if (solid != GLYPH_MIXED) {
+            uint32_t pixels = solid == GLYPH_INK ? ink_colour : paper;
+            for (int r = 0; r < d->glyphs.height; r++, out += row_bytes)
+                memcpy(out, &pixels, VGA_CELL_WIDTH / 2);
+            continue;
+        }
         for (int r = 0; r < d->glyphs.height; r++, out += row_bytes) {
             uint32_t ink = NIBBLE_INK_MASKS[look.rows[r]];
             uint32_t pixels = (ink & ink_colour) | (~ink & paper);
@@ -374,6 +405,7 @@ draw_result picture_draw(const canvas *c, const draw_options *o, picture *p) {
     }
     p->bits = d.rgb ? RGB_BITS : p->colours <= TEXT_COLOUR_COUNT ? 4 : 8;
     d.packed = p->bits == 4 && o->scale == 1 && d.cell_width == VGA_CELL_WIDTH;
+    if (d.packed) find_solid_glyphs(&d);
     size_picture(c, &d, o, stretch_wanted(c, o), p);
     d.strip = (uint8_t *)malloc((size_t)d.strip_width * d.glyphs.height * (d.rgb ? RGB_BYTES : 1));
     p->rows = (uint8_t *)malloc(p->pitch * (size_t)p->height);

@@ -1,5 +1,6 @@
 # The renderer's canvas and art formats (host only), on nothing of the board's.
 set(VELMORA_RENDER_SOURCES
+    textart/text_core.cpp
     velmora_render/canvas.cpp
     velmora_render/sauce.cpp
     velmora_render/art_load.cpp

@@ -1,6 +1,7 @@
 // The picture compressor against zlib's own inflate: every stream it writes
 // inflates to exactly its input, over data that exercises literals, short
-// and long matches, runs, block boundaries and the window's far end.
+// and long matches, runs, block boundaries and the window's far end (and
+// zlib checks the stream's checksum).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <zlib.h>
@@ -43,7 +44,9 @@ TEST(PictureDeflate, InflatesToItsInput) {
         {"one byte", {42}},
         {"three bytes", {1, 1, 1}},
         {"zeros", std::vector<uint8_t>(300000, 0)},
-        {"random bytes", random_bytes(200000, 1, 256)},
+        {"bytes FFh, an odd length (the checksum's largest sums)",
+         std::vector<uint8_t>(300001, 0xFF)},
+        {"random bytes", random_bytes(200003, 1, 256)},
         {"four symbols", random_bytes(200000, 2, 4)},
         {"banded rows", banded(321, 600)},
         {"window's end", banded(DEFLATE_WINDOW / 16, 64)},

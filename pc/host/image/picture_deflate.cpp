@@ -10,7 +10,9 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <zlib.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 enum {
     WINDOW_SIZE = DEFLATE_WINDOW,
@@ -19,8 +21,9 @@ enum {
     NEAR_DISTANCE = 16,  // three-byte matches are taken up to this distance
     MAX_CHAIN = 48,      // hash candidates tried at each position
     NICE_LENGTH = 96,    // ... unless a match this long is found first
+    GOOD_LENGTH = 16,    // a quarter of them once the hints gave a match this long
     INSERT_LIMIT = 64,   // matches up to this long put their inner positions in the hash
-    LAZY_LENGTH = 32,    // a match shorter than this waits a byte for a longer one
+    LAZY_LENGTH = 16,    // a match shorter than this waits a byte for a longer one
     HASH_BITS = 15,
     LITLEN_CODES = 286,
     DISTANCE_CODES = 30,
@@ -383,7 +386,8 @@ static void insert(parser *z, size_t p) {
 
 // The longest match at p over the hinted distances and the hash chain's
 // candidates; the nearer distance wins a tie, as it codes in fewer bits. A
-// three-byte match pays only at a short distance (a run of one byte).
+// three-byte match pays only at a short distance (a run of one byte). A
+// hinted match of GOOD_LENGTH shortens the chain's walk (zlib's good_length).
 static lz_symbol longest_match(const parser *z, size_t p) {
     lz_symbol literal = {z->data[p], 0};
     if (p + 3 > z->size) return literal;
@@ -398,16 +402,22 @@ static lz_symbol longest_match(const parser *z, size_t p) {
         if (length > best_length || (length == best_length && d < best_distance))
             best_length = length, best_distance = d;
     }
+    // The chain's walk: candidates inside the window (the chain ends at -1),
+    // until one is as long as wanted.
+    int want = limit < NICE_LENGTH ? limit : NICE_LENGTH;
+    int64_t oldest = p > WINDOW_SIZE ? (int64_t)(p - WINDOW_SIZE) : 0;
     int32_t q = p + MIN_MATCH <= z->size ? z->head[hash4(z->data + p)] : -1;
     const uint8_t *here = z->data + p;
-    for (int c = 0; c < MAX_CHAIN && q >= 0 && p - q <= WINDOW_SIZE && best_length < NICE_LENGTH &&
-                    best_length < limit;
-         c++) {
+    int chain = best_length >= want ? 0 : best_length >= GOOD_LENGTH ? MAX_CHAIN / 4 : MAX_CHAIN;
+    for (; chain > 0 && q >= oldest; chain--) {
         // Only a candidate that also matches the byte one past the best can beat it.
         const uint8_t *there = z->data + q;
         if (there[best_length] == here[best_length]) {
             int length = match_length(here, there, limit);
-            if (length > best_length) best_length = length, best_distance = p - q;
+            if (length > best_length) {
+                best_length = length, best_distance = (uint32_t)(p - q);
+                if (best_length >= want) break;
+            }
         }
         q = z->prev[q & (WINDOW_SIZE - 1)];
     }
@@ -458,6 +468,63 @@ static bool deflate_blocks(parser *z, bit_writer *w) {
     return ok;
 }
 
+// ---- The zlib checksum -------------------------------------------------------------
+
+enum {
+    ADLER_BASE = 65521,  // the largest prime below 2^16
+    ADLER_RUN = 5552,    // bytes summed before the sums must be reduced (RFC 1950's NMAX)
+    ADLER_CHUNK = 16,
+};
+
+// Adler-32 (RFC 1950): s1 = 1 + the bytes, s2 = the sum of s1 after each
+// byte, both modulo 65521. With SSE2 sixteen bytes at a time: a chunk adds
+// its bytes to s1, and to s2 16 times s1 before it plus each byte weighted
+// by the number of positions from it to the chunk's end (16 down to 1).
+static uint32_t adler32_of(const uint8_t *data, size_t size) {
+    uint32_t s1 = 1, s2 = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first_weights = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i last_weights = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    while (size >= ADLER_CHUNK) {
+        size_t chunks = size / ADLER_CHUNK;
+        if (chunks > ADLER_RUN / ADLER_CHUNK) chunks = ADLER_RUN / ADLER_CHUNK;
+        size -= chunks * ADLER_CHUNK;
+        uint64_t s2_sum = s2 + (uint64_t)s1 * ADLER_CHUNK * chunks;
+        __m128i bytes_sum = zero, earlier_sums = zero, weighted = zero;
+        for (; chunks > 0; chunks--, data += ADLER_CHUNK) {
+            __m128i bytes = _mm_loadu_si128((const __m128i *)data);
+            earlier_sums = _mm_add_epi32(earlier_sums, bytes_sum);
+            bytes_sum = _mm_add_epi32(bytes_sum, _mm_sad_epu8(bytes, zero));
+            weighted = _mm_add_epi32(weighted,
+                                     _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), first_weights));
+            weighted = _mm_add_epi32(weighted,
+                                     _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), last_weights));
+        }
+        uint32_t lanes[3][4];
+        _mm_storeu_si128((__m128i *)lanes[0], bytes_sum);
+        _mm_storeu_si128((__m128i *)lanes[1], earlier_sums);
+        _mm_storeu_si128((__m128i *)lanes[2], weighted);
+        s1 += lanes[0][0] + lanes[0][2];  // the two sums of _mm_sad_epu8
+        s2_sum += (uint64_t)ADLER_CHUNK * ((uint64_t)lanes[1][0] + lanes[1][2]);
+        s2_sum += (uint64_t)lanes[2][0] + lanes[2][1] + lanes[2][2] + lanes[2][3];
+        s1 %= ADLER_BASE;
+        s2 = (uint32_t)(s2_sum % ADLER_BASE);
+    }
+#endif
+    while (size > 0) {
+        size_t run = size < (size_t)ADLER_RUN ? size : (size_t)ADLER_RUN;
+        size -= run;
+        for (; run > 0; run--) {
+            s1 += *data++;
+            s2 += s1;
+        }
+        s1 %= ADLER_BASE;
+        s2 %= ADLER_BASE;
+    }
+    return s2 << 16 | s1;
+}
+
 uint8_t *picture_deflate(const uint8_t *data, size_t size, const deflate_hints *hints,
                          size_t *out_size) {
     bit_writer w = {nullptr, 0, 0, 0, 0};
@@ -477,7 +544,7 @@ uint8_t *picture_deflate(const uint8_t *data, size_t size, const deflate_hints *
         return nullptr;
     }
     flush_bits(&w);
-    uint32_t check = (uint32_t)adler32(adler32(0, nullptr, 0), data, (uInt)size);
+    uint32_t check = adler32_of(data, size);
     for (int shift = 24; shift >= 0; shift -= 8)
         w.out[w.size++] = (uint8_t)(check >> shift);
     *out_size = w.size;

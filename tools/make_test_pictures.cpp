@@ -2,6 +2,10 @@
 // produced program's screen against the scene it should show.
 //   make_test_pictures write FOLDER   the scene in every format the maker
 //                                     reads, and a circle
+//   make_test_pictures seeds FOLDER   the scene small (24x18) in every
+//                                     format and in the variants of each the
+//                                     readers tell apart (interlaced PNG,
+//                                     BMPs of every depth), for fuzzing
 //   make_test_pictures check SNAPSHOT.png SCENE PIXEL_ASPECT
 //                                     the picture found on the screen (its
 //                                     box of non-black pixels) has the
@@ -21,7 +25,15 @@
 
 #include <jpeglib.h>
 
-enum { SCENE_W = 400, SCENE_H = 300, CIRCLE_SIZE = 240, GRID = 8, TOLERANCE = 14 };
+enum {
+    SCENE_W = 400,
+    SCENE_H = 300,
+    SEED_W = 24,
+    SEED_H = 18,
+    CIRCLE_SIZE = 240,
+    GRID = 8,
+    TOLERANCE = 14
+};
 
 enum centre_kind { CENTRE_WHITE, CENTRE_HALF, CENTRE_CLEAR };
 
@@ -60,51 +72,62 @@ static void upright(int orientation, int x, int y, int w, int h, int *ux, int *u
     *ux = x, *uy = y;
 }
 
-// The scene as w x h RGBA, stored so that the orientation's steps make it
-// upright (quarter turns store it on its side).
-static rgba *draw_scene(centre_kind centre, int orientation, int *w, int *h) {
+// The scene as w x h RGBA (scene_w x scene_h upright), stored so that the
+// orientation's steps make it upright (quarter turns store it on its side).
+static rgba *draw_scene(centre_kind centre, int orientation, int scene_w, int scene_h, int *w,
+                        int *h) {
     bool sideways = orientation >= 5;
-    *w = sideways ? SCENE_H : SCENE_W;
-    *h = sideways ? SCENE_W : SCENE_H;
-    rgba *pixels = (rgba *)malloc(sizeof(rgba) * SCENE_W * SCENE_H);
+    *w = sideways ? scene_h : scene_w;
+    *h = sideways ? scene_w : scene_h;
+    rgba *pixels = (rgba *)malloc(sizeof(rgba) * scene_w * scene_h);
     for (int y = 0; y < *h; y++)
         for (int x = 0; x < *w; x++) {
             int ux, uy;
             upright(orientation, x, y, *w, *h, &ux, &uy);
-            pixels[y * *w + x] = scene_at((ux + 0.5) / SCENE_W, (uy + 0.5) / SCENE_H, centre);
+            pixels[y * *w + x] = scene_at((ux + 0.5) / scene_w, (uy + 0.5) / scene_h, centre);
         }
     return pixels;
 }
 
-static void write_png(const char *path, const rgba *pixels, int w, int h, bool deep) {
+// 8-bit RGBA through the simple interface; 16 bits a channel (RGB) or
+// interlaced (Adam7, RGBA) row by row.
+static void write_png(const char *path, const rgba *pixels, int w, int h, bool deep,
+                      bool interlaced = false) {
     png_image image;
     memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     image.width = w;
     image.height = h;
-    if (!deep) {
+    if (!deep && !interlaced) {
         image.format = PNG_FORMAT_RGBA;
         png_image_write_to_file(&image, path, 0, pixels, 0, 0);
         return;
     }
-    // 16 bits a channel, sRGB as 8-bit pictures are, the low byte not a
-    // copy of the high one.
     FILE *file = fopen(path, "wb");
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, 0, 0, 0);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, file);
-    png_set_IHDR(png, info, w, h, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, w, h, deep ? 16 : 8, deep ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    int passes = png_set_interlace_handling(png);
     uint8_t *row = (uint8_t *)malloc(6 * w);
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++)
-            for (int k = 0; k < 3; k++) {
-                unsigned v = (&pixels[y * w + x].r)[k] * 256u + (x * 7 + y * 3) % 256;
-                row[x * 6 + k * 2] = v >> 8, row[x * 6 + k * 2 + 1] = v & 255;
+    for (int pass = 0; pass < passes; pass++)
+        for (int y = 0; y < h; y++) {
+            if (!deep) {
+                png_write_row(png, (png_const_bytep)(pixels + y * w));
+                continue;
             }
-        png_write_row(png, row);
-    }
+            // 16 bits a channel, sRGB as 8-bit pictures are, the low byte
+            // not a copy of the high one.
+            for (int x = 0; x < w; x++)
+                for (int k = 0; k < 3; k++) {
+                    unsigned v = (&pixels[y * w + x].r)[k] * 256u + (x * 7 + y * 3) % 256;
+                    row[x * 6 + k * 2] = v >> 8, row[x * 6 + k * 2 + 1] = v & 255;
+                }
+            png_write_row(png, row);
+        }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     fclose(file);
@@ -163,21 +186,59 @@ static void write_webp(const char *path, const rgba *pixels, int w, int h) {
 static void put16(FILE *f, unsigned v) { fputc(v & 255, f), fputc(v >> 8 & 255, f); }
 static void put32(FILE *f, unsigned v) { put16(f, v & 0xffff), put16(f, v >> 16); }
 
-static void write_bmp(const char *path, const rgba *pixels, int w, int h) {
+// The scene's colour as an index of the BMP palette: the quadrants, then
+// white and black.
+static int palette_index(const rgba &c) {
+    for (int i = 0; i < 4; i++)
+        if (c.r == quadrants[i].r && c.g == quadrants[i].g) return i;
+    return c.r > 128 ? 4 : 5;
+}
+
+// A BMP of 1, 4 or 8 bits (a palette), 16 (5-6-5 bit fields), 24, or 32
+// bits a pixel (bit fields with alpha in a 56-byte header); rows bottom up
+// unless top_down.
+static void write_bmp(const char *path, const rgba *pixels, int w, int h, int bits = 24,
+                      bool top_down = false) {
+    static const unsigned masks16[3] = {0xf800, 0x07e0, 0x001f};
+    static const unsigned masks32[4] = {0xff0000, 0x00ff00, 0x0000ff, 0xff000000u};
+    int info = bits == 32 ? 56 : 40, mask_bytes = bits == 16 ? 12 : 0;
+    int colours = bits <= 8 ? 1 << bits : 0, stride = (w * bits + 31) / 32 * 4;
+    int data = 14 + info + mask_bytes + 4 * colours;
     FILE *f = fopen(path, "wb");
-    int stride = (w * 3 + 3) / 4 * 4;
     fputs("BM", f);
-    put32(f, 54 + stride * h), put32(f, 0), put32(f, 54);
-    put32(f, 40), put32(f, w), put32(f, h), put16(f, 1), put16(f, 24);
-    put32(f, 0), put32(f, stride * h), put32(f, 2835), put32(f, 2835), put32(f, 0), put32(f, 0);
-    for (int y = h - 1; y >= 0; y--) {
-        for (int x = 0; x < w; x++) {
-            const rgba &c = pixels[y * w + x];
-            fputc(c.b, f), fputc(c.g, f), fputc(c.r, f);
-        }
-        for (int x = w * 3; x < stride; x++)
-            fputc(0, f);
+    put32(f, data + stride * h), put32(f, 0), put32(f, data);
+    put32(f, info), put32(f, w), put32(f, top_down ? -h : h), put16(f, 1), put16(f, bits);
+    put32(f, bits == 16 || bits == 32 ? 3 : 0), put32(f, stride * h), put32(f, 2835),
+        put32(f, 2835), put32(f, 0), put32(f, 0);
+    for (int i = 0; i < 3 && bits == 16; i++)
+        put32(f, masks16[i]);
+    for (int i = 0; i < 4 && bits == 32; i++)
+        put32(f, masks32[i]);
+    for (int i = 0; i < colours; i++) {
+        rgba c = i < 4 ? quadrants[i] : i == 4 ? rgba{240, 240, 240, 255} : rgba{0, 0, 0, 255};
+        fputc(c.b, f), fputc(c.g, f), fputc(c.r, f), fputc(0, f);
     }
+    uint8_t *row = (uint8_t *)malloc(stride);
+    for (int i = 0; i < h; i++) {
+        const rgba *in = pixels + (top_down ? i : h - 1 - i) * w;
+        memset(row, 0, stride);
+        for (int x = 0; x < w; x++) {
+            const rgba &c = in[x];
+            if (bits <= 8) {
+                int index = palette_index(c) & (colours - 1);
+                row[x * bits / 8] |= index << (8 - bits - x * bits % 8);
+            } else if (bits == 16) {
+                unsigned v = (c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3;
+                row[2 * x] = v & 255, row[2 * x + 1] = v >> 8;
+            } else {
+                uint8_t *out = row + x * bits / 8;
+                out[0] = c.b, out[1] = c.g, out[2] = c.r;
+                if (bits == 32) out[3] = c.a;
+            }
+        }
+        fwrite(row, 1, stride, f);
+    }
+    free(row);
     fclose(f);
 }
 
@@ -232,17 +293,19 @@ static void write_circle(const char *path) {
     free(pixels);
 }
 
-static int write_all(const char *folder) {
+// The scene at scene_w x scene_h in every format; with variants, also in
+// the kinds of each format that the maker's readers take apart.
+static int write_all(const char *folder, int scene_w, int scene_h, bool variants) {
     char path[512];
     int w, h;
 #define PATH(name) (snprintf(path, sizeof path, "%s/%s", folder, name), path)
-    rgba *plain = draw_scene(CENTRE_WHITE, 1, &w, &h);
-    rgba *half = draw_scene(CENTRE_HALF, 1, &w, &h);
-    rgba *clear = draw_scene(CENTRE_CLEAR, 1, &w, &h);
+    rgba *plain = draw_scene(CENTRE_WHITE, 1, scene_w, scene_h, &w, &h);
+    rgba *half = draw_scene(CENTRE_HALF, 1, scene_w, scene_h, &w, &h);
+    rgba *clear = draw_scene(CENTRE_CLEAR, 1, scene_w, scene_h, &w, &h);
     // turned2.jpg to turned8.jpg: every EXIF orientation but the upright one.
     for (int orientation = 2; orientation <= 8; orientation++) {
         int tw, th;
-        rgba *turned = draw_scene(CENTRE_WHITE, orientation, &tw, &th);
+        rgba *turned = draw_scene(CENTRE_WHITE, orientation, scene_w, scene_h, &tw, &th);
         char name[16];
         snprintf(name, sizeof name, "turned%d.jpg", orientation);
         write_jpeg(PATH(name), turned, tw, th, true, false, orientation);
@@ -254,7 +317,17 @@ static int write_all(const char *folder) {
     write_webp(PATH("scene.webp"), plain, w, h);
     write_bmp(PATH("scene.bmp"), plain, w, h);
     write_animation(PATH("animation.gif"), clear, w, h);
-    write_circle(PATH("circle.png"));
+    if (!variants) write_circle(PATH("circle.png"));
+    if (variants) {
+        write_png(PATH("interlaced.png"), half, w, h, false, true);
+        write_jpeg(PATH("plain.jpg"), plain, w, h, false, false, 1);
+        static const int bmp_bits[] = {1, 4, 8, 16, 32};
+        for (int bits : bmp_bits) {
+            char name[16];
+            snprintf(name, sizeof name, "bits%d.bmp", bits);
+            write_bmp(PATH(name), half, w, h, bits, bits == 8);
+        }
+    }
     free(plain), free(half), free(clear);
     return 0;
 }
@@ -347,10 +420,13 @@ static int circle(const char *snapshot, double aspect) {
 }
 
 int main(int argc, char **argv) {
-    if (argc == 3 && strcmp(argv[1], "write") == 0) return write_all(argv[2]);
+    if (argc == 3 && strcmp(argv[1], "write") == 0)
+        return write_all(argv[2], SCENE_W, SCENE_H, false);
+    if (argc == 3 && strcmp(argv[1], "seeds") == 0) return write_all(argv[2], SEED_W, SEED_H, true);
     if (argc == 5 && strcmp(argv[1], "check") == 0) return check(argv[2], argv[3], atof(argv[4]));
     if (argc == 4 && strcmp(argv[1], "circle") == 0) return circle(argv[2], atof(argv[3]));
-    fprintf(stderr, "usage: make_test_pictures write FOLDER | check SNAPSHOT SCENE ASPECT | "
-                    "circle SNAPSHOT ASPECT\n");
+    fprintf(stderr,
+            "usage: make_test_pictures write FOLDER | seeds FOLDER | check SNAPSHOT SCENE ASPECT | "
+            "circle SNAPSHOT ASPECT\n");
     return 2;
 }

@@ -6,7 +6,8 @@
 #                result converted to GIF, then pixova
 # Quality: SSIM and PSNR of each produced program's screen (the board's
 # snapshot, DAC colours) against the source scaled to 640x480 in linear
-# light. Speed: whole processes on a 4000x3000 JPEG, median of ROUNDS;
+# light. Speed: whole processes on a 4000x3000 JPEG, ROUNDS alternating
+# rounds of each route (CPU seconds, user and system, min and median);
 # memory: the peak resident size for an 8000x8000 JPEG.
 # Usage: convert_bench.sh PIXOVA BENCH_BUILD [ROUNDS]
 set -eu
@@ -46,16 +47,29 @@ for picture in pictures/*.png; do
     printf '%-10s | %-15s | %-15s | %-15s\n' "$name" "$(score ours.png)" "$(score im.png)" "$(score pq.png)"
 done
 
-# Whole processes, timed by GNU time: elapsed seconds, user seconds, peak KiB.
-timed() {  # timed COMMAND: prints "elapsed user peak" of the median run by elapsed time
-    for _ in $(seq "$rounds"); do
-        /usr/bin/time -f '%e %U %M' -o timing.txt "$@" > /dev/null 2>&1
-        cat timing.txt
-    done | sort -n | sed -n "$(((rounds + 1) / 2))p"
+# Whole processes, timed by GNU time, the two routes in alternating rounds:
+# CPU seconds (user + system, all threads) min and median, the median
+# elapsed seconds, and the peak resident size.
+route() {  # route NAME COMMAND...: one round of a route, "NAME cpu elapsed peak"
+    local name=$1
+    shift
+    /usr/bin/time -f '%U %S %e %M' -o timing.txt "$@" > /dev/null 2>&1
+    awk -v name="$name" '{ printf "%s %.2f %.2f %d\n", name, $1 + $2, $3, $4 }' timing.txt
 }
+summary() {  # summary NAME: the line of a route's rounds
+    awk -v name="$1" '$1 == name { print $2, $3, $4 }' rounds.txt | sort -n | awk '
+        { cpu[NR] = $1; peak = $3 > peak ? $3 : peak; print $2 > "elapsed.txt" }
+        END { printf "CPU min %.2f, median %.2f; peak %d KiB", cpu[1], cpu[int((NR + 1) / 2)], peak }'
+    printf '; elapsed median %s\n' "$(sort -n elapsed.txt | sed -n "$(((rounds + 1) / 2))p")"
+}
+for _ in $(seq "$rounds"); do
+    route ours "$maker" pictures/photo4000.jpg photo /mode=2
+    route im bash -c "convert pictures/photo4000.jpg -resize 640x480 -colors 256 im.gif && '$maker' im.gif imphoto /mode=2"
+done > rounds.txt
 echo
-echo "4000x3000 JPEG to a 640x480 program, median of $rounds (elapsed s, user s, peak KiB):"
-echo "  ours:        $(timed "$maker" pictures/photo4000.jpg photo /mode=2)"
-echo "  ImageMagick: $(timed bash -c "convert pictures/photo4000.jpg -resize 640x480 -colors 256 im.gif && '$maker' im.gif imphoto /mode=2")"
-echo "8000x8000 JPEG to a 640x480 program (elapsed s, user s, peak KiB):"
-echo "  ours:        $(rounds=1 timed "$maker" pictures/photo8000.jpg big /mode=2)"
+echo "4000x3000 JPEG to a 640x480 program, $rounds alternating rounds (seconds):"
+echo "  ours:        $(summary ours)"
+echo "  ImageMagick: $(summary im)"
+echo "8000x8000 JPEG to a 640x480 program (seconds):"
+route big "$maker" pictures/photo8000.jpg big /mode=2 > rounds.txt
+echo "  ours:        $(rounds=1 summary big)"

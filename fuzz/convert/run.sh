@@ -1,19 +1,36 @@
 #!/usr/bin/env bash
-# Runs the picture conversion fuzz target for SECONDS (default 60), seeded
-# from the test pictures the tests draw (MAKE_TEST_PICTURES write) and the
-# inputs kept in corpus/.
-# Usage: fuzz/convert/run.sh BUILD_DIR MAKE_TEST_PICTURES [SECONDS]
+# Runs each of the picture conversion's fuzz targets, one a reader, seeded
+# from the small test pictures of its format (MAKE_TEST_PICTURES seeds) and
+# the inputs kept in corpus/FORMAT.
+# Usage: fuzz/convert/run.sh BUILD_DIR MAKE_TEST_PICTURES [SECONDS|-runs=N [FORMAT...]]
+#   (BUILD_DIR: the build of fuzz/; the limit is per target, default 60 s;
+#   FORMAT: png jpeg webp bmp gif, all by default)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)/convert
 make_pictures=$2
-seconds=${3:-60}
+limit=${3:-60}
+shift $(($# < 3 ? $# : 3))
+formats=${*:-png jpeg webp bmp gif}
+case $limit in -runs=*) bound=$limit ;; *) bound=-max_total_time=$limit ;; esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/corpus" "$work/seeds"
-"$make_pictures" write "$work/seeds" > /dev/null
+mkdir "$work/pictures"
+"$make_pictures" seeds "$work/pictures" > /dev/null
+# seed FORMAT EXTENSION: the target's seeds and its kept inputs.
+seed() {
+    mkdir -p "$work/seeds_$1" "$work/corpus_$1"
+    cp "$work"/pictures/*."$2" "$work/seeds_$1/"
+    if [ -d "$here/corpus/$1" ]; then cp "$here/corpus/$1"/* "$work/seeds_$1/"; fi
+}
+seed png png
+seed jpeg jpg
+seed webp webp
+seed bmp bmp
+seed gif gif
 # libimagequant's threads would only add to each run's time.
-kept=()
-[ -d "$here/corpus" ] && kept=("$here/corpus")
-OMP_NUM_THREADS=1 "$build/fuzz_picture" -max_total_time="$seconds" -max_len=65536 -timeout=60 \
-    -print_final_stats=1 "$work/corpus" "$work/seeds" "${kept[@]}"
+for format in $formats; do
+    OMP_NUM_THREADS=1 "$build/fuzz_picture_$format" "$bound" -max_len=4096 -timeout=30 \
+        -print_final_stats=1 -artifact_prefix="$PWD/picture_${format}_" \
+        "$work/corpus_$format" "$work/seeds_$format"
+done

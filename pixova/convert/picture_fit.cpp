@@ -15,6 +15,12 @@ enum {
     LINEAR_STEPS = 4096,  // linear light back to sRGB through a table this fine
 };
 
+// A pixel in linear light: its three channels and one unused, so that the
+// compiler sums all of them in one vector operation (each lane is rounded
+// as a lone float would be, so the result is the same as channel by
+// channel).
+typedef float light __attribute__((vector_size(4 * sizeof(float)), aligned(sizeof(float))));
+
 // The span of input pixels one output pixel covers, with each one's weight.
 struct span {
     int first, count;
@@ -23,9 +29,9 @@ struct span {
 
 static struct {
     int in_width, in_height, out_width, out_height;
-    float *output;  // out_width x out_height x 3, linear light
-    float *row;     // one input row, linear light
-    float *hrow;    // that row averaged across
+    light *output;  // out_width x out_height
+    light *row;     // one input row
+    light *hrow;    // that row averaged across
     span *columns;  // per output column
     span *rows;     // per output row
     float *column_weights, *row_weights;
@@ -112,9 +118,9 @@ bool fit_begin(int in_width, int in_height, int out_width, int out_height) {
     fit.out_height = out_height;
     fit.scale_y = (float)in_height / out_height;
     fit.reach = (int)ceil(LOBES * (fit.scale_y > 1 ? 1 : 1 / fit.scale_y)) + 2;
-    fit.output = (float *)calloc((size_t)out_width * out_height, CHANNELS * sizeof(float));
-    fit.row = (float *)malloc((size_t)in_width * CHANNELS * sizeof(float));
-    fit.hrow = (float *)malloc((size_t)out_width * CHANNELS * sizeof(float));
+    fit.output = (light *)calloc((size_t)out_width * out_height, sizeof(light));
+    fit.row = (light *)calloc((size_t)in_width, sizeof(light));
+    fit.hrow = (light *)malloc((size_t)out_width * sizeof(light));
     fit.columns = make_spans(out_width, in_width, &fit.column_weights);
     fit.rows = make_spans(out_height, in_height, &fit.row_weights);
     if (!fit.output || !fit.row || !fit.hrow || !fit.columns || !fit.rows || !fit.column_weights ||
@@ -131,17 +137,15 @@ void fit_row(int y, const uint8_t *rgba) {
     if (y < 0 || y >= fit.in_height) return;
     for (int x = 0; x < fit.in_width; x++, rgba += 4) {
         float alpha = rgba[3] / 255.0f;
-        for (int c = 0; c < CHANNELS; c++)
-            fit.row[x * CHANNELS + c] = to_linear[rgba[c]] * alpha;
+        fit.row[x] = light{to_linear[rgba[0]], to_linear[rgba[1]], to_linear[rgba[2]], 0} * alpha;
     }
     for (int x = 0; x < fit.out_width; x++) {
         const span *s = &fit.columns[x];
-        float sum[CHANNELS] = {0, 0, 0};
-        const float *in = fit.row + (size_t)s->first * CHANNELS;
-        for (int k = 0; k < s->count; k++, in += CHANNELS)
-            for (int c = 0; c < CHANNELS; c++)
-                sum[c] += s->weights[k] * in[c];
-        memcpy(fit.hrow + (size_t)x * CHANNELS, sum, sizeof sum);
+        light sum = {0, 0, 0, 0};
+        const light *in = fit.row + s->first;
+        for (int k = 0; k < s->count; k++)
+            sum += s->weights[k] * in[k];
+        fit.hrow[x] = sum;
     }
     int nearest = (int)(y / fit.scale_y);
     for (int j = nearest - fit.reach; j <= nearest + fit.reach; j++) {
@@ -149,9 +153,9 @@ void fit_row(int y, const uint8_t *rgba) {
         const span *s = &fit.rows[j];
         if (y < s->first || y >= s->first + s->count) continue;
         float share = s->weights[y - s->first];
-        float *out = fit.output + (size_t)j * fit.out_width * CHANNELS;
-        for (int i = 0; i < fit.out_width * CHANNELS; i++)
-            out[i] += share * fit.hrow[i];
+        light *out = fit.output + (size_t)j * fit.out_width;
+        for (int x = 0; x < fit.out_width; x++)
+            out[x] += share * fit.hrow[x];
     }
 }
 
@@ -183,14 +187,14 @@ uint8_t *fit_finish(int orientation, int *width, int *height) {
     *height = swaps ? w : h;
     uint8_t *rgba = (uint8_t *)malloc((size_t)w * h * 4);
     if (rgba) {
-        const float *in = fit.output;
+        const light *in = fit.output;
         for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++, in += CHANNELS) {
+            for (int x = 0; x < w; x++, in++) {
                 int ux, uy;
                 upright_position(orientation, x, y, w, h, &ux, &uy);
                 uint8_t *out = rgba + ((size_t)uy * *width + ux) * 4;
                 for (int c = 0; c < CHANNELS; c++)
-                    out[c] = encode(in[c]);
+                    out[c] = encode((*in)[c]);
                 out[3] = 255;
             }
     }

@@ -9,6 +9,7 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <jerror.h>
+#include <limits.h>
 #include <png.h>
 #include <errno.h>
 #include <setjmp.h>
@@ -357,8 +358,10 @@ static bool read_bmp_layout(FILE *file, bmp_layout *bmp, char *cause) {
     bmp->data = little(header + 10, 4);
     bmp->width = core ? (int)little(dib + 4, 2) : (int)little(dib + 4, 4);
     int height = core ? (int)little(dib + 6, 2) : (int)little(dib + 8, 4);
+    // A top-down picture stores its height negated; the most negative
+    // height has no positive counterpart and is refused with the others.
     bmp->top_down = height < 0;
-    bmp->height = height < 0 ? -height : height;
+    bmp->height = height == INT_MIN ? 0 : height < 0 ? -height : height;
     bmp->bits = (int)little(dib + (core ? 10 : 14), 2);
     unsigned compression = core ? (unsigned)BMP_RGB : little(dib + 16, 4);
     bool bitfields = compression == BMP_BITFIELDS || compression == BMP_ALPHA_BITFIELDS;
@@ -369,9 +372,13 @@ static bool read_bmp_layout(FILE *file, bmp_layout *bmp, char *cause) {
     }
     bool known_bits = bmp->bits == 1 || bmp->bits == 4 || bmp->bits == 8 || bmp->bits == 16 ||
                       bmp->bits == 24 || bmp->bits == 32;
-    if (!known_bits || bmp->width <= 0 || bmp->height <= 0) {
+    if (!known_bits) {
         snprintf(cause, CAUSE_LENGTH, "a BMP of %d bits a pixel, which the maker does not read",
                  bmp->bits);
+        return false;
+    }
+    if (bmp->width <= 0 || bmp->height <= 0) {
+        snprintf(cause, CAUSE_LENGTH, "broken BMP header: %dx%d pixels", bmp->width, height);
         return false;
     }
     static const uint32_t rgb555[4] = {0x7c00, 0x03e0, 0x001f, 0};

@@ -8,6 +8,9 @@
 #include <libimagequant.h>
 #include <stdlib.h>
 #include <string.h>
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 #include "convert.h"
 
@@ -50,9 +53,15 @@ static void round_to_dac(liq_palette *palette) {
     }
 }
 
-// Quantizes into pixels and palette; false when the library fails.
+// Quantizes into pixels and palette; false when the library fails. The
+// library runs on one thread: its sums then come in one order, so a
+// picture gives the same palette on every machine and on the page, and
+// no thread spins waiting for work (a picture takes a tenth of a second).
 static bool choose_palette(const uint8_t *rgba, int width, int height, bool dither,
                            bool black_first, uint8_t *pixels, liq_palette *palette) {
+#ifdef _OPENMP
+    omp_set_num_threads(1);
+#endif
     liq_attr *attr = liq_attr_create();
     liq_image *image = attr ? liq_image_create_rgba(attr, rgba, width, height, 0) : 0;
     liq_result *result = 0;

@@ -92,6 +92,10 @@ open("woven.png", "wb").write(png(8000, 8000, 1))
 open("cut.png", "wb").write(png(64, 64))
 open("scan.tif", "wb").write(b"II*\x00" + bytes(60))
 open("cut.jpg", "wb").write(open("turned6.jpg", "rb").read()[:300])
+# A BMP whose height is the most negative number (a top-down picture's
+# height is stored negated).
+info = struct.pack("<IiiHHIIiiII", 40, 4, -2**31, 1, 24, 0, 0, 0, 0, 0, 0)
+open("tall.bmp", "wb").write(b"BM" + struct.pack("<IHHI", 70, 0, 0, 54) + info + bytes(16))
 PY
 rm -f CIRCLE.EXE
 truncate -s 300M big.bmp && printf 'BM' | dd of=big.bmp conv=notrunc status=none
@@ -106,6 +110,7 @@ scan.tif|scan.tif: a TIFF picture, not a picture the maker reads (GIF, PNG, JPEG
 huge.png|huge.png: 12000x12000 pixels; the maker takes up to 100 million
 woven.png|woven.png: 8000x8000 pixels in a PNG decoded whole (interlaced or progressive); the maker takes these up to 40 million
 big.bmp|big.bmp: 314572800 bytes; the maker takes pictures up to 256 MiB
+tall.bmp|tall.bmp: broken BMP header: 4x-2147483648 pixels
 circle.png /dither=5|/dither=5: dithering is 0 (off) or 1 (on)
 TABLE
 got=$("$maker" cut.png 2>&1 > /dev/null; echo "=$?")

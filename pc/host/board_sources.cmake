@@ -1,11 +1,10 @@
 # The board's source files, relative to pc/host, shared by the host build and
 # the web build. BOARD_CORE_SOURCES is the machine and its display core,
-# without the displays themselves, snapshot files and Linux console (its ZIP
-# folders need the pack reader, pc/packs); BOARD_HOST_SOURCES adds what only
-# Linux has (the window and the terminal among them; the page brings its own
-# display).
+# without the displays themselves, snapshot files, ZIP folders and Linux
+# console; BOARD_PACK_SOURCES are the ZIP folders (they need the pack reader,
+# pc/packs); BOARD_HOST_SOURCES adds what only Linux has (the window and the
+# terminal among them; the page brings its own display).
 set(BOARD_CORE_SOURCES
-    archive_folders.cpp
     board.cpp
     board_state.cpp
     dos_services.cpp
@@ -29,6 +28,8 @@ set(BOARD_CORE_SOURCES
     adapters/chipsets.cpp
     adapters/vesa_bios.cpp
     display/display.cpp)
+set(BOARD_PACK_SOURCES
+    archive_folders.cpp)
 set(BOARD_HOST_SOURCES
     console.cpp
     snapshot_png.cpp

@@ -20,15 +20,23 @@ done
 
 state="$dest/.apt"
 mkdir -p "$state/lists/partial" "$state/archives/partial"
-# The system's Debian sources, as source lines of the release itself (the
-# mirror keeps the sources of the release, not of every security update).
-sources=/etc/apt/sources.list.d/debian.sources
-if [ ! -f "$sources" ]; then
-    echo "web-sources: $sources not found; cannot fetch ${missing[*]}" >&2
+# The system's Debian mirror (from the deb822 sources of Debian 12 images,
+# else from the one-line sources.list of an installed system), as a source
+# line of the release itself: the mirror keeps the sources of the release,
+# not of every security update.
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+uri=""
+if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    uri=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources | grep -v security | head -n 1)
+fi
+if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
+    uri=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; break } }' \
+        /etc/apt/sources.list | grep -v security | head -n 1)
+fi
+if [ -z "$uri" ]; then
+    echo "web-sources: no Debian mirror in the apt sources; cannot fetch ${missing[*]}" >&2
     exit 1
 fi
-uri=$(sed -n 's/^URIs: *//p' "$sources" | grep -v security | head -n 1)
-keyring=$(sed -n 's/^Signed-By: *//p' "$sources" | head -n 1)
 cat > "$state/sources.list" << EOF
 deb-src [signed-by=$keyring] $uri bookworm main
 EOF

@@ -15,6 +15,7 @@
 //                                     height as shown on a 4:3 screen
 // The scene: four coloured quadrants around a centre square that is white,
 // half transparent (alpha PNG) or transparent (the GIF's first frame).
+#include <errno.h>
 #include <gif_lib.h>
 #include <math.h>
 #include <png.h>
@@ -91,6 +92,15 @@ static rgba *draw_scene(centre_kind centre, int orientation, int scene_w, int sc
 
 // 8-bit RGBA through the simple interface; 16 bits a channel (RGB) or
 // interlaced (Adam7, RGBA) row by row.
+// Opens a picture to write, or ends the run naming the file and the cause
+// (a folder that does not exist, no room, no right to write).
+static FILE *open_output(const char *path) {
+    FILE *file = fopen(path, "wb");
+    if (file != nullptr) return file;
+    fprintf(stderr, "make_test_pictures: cannot write %s: %s\n", path, strerror(errno));
+    exit(1);
+}
+
 static void write_png(const char *path, const rgba *pixels, int w, int h, bool deep,
                       bool interlaced = false) {
     png_image image;
@@ -100,10 +110,11 @@ static void write_png(const char *path, const rgba *pixels, int w, int h, bool d
     image.height = h;
     if (!deep && !interlaced) {
         image.format = PNG_FORMAT_RGBA;
+        fclose(open_output(path));
         png_image_write_to_file(&image, path, 0, pixels, 0, 0);
         return;
     }
-    FILE *file = fopen(path, "wb");
+    FILE *file = open_output(path);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, 0, 0, 0);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, file);
@@ -136,7 +147,7 @@ static void write_png(const char *path, const rgba *pixels, int w, int h, bool d
 
 static void write_jpeg(const char *path, const rgba *pixels, int w, int h, bool progressive,
                        bool cmyk, int orientation) {
-    FILE *file = fopen(path, "wb");
+    FILE *file = open_output(path);
     jpeg_compress_struct jpeg;
     jpeg_error_mgr errors;
     jpeg.err = jpeg_std_error(&errors);
@@ -177,7 +188,7 @@ static void write_jpeg(const char *path, const rgba *pixels, int w, int h, bool 
 static void write_webp(const char *path, const rgba *pixels, int w, int h) {
     uint8_t *data = 0;
     size_t size = WebPEncodeRGBA((const uint8_t *)pixels, w, h, w * 4, 90, &data);
-    FILE *file = fopen(path, "wb");
+    FILE *file = open_output(path);
     fwrite(data, 1, size, file);
     fclose(file);
     WebPFree(data);
@@ -204,7 +215,7 @@ static void write_bmp(const char *path, const rgba *pixels, int w, int h, int bi
     int info = bits == 32 ? 56 : 40, mask_bytes = bits == 16 ? 12 : 0;
     int colours = bits <= 8 ? 1 << bits : 0, stride = (w * bits + 31) / 32 * 4;
     int data = 14 + info + mask_bytes + 4 * colours;
-    FILE *f = fopen(path, "wb");
+    FILE *f = open_output(path);
     fputs("BM", f);
     put32(f, data + stride * h), put32(f, 0), put32(f, data);
     put32(f, info), put32(f, w), put32(f, top_down ? -h : h), put16(f, 1), put16(f, bits);

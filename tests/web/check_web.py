@@ -36,6 +36,23 @@ import time
 import zlib
 
 WAIT_SECONDS = 20
+OPEN_SECONDS = 20  # within the driver's script timeout of 30 s
+
+# Waits for the page's files: 'ready', 'failed: REASON' or 'still loading'.
+OPEN_WAIT = """
+const [limit, done] = arguments;
+setTimeout(() => done('still loading'), limit);
+page.ready.then(() => done('ready'), error => done('failed: ' + error));
+"""
+
+# What a page that does not come ready shows and has fetched (for the report).
+PAGE_STATE = """
+const $ = id => document.getElementById(id);
+const files = performance.getEntriesByType('resource').map(
+    r => `${r.name.split('/').pop()} ${Math.round(r.duration)} ms`);
+return `status "${$('status').textContent}", messages "${$('messages').textContent}", ` +
+       `fetched [${files.join(', ')}]`;
+"""
 CHROMIUM_FLAGS = [
     '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -165,10 +182,20 @@ class Page:
         self.driver, self.origin, self.loads = driver, origin, 0
 
     def open(self, hash_part=''):
-        """Loads the page afresh (a query of its own each time)."""
-        self.loads += 1
-        self.driver.get(f'{self.origin}/index.html?{self.loads}{hash_part}')
-        self.driver.execute_async_script('page.ready.then(arguments[0])')
+        """Loads the page afresh (a query of its own each time) and waits
+        until its files are in. A load that neither ends nor fails within
+        OPEN_SECONDS is reported with what the page had then and tried once
+        more, as a user reloads; a load that fails, or hangs twice, fails."""
+        for attempt in (1, 2):
+            self.loads += 1
+            self.driver.get(f'{self.origin}/index.html?{self.loads}{hash_part}')
+            outcome = self.driver.execute_async_script(OPEN_WAIT, OPEN_SECONDS * 1000)
+            if outcome == 'ready':
+                return
+            report = f'page load {self.loads} {outcome}: {self.driver.execute_script(PAGE_STATE)}'
+            if outcome != 'still loading' or attempt == 2:
+                raise AssertionError(report)
+            print('note ' + report, flush=True)
 
     def run_async(self, script, *args):
         """Runs an async function body (awaiting what it needs); its value."""

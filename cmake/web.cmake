@@ -1,11 +1,13 @@
 # The web site build/web: PIXOVA and VELMORA compiled with emscripten (the
 # sub-build in pc/web), the page, the DOS maker whose stub the programs made
 # on the page get, and the examples. Made by the default build when
-# emscripten is installed; skipped with a message otherwise.
+# emscripten and terser (which shortens the programs' JavaScript) are
+# installed; skipped with a message otherwise.
 find_program(WEB_EMXX em++)
+find_program(WEB_TERSER terser)
 set(WEB_TOOLCHAIN /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
-if(NOT WEB_EMXX OR NOT EXISTS ${WEB_TOOLCHAIN})
-    message(STATUS "emscripten not found: the web site (build/web) is not built")
+if(NOT WEB_EMXX OR NOT EXISTS ${WEB_TOOLCHAIN} OR NOT WEB_TERSER)
+    message(STATUS "emscripten or terser not found: the web site (build/web) is not built")
     return()
 endif()
 if(NOT TARGET pixova_dos_maker)

@@ -9,7 +9,7 @@ packages=(
     clang clang-format libclang-rt-14-dev
     dosbox imagemagick pngcheck pngquant ansilove tmux xvfb xdotool
     zip unzip dpkg-dev lintian groff-base man-db
-    emscripten chromium chromium-driver python3-selenium
+    emscripten terser chromium chromium-driver python3-selenium
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -152,6 +152,32 @@ const Board = (() => {
         }
     }
 
+    // A run's memory: the programs' first size (32 MiB, their link's
+    // INITIAL_MEMORY), growable to their limit (2 GiB). The memory of a run
+    // that ended by itself and never grew is zeroed while the page is idle
+    // and kept for the next run, which then writes its screen into pages
+    // the browser has already handed over instead of fresh ones (a fresh
+    // page costs V8 about twice what it costs a native process). Only one
+    // is kept; a grown one, or that of a stopped or failed run, is left to
+    // the collector.
+    const MEMORY_PAGES = 512, MEMORY_MAX_PAGES = 32768, WASM_PAGE = 65536;
+    let spareMemory = null;
+
+    function takeMemory() {
+        const memory = spareMemory ||
+            new WebAssembly.Memory({ initial: MEMORY_PAGES, maximum: MEMORY_MAX_PAGES });
+        spareMemory = null;
+        return memory;
+    }
+
+    function keepMemory(memory) {
+        if (memory.buffer.byteLength !== MEMORY_PAGES * WASM_PAGE) return;
+        setTimeout(() => {
+            new Uint8Array(memory.buffer).fill(0);
+            spareMemory = memory;
+        });
+    }
+
     // Each program's code, fetched and compiled once: on its first run, or
     // ahead when the page asks (prepare). Compiled as it streams in, the
     // browser keeps the optimised code with its cached copy of the file for
@@ -222,6 +248,7 @@ const Board = (() => {
             const output = consoleLines(line => module.print(line));
             const errors = consoleLines(line => module.printErr(line));
             const module = {
+                wasmMemory: takeMemory(),
                 pcCodes: state.codes,
                 pcPresent: (rgba, width, height) => { if (!module.pcStopped) present(rgba, width, height); },
                 pcKeyWait: () => {
@@ -248,6 +275,7 @@ const Board = (() => {
                 },
                 // Every exit of the program, however deep in its waits, comes here.
                 quit: (code, toThrow) => {
+                    if (!module.pcStopped) keepMemory(module.wasmMemory);
                     finish(code);
                     throw toThrow;
                 },

@@ -59,7 +59,7 @@ add_custom_target(web_site ALL
     COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${WEB_DIR} -DSITE_SOURCE=${CMAKE_SOURCE_DIR}/pc/web/site
         -DPROGRAM_DIR=${WEB_TREE}/out -DMAKER=${DOS_OUTPUT_DIR}/PIXOVA.EXE
         -DMAKE_SAMPLES=$<TARGET_FILE:make_samples> -DMAKE_ART_PACK=$<TARGET_FILE:make_art_pack>
-        -P ${CMAKE_SOURCE_DIR}/pc/web/make_site.cmake
+        -DTERSER=${WEB_TERSER} -P ${CMAKE_SOURCE_DIR}/pc/web/make_site.cmake
     DEPENDS web_programs pixova_dos_maker make_samples make_art_pack
     COMMENT "Assembling the web site in ${WEB_DIR}")
 

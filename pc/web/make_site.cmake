@@ -1,10 +1,21 @@
-# Assembles the static site in SITE_DIR: the page (SITE_SOURCE), the
-# programs (PROGRAM_DIR), the DOS maker (MAKER) and the examples made by
-# MAKE_SAMPLES and MAKE_ART_PACK, listed in examples.json for the page.
-# Run with cmake -P and those variables.
+# Assembles the static site in SITE_DIR: the page (SITE_SOURCE, its scripts
+# shortened by TERSER), the programs (PROGRAM_DIR), the DOS maker (MAKER)
+# and the examples made by MAKE_SAMPLES and MAKE_ART_PACK, listed in
+# examples.json for the page. Run with cmake -P and those variables.
 file(REMOVE_RECURSE ${SITE_DIR}/examples)
 file(MAKE_DIRECTORY ${SITE_DIR}/examples/demo)
 file(COPY ${SITE_SOURCE}/ DESTINATION ${SITE_DIR})
+# Without their comments and with short local names: what the page's
+# scripts define for each other and for the HTML (Board, page) keeps its name.
+foreach(script board.js page.js)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+                            ${TERSER} ${SITE_SOURCE}/${script} --compress --mangle
+                            -o ${SITE_DIR}/${script}
+                    RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "${TERSER} ${script}: failed")
+    endif()
+endforeach()
 foreach(program pixova pixova-convert velmora)
     file(COPY ${PROGRAM_DIR}/${program}.js ${PROGRAM_DIR}/${program}.wasm DESTINATION ${SITE_DIR})
 endforeach()

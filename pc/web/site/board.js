@@ -154,28 +154,36 @@ const Board = (() => {
 
     // A run's memory: the programs' first size (32 MiB, their link's
     // INITIAL_MEMORY), growable to their limit (2 GiB). The memory of a run
-    // that ended by itself and never grew is zeroed while the page is idle
-    // and kept for the next run, which then writes its screen into pages
-    // the browser has already handed over instead of fresh ones (a fresh
-    // page costs V8 about twice what it costs a native process). Only one
-    // is kept; a grown one, or that of a stopped or failed run, is left to
-    // the collector.
+    // that ended by itself and never grew is kept for the next run, which
+    // then writes its screen into pages the browser has already handed over
+    // instead of fresh ones (a fresh page costs V8 about twice what it costs
+    // a native process). A program finds its memory zeroed, as a fresh one
+    // is: the part the last run used (below its heap's top; above it nothing
+    // was written) is cleared while the page is idle, or when the next run
+    // takes it first. Only one is kept; a grown one, or that of a stopped or
+    // failed run, is left to the collector.
     const MEMORY_PAGES = 512, MEMORY_MAX_PAGES = 32768, WASM_PAGE = 65536;
-    let spareMemory = null;
+    let spare = null;  // { memory, used }: bytes from 0 still to clear
+
+    function clearSpare() {
+        if (spare && spare.used > 0) {
+            new Uint8Array(spare.memory.buffer, 0, spare.used).fill(0);
+            spare.used = 0;
+        }
+    }
 
     function takeMemory() {
-        const memory = spareMemory ||
-            new WebAssembly.Memory({ initial: MEMORY_PAGES, maximum: MEMORY_MAX_PAGES });
-        spareMemory = null;
+        clearSpare();
+        const memory = spare ? spare.memory
+            : new WebAssembly.Memory({ initial: MEMORY_PAGES, maximum: MEMORY_MAX_PAGES });
+        spare = null;
         return memory;
     }
 
-    function keepMemory(memory) {
+    function keepMemory(memory, used) {
         if (memory.buffer.byteLength !== MEMORY_PAGES * WASM_PAGE) return;
-        setTimeout(() => {
-            new Uint8Array(memory.buffer).fill(0);
-            spareMemory = memory;
-        });
+        spare = { memory, used };
+        setTimeout(clearSpare);
     }
 
     // Each program's code, fetched and compiled once: on its first run, or
@@ -275,7 +283,7 @@ const Board = (() => {
                 },
                 // Every exit of the program, however deep in its waits, comes here.
                 quit: (code, toThrow) => {
-                    if (!module.pcStopped) keepMemory(module.wasmMemory);
+                    if (!module.pcStopped) keepMemory(module.wasmMemory, module._sbrk(0));
                     finish(code);
                     throw toThrow;
                 },

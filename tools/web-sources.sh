@@ -47,6 +47,11 @@ apt_options=(
 )
 echo "web-sources: fetching ${missing[*]}"
 apt-get "${apt_options[@]}" update
+# A package's download and unpacking happen in a folder of their own, which
+# goes however the run ends; only a whole tree is moved into place.
+work=""
+trap 'if [ -n "$work" ]; then rm -rf "$work"; fi' EXIT
+trap 'exit 1' INT TERM
 for package in "${missing[@]}"; do
     work=$(mktemp -d "$dest/.fetch.XXXXXX")
     (cd "$work" && apt-get "${apt_options[@]}" source --download-only "$package" > /dev/null)

@@ -54,6 +54,17 @@ class Packs : public ::testing::Test {
             if (strcmp(pack.members[i].name, name) == 0) return i;
         return -1;
     }
+
+    // A member of at most 1 MiB as text, or the error number the read gave.
+    std::string member_text(int index) {
+        uint8_t *bytes;
+        size_t size;
+        int error = zip_member_read(&pack, index, 1 << 20, &bytes, &size);
+        if (error != 0) return "error " + std::to_string(error);
+        std::string text((char *)bytes, size);
+        free(bytes);
+        return text;
+    }
 };
 std::string Packs::folder;
 
@@ -112,11 +123,7 @@ TEST_F(Packs, AStreamIsReadThroughOnceAndItsLastBytesKept) {
         }
     }
     EXPECT_EQ(pack.inflated, at_open);
-    uint8_t *bytes;
-    size_t size;
-    ASSERT_EQ(zip_member_read(&pack, 6, 1 << 20, &bytes, &size), 0);
-    EXPECT_EQ(std::string((char *)bytes, size), "small\r\n");
-    free(bytes);
+    EXPECT_EQ(member_text(6), "small\r\n");
 }
 
 // Members whose sizes follow their data are read through at open past the
@@ -139,11 +146,7 @@ TEST_F(Packs, ASpoiltDirectoryGivesWayToTheStream) {
     open_pack("spoilt.zip");
     EXPECT_TRUE(pack.streamed);
     ASSERT_EQ(pack.count, 20);
-    uint8_t *bytes;
-    size_t size;
-    ASSERT_EQ(zip_member_read(&pack, 19, 1 << 20, &bytes, &size), 0);
-    EXPECT_EQ(std::string((char *)bytes, size), "\x1b[1;33mpiece 19\r\n");
-    free(bytes);
+    EXPECT_EQ(member_text(19), "\x1b[1;33mpiece 19\r\n");
 }
 
 TEST_F(Packs, NamesAreReadWithoutFailing) {

@@ -38,8 +38,8 @@ enum {
     BDA_KEY_BUFFER_START_PTR = 0x80,
     BDA_KEY_BUFFER_END_PTR = 0x82,
     BDA_ROWS_MINUS_ONE = 0x84,
-    BDA_CHAR_HEIGHT = 0x85,    // scan lines per character
-    BDA_VIDEO_CONTROL = 0x87,  // bit 0: cursor emulation
+    BDA_CHAR_HEIGHT = 0x85,  // scan lines per character
+    BDA_VIDEO_CONTROL = 0x87,
     BDA_VIDEO_SWITCHES = 0x88,
     BDA_VGA_FLAGS = 0x89,
 };
@@ -50,6 +50,10 @@ enum {
     EQUIPMENT_COLOUR_80 = 0x20,
     EQUIPMENT_MONO = 0x30,
     VIDEO_CONTROL_NO_CLEAR = 0x80,  // of BDA_VIDEO_CONTROL: the last mode set kept memory
+    // Of BDA_VIDEO_CONTROL: cursor emulation off, the BIOS sets a cursor
+    // shape as given instead of scaling it to the font (tall text modes).
+    VIDEO_CONTROL_EMULATION_OFF = 0x01,
+    VIDEO_CONTROL_DEFAULT = 0x60,  // what the BIOS leaves: 256 KB on the adapter
 };
 
 // ---- BIOS video service (INT 10h): the function in AH ---------------------------

@@ -8,7 +8,6 @@
 uint16_t saved_video_mode = TEXT_MODE_COLOUR;
 
 enum {
-    CURSOR_EMULATION = 0x01,
     STANDARD_ROWS = 25,
     TALL_CURSOR = 0x0607,  // underline cursor in an 8-line cell
 };
@@ -38,7 +37,7 @@ void set_text_mode(uint16_t mode) {
     equipment |= mode == TEXT_MODE_MONO ? EQUIPMENT_MONO : EQUIPMENT_COLOUR_80;
     far_write_word(BDA_SEG, BDA_EQUIPMENT, equipment);
     uint8_t control = far_read_byte(BDA_SEG, BDA_VIDEO_CONTROL);
-    far_write_byte(BDA_SEG, BDA_VIDEO_CONTROL, control & ~CURSOR_EMULATION);
+    far_write_byte(BDA_SEG, BDA_VIDEO_CONTROL, control & ~VIDEO_CONTROL_EMULATION_OFF);
 
     cpu_regs r = {};
     r.ah = VIDEO_SET_MODE;
@@ -51,7 +50,7 @@ void set_text_mode(uint16_t mode) {
     call_interrupt(INT_VIDEO, &r);
     if (get_text_rows() <= STANDARD_ROWS) return;
     control = far_read_byte(BDA_SEG, BDA_VIDEO_CONTROL);
-    far_write_byte(BDA_SEG, BDA_VIDEO_CONTROL, control | CURSOR_EMULATION);
+    far_write_byte(BDA_SEG, BDA_VIDEO_CONTROL, control | VIDEO_CONTROL_EMULATION_OFF);
     r = cpu_regs{};
     r.ah = VIDEO_CURSOR_SHAPE;
     r.cx = TALL_CURSOR;

@@ -540,6 +540,26 @@ def screen_fits(checks, page):
                              repr(lines))
 
 
+def no_sideways_scroll(checks, page):
+    """Each panel fits the page's width: on a phone, and in a desktop
+    window as narrow, whose scroll bar takes part of the width."""
+    driver = page.driver
+    for width, height in SCREEN_SIZES:
+        for mobile in sorted({width < 1000, False}):
+            driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': mobile})
+            page.open('#quiet')
+            wider = []
+            for tab in ('make', 'show', 'browse'):
+                page.js(f"document.querySelector('[aria-controls={tab}]').click()")
+                overflow = page.js('document.documentElement.scrollWidth - '
+                                   'document.documentElement.clientWidth')
+                if overflow > 0:
+                    wider.append(f'{tab} by {overflow} px')
+            checks.check(f'{width}x{height}{"" if mobile else " window"}: no panel is wider '
+                         'than the page', not wider, ', '.join(wider))
+
+
 def tabs_switch(checks, page):
     """Each tab shows its own panel and hides the others."""
     page.open('#quiet')
@@ -777,6 +797,7 @@ def main():
         left_out(checks, page, site, work)
         zip_packs(checks, page, host, work)
         fifty_shows(checks, page)
+        no_sideways_scroll(checks, page)
         screen_fits(checks, page)
         bad_program(checks, page)
         console_clean(checks, driver)

@@ -153,7 +153,7 @@ const Board = (() => {
     }
 
     // A run's memory: the programs' first size (32 MiB, their link's
-    // INITIAL_MEMORY), growable to their limit (2 GiB). The memory of a run
+    // INITIAL_MEMORY in pc/web/CMakeLists.txt), growable to their limit (2 GiB). The memory of a run
     // that ended by itself and never grew is kept for the next run, which
     // then writes its screen into pages the browser has already handed over
     // instead of fresh ones (a fresh page costs V8 about twice what it costs

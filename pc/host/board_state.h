@@ -124,6 +124,9 @@ struct video_unit {
     register_pair sequencer, graphics, crtc;
     uint8_t latches[4];             // one byte per plane, loaded by every planar read
     uint8_t attribute_palette[16];  // 16-colour modes: pixel value to DAC index
+    uint8_t attribute_mode;         // attribute controller mode control (AC_MODE_*)
+    uint8_t attribute_index;        // the attribute controller's index byte
+    bool attribute_data_next;       // its flip-flop: the next write is data
     clock_watch retrace;            // input status 1's retrace bit
     const video_mode_info *mode;    // the BIOS mode in force
     uint16_t scan_lines;            // text: 400 (VGA) or 350 (43 rows)

@@ -96,6 +96,10 @@ static const char *take_mode(render_options *o, const char *value) {
         }
     return "mode not ced, transparent or workbench:";
 }
+static const char *take_no_sauce_text(render_options *o, const char *) {
+    o->no_sauce_text = true;
+    return nullptr;
+}
 static const char *take_lines(render_options *o, const char *) {
     o->print_lines = true;
     return nullptr;
@@ -127,6 +131,8 @@ static const option_row OPTIONS[] = {
     {"--thumbnail", "W", "also a copy W pixels wide, NAME.thumb.png", take_thumbnail},
     {"--cells", "OUT.bin", "also write the raw cells, character and attribute", take_cells},
     {"--lines", nullptr, "print the picture's line count", take_lines},
+    {"--no-sauce-text", nullptr, "leave SAUCE's title, author... out of the PNG",
+     take_no_sauce_text},
     {"-q", nullptr, "quiet: no progress line and no notes", take_quiet},
     {"--help", nullptr, "show this text (also -h)", take_nothing},
     {"-h", nullptr, nullptr, take_nothing},

@@ -42,6 +42,7 @@ struct render_options {
     art_format format;  // -t TYPE, when has_format
     bool has_format;
     bool quiet;  // -q: no progress line, no notes; failures still reported
+    bool no_sauce_text;  // --no-sauce-text: no SAUCE texts in the PNG
     draw_options draw;
 };
 

@@ -25,6 +25,7 @@
 #include "pc/host/message_text.h"
 #include "picture.h"
 #include "sauce_report.h"
+#include "sauce_text.h"
 
 static const char PNG_SUFFIX[] = ".png";
 static const char THUMBNAIL_SUFFIX[] = ".thumb.png";
@@ -123,10 +124,12 @@ struct drawn_piece {
     const canvas *c;
     const picture *p;
     int thumbnail_width;
+    const sauce_texts *texts;
 };
 
 static bool write_png(FILE *out, const void *what) {
-    return picture_write_png(out, ((const drawn_piece *)what)->p);
+    const drawn_piece *d = (const drawn_piece *)what;
+    return picture_write_png(out, d->p, d->texts->chunks, d->texts->count);
 }
 static bool write_thumbnail(FILE *out, const void *what) {
     const drawn_piece *d = (const drawn_piece *)what;
@@ -142,10 +145,15 @@ static bool write_cells(FILE *out, const void *what) {
 
 // ---- One piece ------------------------------------------------------------------------
 
-// Draws the loaded canvas and writes the piece's outputs together; their
-// folders are made only now, so that a run whose pieces all fail makes none.
-static int draw_and_write(run *r, const art_piece *piece, const canvas *c, output_set *outputs) {
+// Draws the loaded canvas and writes the piece's outputs together, the
+// SAUCE texts in the picture unless left out; their folders are made only
+// now, so that a run whose pieces all fail makes none.
+static int draw_and_write(run *r, const art_piece *piece, const canvas *c, const sauce_record *s,
+                          output_set *outputs) {
     const render_options *o = r->options;
+    static sauce_texts texts;  // about 49 KB with the comments
+    sauce_texts_of(s, &texts);
+    if (o->no_sauce_text) texts.count = 0;
     picture p;
     draw_result drawn = picture_draw(c, &o->draw, &p);
     count_pack_pixels((uint64_t)p.width * (uint64_t)p.height);
@@ -168,7 +176,7 @@ static int draw_and_write(run *r, const art_piece *piece, const canvas *c, outpu
     if (status == EXIT_WRITTEN && r->folder != nullptr && !outputs_make_folders(outputs))
         status = fail(r, EXIT_WRITE_FAILED, outputs->names[OUTPUT_PICTURE], strerror(errno));
     if (status == EXIT_WRITTEN) {
-        drawn_piece d = {c, &p, o->thumbnail_width};
+        drawn_piece d = {c, &p, o->thumbnail_width, &texts};
         output_writer writers[] = {write_png, write_thumbnail, write_cells};
         const char *failed = outputs_write(outputs, writers, &d);
         if (failed != nullptr) status = fail(r, EXIT_WRITE_FAILED, failed, strerror(errno));
@@ -248,7 +256,7 @@ static void render_piece(const art_piece *piece, void *context) {
             if (c.lines == 0 && !canvas_grow(&c, 1))
                 fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
             else
-                draw_and_write(r, piece, &c, &outputs);
+                draw_and_write(r, piece, &c, &sauce, &outputs);
         }
     }
     canvas_free(&c);

@@ -421,7 +421,7 @@ void picture_free(picture *p) {
     p->rows = nullptr;
 }
 
-bool picture_write_png(FILE *out, const picture *p) {
+bool picture_write_png(FILE *out, const picture *p, const png_text_chunk *texts, int count) {
     png_packed_picture packed = {p->width,
                                  p->height,
                                  p->bits,
@@ -432,7 +432,9 @@ bool picture_write_png(FILE *out, const picture *p) {
                                  p->cell_bytes,
                                  p->cell_rows,
                                  true,
-                                 p->first_colour_transparent};
+                                 p->first_colour_transparent,
+                                 texts,
+                                 count};
     return png_write_packed(out, &packed);
 }
 

@@ -58,6 +58,10 @@ struct canvas {
     canvas_font font;
     bool too_large;      // a write lay beyond the caps
     bool out_of_memory;  // memory ran out growing the canvas
+    bool utf8;           // text read from UTF-8
+    // UTF-8 characters without a code page 437 code (and bytes not UTF-8),
+    // drawn as UTF8_REPLACEMENT (utf8_text.h).
+    uint32_t characters_replaced;
 };
 
 // An empty canvas of columns 1..CANVAS_MAX_COLUMNS; false when out of range.

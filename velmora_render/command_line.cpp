@@ -100,6 +100,10 @@ static const char *take_no_sauce_text(render_options *o, const char *) {
     o->no_sauce_text = true;
     return nullptr;
 }
+static const char *take_utf8(render_options *o, const char *) {
+    o->utf8 = true;
+    return nullptr;
+}
 static const char *take_lines(render_options *o, const char *) {
     o->print_lines = true;
     return nullptr;
@@ -124,6 +128,7 @@ static const option_row OPTIONS[] = {
     {"--no-stretch", nullptr, "never stretch, whatever SAUCE says", take_no_stretch},
     {"-f", "NAME", "font (80x25, 80x50, cp437..cp869, SAUCE names)", take_font},
     {"-t", "TYPE", "read as ans, pcb, txt, bin, xb, adf, idf or tnd", take_type},
+    {"--utf8", nullptr, "read text as UTF-8 (else found by its boxes)", take_utf8},
     {"-m", "MODE", "ced (black on grey, 78 columns), transparent, workbench", take_mode},
     {"-r", nullptr, "twice the size (-R 2)", take_retina},
     {"-R", "N", "N times the size, 1-16, nearest neighbour", take_scale},
@@ -195,9 +200,11 @@ parse_result parse_options(int argc, char **argv, render_options *o) {
 
 void print_help() {
     printf("%s%s", USAGE, DESCRIPTION);
-    for (const option_row &row : OPTIONS)
-        if (row.help != nullptr)
-            printf("  %-12s %-7s  %s\n", row.name, row.value ? row.value : "", row.help);
+    for (const option_row &row : OPTIONS) {
+        char head[32];  // a long name pushes its value right, not the help
+        snprintf(head, sizeof head, "%-12s %s", row.name, row.value ? row.value : "");
+        if (row.help != nullptr) printf("  %-20s  %s\n", head, row.help);
+    }
     int count;
     const text_font_name *names = text_font_names(&count);
     printf("Fonts:\n");

@@ -43,6 +43,7 @@ struct render_options {
     bool has_format;
     bool quiet;  // -q: no progress line, no notes; failures still reported
     bool no_sauce_text;  // --no-sauce-text: no SAUCE texts in the PNG
+    bool utf8;           // --utf8: text is read as UTF-8
     draw_options draw;
 };
 

@@ -22,6 +22,7 @@
 #include "command_line.h"
 #include "name_set.h"
 #include "output_files.h"
+#include "pc/host/image/code_pages.h"
 #include "pc/host/message_text.h"
 #include "picture.h"
 #include "sauce_report.h"
@@ -92,6 +93,8 @@ static load_result load_piece(const run *r, const art_piece *piece, canvas *c, s
     art_load_options options = default_load_options(format);
     options.columns = o->columns;
     options.format_given = o->has_format;
+    options.cp437_unicode = CP437_UNICODE;
+    options.utf8 = o->utf8;
     if (o->draw.mode == MODE_CED && options.columns == 0) options.columns = CED_COLUMNS;
     if (piece->path != nullptr) return load_art_path(piece->path, format, &options, c, s);
     return load_art_bytes(piece->bytes, piece->size, format, &options, c, s);
@@ -165,6 +168,14 @@ static int draw_and_write(run *r, const art_piece *piece, const canvas *c, const
         char note[96];
         snprintf(note, sizeof note, "font \"%s\" not known; drawn in the default font",
                  c->font_name);
+        fail(r, EXIT_WRITTEN, piece->name, note);
+    }
+    if (status == EXIT_WRITTEN && c->characters_replaced > 0 && !o->quiet) {
+        char note[96];
+        bool one = c->characters_replaced == 1;
+        snprintf(note, sizeof note, "%u character%s outside code page 437 drawn as %s",
+                 c->characters_replaced, one ? "" : "s",
+                 one ? "an inverted question mark" : "inverted question marks");
         fail(r, EXIT_WRITTEN, piece->name, note);
     }
     if (status == EXIT_WRITTEN && p.lines_drawn < c->lines && !o->quiet) {

@@ -18,7 +18,8 @@ static char *utf8_of(const char *cp437, char *out) {
 // Eight digits of a valid month and day as CCYY-MM-DD; any other date as it
 // stands.
 static void date_text(const char *date, char *out) {
-    bool digits = strlen(date) == SAUCE_DATE_WIDTH && strspn(date, "0123456789") == SAUCE_DATE_WIDTH;
+    bool digits =
+        strlen(date) == SAUCE_DATE_WIDTH && strspn(date, "0123456789") == SAUCE_DATE_WIDTH;
     int month = digits ? (date[4] - '0') * 10 + date[5] - '0' : 0;
     int day = digits ? (date[6] - '0') * 10 + date[7] - '0' : 0;
     if (month < 1 || month > 12 || day < 1 || day > 31) {

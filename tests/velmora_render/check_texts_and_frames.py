@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""velmora-render's outputs beyond the pixels: SAUCE's texts as PNG text
-chunks (read back here and by ImageMagick), --no-sauce-text.
+"""velmora-render's outputs beyond a still picture of code page 437 art:
+SAUCE's texts as PNG text chunks (read back here and by ImageMagick),
+--no-sauce-text; art saved in UTF-8 drawn as the same art in code page 437.
 Usage: check_texts_and_frames.py VELMORA_RENDER"""
 import os
 import struct
@@ -90,8 +91,44 @@ def check_sauce_texts(work):
         failures.append(f"no SAUCE: status {status}, texts {texts(out)}")
 
 
+def file_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def check_utf8(work):
+    """Every code of code page 437 that text draws, in colours: its UTF-8
+    copy (by iconv, found as UTF-8 by its boxes), the same with a byte order
+    mark, and the copy under --utf8 give the original's PNG byte for byte.
+    Characters without a code are drawn as the inverted question mark and
+    counted; a code page 437 piece that is no valid UTF-8 stays as it is."""
+    codes = bytes(c for c in range(1, 256) if c not in b"\t\n\r\x1a\x1b")
+    cp437 = b"".join(b"\033[%d;4%dm" % (30 + i % 8, i % 8) + codes[i * 32:(i + 1) * 32] + b"\r\n"
+                     for i in range(0, len(codes) // 32 + 1))
+    utf8 = subprocess.run(["iconv", "-f", "CP437", "-t", "UTF-8"], input=cp437,
+                          capture_output=True, check=True).stdout
+    status, original, err = render(work, "cp437.ans", cp437)
+    if status != 0 or err:
+        failures.append(f"code page 437 piece: status {status} {err!r}")
+        return
+    for name, data, options in (("found.ans", utf8, []), ("marked.ans", b"\xef\xbb\xbf" + utf8, []),
+                                ("told.ans", utf8, ["--utf8"])):
+        status, out, err = render(work, name, data, options)
+        if status != 0 or err or file_bytes(out) != file_bytes(original):
+            failures.append(f"UTF-8 {name}: status {status} {err!r}, same picture: "
+                            f"{status == 0 and file_bytes(out) == file_bytes(original)}")
+    odd = "\u2588 snow\u2603 face\U0001F600 ".encode() + b"\xff"
+    status, out, err = render(work, "odd.ans", odd, ["--utf8"])
+    status_cp, out_cp, _ = render(work, "odd_cp.ans", "\u2588 snow\xbf face\xbf \xbf".encode("cp437"))
+    if (status, err) != (0, "velmora-render: %s: 3 characters outside code page 437 drawn as "
+                            "inverted question marks\n" % os.path.join(work, "odd.ans")) or \
+            file_bytes(out) != file_bytes(out_cp):
+        failures.append(f"UTF-8 outside code page 437: status {status} {err!r}")
+
+
 with tempfile.TemporaryDirectory() as work:
     check_sauce_texts(work)
+    check_utf8(work)
 for failure in failures:
     print("FAIL:", failure)
 print("velmora-render texts and frames:", "all cases pass" if not failures else

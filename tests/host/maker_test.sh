@@ -377,6 +377,31 @@ check "long absolute own path" [ "${got##*=}" = 0 ]
 check "long own path: written" [ "$(stat -c %s DEEP2.EXE)" = $((stub_size + 1500 + 266)) ]
 rm -rf folder001 DEEP1.EXE DEEP2.EXE
 
+# --help, -h and --version answer whatever PCBOARD holds (a stale setting
+# stops the board with exit 2): they never need the board's settings.
+for program in "$maker" "$(dirname "$maker")/velmora"; do
+    [ -x "$program" ] || continue
+    for word in --help -h --version; do
+        got=$(PCBOARD="display=none bogus=1" "$program" $word 2>&1; echo "=$?")
+        check "$(basename "$program") $word with a stale PCBOARD" [ "${got##*=}" = 0 ]
+    done
+    got=$(PCBOARD="bogus=1" "$program" --version)
+    check "$(basename "$program") --version" [ "$got" = "$(basename "$program") 4.4" ]
+done
+
+# A list of more pictures than a program holds names the lines left out; a
+# line that names no picture is named before the writer refuses it.
+printf 'a\nb\nc\na\nb\nc\n\na\n' > long.lst
+got=$("$maker" @long.lst 2>&1 > /dev/null; echo "=$?")
+check "list of eight: written" [ "${got##*=}" = 0 ]
+check "list of eight: lines left out" same_text "${got%$'\n'=*}" \
+    "pixova: long.lst: lines 6 to 8 left out: a program holds at most five pictures"
+printf 'a\n\n' > blank.lst
+got=$("$maker" @blank.lst 2>&1; echo "=$?")
+check "blank list line: refused" [ "${got##*=}" = 1 ]
+check "blank list line: named" grep -qx "pixova: blank.lst: line 2 names no picture" <<<"$got"
+rm -f long.lst blank.lst LONG.EXE
+
 # The information screen.
 got=$("$maker" '?' /whatever; echo "=$?")
 check "information: exit 0" [ "${got##*=}" = 0 ]

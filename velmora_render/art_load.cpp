@@ -8,6 +8,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "art_frames.h"
 #include "format_loaders.h"
 #include "utf8_text.h"
 
@@ -121,11 +122,11 @@ static uint16_t picture_width(art_format format, const art_load_options *o, cons
 }
 
 static load_result run_loader(const uint8_t *data, size_t size, art_format format, uint16_t columns,
-                              canvas *c) {
+                              art_frames *frames, canvas *c) {
     switch (format) {
     case FORMAT_ANSI:
     case FORMAT_PLAIN:
-    case FORMAT_PCBOARD: return load_text_art(data, size, format, columns, c);
+    case FORMAT_PCBOARD: return load_text_art(data, size, format, columns, c, frames);
     case FORMAT_BINARY: return load_binary(data, size, columns, c);
     case FORMAT_XBIN: return load_xbin(data, size, c);
     case FORMAT_ADF: return load_adf(data, size, c);
@@ -161,12 +162,13 @@ static bool says_pcboard(art_format format, const sauce_record *s) {
 // Text in UTF-8 read as code page 437 bytes: the loader runs on the
 // converted copy, and the canvas counts the characters replaced.
 static load_result run_utf8_loader(const uint8_t *data, size_t size, art_format format,
-                                   uint16_t columns, const uint16_t *cp437_unicode, canvas *c) {
+                                   uint16_t columns, const art_load_options *options, canvas *c) {
+    const uint16_t *cp437_unicode = options->cp437_unicode;
     uint8_t *text = (uint8_t *)malloc(size > 0 ? size : 1);
     if (text == nullptr) return LOAD_NO_MEMORY;
     uint32_t replaced = 0;
     size_t length = utf8_to_cp437(data, size, cp437_unicode, text, &replaced);
-    load_result result = run_loader(text, length, format, columns, c);
+    load_result result = run_loader(text, length, format, columns, options->frames, c);
     free(text);
     c->utf8 = true;
     c->characters_replaced = replaced;
@@ -183,9 +185,12 @@ load_result load_art_bytes(const uint8_t *data, size_t size, art_format format,
     const uint16_t *unicode = options->cp437_unicode;
     bool utf8 = is_text(format) && unicode != nullptr &&
                 (options->utf8 || utf8_art_detected(data, sauce->art_size, unicode));
-    load_result result = utf8 ? run_utf8_loader(data, sauce->art_size, format, columns, unicode, c)
-                              : run_loader(data, sauce->art_size, format, columns, c);
+    load_result result =
+        utf8 ? run_utf8_loader(data, sauce->art_size, format, columns, options, c)
+             : run_loader(data, sauce->art_size, format, columns, options->frames, c);
     if (result == LOAD_OK || result == LOAD_TRUNCATED) apply_sauce(sauce, format, c);
+    for (uint32_t i = 0; options->frames != nullptr && i < options->frames->count; i++)
+        apply_sauce(sauce, format, &options->frames->list[i].screen);
     return result;
 }
 

@@ -7,6 +7,8 @@
 #include <stdint.h>
 
 #include "canvas.h"
+
+struct art_frames;
 #include "sauce.h"
 
 enum art_format {
@@ -58,6 +60,9 @@ struct art_load_options {
     // UTF-8 holding box-drawing or block characters.
     const uint16_t *cp437_unicode = nullptr;
     bool utf8 = false;
+    // Where the screens of an animated text piece go (art_frames.h), each
+    // with SAUCE's hints as the canvas has them; null: nowhere.
+    art_frames *frames = nullptr;
 };
 
 // The loader a name's extension asks for, in any letter case: ANS, BIN, XB,

@@ -104,6 +104,15 @@ static const char *take_utf8(render_options *o, const char *) {
     o->utf8 = true;
     return nullptr;
 }
+static const char *take_animate(render_options *o, const char *) {
+    o->animate = true;
+    return nullptr;
+}
+static const char *take_baud(render_options *o, const char *value) {
+    long n = number_in(value, MIN_BAUD, MAX_BAUD);
+    o->baud = (uint32_t)n;
+    return n < 0 ? "line speed outside 300-1000000:" : nullptr;
+}
 static const char *take_lines(render_options *o, const char *) {
     o->print_lines = true;
     return nullptr;
@@ -135,6 +144,8 @@ static const option_row OPTIONS[] = {
     {"-s", nullptr, "print the SAUCE record; draw nothing", take_sauce},
     {"--thumbnail", "W", "also a copy W pixels wide, NAME.thumb.png", take_thumbnail},
     {"--cells", "OUT.bin", "also write the raw cells, character and attribute", take_cells},
+    {"--animate", nullptr, "animated PNG: the blink, or an ANSImation's screens", take_animate},
+    {"--baud", "N", "line speed an ANSImation arrives at (default 14400)", take_baud},
     {"--lines", nullptr, "print the picture's line count", take_lines},
     {"--no-sauce-text", nullptr, "leave SAUCE's title, author... out of the PNG",
      take_no_sauce_text},
@@ -175,6 +186,7 @@ static parse_result check_words(render_options *o) {
 parse_result parse_options(int argc, char **argv, render_options *o) {
     memset(o, 0, sizeof *o);
     o->draw.scale = 1;
+    o->baud = DEFAULT_BAUD;
     bool options_ended = false;
     for (int i = 1; i < argc; i++) {
         const char *word = argv[i];

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "animation.h"
+#include "art_frames.h"
 #include "art_inputs.h"
 #include "art_load.h"
 #include "command_line.h"
@@ -87,7 +89,8 @@ static int load_failure(run *r, const art_piece *piece, load_result result) {
     }
 }
 
-static load_result load_piece(const run *r, const art_piece *piece, canvas *c, sauce_record *s) {
+static load_result load_piece(const run *r, const art_piece *piece, canvas *c, sauce_record *s,
+                              art_frames *screens) {
     const render_options *o = r->options;
     art_format format = o->has_format ? o->format : art_format_of_path(piece->name);
     art_load_options options = default_load_options(format);
@@ -95,6 +98,7 @@ static load_result load_piece(const run *r, const art_piece *piece, canvas *c, s
     options.format_given = o->has_format;
     options.cp437_unicode = CP437_UNICODE;
     options.utf8 = o->utf8;
+    if (o->animate) options.frames = screens;
     if (o->draw.mode == MODE_CED && options.columns == 0) options.columns = CED_COLUMNS;
     if (piece->path != nullptr) return load_art_path(piece->path, format, &options, c, s);
     return load_art_bytes(piece->bytes, piece->size, format, &options, c, s);
@@ -128,10 +132,13 @@ struct drawn_piece {
     const picture *p;
     int thumbnail_width;
     const sauce_texts *texts;
+    const animation *moving;  // --animate: what moves
 };
 
 static bool write_png(FILE *out, const void *what) {
     const drawn_piece *d = (const drawn_piece *)what;
+    if (d->moving != nullptr)
+        return animation_write(out, d->moving, d->p, d->texts->chunks, d->texts->count);
     return picture_write_png(out, d->p, d->texts->chunks, d->texts->count);
 }
 static bool write_thumbnail(FILE *out, const void *what) {
@@ -148,11 +155,32 @@ static bool write_cells(FILE *out, const void *what) {
 
 // ---- One piece ------------------------------------------------------------------------
 
+// What moves in the piece, or why it cannot be animated; a piece in which
+// nothing moves is written as its still picture, with a note.
+static int plan_animation(run *r, const art_piece *piece, const canvas *c, const picture *p,
+                          const sauce_record *s, const art_frames *screens, animation *moving) {
+    const render_options *o = r->options;
+    static const char *const refusals[] = {
+        nullptr,
+        "animation refused: more than 4096 screens",
+        "animation refused: its screens hold more than 16 Mi cells",
+        "animation refused: its frames hold more than 1 Gi pixels",
+    };
+    animation_result planned =
+        animation_plan(c, p, screens, s->art_size, o->baud, &o->draw, moving);
+    if (planned == ANIMATION_NO_MEMORY)
+        return fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
+    if (planned != ANIMATION_OK) return fail(r, EXIT_INPUT_FAILED, piece->name, refusals[planned]);
+    if (moving->kind == MOTION_NONE && !o->quiet)
+        fail(r, EXIT_WRITTEN, piece->name, "nothing blinks or moves: a still picture written");
+    return EXIT_WRITTEN;
+}
+
 // Draws the loaded canvas and writes the piece's outputs together, the
 // SAUCE texts in the picture unless left out; their folders are made only
 // now, so that a run whose pieces all fail makes none.
 static int draw_and_write(run *r, const art_piece *piece, const canvas *c, const sauce_record *s,
-                          output_set *outputs) {
+                          const art_frames *screens, output_set *outputs) {
     const render_options *o = r->options;
     static sauce_texts texts;  // about 49 KB with the comments
     sauce_texts_of(s, &texts);
@@ -184,10 +212,13 @@ static int draw_and_write(run *r, const art_piece *piece, const canvas *c, const
                  p.lines_drawn, c->lines);
         fail(r, EXIT_WRITTEN, piece->name, note);
     }
+    animation moving;
+    if (status == EXIT_WRITTEN && o->animate)
+        status = plan_animation(r, piece, c, &p, s, screens, &moving);
     if (status == EXIT_WRITTEN && r->folder != nullptr && !outputs_make_folders(outputs))
         status = fail(r, EXIT_WRITE_FAILED, outputs->names[OUTPUT_PICTURE], strerror(errno));
     if (status == EXIT_WRITTEN) {
-        drawn_piece d = {c, &p, o->thumbnail_width, &texts};
+        drawn_piece d = {c, &p, o->thumbnail_width, &texts, o->animate ? &moving : nullptr};
         output_writer writers[] = {write_png, write_thumbnail, write_cells};
         const char *failed = outputs_write(outputs, writers, &d);
         if (failed != nullptr) status = fail(r, EXIT_WRITE_FAILED, failed, strerror(errno));
@@ -254,9 +285,10 @@ static void render_piece(const art_piece *piece, void *context) {
     }
     static sauce_record sauce;  // about 17 KB with its comments
     canvas c = {};
+    art_frames screens = {};
     output_set outputs = {};
     if (o->print_sauce || name_outputs(r, piece, &outputs) == EXIT_WRITTEN) {
-        load_result loaded = load_piece(r, piece, &c, &sauce);
+        load_result loaded = load_piece(r, piece, &c, &sauce, &screens);
         if (loaded != LOAD_OK) {
             load_failure(r, piece, loaded);
         } else if (o->print_sauce) {
@@ -264,12 +296,14 @@ static void render_piece(const art_piece *piece, void *context) {
             print_sauce(stdout, &sauce);
         } else {
             if (o->print_lines) printf("lines %u\n", c.lines);
-            if (c.lines == 0 && !canvas_grow(&c, 1))
+            if ((c.lines == 0 && !canvas_grow(&c, 1)) ||
+                (o->animate && !animation_even_out(&c, &screens)))
                 fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
             else
-                draw_and_write(r, piece, &c, &sauce, &outputs);
+                draw_and_write(r, piece, &c, &sauce, &screens, &outputs);
         }
     }
+    art_frames_free(&screens);
     canvas_free(&c);
     outputs_free(&outputs);
 }

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """velmora-render's outputs beyond a still picture of code page 437 art:
 SAUCE's texts as PNG text chunks (read back here and by ImageMagick),
---no-sauce-text; art saved in UTF-8 drawn as the same art in code page 437.
+--no-sauce-text; art saved in UTF-8 drawn as the same art in code page 437;
+--animate: a blinking piece as two frames, an ANSImation as a frame a
+screen timed by --baud, the bounds on hostile animations. The frames are
+decoded here from the chunks (acTL, fcTL, IDAT, fdAT), and pngcheck must
+pass every picture.
 Usage: check_texts_and_frames.py VELMORA_RENDER"""
 import os
 import struct
@@ -54,11 +58,76 @@ def texts(path):
     return found
 
 
+def unfilter(raw, width_bytes, height, pixel_bytes):
+    """PNG's five row filters undone."""
+    rows, prior, at = [], bytearray(width_bytes), 0
+    for _ in range(height):
+        kind, row = raw[at], bytearray(raw[at + 1:at + 1 + width_bytes])
+        at += 1 + width_bytes
+        for i in range(width_bytes):
+            left = row[i - pixel_bytes] if i >= pixel_bytes else 0
+            up, corner = prior[i], prior[i - pixel_bytes] if i >= pixel_bytes else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 0xFF
+            elif kind == 2:
+                row[i] = (row[i] + up) & 0xFF
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append(bytes(row))
+        prior = row
+    return rows
+
+
+def animation(path):
+    """(frame count from acTL or None, the default picture's rows, the
+    frames as (delay in seconds, rows)); fcTL and fdAT numbers must run
+    0, 1, 2... and every frame cover the whole picture."""
+    found = chunks(path)
+    header = dict(found)["IHDR"]
+    width, height, depth, colour = struct.unpack(">IIBB", header[:10])
+    pixel_bits = depth * (3 if colour == 2 else 1)
+    width_bytes, pixel_bytes = (width * pixel_bits + 7) // 8, max(1, pixel_bits // 8)
+    count, default, frames, data, sequence = None, b"", [], None, 0
+    for kind, body in found:
+        if kind == "acTL":
+            count = struct.unpack(">I", body[:4])[0]
+        elif kind == "fcTL":
+            number, w, h, x, y, num, den = struct.unpack(">IIIIIHH", body[:24])
+            assert (number, w, h, x, y) == (sequence, width, height, 0, 0), body
+            sequence += 1
+            data = bytearray()
+            frames.append([num / (den or 100), data])
+        elif kind == "IDAT":
+            default += body
+            if data is not None:
+                data += body
+        elif kind == "fdAT":
+            assert struct.unpack(">I", body[:4])[0] == sequence
+            sequence += 1
+            data += body[4:]
+    decode = lambda z: unfilter(zlib.decompress(bytes(z)), width_bytes, height, pixel_bytes)
+    return count, decode(default), [(delay, decode(z)) for delay, z in frames]
+
+
+def cells_apart(a, b, cell_width_bytes=4, cell_height=16):
+    """The (line, column) cells of 8x16 4-bit pixels in which two pictures differ."""
+    return sorted({(y // cell_height, x // cell_width_bytes) for y, (ra, rb) in enumerate(zip(a, b))
+                   for x in range(len(ra)) if ra[x] != rb[x]})
+
+
 def render(work, name, data, options=()):
     path, out = os.path.join(work, name), os.path.join(work, name + ".png")
     with open(path, "wb") as f:
         f.write(data)
+    if os.path.exists(out):
+        os.remove(out)
     done = subprocess.run([RENDER, *options, path, out], capture_output=True)
+    if done.returncode == 0 and subprocess.run(["pngcheck", "-q", out]).returncode != 0:
+        failures.append(f"{name} {options}: pngcheck refuses the picture")
     return done.returncode, out, done.stderr.decode()
 
 
@@ -126,9 +195,78 @@ def check_utf8(work):
         failures.append(f"UTF-8 outside code page 437: status {status} {err!r}")
 
 
+def still_rows(work, data, options=()):
+    status, out, err = render(work, "still.ans", data, options)
+    assert status == 0, err
+    return animation(out)[1]
+
+
+def check_blink(work):
+    """Two frames of 16/70 s, the first the still picture; they differ in
+    the blinking cells alone (the blank one shows the same in both). iCE
+    colours (-i or SAUCE's flag) make a still picture, with a note."""
+    piece = b"\033[5;31m\xdb\033[0m \033[44;5mA \033[0m steady \xdb"
+    status, out, err = render(work, "blink.ans", piece, ["--animate"])
+    count, default, frames = animation(out)
+    if status != 0 or err or count != 2 or [d for d, _ in frames] != [16 / 70, 16 / 70]:
+        failures.append(f"blink: status {status} {err!r}, {count} frames {frames and frames[0][0]}")
+    elif default != still_rows(work, piece) or frames[0][1] != default or \
+            cells_apart(frames[0][1], frames[1][1]) != [(0, 0), (0, 2)]:
+        failures.append(f"blink: frames differ in {cells_apart(frames[0][1], frames[1][1])}")
+    for name, data, options in (("ice-i.ans", piece, ["-i"]),
+                                ("ice-sauce.ans", piece + sauce(title=b"T", flags=0x01), [])):
+        status, out, err = render(work, name, data, ["--animate", *options])
+        if status != 0 or animation(out)[0] is not None or "nothing blinks or moves" not in err:
+            failures.append(f"iCE colours {name}: status {status} {err!r}")
+
+
+CLEAR = b"\033[2J\033[H"
+
+
+def check_screens(work):
+    """Three screens give three frames and a default picture of the last
+    (the still without --animate too); each lasts while the next arrives
+    at the line speed, the last 2 s. A clear at the start or the end of a
+    piece begins no screen."""
+    screens = [b"ONE", b"\033[32m2", b"\033[0mTHREE"]
+    piece = b"".join(CLEAR + s for s in screens)
+    status, out, err = render(work, "screens.ans", piece, ["--animate", "--baud", "300"])
+    count, default, frames = animation(out)
+    alone = [still_rows(work, s) for s in screens]
+    ends = [piece.index(b"J", 4) + 1, piece.rindex(b"J") + 1, len(piece)]  # past clears 2 and 3
+    arrival = [(ends[1] - ends[0]) * 10 / 300, (ends[2] - ends[1]) * 10 / 300, 2]
+    if status != 0 or err or count != 3 or [f for _, f in frames] != alone or default != alone[2]:
+        failures.append(f"screens: status {status} {err!r}, {count} frames")
+    elif [round(d, 3) for d, _ in frames] != [round(a, 3) for a in arrival]:
+        failures.append(f"screens: delays {[d for d, _ in frames]}, wanted {arrival}")
+    if still_rows(work, piece) != alone[2]:
+        failures.append("screens: the still is not the last screen alone")
+    for name, data, still in (("cleared-first.ans", CLEAR + b"ONE", b"ONE"),
+                              ("cleared-last.ans", b"ONE" + CLEAR, b"ONE")):
+        status, out, err = render(work, name, data, ["--animate"])
+        if animation(out)[0] is not None or animation(out)[1] != still_rows(work, still):
+            failures.append(f"{name}: status {status} {err!r}, frames {animation(out)[0]}")
+
+
+def check_hostile(work):
+    """Past 4096 screens, 16 Mi cells or 1 Gi pixels: refused, no picture."""
+    cases = [
+        ("screens.ans", (CLEAR + b"x") * 5000, "more than 4096 screens"),
+        ("cells.ans", (CLEAR + b"x" + b"\n" * 30000 + b"x") * 8, "more than 16 Mi cells"),
+        ("pixels.ans", (CLEAR + b"x" + b"\n" * 29 + b"x") * 4000, "more than 1 Gi pixels"),
+    ]
+    for name, data, why in cases:
+        status, out, err = render(work, name, data, ["--animate"])
+        if status != 1 or "animation refused: " not in err or why not in err or os.path.exists(out):
+            failures.append(f"hostile {name}: status {status} {err!r}")
+
+
 with tempfile.TemporaryDirectory() as work:
     check_sauce_texts(work)
     check_utf8(work)
+    check_blink(work)
+    check_screens(work)
+    check_hostile(work)
 for failure in failures:
     print("FAIL:", failure)
 print("velmora-render texts and frames:", "all cases pass" if not failures else

@@ -147,48 +147,59 @@ bool png_write_packed(FILE *file, const png_packed_picture *p) {
 }
 
 // acTL: the frame count and 0 plays (without end).
-bool png_begin_animation(FILE *file, const png_packed_picture *first, uint32_t frames) {
-    if (!write_head(file, first)) return false;
+bool png_begin_animation(png_animation *a, FILE *file, const png_packed_picture *head,
+                         uint32_t frames) {
+    *a = png_animation{file, 0, false};
+    if (!write_head(file, head)) return false;
     uint8_t control[8] = {};
     put_be32(control, frames);
     write_chunk(file, "acTL", control, sizeof control);
     return !ferror(file);
 }
 
-// fcTL then the pixels: the first frame's as IDAT (what a still reader
-// shows), the others' as fdAT. The chunks of the animation are numbered in
-// one sequence: frame 0's fcTL is 0, frame i's fcTL 2i - 1 and its fdAT 2i.
-// Each frame covers the whole picture and replaces what was there.
-bool png_write_frame(FILE *file, const png_packed_picture *frame, uint32_t index,
-                     uint16_t delay_numerator, uint16_t delay_denominator) {
+// IDAT before any fcTL: shown by readers without animation, no frame.
+bool png_write_default_picture(png_animation *a, const png_packed_picture *picture) {
     size_t compressed_size = 0;
-    uint8_t *compressed = compress_rows(frame, &compressed_size);
+    uint8_t *compressed = compress_rows(picture, &compressed_size);
     if (compressed == nullptr) return false;
-    uint8_t control[26] = {};
-    put_be32(control, index == 0 ? 0 : 2 * index - 1);
-    put_be32(control + 4, (uint32_t)frame->width);
-    put_be32(control + 8, (uint32_t)frame->height);
-    control[20] = (uint8_t)(delay_numerator >> 8), control[21] = (uint8_t)delay_numerator;
-    control[22] = (uint8_t)(delay_denominator >> 8), control[23] = (uint8_t)delay_denominator;
-    write_chunk(file, "fcTL", control, sizeof control);  // offsets 0, dispose and blend 0
-    if (index == 0) {
-        write_chunk(file, "IDAT", compressed, compressed_size);
-    } else {
-        uint8_t *data = (uint8_t *)malloc(compressed_size + 4);
-        if (data != nullptr) {
-            put_be32(data, 2 * index);
-            memcpy(data + 4, compressed, compressed_size);
-            write_chunk(file, "fdAT", data, compressed_size + 4);
-        }
-        free(compressed);
-        compressed = data;
-    }
-    bool ok = compressed != nullptr && !ferror(file);
+    write_chunk(a->file, "IDAT", compressed, compressed_size);
     free(compressed);
-    return ok;
+    a->picture_written = true;
+    return !ferror(a->file);
 }
 
-bool png_end_animation(FILE *file) { return write_end(file); }
+// fcTL, then the pixels: as IDAT for a first frame that is also the default
+// picture, else as fdAT. fcTL and fdAT are numbered in one sequence from 0.
+// Each frame covers the whole picture and replaces what was there.
+bool png_write_frame(png_animation *a, const png_packed_picture *frame, uint16_t delay_numerator,
+                     uint16_t delay_denominator) {
+    size_t compressed_size = 0;
+    uint8_t *compressed = compress_rows(frame, &compressed_size);
+    uint8_t *data = (uint8_t *)malloc(compressed_size + 4);
+    bool ok = compressed != nullptr && data != nullptr;
+    if (ok) {
+        uint8_t control[26] = {};  // offsets 0, dispose and blend 0 (none, source)
+        put_be32(control, a->sequence++);
+        put_be32(control + 4, (uint32_t)frame->width);
+        put_be32(control + 8, (uint32_t)frame->height);
+        control[20] = (uint8_t)(delay_numerator >> 8), control[21] = (uint8_t)delay_numerator;
+        control[22] = (uint8_t)(delay_denominator >> 8), control[23] = (uint8_t)delay_denominator;
+        write_chunk(a->file, "fcTL", control, sizeof control);
+        if (!a->picture_written) {
+            write_chunk(a->file, "IDAT", compressed, compressed_size);
+            a->picture_written = true;
+        } else {
+            put_be32(data, a->sequence++);
+            memcpy(data + 4, compressed, compressed_size);
+            write_chunk(a->file, "fdAT", data, compressed_size + 4);
+        }
+    }
+    free(data);
+    free(compressed);
+    return ok && !ferror(a->file);
+}
+
+bool png_end_animation(png_animation *a) { return write_end(a->file); }
 
 // RGB rows compress as packed ones do: each after its filter byte 0, the
 // hints a pixel to the left and the row above.

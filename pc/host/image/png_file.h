@@ -41,15 +41,23 @@ size_t png_row_bytes(int width, int bits);
 // runs out or the stream reports an error.
 bool png_write_packed(FILE *file, const png_packed_picture *picture);
 
-// An animation: the first frame's header (size, bits, palette, texts) and
-// the frame count, then each frame of that size, bits and palette in turn,
-// shown for delay_numerator / delay_denominator seconds, then the end. The
-// animation repeats without end. False when memory runs out or the stream
-// reports an error.
-bool png_begin_animation(FILE *file, const png_packed_picture *first, uint32_t frames);
-bool png_write_frame(FILE *file, const png_packed_picture *frame, uint32_t index,
-                     uint16_t delay_numerator, uint16_t delay_denominator);
-bool png_end_animation(FILE *file);
+// An animation (APNG): the header of the first picture written (size,
+// bits, palette, texts) and the frame count; then, when the picture that
+// readers without animation show is none of the frames, that picture; then
+// each frame of that size, bits and palette, shown for delay_numerator /
+// delay_denominator seconds; then the end. It repeats without end. Each
+// call is false when memory runs out or the stream reports an error.
+struct png_animation {
+    FILE *file;
+    uint32_t sequence;  // the next number of the animation's chunks
+    bool picture_written;
+};
+bool png_begin_animation(png_animation *a, FILE *file, const png_packed_picture *head,
+                         uint32_t frames);
+bool png_write_default_picture(png_animation *a, const png_packed_picture *picture);
+bool png_write_frame(png_animation *a, const png_packed_picture *frame, uint16_t delay_numerator,
+                     uint16_t delay_denominator);
+bool png_end_animation(png_animation *a);
 
 // Writes width x height RGB pixels (three bytes each, rows packed) as an
 // 8-bit RGB PNG to an open stream, which stays open; false as above.

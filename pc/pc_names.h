@@ -196,7 +196,7 @@ enum {
     ATTRIBUTE_CONTROLLER = 0x3C0,  // VGA attribute controller: index, then data, in turn
     ATTRIBUTE_READ = 0x3C1,        // the data of the register indexed
     MISC_OUTPUT_WRITE = 0x3C2,     // VGA miscellaneous output, write side
-    SC_INDEX = 0x3C4,           // VGA sequencer (SR n)
+    SC_INDEX = 0x3C4,              // VGA sequencer (SR n)
     DAC_PIXEL_MASK = 0x3C6,
     DAC_READ_INDEX = 0x3C7,  // write: the colour to read from; read: the DAC's state
     DAC_WRITE_INDEX = 0x3C8,
@@ -212,12 +212,11 @@ enum {
 
 // ---- VGA attribute controller: the mode control register -----------------------
 enum {
-    AC_INDEX_MASK = 0x1F,         // the index byte's register bits
+    AC_INDEX_MASK = 0x1F,  // the index byte's register bits
     AC_MODE_CONTROL = 0x10,
-    AC_MODE_GRAPHICS = 0x01,      // a graphics mode's pixels, not text cells
-    AC_MODE_LINE_GRAPHICS = 0x04, // characters C0h-DFh repeat their eighth column
-    AC_MODE_BLINK = 0x08,         // attribute bit 7 blinks instead of brightening
-    AC_REGISTERS = 0x15,
+    AC_MODE_GRAPHICS = 0x01,       // a graphics mode's pixels, not text cells
+    AC_MODE_LINE_GRAPHICS = 0x04,  // characters C0h-DFh repeat their eighth column
+    AC_MODE_BLINK = 0x08,          // attribute bit 7 blinks instead of brightening
 };
 
 // ---- Super VGA chipsets: their own ports, lock registers and unlock keys -------

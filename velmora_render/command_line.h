@@ -42,7 +42,7 @@ struct render_options {
     bool has_font;
     art_format format;  // -t TYPE, when has_format
     bool has_format;
-    bool quiet;  // -q: no progress line, no notes; failures still reported
+    bool quiet;          // -q: no progress line, no notes; failures still reported
     bool no_sauce_text;  // --no-sauce-text: no SAUCE texts in the PNG
     bool utf8;           // --utf8: text is read as UTF-8
     bool animate;        // --animate: an animated PNG of the blink or the screens

@@ -54,7 +54,9 @@ static void dac_call(cpu_regs *r) {
     uint8_t *colour = board.video.dac[r->bl];
     uint8_t *mode = &board.video.attribute_mode;
     switch (r->al) {
-    case DAC_BLINK: *mode = (uint8_t)(r->bl ? *mode | AC_MODE_BLINK : *mode & ~AC_MODE_BLINK); break;
+    case DAC_BLINK:
+        *mode = (uint8_t)(r->bl ? *mode | AC_MODE_BLINK : *mode & ~AC_MODE_BLINK);
+        break;
     case DAC_SET_ONE:
         colour[0] = r->dh & 0x3F;
         colour[1] = r->ch & 0x3F;

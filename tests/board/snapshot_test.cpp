@@ -167,10 +167,10 @@ TEST_F(Snapshot, BlinkingCellsAlternateWithTheFrameClock) {
         SCOPED_TRACE(c.name);
         board_reset("");
         if (c.blink_off) c.blink_off();
-        far_write_word(0xB800, 0, 0x8EDB);       // full block, yellow, blinking
-        far_write_word(0xB800, 2, 0x0EDB);       // the same, steady
-        far_write_word(0xB800, 162, 0x9F41);     // A, white on blue, blinking
-        far_write_word(0xB800, 164, 0xCE20);     // blank on red, blinking
+        far_write_word(0xB800, 0, 0x8EDB);    // full block, yellow, blinking
+        far_write_word(0xB800, 2, 0x0EDB);    // the same, steady
+        far_write_word(0xB800, 162, 0x9F41);  // A, white on blue, blinking
+        far_write_word(0xB800, 164, 0xCE20);  // blank on red, blinking
         const uint64_t shown[] = {0, 16 * frame_ns + 1, 31 * frame_ns, 32 * frame_ns};
         picture p[4];
         for (int i = 0; i < 4; i++) {

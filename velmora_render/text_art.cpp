@@ -276,11 +276,12 @@ static int hex_value(uint8_t b) {
 }
 
 // "@CLS@" clears the screen at once: the picture so far is wiped (it ends
-// a screen), the cursor homed.
+// a screen, or joins the end of one that nothing was drawn after), the
+// cursor homed.
 static void clear_screen(text_reader *r) {
-    begin_screen_if_due(r);
-    r->screen_end = r->offset + sizeof AT_CLEAR_SCREEN - 1;
+    if (!r->screen_ends) r->screen_end = r->offset + sizeof AT_CLEAR_SCREEN - 1;
     end_screen(r);
+    r->screen_ends = r->clear_due = false;
     wipe_canvas(r);
     r->core.line = 1, r->core.column = 1, r->core.line_blank = true;
 }

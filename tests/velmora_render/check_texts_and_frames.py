@@ -246,6 +246,12 @@ def check_screens(work):
         status, out, err = render(work, name, data, ["--animate"])
         if animation(out)[0] is not None or animation(out)[1] != still_rows(work, still):
             failures.append(f"{name}: status {status} {err!r}, frames {animation(out)[0]}")
+    # PCBoard's @CLS@ ends a screen too; after a return home it is the same end.
+    for name, data in (("cls.pcb", b"ONE@CLS@TWO"), ("home-cls.pcb", b"ONE\033[H@CLS@TWO")):
+        status, out, err = render(work, name, data, ["--animate"])
+        count, _, frames = animation(out)
+        if count != 2 or [f for _, f in frames] != [still_rows(work, b"ONE"), still_rows(work, b"TWO")]:
+            failures.append(f"{name}: status {status} {err!r}, {count} frames")
 
 
 def check_hostile(work):

@@ -33,6 +33,7 @@ import sys
 import tempfile
 import threading
 import time
+import zipfile
 import zlib
 
 WAIT_SECONDS = 20
@@ -631,6 +632,12 @@ ZIP_REFUSED_KEYS = {
 }
 
 
+# VELMORA on the page in the folder arguments[0] with the files of
+# arguments[1] ({name: base64}) there.
+GIVE_FILES = ('page.browse(arguments[0], Object.entries(arguments[1]).map('
+              '([n, b]) => [n, Uint8Array.from(atob(b), c => c.charCodeAt(0))]))')
+
+
 def zip_packs(checks, page, host, work):
     """ZIP packs given to Browse as the board's pack tests make them (an art
     pack as published, a bomb, a pack cut short): named as the page names
@@ -668,8 +675,7 @@ def zip_packs(checks, page, host, work):
     page.wait_for('Board.state.exitCode !== null', 'VELMORA to end')
 
     # In the folder of the host's name, key by key.
-    load = ('page.browse(arguments[0], Object.entries(arguments[1]).map('
-            '([n, b]) => [n, Uint8Array.from(atob(b), c => c.charCodeAt(0))]))')
+    load = GIVE_FILES
     given = {os.path.basename(f): base64.b64encode(open(f, 'rb').read()).decode() for f in files}
     snapshots = host_snapshots(velmora, folder, ZIP_BROWSE_KEYS, work)
     page.open('#quiet')
@@ -689,6 +695,61 @@ def zip_packs(checks, page, host, work):
                      page.js('Board.state.exitCode') == host_run.returncode == 5 and wanted in shown,
                      f'page {page.js("Board.state.exitCode")} {shown!r}, host {host_run.returncode} '
                      f'{host_run.stdout!r}')
+
+
+def sub_folder_pack(path, folder_entry):
+    """A pack of two pieces in ART/ (one by a long name, which only a
+    listing of the folder maps its short name to), with or without an entry
+    of its own for the folder."""
+    with zipfile.ZipFile(path, 'w') as pack:
+        if folder_entry:
+            pack.writestr('ART/', b'')
+        pack.writestr('ART/First Piece.ans', b'\x1b[1;33mthe first piece\r\n' * 30)
+        pack.writestr('ART/SECOND.ASC', b'the second piece\r\n' * 20)
+
+
+# The keys from the folder given to the pieces in a pack's sub-folders and
+# back: it lists [-C-], ".", ".." and the packs in order (NODIR.ZIP,
+# PACK.ZIP, WITHDIR.ZIP); a pack's folder is fourth in it, as the first
+# piece in that folder is.
+INTO_FOURTH = 'down down down enter '
+SUB_FOLDER_CASES = [
+    ('NODIR.ZIP, no folder entry', INTO_FOURTH * 3 + '~20 esc down enter ~20 esc esc'),
+    ('WITHDIR.ZIP, a folder entry', 'down down ' + INTO_FOURTH * 3 + '~20 esc down enter ~20 esc esc'),
+    ("PACK.ZIP, the board's pack, GROUP\\SUBFOL~1\\INNER.ASC",
+     'down ' + INTO_FOURTH * 4 + '~20 esc esc'),
+]
+
+
+def pack_sub_folders(checks, page, host, work):
+    """Pieces in a pack's sub-folders open on the page as on the host, screen
+    by screen, with and without the folder's own entry, and the board's
+    pack's piece two folders down; at a desktop window's size and a
+    phone's."""
+    folder = os.path.join(work, 'SUBPACKS')
+    os.mkdir(folder)
+    sub_folder_pack(os.path.join(folder, 'NODIR.ZIP'), False)
+    sub_folder_pack(os.path.join(folder, 'WITHDIR.ZIP'), True)
+    made = os.path.join(work, 'board-packs')
+    os.mkdir(made)
+    subprocess.run([sys.executable, MAKE_PACKS, made], check=True)
+    shutil.copy(os.path.join(made, 'pack.zip'), os.path.join(folder, 'PACK.ZIP'))
+    given = {n: base64.b64encode(open(os.path.join(folder, n), 'rb').read()).decode()
+             for n in os.listdir(folder)}
+    velmora = os.path.join(host, 'velmora')
+    for width, height in (SCREEN_SIZES[2], SCREEN_SIZES[0]):
+        page.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': width < 1000})
+        for what, keys in SUB_FOLDER_CASES:
+            snapshots = host_snapshots(velmora, folder, keys, work)
+            page.open('#quiet')
+            page.js('void ' + GIVE_FILES, folder, given)
+            name = f'pack sub-folders: {what}, {width}x{height}'
+            follow(checks, page, name, snapshots, keys)
+            page.wait_for('Board.state.exitCode !== null', 'VELMORA to end')
+            checks.check(name + ': VELMORA ends as on the host', page.js('Board.state.exitCode') == 0,
+                         page.js("document.getElementById('messages').textContent"))
+    page.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
 
 # Counts the programs' modules that are still alive (not yet collected).
@@ -796,6 +857,7 @@ def main():
         tabs_switch(checks, page)
         left_out(checks, page, site, work)
         zip_packs(checks, page, host, work)
+        pack_sub_folders(checks, page, host, work)
         fifty_shows(checks, page)
         no_sideways_scroll(checks, page)
         screen_fits(checks, page)

@@ -71,24 +71,81 @@ const Board = (() => {
         return bytes;
     }
 
-    // A key (its KeyboardEvent.code) pressed or released: its codes for the
-    // program. A held key the browser repeats sends its make code again, as
-    // a PC keyboard does. False for a key the PC does not have.
-    function key(code, down) {
+    // The characters of a US keyboard's keys, as the PC types them: each
+    // key's character alone, then with Shift.
+    const US_CHARACTERS = [
+        ['Backquote', '`~'], ['Digit1', '1!'], ['Digit2', '2@'], ['Digit3', '3#'],
+        ['Digit4', '4$'], ['Digit5', '5%'], ['Digit6', '6^'], ['Digit7', '7&'], ['Digit8', '8*'],
+        ['Digit9', '9('], ['Digit0', '0)'], ['Minus', '-_'], ['Equal', '=+'],
+        ['BracketLeft', '[{'], ['BracketRight', ']}'], ['Backslash', '\\|'],
+        ['Semicolon', ';:'], ['Quote', '\'"'], ['Comma', ',<'], ['Period', '.>'],
+        ['Slash', '/?'],
+    ];
+    const US_KEY_OF = new Map();  // character to [code, shifted]
+    for (const [code, [plain, shifted]] of US_CHARACTERS) {
+        US_KEY_OF.set(plain, [code, false]);
+        US_KEY_OF.set(shifted, [code, true]);
+    }
+    const SHIFTS = ['ShiftLeft', 'ShiftRight'];
+    // AltGr, which a keyboard laid out otherwise types some signs with (the
+    // browser may send it as right Alt and left Ctrl): the PC key that types
+    // the sign needs neither.
+    const ALT_GRAPH = ['AltRight', 'ControlLeft'];
+
+    // The keys that stand for a key the user typed, by its code, with the
+    // Shift keys pressed or let go around it: what its release undoes.
+    const typed = new Map();  // code to { code, added, lifted }
+
+    // The PC key that types the character the user's key typed (its
+    // KeyboardEvent.key) as the PC types it, when that is another key or
+    // another Shift state than the key's own place on a US keyboard gives:
+    // a keyboard laid out otherwise, or a "+" sent without Shift. Letters,
+    // the keypad and keys that type no sign keep their place.
+    function typedAs(code, character) {
+        const us = US_KEY_OF.get(character);
+        if (!us || code.startsWith('Numpad')) return null;
+        const shifted = SHIFTS.some(shift => state.held.has(shift));
+        return us[0] === code && us[1] === shifted ? null : { code: us[0], shift: us[1], shifted };
+    }
+
+    // A key (its KeyboardEvent.code, and the character it typed) pressed or
+    // released: its codes for the program. A held key the browser repeats
+    // sends its make code again, as a PC keyboard does. False for a key the
+    // PC does not have.
+    function key(code, down, character = '') {
         if (!PC_KEYS.has(code)) return false;
         if (down) state.held.add(code);
         else if (!state.held.delete(code)) return true;
-        if (state.running) state.codes.push(...keyCodes(code, down));
+        if (!state.running) return true;
+        if (!down && typed.has(code)) {
+            const { code: sent, added, lifted } = typed.get(code);
+            typed.delete(code);
+            state.codes.push(...keyCodes(sent, false));
+            added.forEach(shift => state.codes.push(...keyCodes(shift, false)));
+            lifted.filter(shift => state.held.has(shift))
+                .forEach(shift => state.codes.push(...keyCodes(shift, true)));
+            return true;
+        }
+        const as = down && !typed.has(code) ? typedAs(code, character) : null;
+        if (as) {
+            const added = as.shift && !as.shifted ? ['ShiftLeft'] : [];
+            const lifted = [...(as.shift ? [] : SHIFTS), ...ALT_GRAPH].filter(k => state.held.has(k));
+            lifted.forEach(shift => state.codes.push(...keyCodes(shift, false)));
+            added.forEach(shift => state.codes.push(...keyCodes(shift, true)));
+            typed.set(code, { code: as.code, added, lifted });
+        }
+        state.codes.push(...keyCodes(typed.has(code) ? typed.get(code).code : code, down));
         return true;
     }
 
     function releaseAll() {
-        for (const code of state.held) state.codes.push(...keyCodes(code, false));
+        for (const code of state.held) key(code, false);
         state.held.clear();
+        typed.clear();
     }
 
     function onKey(event, down) {
-        if (state.running && key(event.code, down)) event.preventDefault();
+        if (state.running && key(event.code, down, event.key)) event.preventDefault();
     }
 
     // The screen at the largest whole multiple that fits its box, or scaled
@@ -150,6 +207,17 @@ const Board = (() => {
             }
             fs.writeFile(path, bytes, { canOwn: true });
         }
+    }
+
+    // The folders the runtime makes at the root for itself (/dev, /proc,
+    // /tmp, /home), closed: the board lists a folder that cannot be entered
+    // as hidden, and the programs list none such, so the root of the drive
+    // shows only what the page put there. A folder that holds a given file
+    // or the starting folder stays open.
+    function closeRuntimeFolders(fs, files, cwd) {
+        const used = new Set([...files.map(([path]) => path), cwd].map(p => p.split('/')[1]));
+        for (const name of fs.readdir('/'))
+            if (name !== '.' && name !== '..' && !used.has(name)) fs.chmod('/' + name, 0);
     }
 
     // A run's memory: the programs' first size (32 MiB, their link's
@@ -270,6 +338,7 @@ const Board = (() => {
                 preRun: [m => {
                     m.FS.init(null, output.put, errors.put);
                     writeFiles(m.FS, files);
+                    closeRuntimeFolders(m.FS, files, cwd);
                     m.FS.chdir(cwd);
                     if (settings) m.ENV.PCBOARD = settings;
                 }],

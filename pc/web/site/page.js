@@ -12,6 +12,8 @@ const page = (() => {
 
     const site = { maker: null, demo: [], art: [] };  // fetched once, [name, bytes]
     const made = { name: '', bytes: null };           // the last program made
+    const SAMPLES = '/ART';  // the sample pack's folder, at the root of VELMORA's drive
+    let given = [];          // the art the user gave Browse last, [DOS name, bytes]
 
     // ---- Messages --------------------------------------------------------------------
 
@@ -244,24 +246,32 @@ const page = (() => {
         if (file) await show(dosName(file[0], new Set()), file[1]);
     }
 
-    function browse(folder, files) {
-        return run('velmora', { files: files.map(([n, b]) => [folder + '/' + n, b]), cwd: folder,
-                                words: ['VELMORA.EXE'] });
+    // VELMORA starts in folder, with files put there. The drive's root
+    // holds what the user gave Browse last and the sample pack's folder, and
+    // nothing else (the runtime's own folders are closed, board.js).
+    function browse(folder, files = []) {
+        const into = (at, list) => list.map(([n, b]) => [(at === '/' ? '' : at) + '/' + n, b]);
+        return run('velmora', { files: [...into('/', given), ...into(SAMPLES, site.art),
+                                        ...into(folder, files)],
+                                cwd: folder, words: ['VELMORA.EXE'] });
     }
 
     function browseSamples() {
         noteLeftOut([]);
-        return browse('/art', site.art);
+        return browse(SAMPLES);
     }
 
+    // The files given take the place of those given before, at the root,
+    // where VELMORA starts.
     async function browseFiles(fileList) {
         clearMessages();
         const leftOut = [];
         const files = await readFiles(fileList, leftOut);
-        const taken = new Set();
-        const art = files.map(([name, bytes]) => [dosName(name, taken), bytes]);
+        const taken = new Set([SAMPLES.slice(1)]);
         noteLeftOut(leftOut);
-        if (art.length > 0) await browse('/mine', art);
+        if (files.length === 0) return;
+        given = files.map(([name, bytes]) => [dosName(name, taken), bytes]);
+        await browse('/');
     }
 
     // ---- The page's controls ---------------------------------------------------------
@@ -274,18 +284,19 @@ const page = (() => {
         }
     }
 
-    // Touch keys: pressed while the finger is down. "+" is Shift with "=".
+    // Touch keys: pressed while the finger is down. "+" is the key that
+    // types it, as a keyboard's own "+" key is.
     function touchKey(button) {
         const name = button.dataset.key;
-        const codes = name === 'Plus' ? ['ShiftLeft', 'Equal'] : [name];
+        const [code, character] = name === 'Plus' ? ['Equal', '+'] : [name, ''];
         let down = false;
         const press = event => {
             event.preventDefault();
             down = true;
-            codes.forEach(c => Board.key(c, true));
+            Board.key(code, true, character);
         };
         const release = () => {
-            if (down) codes.slice().reverse().forEach(c => Board.key(c, false));
+            if (down) Board.key(code, false);
             down = false;
         };
         button.addEventListener('pointerdown', press);

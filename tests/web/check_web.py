@@ -535,19 +535,27 @@ return [inside(shown, view) && shape && corners.every(([x, y]) => seen(canvas, x
         `in ${innerWidth}x${innerHeight}`];
 """
 
-# A 640x480 picture, made on the page, shows itself (its end not awaited).
-SHOW_640X480 = """
+# A picture made on the page in a mode (arguments[0]) shows itself (its end
+# not awaited).
+SHOW_PICTURE = """
 const tiles = page.site.demo.find(([name]) => name === 'TILES.GIF');
-const program = await page.make([tiles], null, ['/mode=2', '/autoscale']);
+const program = await page.make([tiles], null, ['/mode=' + arguments[0], '/autoscale']);
 void page.show(program.name, program.bytes);
 """
 
+# What each case runs, started as a user starts it (a click first): VELMORA's
+# browser (80 columns of text), and a picture in each mode of 640x480 and
+# up.
+SCREEN_PROGRAMS = [('browser', None)] + [(f'picture mode {mode}', mode) for mode in (2, 4, 5)]
+READABLE_COLUMN = 7  # CSS pixels a text column takes at least, to be read on a phone
+
 
 def screen_fits(checks, page):
-    """At each size, VELMORA's browser (80 columns) and a 640x480 picture are
-    whole in the page (the screen scrolled to) and in full screen, with the
-    touch keys in view; VELMORA's closing lines show code page 437 as the
-    characters they are (FEh the filled square)."""
+    """At each size, with each program, the screen is whole and the touch
+    keys in view as the page shows them (it brings them into view when a
+    program starts), and in full screen; on a phone 80 columns can be read
+    zoomed and, on its side, in full screen; VELMORA's closing lines show
+    code page 437 as the characters they are (FEh the filled square)."""
     driver = page.driver
 
     def fits(name):
@@ -561,28 +569,44 @@ def screen_fits(checks, page):
                      f'screen whole {seen[0]}, keys in view {seen[1]}: {seen[2]}')
         page.keep_screenshot(name.replace(' ', '-').replace(',', ''))
 
+    def column_width():
+        return page.js("document.getElementById('screen').getBoundingClientRect().width / 80")
+
     for width, height in SCREEN_SIZES:
+        phone = width < 1000
         driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
-            'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': width < 1000})
-        for what, start in (('browser', 'void page.browse("/art", page.site.art)'),
-                            ('picture', SHOW_640X480)):
+            'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': phone})
+        for what, mode in SCREEN_PROGRAMS:
             page.open('#quiet')
-            page.run_async(start)
+            driver.find_element('id', 'tab-browse').click()
+            if mode is None:
+                driver.find_element('id', 'browse-pack').click()
+            else:
+                page.run_async(SHOW_PICTURE, mode)
             page.wait_for('Board.state.keyWaits >= 1', 'the program to wait for a key')
             name = f'{width}x{height} {what}'
-            page.js("document.getElementById('screen-box').scrollIntoView()")
             fits(name)
+            if mode is None and phone and height > width:
+                driver.find_element('id', 'zoom').click()
+                checks.check(f'{name}: zoomed, a text column is readable',
+                             column_width() >= READABLE_COLUMN, f'{column_width():.1f} px')
+                page.keep_screenshot(name.replace(' ', '-') + '-zoomed')
+                driver.find_element('id', 'zoom').click()
             driver.find_element('id', 'full-screen').click()
             page.wait_for('document.fullscreenElement !== null', 'full screen')
             fits(name + ', full screen')
+            if mode is None and phone and width > height:
+                checks.check(f'{name}, full screen: a text column is readable',
+                             column_width() >= READABLE_COLUMN, f'{column_width():.1f} px')
             page.run_async('await document.exitFullscreen()')
             page.press('esc')
             page.wait_for('Board.state.exitCode !== null', 'the program to end')
-            if what == 'browser' and width == SCREEN_SIZES[0][0]:
+            if mode is None and width == SCREEN_SIZES[0][0]:
                 lines = json.loads(page.js(
                     "JSON.stringify(document.getElementById('messages').textContent)"))
                 checks.check('velmora: the closing lines show the filled square', '\u25a0' in lines,
                              repr(lines))
+    driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
 
 def no_sideways_scroll(checks, page):

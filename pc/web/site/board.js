@@ -61,6 +61,7 @@ const Board = (() => {
         keyWaitMs: 0,    // and when it last started waiting for a key
         exitMs: 0,       // and when it ended
         exitCode: null,
+        zoomed: false,   // the screen at least at its own size
         canvas: null,
         context: null,
     };
@@ -149,15 +150,23 @@ const Board = (() => {
     }
 
     // The screen at the largest whole multiple that fits its box, or scaled
-    // down smoothly to fit when even one does not.
+    // down smoothly to fit when even one does not; zoomed, never below its
+    // own size (the box scrolls), so that small text stays legible.
     function fitCanvas() {
         const canvas = state.canvas;
         const box = canvas.parentElement;
         const fit = Math.min(box.clientWidth / canvas.width, box.clientHeight / canvas.height);
-        const scale = fit >= 1 ? Math.floor(fit) : fit;
+        const whole = fit >= 1 || state.zoomed;
+        const scale = whole ? Math.max(1, Math.floor(fit)) : fit;
         canvas.style.width = canvas.width * scale + 'px';
         canvas.style.height = canvas.height * scale + 'px';
-        canvas.style.imageRendering = fit >= 1 ? 'pixelated' : 'auto';
+        canvas.style.imageRendering = whole ? 'pixelated' : 'auto';
+    }
+
+    function zoom(on) {
+        state.zoomed = on;
+        state.canvas.parentElement.classList.toggle('zoomed', on);
+        fitCanvas();
     }
 
     // The screen goes black, as between programs on the PC.
@@ -398,5 +407,5 @@ const Board = (() => {
         });
     }
 
-    return { attach, prepare, run, stop, key, state };
+    return { attach, prepare, run, stop, key, zoom, state };
 })();

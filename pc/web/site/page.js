@@ -93,12 +93,18 @@ const page = (() => {
     // ---- Running the programs -------------------------------------------------------
 
     // The status names the program as the user knows it (the converting
-    // maker is PIXOVA too).
+    // maker is PIXOVA too). Once the user has done something on the page,
+    // the screen and its keys come into view when a program starts (in a
+    // narrow window they lie below the controls); the opening demo leaves
+    // the page where it is.
+    let userActed = false;
+
     async function run(program, options) {
         const name = program.replace(/-.*/, '').toUpperCase();
         clearMessages();
         status('Running ' + name + '...');
-        $('screen').focus();
+        $('screen').focus({ preventScroll: true });
+        if (userActed) document.querySelector('main').scrollIntoView({ block: 'nearest' });
         const result = await Board.run(program, { print: message, ...options });
         if (result.code !== null) status(name + ' ended with exit code ' + result.code);
         return result;
@@ -314,6 +320,8 @@ const page = (() => {
 
     function wire() {
         Board.attach($('screen'));
+        for (const type of ['pointerdown', 'keydown', 'change', 'drop'])
+            document.addEventListener(type, () => { userActed = true; }, true);
         for (const tab of document.querySelectorAll('[role=tab]'))
             tab.addEventListener('click', () => selectTab(tab.getAttribute('aria-controls')));
         $('make-run').addEventListener('click', () => makeFromFiles($('make-files').files));
@@ -326,16 +334,30 @@ const page = (() => {
         dropZone($('browse'), browseFiles);
         document.querySelectorAll('#keys [data-key]').forEach(touchKey);
         $('full-screen').addEventListener('click', toggleFullScreen);
+        $('zoom').addEventListener('click', () => {
+            const on = !Board.state.zoomed;
+            Board.zoom(on);
+            $('zoom').setAttribute('aria-pressed', on);
+            $('zoom').textContent = on ? 'Fit' : 'Zoom';
+            $('screen').focus({ preventScroll: true });
+        });
         document.addEventListener('fullscreenchange', () => {
             const full = document.fullscreenElement !== null;
             $('full-screen').textContent = full ? 'Leave full screen' : 'Full screen';
         });
     }
 
-    // Full screen holds the screen and the touch keys below it.
+    // Full screen holds the screen and the touch keys below it; on a phone
+    // it turns to landscape where the browser allows, which gives 80
+    // columns of text room enough to read.
     function toggleFullScreen() {
-        if (document.fullscreenElement) document.exitFullscreen();
-        else document.querySelector('main').requestFullscreen();
+        if (document.fullscreenElement) {
+            document.exitFullscreen();
+        } else {
+            document.querySelector('main').requestFullscreen()
+                .then(() => screen.orientation.lock('landscape'))
+                .catch(() => {});  // a desktop window, or a browser that keeps its way
+        }
         $('screen').focus();
     }
 

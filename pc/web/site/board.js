@@ -89,7 +89,7 @@ const Board = (() => {
     }
     const SHIFTS = ['ShiftLeft', 'ShiftRight'];
     // AltGr, which a keyboard laid out otherwise types some signs with (the
-    // browser may send it as right Alt and left Ctrl): the PC key that types
+    // browser may send it as right Alt with left Ctrl): the PC key that types
     // the sign needs neither.
     const ALT_GRAPH = ['AltRight', 'ControlLeft'];
 
@@ -109,6 +109,30 @@ const Board = (() => {
         return us[0] === code && us[1] === shifted ? null : { code: us[0], shift: us[1], shifted };
     }
 
+    function send(codes, down) {
+        for (const code of codes) state.codes.push(...keyCodes(code, down));
+    }
+
+    // Presses the PC key that types what the user's key typed, Shift pressed
+    // or let go around it as that needs (and AltGr let go); noted for the
+    // key's release.
+    function pressTyped(code, as) {
+        const added = as.shift && !as.shifted ? ['ShiftLeft'] : [];
+        const altGraph = state.held.has('AltRight') ? ALT_GRAPH : [];
+        const lifted = [...(as.shift ? [] : SHIFTS), ...altGraph].filter(k => state.held.has(k));
+        send(lifted, false);
+        send([...added, as.code], true);
+        typed.set(code, { code: as.code, added, lifted });
+    }
+
+    // Releases it, and puts back the keys let go that are still held.
+    function releaseTyped(code) {
+        const { code: sent, added, lifted } = typed.get(code);
+        typed.delete(code);
+        send([sent, ...added], false);
+        send(lifted.filter(k => state.held.has(k)), true);
+    }
+
     // A key (its KeyboardEvent.code, and the character it typed) pressed or
     // released: its codes for the program. A held key the browser repeats
     // sends its make code again, as a PC keyboard does. False for a key the
@@ -118,24 +142,11 @@ const Board = (() => {
         if (down) state.held.add(code);
         else if (!state.held.delete(code)) return true;
         if (!state.running) return true;
-        if (!down && typed.has(code)) {
-            const { code: sent, added, lifted } = typed.get(code);
-            typed.delete(code);
-            state.codes.push(...keyCodes(sent, false));
-            added.forEach(shift => state.codes.push(...keyCodes(shift, false)));
-            lifted.filter(shift => state.held.has(shift))
-                .forEach(shift => state.codes.push(...keyCodes(shift, true)));
-            return true;
-        }
         const as = down && !typed.has(code) ? typedAs(code, character) : null;
-        if (as) {
-            const added = as.shift && !as.shifted ? ['ShiftLeft'] : [];
-            const lifted = [...(as.shift ? [] : SHIFTS), ...ALT_GRAPH].filter(k => state.held.has(k));
-            lifted.forEach(shift => state.codes.push(...keyCodes(shift, false)));
-            added.forEach(shift => state.codes.push(...keyCodes(shift, true)));
-            typed.set(code, { code: as.code, added, lifted });
-        }
-        state.codes.push(...keyCodes(typed.has(code) ? typed.get(code).code : code, down));
+        if (as) pressTyped(code, as);
+        else if (!typed.has(code)) send([code], down);
+        else if (down) send([typed.get(code).code], true);
+        else releaseTyped(code);
         return true;
     }
 
@@ -219,10 +230,11 @@ const Board = (() => {
     }
 
     // The folders the runtime makes at the root for itself (/dev, /proc,
-    // /tmp, /home), closed: the board lists a folder that cannot be entered
-    // as hidden, and the programs list none such, so the root of the drive
-    // shows only what the page put there. A folder that holds a given file
-    // or the starting folder stays open.
+    // /tmp, /home), closed for a program that browses the drive and needs
+    // none of them: the board lists a folder that cannot be entered as
+    // hidden, and VELMORA lists none such, so the root of its drive shows
+    // only what the page put there. A folder that holds a given file or the
+    // starting folder stays open. (PIXOVA's conversion writes in /tmp.)
     function closeRuntimeFolders(fs, files, cwd) {
         const used = new Set([...files.map(([path]) => path), cwd].map(p => p.split('/')[1]));
         for (const name of fs.readdir('/'))
@@ -317,10 +329,11 @@ const Board = (() => {
 
     // Runs program ('pixova', 'pixova-convert' or 'velmora') with files ([path, bytes] pairs
     // put in place first), in folder cwd, with the command line words
-    // (the program's own file first). Resolves with the exit code and the
+    // (the program's own file first); with ownRoot, the root lists only the
+    // files' folders. Resolves with the exit code and the
     // file system as the program left it; output lines go to print. The
     // screen is black from the start and again after the end.
-    function run(program, { files = [], cwd = '/', words, settings = '', print }) {
+    function run(program, { files = [], cwd = '/', words, settings = '', ownRoot = false, print }) {
         stop();
         state.codes = [];
         state.held.clear();
@@ -347,7 +360,7 @@ const Board = (() => {
                 preRun: [m => {
                     m.FS.init(null, output.put, errors.put);
                     writeFiles(m.FS, files);
-                    closeRuntimeFolders(m.FS, files, cwd);
+                    if (ownRoot) closeRuntimeFolders(m.FS, files, cwd);
                     m.FS.chdir(cwd);
                     if (settings) m.ENV.PCBOARD = settings;
                 }],

@@ -259,7 +259,7 @@ const page = (() => {
         const into = (at, list) => list.map(([n, b]) => [(at === '/' ? '' : at) + '/' + n, b]);
         return run('velmora', { files: [...into('/', given), ...into(SAMPLES, site.art),
                                         ...into(folder, files)],
-                                cwd: folder, words: ['VELMORA.EXE'] });
+                                cwd: folder, words: ['VELMORA.EXE'], ownRoot: true });
     }
 
     function browseSamples() {

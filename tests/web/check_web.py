@@ -11,7 +11,8 @@ one made from a PNG or a JPEG the Linux maker's (but for the stub). No
 request may leave the site's own origin.
 
 The page itself, as a user meets it: the screen whole at a phone's sizes and
-a desktop's, in the page and in full screen, with the touch keys in view;
+a desktop's, in every mode up to 1280x1024, in the page and in full screen,
+with the touch keys in view, and 80 columns readable on a phone;
 one panel a tab; the programs' console as code page 437 characters; a bad
 program's message in view over a cleared screen; files left out named; ZIP
 packs browsed, pieces in their sub-folders opened and their bombs refused

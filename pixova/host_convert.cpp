@@ -134,7 +134,17 @@ static FILE *create_temporary_gif(int index) {
     return fdopen(fd, "wb");
 }
 
+// The conversion's steps; the maker ends with the cause when they cannot be
+// loaded.
+static const convert_steps *steps_for(int index) {
+    char cause[CAUSE_LENGTH];
+    const convert_steps *steps = open_convert_steps(cause);
+    if (!steps) refuse(index, cause);
+    return steps;
+}
+
 static void convert_picture(int index, const picture_info *info) {
+    const convert_steps *steps = steps_for(index);
     const char *path = picture_files[index];
     picture_record *record = &picture_table[index];
     char cause[CAUSE_LENGTH];
@@ -145,10 +155,10 @@ static void convert_picture(int index, const picture_info *info) {
     int out_w, out_h;
     fitted_size(mode, width, height, record->autoscale, &out_w, &out_h);
     cause[0] = 0;
-    if (!decode_picture(path, info, swaps ? out_h : out_w, swaps ? out_w : out_h, cause))
+    if (!steps->decode_picture(path, info, swaps ? out_h : out_w, swaps ? out_w : out_h, cause))
         refuse(index, cause);
     if (cause[0]) tell_cause(shown_picture_name(index), cause);
-    uint8_t *rgba = fit_finish(info->orientation, &out_w, &out_h);
+    uint8_t *rgba = steps->fit_finish(info->orientation, &out_w, &out_h);
     if (!rgba) refuse(index, "out of memory");
     FILE *out = create_temporary_gif(index);
     if (!out) {
@@ -156,7 +166,7 @@ static void convert_picture(int index, const picture_info *info) {
         exit(EXIT_FAILURE_CODE);
     }
     bool margins = out_w < mode_screens[mode].width || out_h < mode_screens[mode].height;
-    int colours = write_picture_gif(rgba, out_w, out_h, asked.dither, margins, out);
+    int colours = steps->write_picture_gif(rgba, out_w, out_h, asked.dither, margins, out);
     free(rgba);
     if (fclose(out) != 0 || colours == 0) refuse(index, "the GIF could not be written");
     char report[REPORT_SIZE];
@@ -205,7 +215,7 @@ void convert_pictures() {
         info.whole = false;
         check_limits(i, &info, bytes);
         char cause[CAUSE_LENGTH];
-        if (!probe_picture(picture_files[i], &info, cause)) refuse(i, cause);
+        if (!steps_for(i)->probe_picture(picture_files[i], &info, cause)) refuse(i, cause);
         check_limits(i, &info, bytes);
         convert_picture(i, &info);
     }

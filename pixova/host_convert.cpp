@@ -3,7 +3,6 @@
 // 4:3 screen.
 #include "host_convert.h"
 
-#include <math.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -79,6 +78,14 @@ static void remove_temporary_files() {
     exit(EXIT_FAILURE_CODE);
 }
 
+// A side in pixels: the scaled length rounded, from 1 to the screen's side
+// (worked out here rather than by the maths library, which a produced
+// program, the same executable, would otherwise load).
+static int fitted_side(double length, int screen) {
+    long side = (long)(length + 0.5);
+    return side < 1 ? 1 : side > screen ? screen : (int)side;
+}
+
 // The size the picture takes in the mode: scaled to fit the screen as it
 // looks on the monitor (the height shrinks by the pixel aspect), never
 // enlarged unless autoscale asks; or its own size when kept.
@@ -89,10 +96,11 @@ static void fitted_size(int mode, int width, int height, bool autoscale, int *ou
     }
     double aspect = mode_screens[mode].pixel_aspect;
     int screen_w = mode_screens[mode].width, screen_h = mode_screens[mode].height;
-    double scale = fmin((double)screen_w / width, screen_h * aspect / height);
+    double across = (double)screen_w / width, down = screen_h * aspect / height;
+    double scale = across < down ? across : down;
     if (!autoscale && scale > 1) scale = 1;
-    *out_w = (int)fmin(screen_w, fmax(1, lround(width * scale)));
-    *out_h = (int)fmin(screen_h, fmax(1, lround(height * scale / aspect)));
+    *out_w = fitted_side(width * scale, screen_w);
+    *out_h = fitted_side(height * scale / aspect, screen_h);
 }
 
 // The limits every picture is held to before it is decoded.

@@ -36,8 +36,7 @@ const convert_steps *open_convert_steps(char *cause) {
     void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (library) steps = (const convert_steps *)dlsym(library, CONVERT_STEPS_SYMBOL);
     if (!steps)
-        snprintf(cause, CAUSE_LENGTH, "the picture conversion cannot be loaded: %.100s",
-                 dlerror());
+        snprintf(cause, CAUSE_LENGTH, "the picture conversion cannot be loaded: %.100s", dlerror());
     return steps;
 }
 #else

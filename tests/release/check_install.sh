@@ -61,7 +61,7 @@ pngcheck -q art.png shots/0001.png > /dev/null || fail "renderer or snapshot: no
 PCBOARD="display=none keys=esc snap=art_shots" ./ART.EXE > /dev/null || fail "converted program"
 [ -s art_shots/0001.png ] || fail "converted program: no picture shown"
 needed=$(readelf -d "$prefix/bin/pixova" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
-[ "$needed" = "libm.so.6 libc.so.6 " ] || fail "pixova loads more than the C library: $needed"
+[ "$needed" = "libc.so.6 " ] || fail "pixova loads more than the C library: $needed"
 # The text font is compiled in: with the system's console fonts hidden (where
 # a mount namespace can be had) the renderer draws the same picture.
 fonts=/usr/share/consolefonts

@@ -23,8 +23,8 @@ enum {
     WEBP_PROBE_SIZE = 4096,
     EXIF_MARKER = JPEG_APP0 + 1,
     EXIF_ORIENTATION_TAG = 0x0112,
-    JPEG_SMALLEST_SCALE = 8,  // the library decodes at 1/2, 1/4 and 1/8 as well
-    FIT_MARGIN = 1,           // a JPEG is decoded at the fitted size or more
+    JPEG_EIGHTHS = 8,   // the library decodes a JPEG at M/8 of its size, M from 1 to 8
+    DECODE_MARGIN = 2,  // JPEG and WebP are decoded at twice the fitted size or more
     BMP_HEADER_SIZE = 14,
     BMP_INFO_SIZE = 40,
     BMP_CORE_SIZE = 12,
@@ -95,8 +95,10 @@ static bool read_png(FILE *file, picture_info *info, bool decode, int out_w, int
 }
 
 // --- JPEG: RGB, grey or CMYK; its EXIF orientation; decoded at the smallest
-// of the library's scales that keeps at least the fitted size (the DCT
-// scaling is a fair filter of its own, and it saves most of the work).
+// of the library's scales (M/8) that keeps at least twice the fitted size:
+// the work then grows with what is shown, and the fit still has detail to
+// filter (at the fitted size itself the DCT keeps little more than each
+// block's average).
 
 struct jpeg_failure {
     jpeg_error_mgr manager;
@@ -163,12 +165,14 @@ static void cmyk_to_rgba(uint8_t *row, int width, bool inverted) {
     }
 }
 
-static int jpeg_scale(int w, int h, int out_w, int out_h) {
-    int scale = JPEG_SMALLEST_SCALE;
-    while (scale > 1 && ((w + scale - 1) / scale < FIT_MARGIN * out_w ||
-                         (h + scale - 1) / scale < FIT_MARGIN * out_h))
-        scale /= 2;
-    return scale;
+// The eighths of the size to decode at.
+static int jpeg_eighths(int w, int h, int out_w, int out_h) {
+    int eighths = 1;
+    while (eighths < JPEG_EIGHTHS &&
+           (((long)w * eighths + JPEG_EIGHTHS - 1) / JPEG_EIGHTHS < (long)DECODE_MARGIN * out_w ||
+            ((long)h * eighths + JPEG_EIGHTHS - 1) / JPEG_EIGHTHS < (long)DECODE_MARGIN * out_h))
+        eighths++;
+    return eighths;
 }
 
 static bool read_jpeg(FILE *file, picture_info *info, bool decode, int out_w, int out_h,
@@ -198,8 +202,8 @@ static bool read_jpeg(FILE *file, picture_info *info, bool decode, int out_w, in
         if (decode) {
             bool cmyk = jpeg.jpeg_color_space == JCS_CMYK || jpeg.jpeg_color_space == JCS_YCCK;
             jpeg.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-            jpeg.scale_num = 1;
-            jpeg.scale_denom = jpeg_scale(info->width, info->height, out_w, out_h);
+            jpeg.scale_num = (unsigned)jpeg_eighths(info->width, info->height, out_w, out_h);
+            jpeg.scale_denom = JPEG_EIGHTHS;
             jpeg_start_decompress(&jpeg);
             int w = (int)jpeg.output_width, h = (int)jpeg.output_height;
             row = row_buffer(w);
@@ -228,7 +232,7 @@ static bool read_jpeg(FILE *file, picture_info *info, bool decode, int out_w, in
 }
 
 // --- WebP: decoded by the library straight into the size the fit needs
-// (at least FIT_MARGIN times the fitted size, the library's own scaling
+// (at least DECODE_MARGIN times the fitted size, the library's own scaling
 // doing the rest), so a large picture needs no memory of its full size.
 
 static uint8_t *read_all(FILE *file, size_t *length) {
@@ -262,8 +266,8 @@ static bool read_webp(FILE *file, picture_info *info, bool decode, int out_w, in
     }
     if (!decode) return true;
     int w = info->width, h = info->height;
-    if (w > 2 * FIT_MARGIN * out_w && h > 2 * FIT_MARGIN * out_h) {
-        w = 2 * FIT_MARGIN * out_w, h = 2 * FIT_MARGIN * out_h;
+    if (w > DECODE_MARGIN * out_w && h > DECODE_MARGIN * out_h) {
+        w = DECODE_MARGIN * out_w, h = DECODE_MARGIN * out_h;
         config.options.use_scaling = 1;
         config.options.scaled_width = w;
         config.options.scaled_height = h;

@@ -213,8 +213,7 @@ void convert_pictures() {
             continue;
         if (format == FORMAT_COUNT) {
             char cause[CAUSE_LENGTH];
-            snprintf(cause, sizeof cause,
-                     "%s, not a picture the maker reads (GIF, PNG, JPEG, WebP, BMP)", found);
+            snprintf(cause, sizeof cause, "%s, " NOT_A_PICTURE_READ, found);
             refuse(i, cause);
         }
         picture_info info;

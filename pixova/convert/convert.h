@@ -9,6 +9,8 @@
 #include <stdio.h>
 
 enum picture_format { FORMAT_PNG, FORMAT_JPEG, FORMAT_WEBP, FORMAT_BMP, FORMAT_GIF, FORMAT_COUNT };
+// What a refusal says of a file of no format the maker reads.
+#define NOT_A_PICTURE_READ "not a picture the maker reads (GIF, PNG, JPEG, WebP, BMP)"
 
 enum {
     CAUSE_LENGTH = 160,

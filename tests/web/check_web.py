@@ -338,7 +338,7 @@ def make_on_page(checks, page, site, host, dos, run_dos, work):
                               capture_output=True, text=True)
     checks.check("make: a bad picture: refused on the page with the host maker's reason",
                  page.js('Board.state.exitCode') == 1 and host_run.returncode == 1 and
-                 shown.strip() == host_run.stderr.strip() == 'pixova: BAD.GIF: not a GIF picture'
+                 shown.strip() == host_run.stderr.strip() == 'pixova: BAD.GIF: not a picture the maker reads (GIF, PNG, JPEG, WebP, BMP)'
                  and page.js("document.getElementById('make-download').hidden"),
                  f'page {shown!r}, host {host_run.stderr!r}')
 

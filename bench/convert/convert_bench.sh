@@ -10,7 +10,7 @@
 # (/size=keep, no resize in the routes).
 # Quality: SSIM of each produced program's screen (the board's snapshot, in
 # the DAC's colours), cropped to the picture, against the same picture
-# fitted in linear light by ImageMagick. Speed: CPU seconds (user and
+# composed over black and fitted in linear light by ImageMagick. Speed: CPU seconds (user and
 # system) of each whole route, ROUNDS rounds taking the routes in turn; the
 # median per picture. One table, then the medians over the set.
 # Usage: convert_bench.sh PIXOVA BENCH_BUILD [FOLDER] [ROUNDS]
@@ -72,8 +72,8 @@ for picture in "$folder"/*; do
     width=${fitted%x*} height=${fitted#*x}
     resize="-auto-orient -background black -alpha remove -resize ${fitted}!"
     [ "$options" = /size=keep ] && resize="-auto-orient -background black -alpha remove"
-    convert "$picture" -auto-orient -colorspace RGB -resize "${fitted}!" -colorspace sRGB -background black \
-        -alpha remove -alpha off reference.png
+    convert "$picture" -auto-orient -background black -alpha remove -alpha off \
+        -colorspace RGB -resize "${fitted}!" -colorspace sRGB reference.png
     screen OURS.EXE "$width" "$height" ours.png
     bash imagemagick.sh "$picture" "$options" "$resize" > /dev/null
     screen IMPROG.EXE "$width" "$height" im.png

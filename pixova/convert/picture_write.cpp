@@ -3,7 +3,8 @@
 // bits a channel, where the program would cut the lowest two bits off),
 // Floyd-Steinberg dithering unless asked not to, and one plain (never
 // interlaced) image written by giflib. Choosing among the DAC's levels
-// only (posterizing) measured worse: its dithering grains smooth skies.
+// only (posterizing) measured worse: its dithering grains smooth skies. A
+// picture of 256 colours or fewer keeps its own.
 #include <gif_lib.h>
 #include <libimagequant.h>
 #include <stdlib.h>
@@ -16,7 +17,8 @@
 
 enum {
     MAX_COLOURS = 256,
-    DAC_LOST_BITS = 2,  // 8-bit components shown by a 6-bit DAC
+    COLOUR_SLOTS = 1024,  // the colour table's open addressing, 4 slots a colour
+    DAC_LOST_BITS = 2,    // 8-bit components shown by a 6-bit DAC
     DAC_MAX = 63,
     GIF_COLOUR_BITS = 8,
 };
@@ -86,6 +88,34 @@ static bool choose_palette(const uint8_t *rgba, int width, int height, bool dith
     return done;
 }
 
+// A picture of MAX_COLOURS colours or fewer (black first among them when
+// black_first) keeps them all, each pixel the entry of its own colour: no
+// quantizing, nothing dithered. False as soon as a colour more turns up.
+static bool own_colours(const uint8_t *rgba, size_t count, bool black_first, uint8_t *pixels,
+                        liq_palette *palette) {
+    uint32_t keys[COLOUR_SLOTS];
+    int16_t entries[COLOUR_SLOTS];
+    memset(entries, -1, sizeof entries);
+    palette->count = 0;
+    for (size_t i = black_first ? 0 : 1; i <= count; i++) {
+        // Entry 0 is black when asked for (i 0), then the pixels' colours.
+        const uint8_t *p = i ? rgba + (i - 1) * 4 : (const uint8_t *)"\0\0\0";
+        uint32_t key = (uint32_t)p[0] << 16 | p[1] << 8 | p[2];
+        unsigned slot = (key * 2654435761u) >> 22;  // the top 10 bits: COLOUR_SLOTS
+        while (entries[slot] >= 0 && keys[slot] != key)
+            slot = (slot + 1) % COLOUR_SLOTS;
+        if (entries[slot] < 0) {
+            if (palette->count == MAX_COLOURS) return false;
+            keys[slot] = key;
+            entries[slot] = (int16_t)palette->count;
+            palette->entries[palette->count++] = liq_color{p[0], p[1], p[2], 255};
+        }
+        if (i) pixels[i - 1] = (uint8_t)entries[slot];
+    }
+    round_to_dac(palette);
+    return true;
+}
+
 // The smallest power of two that holds count colours, at least 2 (GIF).
 static int table_size(int count) {
     int size = 2;
@@ -119,9 +149,11 @@ int write_picture_gif(const uint8_t *rgba, int width, int height, bool dither, b
     uint8_t *pixels = (uint8_t *)malloc((size_t)width * height);
     liq_palette palette;
     int colours = 0;
-    if (pixels && choose_palette(rgba, width, height, dither, black_first, pixels, &palette) &&
-        encode_gif(pixels, width, height, &palette, out))
-        colours = (int)palette.count;
+    size_t count = (size_t)width * height;
+    bool chosen =
+        pixels && (own_colours(rgba, count, black_first, pixels, &palette) ||
+                   choose_palette(rgba, width, height, dither, black_first, pixels, &palette));
+    if (chosen && encode_gif(pixels, width, height, &palette, out)) colours = (int)palette.count;
     free(pixels);
     return colours;
 }

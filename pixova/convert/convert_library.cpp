@@ -35,8 +35,15 @@ const convert_steps *open_convert_steps(char *cause) {
     }
     void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (library) steps = (const convert_steps *)dlsym(library, CONVERT_STEPS_SYMBOL);
-    if (!steps)
-        snprintf(cause, CAUSE_LENGTH, "the picture conversion cannot be loaded: %.100s", dlerror());
+    if (!steps) {
+        // The loader's message is "PATH: reason"; the path is said from the
+        // maker's folder.
+        const char *error = dlerror();
+        size_t length = strlen(path);
+        if (!error) error = "it holds no conversion";
+        if (strncmp(error, path, length) == 0 && error[length] == ':') error += length + 2;
+        snprintf(cause, CAUSE_LENGTH, "conversion library %s: %s", PIXOVA_CONVERT_LIBRARY, error);
+    }
     return steps;
 }
 #else

@@ -78,6 +78,18 @@ convert "$(screen_of ./LINES.EXE)" -crop 200x120+60+40 +repage shown.png
 peak=$(compare -metric PAE shown.png lines.png null: 2>&1 | sed 's/.*(\(.*\))/\1/')
 check "few colours: shown as they are (peak error $peak)" awk -v e="$peak" 'BEGIN { exit !(e < 4 / 255) }'
 
+# A maker copied away from its conversion library says so for a picture to
+# convert, writes nothing, and still makes programs of GIFs.
+mkdir lone
+cp "$maker" lone/pixova
+got=$(cd lone && ./pixova ../lines.png 2>&1 > /dev/null; echo "=$?")
+check "no conversion library: refused" same_text "$got" \
+    "pixova: ../lines.png: conversion library ../lib/pixova/convert/pixova-convert.so: cannot open shared object file: No such file or directory
+=1"
+check "no conversion library: no program written" [ ! -e lone/LINES.EXE ]
+lone/pixova animation.gif lonely > /dev/null 2>&1
+check "no conversion library: a GIF still made into a program" [ -x LONELY.EXE ]
+
 # A GIF given as it is: the file byte for byte, as before the conversion
 # existed, and the animation pointed at /convert.
 out=$("$maker" animation.gif 2>&1 > /dev/null)

@@ -73,6 +73,7 @@ static void reset(const char *settings, bool program_start) {
 
 void board_reset(const char *settings) { reset(settings, false); }
 
+#if defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
 // Whether the program was started only to print its help or version (its
 // first word --help, -h or --version): it then gets the default board
 // without a display, whatever PCBOARD holds, so that a stale setting never
@@ -86,7 +87,6 @@ static bool asks_only_for_text(int argc, char **argv) {
 // Runs before the programs' own constructors and main: the board exists
 // from the first instruction on, as a PC does. The C library hands the
 // command line to constructors on Linux; the page's board has none.
-#if defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
 __attribute__((constructor(101))) static void board_power_on(int argc, char **argv, char **) {
     reset(asks_only_for_text(argc, argv) ? "display=none" : getenv("PCBOARD"), true);
     console_start();

@@ -657,8 +657,8 @@ bool dos_remove_abandoned(const char *name) {
 // The Linux path of the unfinished file, and the actions the break signals
 // had before; the handler deletes the file and passes the signal on. A signal
 // the program was started to ignore stays ignored.
-enum { BREAK_SIGNAL_COUNT = 3 };
-static const int BREAK_SIGNALS[BREAK_SIGNAL_COUNT] = {SIGINT, SIGTERM, SIGHUP};
+enum { BREAK_SIGNAL_COUNT = 4 };
+static const int BREAK_SIGNALS[BREAK_SIGNAL_COUNT] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 static struct sigaction previous_actions[BREAK_SIGNAL_COUNT];
 static char unfinished_path[PATH_MAX];
 static volatile sig_atomic_t unfinished_armed;

@@ -15,6 +15,7 @@ enum picture_format { FORMAT_PNG, FORMAT_JPEG, FORMAT_WEBP, FORMAT_BMP, FORMAT_G
 enum {
     CAUSE_LENGTH = 160,
     MAX_PICTURE_BYTES = 256 << 20,        // files beyond are refused unread
+    MAX_PICTURE_SIDE = 65535,             // the widest or tallest, GIF's own limit
     MAX_PICTURE_PIXELS = 100000000,       // 100 million, 10000x10000
     MAX_WHOLE_PICTURE_PIXELS = 40000000,  // formats decoded whole at once
     MAX_KEPT_PIXELS = 4 << 20,            // /size=keep: 2048x2048
@@ -40,18 +41,21 @@ int picture_format_of(const uint8_t *head, size_t length, const char **found);
 const char *format_name(int format);
 
 // --- picture_read.cpp
-// Reads the picture's header; false with cause filled when it cannot.
-bool probe_picture(const char *path, picture_info *info, char *cause);
+// Reads the picture's header from the file's start; false with cause
+// filled when it cannot. The file is the one open the picture is read
+// through from its probe to its decode, so what was checked is what is
+// decoded.
+bool probe_picture(FILE *file, picture_info *info, char *cause);
 // Decodes the picture row by row into the fit (picture_fit.cpp), which it
 // begins for out_width x out_height in the file's orientation. A picture
 // read in part (damaged data) succeeds with a notice in cause.
-bool decode_picture(const char *path, const picture_info *info, int out_width, int out_height,
+bool decode_picture(FILE *file, const picture_info *info, int out_width, int out_height,
                     char *cause);
 
 // --- picture_fit.cpp
 // Lanczos resampling in linear light from in_width x in_height to out_width x
 // out_height; rows come in any order, 8-bit sRGB with alpha, composed over
-// black. False when memory runs short.
+// black in sRGB. False when memory runs short.
 bool fit_begin(int in_width, int in_height, int out_width, int out_height);
 void fit_row(int y, const uint8_t *rgba);
 // The fitted picture turned upright, as 8-bit sRGB with opaque alpha; the
@@ -71,9 +75,9 @@ int write_picture_gif(const uint8_t *rgba, int width, int height, bool dither, b
 // of their own (the picture libraries with them) that the maker opens only
 // when a picture needs converting, so a produced program loads none of them.
 struct convert_steps {
-    bool (*probe_picture)(const char *path, picture_info *info, char *cause);
-    bool (*decode_picture)(const char *path, const picture_info *info, int out_width,
-                           int out_height, char *cause);
+    bool (*probe_picture)(FILE *file, picture_info *info, char *cause);
+    bool (*decode_picture)(FILE *file, const picture_info *info, int out_width, int out_height,
+                           char *cause);
     uint8_t *(*fit_finish)(int orientation, int *width, int *height);
     int (*write_picture_gif)(const uint8_t *rgba, int width, int height, bool dither,
                              bool black_first, FILE *out);

@@ -4,7 +4,7 @@
 // Floyd-Steinberg dithering unless asked not to, and one plain (never
 // interlaced) image written by giflib. Choosing among the DAC's levels
 // only (posterizing) measured worse: its dithering grains smooth skies. A
-// picture of 256 colours or fewer keeps its own.
+// picture that shows as 256 DAC colours or fewer keeps its own.
 #include <gif_lib.h>
 #include <libimagequant.h>
 #include <stdlib.h>
@@ -17,9 +17,10 @@
 
 enum {
     MAX_COLOURS = 256,
-    COLOUR_SLOTS = 1024,  // the colour table's open addressing, 4 slots a colour
-    DAC_LOST_BITS = 2,    // 8-bit components shown by a 6-bit DAC
+    DAC_LOST_BITS = 2,  // 8-bit components shown by a 6-bit DAC
     DAC_MAX = 63,
+    DAC_BITS = 6,
+    DAC_COLOURS = 1 << (3 * DAC_BITS),  // 262,144
     GIF_COLOUR_BITS = 8,
 };
 
@@ -50,7 +51,7 @@ static void round_to_dac(liq_palette *palette) {
         uint8_t *c = &palette->entries[i].r;
         for (int k = 0; k < 3; k++) {
             int level = (c[k] * DAC_MAX + 127) / 255;
-            c[k] = (uint8_t)(level << DAC_LOST_BITS | level >> (6 - DAC_LOST_BITS));
+            c[k] = (uint8_t)(level << DAC_LOST_BITS | level >> (DAC_BITS - DAC_LOST_BITS));
         }
     }
 }
@@ -88,32 +89,38 @@ static bool choose_palette(const uint8_t *rgba, int width, int height, bool dith
     return done;
 }
 
-// A picture of MAX_COLOURS colours or fewer (black first among them when
-// black_first) keeps them all, each pixel the entry of its own colour: no
-// quantizing, nothing dithered. False as soon as a colour more turns up.
+// A picture that shows as MAX_COLOURS DAC colours or fewer (black first
+// among them when black_first) keeps them all, each pixel the entry of its
+// own: no quantizing, nothing dithered. The entries are found through a
+// table over the DAC's colours; false as soon as one more turns up.
 static bool own_colours(const uint8_t *rgba, size_t count, bool black_first, uint8_t *pixels,
                         liq_palette *palette) {
-    uint32_t keys[COLOUR_SLOTS];
-    int16_t entries[COLOUR_SLOTS];
-    memset(entries, -1, sizeof entries);
+    int16_t *entries = (int16_t *)malloc(DAC_COLOURS * sizeof *entries);
+    if (!entries) return false;
+    memset(entries, -1, DAC_COLOURS * sizeof *entries);
     palette->count = 0;
-    for (size_t i = black_first ? 0 : 1; i <= count; i++) {
+    bool kept = true;
+    for (size_t i = black_first ? 0 : 1; kept && i <= count; i++) {
         // Entry 0 is black when asked for (i 0), then the pixels' colours.
         const uint8_t *p = i ? rgba + (i - 1) * 4 : (const uint8_t *)"\0\0\0";
-        uint32_t key = (uint32_t)p[0] << 16 | p[1] << 8 | p[2];
-        unsigned slot = (key * 2654435761u) >> 22;  // the top 10 bits: COLOUR_SLOTS
-        while (entries[slot] >= 0 && keys[slot] != key)
-            slot = (slot + 1) % COLOUR_SLOTS;
-        if (entries[slot] < 0) {
-            if (palette->count == MAX_COLOURS) return false;
-            keys[slot] = key;
-            entries[slot] = (int16_t)palette->count;
-            palette->entries[palette->count++] = liq_color{p[0], p[1], p[2], 255};
+        int level[3], key = 0;
+        for (int k = 0; k < 3; k++) {
+            level[k] = (p[k] * DAC_MAX + 127) / 255;
+            key = key << DAC_BITS | level[k];
         }
-        if (i) pixels[i - 1] = (uint8_t)entries[slot];
+        if (entries[key] < 0 && palette->count < MAX_COLOURS) {
+            entries[key] = (int16_t)palette->count;
+            uint8_t *c = &palette->entries[palette->count++].r;
+            for (int k = 0; k < 3; k++)
+                c[k] =
+                    (uint8_t)(level[k] << DAC_LOST_BITS | level[k] >> (DAC_BITS - DAC_LOST_BITS));
+            c[3] = 255;
+        }
+        kept = entries[key] >= 0;
+        if (i && kept) pixels[i - 1] = (uint8_t)entries[key];
     }
-    round_to_dac(palette);
-    return true;
+    free(entries);
+    return kept;
 }
 
 // The smallest power of two that holds count colours, at least 2 (GIF).

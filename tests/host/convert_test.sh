@@ -204,7 +204,9 @@ check "cut JPEG: notice" same_text "$got" \
 check "no temporary GIF left" [ -z "$(ls "$TMPDIR")" ]
 
 # Whatever signal ends the maker, at whatever moment of a conversion and its
-# writing, nothing is left in TMPDIR (the converted GIF has no name there).
+# writing, nothing is left in TMPDIR (the converted GIF has no name there)
+# nor beside the output (its unfinished program is deleted from the moment
+# it exists).
 # Ten moments a signal, spread over a whole run; a script's background jobs
 # ignore INT and QUIT unless told otherwise.
 start=$(date +%s%N)
@@ -218,10 +220,11 @@ for signal in TERM INT HUP QUIT XFSZ; do
         sleep "$(awk -v t=$took -v r=$RANDOM 'BEGIN { printf "%.6f", t * r / 32768 / 1e6 }')"
         kill -$signal $pid 2> /dev/null
         wait $pid
-        [ -z "$(ls -A "$TMPDIR")" ] || { left=$((left + 1)); rm -rf "${TMPDIR:?}"/* "${TMPDIR:?}"/.[!.]*; }
+        [ -z "$(ls -A "$TMPDIR")" ] && [ -z "$(ls | grep '^PIXOVA[0-9][0-9]\.TMP$')" ] ||
+            { left=$((left + 1)); rm -rf "${TMPDIR:?}"/* "${TMPDIR:?}"/.[!.]* PIXOVA??.TMP; }
     done
 done
-check "signals at 50 moments: nothing left in TMPDIR ($left left something)" [ "$left" = 0 ]
+check "signals at 50 moments: nothing left ($left runs left something)" [ "$left" = 0 ]
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

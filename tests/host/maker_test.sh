@@ -218,8 +218,8 @@ paths_case() {
     local args=$1 wanted=$2 cause=$3
     rm -rf paths && mkdir -p paths/dot.dir paths/a.b paths/adir paths/x
     cp pic.gif paths/pic.gif
-    cp pic.gif paths/a.b/photo.gif
-    cp pic.gif paths/x/photo.gif
+    cp pic.gif paths/a.b/photo.jpg  # GIFs named as JPEGs: read by their bytes
+    cp pic.gif paths/x/photo.jpg
     gif_of 1600 paths/pic.png  # a GIF named .png: read by its bytes
     printf "a user's readme" > paths/dot.dir/README
     printf 'pic.gif\n' > paths/list.lst
@@ -246,9 +246,9 @@ while IFS='|' read -r args wanted cause; do
 done <<'CASES'
 pic.gif dot.dir/readme          | dot.dir/README.EXE |
 ./pic.gif                       | PIC.EXE            |
-a.b/photo.gif                   | a.b/PHOTO.EXE      |
-../paths/x/photo.gif            | x/PHOTO.EXE        |
-"$PWD/a.b/photo.gif" out        | OUT.EXE            |
+a.b/photo.jpg                   | a.b/PHOTO.EXE      |
+../paths/x/photo.jpg            | x/PHOTO.EXE        |
+"$PWD/a.b/photo.jpg" out        | OUT.EXE            |
 pic.gif ./show                  | SHOW.EXE           |
 pic.gif adir                    | adir/PIC.EXE       |
 pic.gif adir/                   | adir/PIC.EXE       |
@@ -257,7 +257,7 @@ pic.gif --delay=2               | -                  | pixova: --delay=2: unknow
 -x pic.gif                      | -                  | pixova: -x: unknown option (a file whose name begins with "-" is named ./NAME)
 pic.gif --show x                | -                  | pixova: --show: comes first: pixova --show PROGRAM [options]
 pic.gif pic.png                 | -                  | pixova: PIC.PNG: an output named as a picture; a slideshow of several pictures is made from a list (@LIST)
-pic.gif a.b/photo.gif           | -                  | pixova: a.b/PHOTO.GIF: an output named as a picture; a slideshow of several pictures is made from a list (@LIST)
+pic.gif a.b/photo.jpg           | -                  | pixova: a.b/PHOTO.JPG: an output named as a picture; a slideshow of several pictures is made from a list (@LIST)
 adir                            | -                  | pixova: adir: a folder, not a picture
 @adir                           | -                  | pixova: adir: a folder, not a list file
 --show adir                     | -                  | pixova: adir: a folder, not a program

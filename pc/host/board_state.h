@@ -115,6 +115,7 @@ struct video_unit {
     uint8_t memory[VIDEO_MEMORY_MAX];
     uint32_t memory_size;
     uint32_t written_end;  // memory from here on holds zeros: a clear goes no further
+    bool font_pending;     // the text font is due in plane 2 (see vga_load_text_font)
     uint32_t window_base;  // video memory offset seen at A000:0000
     uint8_t dac[256][3];   // 6-bit red, green, blue
     uint8_t dac_write_index, dac_read_index, dac_component;

@@ -52,6 +52,7 @@ void video_screen_view(screen_view *view) {
     memset(view, 0, sizeof *view);
     view->graphics = mode->graphics;
     if (mode->graphics) {
+        vga_settle_font();
         view->width = mode->width;
         view->height = mode->height;
         view->pixels = board.video.memory;

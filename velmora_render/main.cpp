@@ -85,15 +85,31 @@ static int load_failure(run *r, const art_piece *piece, load_result result) {
     }
 }
 
-static load_result load_piece(const run *r, const art_piece *piece, canvas *c, sauce_record *s) {
-    const render_options *o = r->options;
-    art_format format = o->has_format ? o->format : art_format_of_path(piece->name);
+static load_result load_piece(const run *r, const art_piece *piece, art_format format, canvas *c,
+                              sauce_record *s) {
     art_load_options options = default_load_options(format);
-    options.columns = o->columns;
-    options.format_given = o->has_format;
-    if (o->draw.mode == MODE_CED && options.columns == 0) options.columns = CED_COLUMNS;
+    options.columns = r->options->columns;
+    options.format_given = r->options->has_format;
     if (piece->path != nullptr) return load_art_path(piece->path, format, &options, c, s);
     return load_art_bytes(piece->bytes, piece->size, format, &options, c, s);
+}
+
+// The drawing options as they apply to a piece of the format: a font and a
+// cell width asked for only where the file's header does not fix them,
+// ced's and the desktop's colours only for ANSI and plain text.
+static draw_options piece_draw_options(const render_options *o, art_format format) {
+    draw_options draw = o->draw;
+    if (!art_format_takes_font(format)) draw.font = nullptr, draw.letter_width = 0;
+    if (draw.mode != MODE_TRANSPARENT && !art_format_takes_colour_modes(format))
+        draw.mode = MODE_NORMAL;
+    return draw;
+}
+
+// The canvas as it is drawn: at least one line, and ced's page of 78
+// columns, the piece read at its own width cut or filled out to it.
+static bool shape_canvas(canvas *c, const draw_options *draw) {
+    if (c->lines == 0 && !canvas_grow(c, 1)) return false;
+    return draw->mode != MODE_CED || canvas_set_columns(c, CED_COLUMNS);
 }
 
 // ---- Outputs ------------------------------------------------------------------------
@@ -144,10 +160,11 @@ static bool write_cells(FILE *out, const void *what) {
 
 // Draws the loaded canvas and writes the piece's outputs together; their
 // folders are made only now, so that a run whose pieces all fail makes none.
-static int draw_and_write(run *r, const art_piece *piece, const canvas *c, output_set *outputs) {
+static int draw_and_write(run *r, const art_piece *piece, const canvas *c, const draw_options *draw,
+                          output_set *outputs) {
     const render_options *o = r->options;
     picture p;
-    draw_result drawn = picture_draw(c, &o->draw, &p);
+    draw_result drawn = picture_draw(c, draw, &p);
     count_pack_pixels((uint64_t)p.width * (uint64_t)p.height);
     int status = EXIT_WRITTEN;
     if (drawn == DRAW_NO_MEMORY) status = fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
@@ -237,7 +254,9 @@ static void render_piece(const art_piece *piece, void *context) {
     canvas c = {};
     output_set outputs = {};
     if (o->print_sauce || name_outputs(r, piece, &outputs) == EXIT_WRITTEN) {
-        load_result loaded = load_piece(r, piece, &c, &sauce);
+        art_format format = o->has_format ? o->format : art_format_of_path(piece->name);
+        draw_options draw = piece_draw_options(o, format);
+        load_result loaded = load_piece(r, piece, format, &c, &sauce);
         if (loaded != LOAD_OK) {
             load_failure(r, piece, loaded);
         } else if (o->print_sauce) {
@@ -245,10 +264,10 @@ static void render_piece(const art_piece *piece, void *context) {
             print_sauce(stdout, &sauce);
         } else {
             if (o->print_lines) printf("lines %u\n", c.lines);
-            if (c.lines == 0 && !canvas_grow(&c, 1))
+            if (!shape_canvas(&c, &draw))
                 fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
             else
-                draw_and_write(r, piece, &c, &outputs);
+                draw_and_write(r, piece, &c, &draw, &outputs);
         }
     }
     canvas_free(&c);

@@ -129,7 +129,24 @@ static void attribute_palette(const canvas *c, draw_mode mode, picture *p) {
         memcpy(p->palette, CED_COLOURS, sizeof CED_COLOURS);
         p->colours = 2;
     }
-    p->first_colour_transparent = mode == MODE_TRANSPARENT;
+}
+
+// Per-cell colours drawn with black transparent: black, where the piece
+// has it, becomes palette entry 0 (the entry PNG's tRNS makes
+// transparent), the indices swapped to match; false when it has none.
+static bool black_first(picture *p, uint8_t *indices, size_t count) {
+    int k = 0;
+    while (k < p->colours && (p->palette[k][0] | p->palette[k][1] | p->palette[k][2]) != 0)
+        k++;
+    if (k == p->colours) return false;
+    if (k == 0) return true;
+    uint8_t first[RGB_BYTES];
+    memcpy(first, p->palette[0], RGB_BYTES);
+    memcpy(p->palette[0], p->palette[k], RGB_BYTES);
+    memcpy(p->palette[k], first, RGB_BYTES);
+    for (size_t i = 0; i < count; i++)
+        indices[i] = indices[i] == 0 ? (uint8_t)k : indices[i] == k ? 0 : indices[i];
+    return true;
 }
 
 // A true-colour cell's colour: its own, or its attribute's in the palette.
@@ -340,7 +357,7 @@ static void size_picture(const canvas *c, const draw_plan *d, const draw_options
     uint64_t fit = PICTURE_MAX_BYTES / line_bytes;
     p->lines_drawn = c->lines < fit ? c->lines : (uint32_t)fit;
     uint64_t rows = (uint64_t)p->lines_drawn * d->glyphs.height;
-    if (stretch) rows = (rows * STRETCH_PERCENT + 50) / 100;
+    if (stretch) rows = rows * STRETCH_PERCENT / 100;
     p->height = (int)(rows * scale);
     p->cell_bytes = (int)png_row_bytes(d->cell_width * scale, p->bits);
     p->cell_rows = d->glyphs.height * scale;
@@ -391,6 +408,7 @@ draw_result picture_draw(const canvas *c, const draw_options *o, picture *p) {
     size_t cells = (size_t)c->columns * c->lines;
     uint8_t *indices = nullptr;
     draw_result result = DRAW_OK;
+    bool transparent = o->mode == MODE_TRANSPARENT;
     if (c->true_colour) {
         attribute_palette(c, MODE_NORMAL, p);
         d.rgb = true;
@@ -399,10 +417,12 @@ draw_result picture_draw(const canvas *c, const draw_options *o, picture *p) {
         if (indices == nullptr) return DRAW_NO_MEMORY;
         result = index_cell_colours(c, p, indices, indices + cells);
         d.fg = indices, d.bg = indices + cells;
+        transparent = transparent && result == DRAW_OK && black_first(p, indices, 2 * cells);
     } else {
         attribute_palette(c, o->mode, p);
         d.ced = o->mode == MODE_CED;
     }
+    p->first_colour_transparent = transparent;
     p->bits = d.rgb ? RGB_BITS : p->colours <= TEXT_COLOUR_COUNT ? 4 : 8;
     d.packed = p->bits == 4 && o->scale == 1 && d.cell_width == VGA_CELL_WIDTH;
     if (d.packed) find_solid_glyphs(&d);

@@ -93,18 +93,36 @@ static int colour_index(colour_table *t, picture *p, uint32_t rgb) {
     return p->colours++;
 }
 
-// Per-cell colours become indices in place of the attributes: a copy of
-// the cells whose attribute byte is the foreground index and a second
-// array of background indices.
-static draw_result index_cell_colours(const canvas *c, picture *p, uint8_t *fg, uint8_t *bg) {
+// A true-colour cell's colour: its own, or its attribute's in the palette.
+static uint32_t cell_rgb(const uint8_t palette[][3], uint32_t own, uint8_t index) {
+    if (own & CELL_OWN_COLOUR) return own & 0xFFFFFF;
+    const uint8_t *rgb = palette[index];
+    return (uint32_t)(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+}
+
+// Per-cell colours become palette indices: an array of foreground indices
+// and one of background indices, the palette in the order the cells meet
+// the colours. A canvas of true colours gives its cells without colours of
+// their own their attribute's (from the 16 in p->palette, which the
+// colours met then replace). DRAW_TOO_MANY_COLOURS past 256.
+static draw_result index_cell_colours(const canvas *c, bool ice, picture *p, uint8_t *fg,
+                                      uint8_t *bg) {
     colour_table *t = (colour_table *)malloc(sizeof(colour_table));
     if (t == nullptr) return DRAW_NO_MEMORY;
     memset(t->index, 0xFF, sizeof t->index);
+    uint8_t attribute_colours[TEXT_COLOUR_COUNT][RGB_BYTES];
+    memcpy(attribute_colours, p->palette, sizeof attribute_colours);
+    p->colours = 0;
     size_t cells = (size_t)c->columns * c->lines;
     draw_result result = DRAW_OK;
     for (size_t i = 0; i < cells && result == DRAW_OK; i++) {
-        int f = colour_index(t, p, c->cell_colours[2 * i]);
-        int b = colour_index(t, p, c->cell_colours[2 * i + 1]);
+        uint32_t f_rgb = c->cell_colours[2 * i], b_rgb = c->cell_colours[2 * i + 1];
+        if (c->true_colour) {
+            uint8_t attribute = c->cells[2 * i + 1];
+            f_rgb = cell_rgb(attribute_colours, f_rgb, attribute & 0x0F);
+            b_rgb = cell_rgb(attribute_colours, b_rgb, (attribute >> 4) & (ice ? 0x0F : 0x07));
+        }
+        int f = colour_index(t, p, f_rgb), b = colour_index(t, p, b_rgb);
         if (f < 0 || b < 0) result = DRAW_TOO_MANY_COLOURS;
         fg[i] = (uint8_t)f;
         bg[i] = (uint8_t)b;
@@ -147,13 +165,6 @@ static bool black_first(picture *p, uint8_t *indices, size_t count) {
     for (size_t i = 0; i < count; i++)
         indices[i] = indices[i] == 0 ? (uint8_t)k : indices[i] == k ? 0 : indices[i];
     return true;
-}
-
-// A true-colour cell's colour: its own, or its attribute's in the palette.
-static uint32_t cell_rgb(const picture *p, uint32_t own, uint8_t index) {
-    if (own & CELL_OWN_COLOUR) return own & 0xFFFFFF;
-    const uint8_t *rgb = p->palette[index];
-    return (uint32_t)(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
 }
 
 // ---- Drawing ------------------------------------------------------------------------
@@ -277,7 +288,8 @@ static void draw_line_rgb(const draw_plan *d, uint32_t line) {
         uint8_t character = cells[2 * x];
         cell_look look = look_of_cell(d, cells, first, x);
         const uint32_t *own = d->c->cell_colours + 2 * (first + x);
-        uint32_t fg = cell_rgb(d->p, own[0], look.fg), bg = cell_rgb(d->p, own[1], look.bg);
+        uint32_t fg = cell_rgb(d->p->palette, own[0], look.fg);
+        uint32_t bg = cell_rgb(d->p->palette, own[1], look.bg);
         bool extend = d->cell_width == VGA_WIDE_CELL && character >= LINE_GRAPHICS_FIRST &&
                       character <= LINE_GRAPHICS_LAST;
         for (int r = 0; r < d->glyphs.height; r++) {
@@ -409,15 +421,23 @@ draw_result picture_draw(const canvas *c, const draw_options *o, picture *p) {
     uint8_t *indices = nullptr;
     draw_result result = DRAW_OK;
     bool transparent = o->mode == MODE_TRANSPARENT;
-    if (c->true_colour) {
+    if (c->cell_colours != nullptr) {
+        // Per-cell colours as palette indices; true colours of more than
+        // 256 in all are drawn as RGB instead.
         attribute_palette(c, MODE_NORMAL, p);
-        d.rgb = true;
-    } else if (c->cell_colours != nullptr) {
         indices = (uint8_t *)malloc(2 * cells + 1);
         if (indices == nullptr) return DRAW_NO_MEMORY;
-        result = index_cell_colours(c, p, indices, indices + cells);
+        result = index_cell_colours(c, d.ice, p, indices, indices + cells);
         d.fg = indices, d.bg = indices + cells;
-        transparent = transparent && result == DRAW_OK && black_first(p, indices, 2 * cells);
+        if (result == DRAW_TOO_MANY_COLOURS && c->true_colour) {
+            free(indices);
+            indices = nullptr, d.fg = d.bg = nullptr;
+            attribute_palette(c, MODE_NORMAL, p);
+            d.rgb = true;
+            result = DRAW_OK;
+        }
+        transparent =
+            transparent && result == DRAW_OK && (d.rgb || black_first(p, indices, 2 * cells));
     } else {
         attribute_palette(c, o->mode, p);
         d.ced = o->mode == MODE_CED;

@@ -247,11 +247,13 @@ def check_notes(work):
         if status != 0 or b"tRNS" not in f.read():
             failures.append(f"-m transparent: status {status}, no tRNS chunk {err!r}")
     # Colours of a piece's own: black is the transparent one (palette entry
-    # 0, or black's samples in an RGB picture). -o names one file's picture
-    # when it ends in .png.
+    # 0, or black's samples in the RGB picture of more than 256 colours).
+    # -o names one file's picture when it ends in .png.
+    many = b"".join(b"\033[1;%d;%d;0tA" % (i % 256, i // 256) for i in range(300))
     for name, data, transparency in (
             ("tundra.tnd", None, b"tRNS\x00"),
-            ("true.ans", b"\033[1;255;128;0tA", b"tRNS" + bytes(6))):
+            ("true.ans", b"\033[1;255;128;0tA", b"tRNS\x00"),
+            ("many.ans", many, b"tRNS" + bytes(6))):
         if data is not None:
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)

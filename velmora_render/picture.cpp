@@ -330,8 +330,22 @@ static void draw_line(const draw_plan *d, uint32_t line) {
     }
 }
 
+// Eight 4-bit indices, a byte each, as the four bytes PNG packs them into
+// (the first in the high nibble): each pair joined in its 16-bit lane, the
+// lanes' low bytes then gathered.
+static inline uint32_t pack_eight(uint64_t v) {
+    const uint64_t low_nibbles = 0x000F000F000F000Full;
+    uint64_t t = (v & low_nibbles) << 4 | ((v >> 8) & low_nibbles);
+    t = (t | t >> 8) & 0x0000FFFF0000FFFFull;
+    return (uint32_t)(t | t >> 16);
+}
+
 // One strip row widened scale times, packed bits to a pixel (4, 8 or 24).
 static void pack_row(const uint8_t *source, int width, int scale, int bits, uint8_t *out) {
+    if (bits == RGB_BITS && scale == 1) {
+        memcpy(out, source, (size_t)width * RGB_BYTES);
+        return;
+    }
     if (bits == RGB_BITS) {
         for (int x = 0; x < width; x++)
             for (int k = 0; k < scale; k++)
@@ -345,7 +359,14 @@ static void pack_row(const uint8_t *source, int width, int scale, int bits, uint
         return;
     }
     if (scale == 1) {
-        for (int x = 0; x + 1 < width; x += 2)
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            uint64_t eight;
+            memcpy(&eight, source + x, sizeof eight);
+            uint32_t packed = pack_eight(eight);
+            memcpy(out + x / 2, &packed, sizeof packed);
+        }
+        for (; x + 1 < width; x += 2)
             out[x / 2] = (uint8_t)(source[x] << 4 | source[x + 1]);
         if (width % 2) out[width / 2] = (uint8_t)(source[width - 1] << 4);
         return;

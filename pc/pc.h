@@ -163,8 +163,11 @@ int dos_replace_file(const char *from, const char *to, bool program);
 bool dos_remove_abandoned(const char *name);
 
 // Names a file the program is still writing (0 forgets it): when the user
-// breaks the program off (Ctrl-C; on the host also SIGINT, SIGTERM and
-// SIGHUP), the file is closed and deleted before the program ends. On the
+// breaks the program off (Ctrl-C; on the host also SIGINT, SIGTERM, SIGHUP
+// and SIGQUIT), the file is closed and deleted before the program ends. On
+// the host a file created new (fopen mode "wbx") is so named from the
+// moment it exists, so that no break between its creation and this call
+// leaves it behind. On the
 // host a write beyond the file size limit fails from then on rather than
 // ending the program (SIGXFSZ is ignored), for the writer to clean up.
 void delete_on_break(const char *name);

@@ -3,6 +3,7 @@
 // 4:3 screen.
 #include "host_convert.h"
 
+#include <fcntl.h>
 #include <math.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -40,7 +41,10 @@ static struct {
     bool keep_size;
 } asked = {false, true, false};
 
+// The GIF of each converted picture: where the writer opens it, and whether
+// that is a named file in TMPDIR that the maker removes at its end.
 static char temporary_files[MAX_PICTURES][TEMPORARY_PATH_SIZE];
+static bool temporary_named[MAX_PICTURES];
 
 #define DITHER_OPTION "/dither="
 
@@ -71,7 +75,7 @@ void take_convert_options(int *argc, char **argv) {
 
 static void remove_temporary_files() {
     for (int i = 0; i < MAX_PICTURES; i++)
-        if (temporary_files[i][0]) remove(temporary_files[i]);
+        if (temporary_named[i]) remove(temporary_files[i]);
 }
 
 [[noreturn]] static void refuse(int index, const char *cause) {
@@ -104,6 +108,9 @@ static void check_limits(int index, const picture_info *info, long bytes) {
                  MAX_PICTURE_BYTES >> 20);
     else if (info->width <= 0 || info->height <= 0)
         snprintf(cause, sizeof cause, "a %s of no pixels", format_name(info->format));
+    else if (info->width > MAX_PICTURE_SIDE || info->height > MAX_PICTURE_SIDE)
+        snprintf(cause, sizeof cause, "%dx%d pixels; the maker takes sides up to %d pixels",
+                 info->width, info->height, MAX_PICTURE_SIDE);
     else if (pixels > MAX_PICTURE_PIXELS)
         snprintf(cause, sizeof cause, "%dx%d pixels; the maker takes up to %d million", info->width,
                  info->height, MAX_PICTURE_PIXELS / 1000000);
@@ -121,21 +128,37 @@ static void check_limits(int index, const picture_info *info, long bytes) {
     refuse(index, cause);
 }
 
-// A new temporary file for picture index's GIF, removed when the maker ends.
+// A new file in TMPDIR for picture index's GIF. On Linux it has no name in
+// the folder (O_TMPFILE): nothing is left there whatever ends the maker and
+// at whatever moment, a signal or a kill; the file stays open, and the
+// writer opens it again through /proc/self/fd. Where the folder's file
+// system makes no such file (and on the page), a named one, removed when
+// the maker ends. A folder that takes neither ends the maker, naming it.
 static FILE *create_temporary_gif(int index) {
     const char *folder = getenv("TMPDIR");
-    snprintf(temporary_files[index], TEMPORARY_PATH_SIZE, "%s/pixova-XXXXXX.gif",
-             folder && *folder ? folder : "/tmp");
+    folder = folder && *folder ? folder : "/tmp";
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
+    int kept = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (kept >= 0) {
+        snprintf(temporary_files[index], TEMPORARY_PATH_SIZE, "/proc/self/fd/%d", kept);
+        int fd = fcntl(kept, F_DUPFD_CLOEXEC, 0);
+        return fd >= 0 ? fdopen(fd, "wb") : 0;
+    }
+#endif
+    snprintf(temporary_files[index], TEMPORARY_PATH_SIZE, "%s/pixova-XXXXXX.gif", folder);
     int fd = mkstemps(temporary_files[index], 4);
     if (fd < 0) {
-        temporary_files[index][0] = 0;
-        return 0;
+        char subject[TEMPORARY_PATH_SIZE];
+        snprintf(subject, sizeof subject, "%.400s (TMPDIR, the folder for converted pictures)",
+                 folder);
+        tell_file_error(subject);
+        exit(EXIT_FAILURE_CODE);
     }
+    temporary_named[index] = true;
     return fdopen(fd, "wb");
 }
 
-static void convert_picture(int index, const picture_info *info) {
-    const char *path = picture_files[index];
+static void convert_picture(int index, FILE *file, const picture_info *info) {
     picture_record *record = &picture_table[index];
     char cause[CAUSE_LENGTH];
     bool swaps = orientation_swaps(info->orientation);
@@ -145,16 +168,13 @@ static void convert_picture(int index, const picture_info *info) {
     int out_w, out_h;
     fitted_size(mode, width, height, record->autoscale, &out_w, &out_h);
     cause[0] = 0;
-    if (!decode_picture(path, info, swaps ? out_h : out_w, swaps ? out_w : out_h, cause))
+    if (!decode_picture(file, info, swaps ? out_h : out_w, swaps ? out_w : out_h, cause))
         refuse(index, cause);
     if (cause[0]) tell_cause(shown_picture_name(index), cause);
     uint8_t *rgba = fit_finish(info->orientation, &out_w, &out_h);
     if (!rgba) refuse(index, "out of memory");
     FILE *out = create_temporary_gif(index);
-    if (!out) {
-        tell_file_error(temporary_files[index]);
-        exit(EXIT_FAILURE_CODE);
-    }
+    if (!out) refuse(index, "out of memory");
     bool margins = out_w < mode_screens[mode].width || out_h < mode_screens[mode].height;
     int colours = write_picture_gif(rgba, out_w, out_h, asked.dither, margins, out);
     free(rgba);
@@ -166,47 +186,52 @@ static void convert_picture(int index, const picture_info *info) {
     record->mode = (int16_t)mode;
 }
 
-// What the file holds, from its first bytes; -1 when it is left to the
-// writer (it cannot be opened or is too short to be a picture).
-static int look_at(int index, long *bytes, const char **found) {
+// What the open file holds, from its first bytes; -1 when it is left to
+// the writer (too short to be a picture).
+static int look_at(FILE *file, long *bytes, const char **found) {
     uint8_t head[HEAD_SIZE];
-    FILE *file = fopen(picture_files[index], "rb");
-    if (!file) return -1;
     size_t got = fread(head, 1, sizeof head, file);
     bool measured = fseek(file, 0, SEEK_END) == 0;
     *bytes = measured ? ftell(file) : -1;
-    fclose(file);
     if (*bytes < MIN_PICTURE_LENGTH) return -1;
     return picture_format_of(head, got, found);
+}
+
+// Looks at, checks and converts picture index through one open of its file,
+// so that a file swapped meanwhile is never decoded unchecked. A file that
+// does not open is left to the writer, which reports it as the DOS maker does.
+static void convert_file(int index) {
+    FILE *file = fopen(picture_files[index], "rb");
+    if (!file) return;
+    long bytes = 0;
+    const char *found = 0;
+    int format = look_at(file, &bytes, &found);
+    // Data of no known kind is left to the GIF check, which refuses it as
+    // the page does.
+    if (format < 0 || (format == FORMAT_GIF && !asked.all) || (format == FORMAT_COUNT && !found)) {
+        fclose(file);
+        return;
+    }
+    char cause[CAUSE_LENGTH];
+    if (format == FORMAT_COUNT) {
+        snprintf(cause, sizeof cause, "%s, " NOT_A_PICTURE_READ, found);
+        refuse(index, cause);
+    }
+    picture_info info;
+    info.format = format;
+    info.width = info.height = 1;
+    info.whole = false;
+    check_limits(index, &info, bytes);
+    if (!probe_picture(file, &info, cause)) refuse(index, cause);
+    check_limits(index, &info, bytes);
+    convert_picture(index, file, &info);
+    fclose(file);
 }
 
 void convert_pictures() {
     static bool registered = false;
     if (!registered) atexit(remove_temporary_files);
     registered = true;
-    for (int i = 0; i < tail.count && i < MAX_PICTURES; i++) {
-        long bytes = 0;
-        const char *found = 0;
-        int format = look_at(i, &bytes, &found);
-        // Data of no known kind is left to the GIF check, which refuses it
-        // as the page does.
-        if (format < 0 || (format == FORMAT_GIF && !asked.all) ||
-            (format == FORMAT_COUNT && !found))
-            continue;
-        if (format == FORMAT_COUNT) {
-            char cause[CAUSE_LENGTH];
-            snprintf(cause, sizeof cause,
-                     "%s, not a picture the maker reads (GIF, PNG, JPEG, WebP, BMP)", found);
-            refuse(i, cause);
-        }
-        picture_info info;
-        info.format = format;
-        info.width = info.height = 1;
-        info.whole = false;
-        check_limits(i, &info, bytes);
-        char cause[CAUSE_LENGTH];
-        if (!probe_picture(picture_files[i], &info, cause)) refuse(i, cause);
-        check_limits(i, &info, bytes);
-        convert_picture(i, &info);
-    }
+    for (int i = 0; i < tail.count && i < MAX_PICTURES; i++)
+        convert_file(i);
 }

@@ -3,6 +3,7 @@
 
 #include "causes.h"
 #include "container.h"
+#include "convert/convert.h"
 #include "converted.h"
 #include "pc/libc.h"
 #include "pixova.h"
@@ -99,7 +100,7 @@ static void check_picture(int index) {
     fclose(file);
     const char *name = shown_picture_name(index);
     if (images <= 0) {
-        tell_cause(name, images < 0 ? "not a GIF picture" : "a GIF without an image");
+        tell_cause(name, images < 0 ? NOT_A_PICTURE_READ : "a GIF without an image");
         exit(EXIT_FAILURE_CODE);
     }
     if (images > 1) {

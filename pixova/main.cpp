@@ -58,6 +58,9 @@ static int run_maker(int argc, char **argv) {
     take_convert_options(&argc, argv);
 #endif
     parse_command_line(argc, argv);
+#ifndef PC_DOS
+    refuse_picture_output();
+#endif
 #ifdef PIXOVA_CONVERTS
     convert_pictures();
 #endif

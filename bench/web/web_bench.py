@@ -114,17 +114,22 @@ def decode_times(page, folders, rounds):
         keep_program(page, open(os.path.join(folder, 'BIG.EXE'), 'rb').read(), names[-1])
     on_page = [[] for _ in folders]
     on_host = [[] for _ in folders]
+    loads = [os.getloadavg()[0]]
     for _ in range(rounds):
         for index, folder in enumerate(folders):
             on_page[index].append(page_decode(page, names[index]))
             on_host[index].append(host_decode(os.path.join(folder, 'BIG.EXE'), folder))
-    return on_page, on_host
+        loads.append(os.getloadavg()[0])
+    return on_page, on_host, loads
 
 
-def print_decodes(on_page, on_host, rounds):
+def print_decodes(on_page, on_host, rounds, loads):
     """Whole runs, and the picture-dependent part of each bigger picture:
-    its minimum less the smallest picture's, its median less that one's."""
+    its minimum less the smallest picture's, its median less that one's;
+    with the machine's load (its one-minute average) while they ran."""
     median = statistics.median
+    print(f'load average while decoding: {min(loads):.1f} to {max(loads):.1f} '
+          f'on {os.cpu_count()} cores')
     print(f'headless runs, page and host process (min / median of {rounds}, ms):')
     for (width, height), page_runs, host_runs in zip(PICTURES, on_page, on_host):
         print(f'  {width}x{height}: page {min(page_runs):.1f} / {median(page_runs):.1f}, '
@@ -199,7 +204,7 @@ def main():
     driver = check_web.start_browser(os.path.join(work, 'profile'))
     try:
         page = check_web.Page(driver, origin)
-        on_page, on_host = decode_times(page, folders, rounds)
+        on_page, on_host, decode_loads = decode_times(page, folders, rounds)
         if not decode_only:
             loads = [load_time(page) for _ in range(rounds)]
             fetched, examples, start_files = start_weight(page, site)
@@ -208,7 +213,7 @@ def main():
     finally:
         driver.quit()
         shutil.rmtree(work, ignore_errors=True)
-    print_decodes(on_page, on_host, rounds)
+    print_decodes(on_page, on_host, rounds, decode_loads)
     if decode_only:
         return
     programs, page_files = weight(site)

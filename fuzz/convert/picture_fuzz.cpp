@@ -40,19 +40,19 @@ static bool written_too(const uint8_t *data, size_t size) {
     return hash % WRITE_SHARE == 0;
 }
 
-static void convert_file(const char *path, const uint8_t *data, size_t size) {
+static void convert_file(FILE *file, const uint8_t *data, size_t size) {
     char cause[CAUSE_LENGTH] = "";
     const char *found = nullptr;
     picture_info info;
     info.format = picture_format_of(data, size, &found);
     if (info.format != FUZZ_FORMAT) return;
     info.width = info.height = 1;
-    if (!probe_picture(path, &info, cause)) return;
+    if (!probe_picture(file, &info, cause)) return;
     // The maker refuses pictures of no pixels before decoding them.
     int64_t most = info.format == FORMAT_JPEG ? FUZZ_JPEG_PIXELS_MAX : FUZZ_PIXELS_MAX;
     if (info.width <= 0 || info.height <= 0 || (int64_t)info.width * info.height > most) return;
     int width = fitted(info.width), height = fitted(info.height);
-    if (!decode_picture(path, &info, width, height, cause)) return;
+    if (!decode_picture(file, &info, width, height, cause)) return;
     uint8_t *rgba = fit_finish(info.orientation, &width, &height);
     if (rgba == nullptr) return;
     FILE *out = written_too(data, size) ? tmpfile() : nullptr;
@@ -63,13 +63,12 @@ static void convert_file(const char *path, const uint8_t *data, size_t size) {
     free(rgba);
 }
 
+// The input is read as the maker reads a file: through one open stream.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    char path[] = "/dev/shm/picture_fuzz.XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0) return 0;
-    bool written = write(fd, data, size) == (ssize_t)size;
-    close(fd);
-    if (written) convert_file(path, data, size);
-    unlink(path);
+    if (size == 0) return 0;
+    FILE *file = fmemopen((void *)data, size, "rb");
+    if (file == nullptr) return 0;
+    convert_file(file, data, size);
+    fclose(file);
     return 0;
 }

@@ -73,12 +73,30 @@ static void reset(const char *settings, bool program_start) {
 
 void board_reset(const char *settings) { reset(settings, false); }
 
+#if defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
+// Whether the program was started only to print its help or version (its
+// first word --help, -h or --version): it then gets the default board
+// without a display, whatever PCBOARD holds, so that a stale setting never
+// keeps these answers from the user.
+static bool asks_only_for_text(int argc, char **argv) {
+    if (argc < 2 || argv == nullptr) return false;
+    return strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 ||
+           strcmp(argv[1], "--version") == 0;
+}
+
 // Runs before the programs' own constructors and main: the board exists
-// from the first instruction on, as a PC does.
+// from the first instruction on, as a PC does. The C library hands the
+// command line to constructors on Linux; the page's board has none.
+__attribute__((constructor(101))) static void board_power_on(int argc, char **argv, char **) {
+    reset(asks_only_for_text(argc, argv) ? "display=none" : getenv("PCBOARD"), true);
+    console_start();
+}
+#else
 __attribute__((constructor(101))) static void board_power_on() {
     reset(getenv("PCBOARD"), true);
     console_start();
 }
+#endif
 
 // ---- The program's polls: where the outside and board time reach it -------------
 //

@@ -188,18 +188,27 @@ static FILE *open_for_reading(const char *name, const char *mode) {
 // The identity of the file the program created new last.
 static struct stat last_created;
 
+static void hold_break_signals(sigset_t *before);
+static void arm_deletion(const char *path);
+
 // A new file for writing ("wbx"): O_EXCL never opens a name that is taken,
 // not even a symbolic link to nothing. The lock marks the file as being
 // written until it is closed, so that dos_remove_abandoned leaves it alone;
 // should someone else hold a lock already, the file is written unmarked
-// rather than waited for.
+// rather than waited for. The break signals wait while it is created, so
+// that it is deleted on a break from the moment it exists.
 static FILE *create_new(const char *path) {
+    sigset_t before;
+    hold_break_signals(&before);
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) arm_deletion(path);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0) return nullptr;
     flock(fd, LOCK_EX | LOCK_NB);
     FILE *file = fstat(fd, &last_created) == 0 ? fdopen(fd, "wb") : nullptr;
     if (file == nullptr) {
         int error = errno;
+        delete_on_break(nullptr);
         unlink(path);
         close(fd);
         errno = error;
@@ -657,8 +666,8 @@ bool dos_remove_abandoned(const char *name) {
 // The Linux path of the unfinished file, and the actions the break signals
 // had before; the handler deletes the file and passes the signal on. A signal
 // the program was started to ignore stays ignored.
-enum { BREAK_SIGNAL_COUNT = 3 };
-static const int BREAK_SIGNALS[BREAK_SIGNAL_COUNT] = {SIGINT, SIGTERM, SIGHUP};
+enum { BREAK_SIGNAL_COUNT = 4 };
+static const int BREAK_SIGNALS[BREAK_SIGNAL_COUNT] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 static struct sigaction previous_actions[BREAK_SIGNAL_COUNT];
 static char unfinished_path[PATH_MAX];
 static volatile sig_atomic_t unfinished_armed;
@@ -685,11 +694,29 @@ static void hook_break_signals() {
     }
 }
 
-void delete_on_break(const char *name) {
+// Blocks the break signals, keeping the mask they had in *before.
+static void hold_break_signals(sigset_t *before) {
+    sigset_t breaks;
+    sigemptyset(&breaks);
+    for (int signal_number : BREAK_SIGNALS)
+        sigaddset(&breaks, signal_number);
+    sigprocmask(SIG_BLOCK, &breaks, before);
+}
+
+// Deletes the file at this Linux path on a break, from now on.
+static void arm_deletion(const char *path) {
     static bool hooked = false;
     unfinished_armed = 0;
-    if (name == nullptr || resolve(name, unfinished_path, sizeof unfinished_path) != DOS_OK) return;
+    if (snprintf(unfinished_path, sizeof unfinished_path, "%s", path) >=
+        (int)sizeof unfinished_path)
+        return;
     if (!hooked) hook_break_signals();
     hooked = true;
     unfinished_armed = 1;
+}
+
+void delete_on_break(const char *name) {
+    char path[PATH_MAX];
+    unfinished_armed = 0;
+    if (name != nullptr && resolve(name, path, sizeof path) == DOS_OK) arm_deletion(path);
 }

@@ -15,7 +15,6 @@
 #include "pc/host/folder_listings.h"
 
 #include <dirent.h>
-#include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -153,10 +152,12 @@ const folder_listing *folder_read_at(int folder) {
     return &kept->listing;
 }
 
-// A path that is no Linux folder may be an archive or a folder in one.
+// A path that is no Linux folder may be an archive or a folder in one. That
+// is asked of the path itself, not told from the error: a path through a
+// file fails with ENOTDIR on Linux but EACCES in the page's file system.
 const folder_listing *folder_read(const char *path) {
     int folder = long_open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return errno == ENOTDIR ? archive_folder_read(path, nullptr) : nullptr;
+    if (folder < 0) return archive_holds(path) ? archive_folder_read(path, nullptr) : nullptr;
     const folder_listing *listing = folder_read_at(folder);
     close(folder);
     return listing;

@@ -9,10 +9,13 @@
 #include <stdio.h>
 
 enum picture_format { FORMAT_PNG, FORMAT_JPEG, FORMAT_WEBP, FORMAT_BMP, FORMAT_GIF, FORMAT_COUNT };
+// What a refusal says of a file of no format the maker reads.
+#define NOT_A_PICTURE_READ "not a picture the maker reads (GIF, PNG, JPEG, WebP, BMP)"
 
 enum {
     CAUSE_LENGTH = 160,
     MAX_PICTURE_BYTES = 256 << 20,        // files beyond are refused unread
+    MAX_PICTURE_SIDE = 65535,             // the widest or tallest, GIF's own limit
     MAX_PICTURE_PIXELS = 100000000,       // 100 million, 10000x10000
     MAX_WHOLE_PICTURE_PIXELS = 40000000,  // formats decoded whole at once
     MAX_KEPT_PIXELS = 4 << 20,            // /size=keep: 2048x2048
@@ -36,12 +39,15 @@ inline bool orientation_swaps(int orientation) { return orientation >= 5 && orie
 // found then names what they are ("a TIFF picture", ...) where known, or 0.
 int picture_format_of(const uint8_t *head, size_t length, const char **found);
 const char *format_name(int format);
-// Reads the picture's header; false with cause filled when it cannot.
-bool probe_picture(const char *path, picture_info *info, char *cause);
+// Reads the picture's header from the file's start; false with cause
+// filled when it cannot. The file is the one open the picture is read
+// through from its probe to its decode, so what was checked is what is
+// decoded.
+bool probe_picture(FILE *file, picture_info *info, char *cause);
 // Decodes the picture row by row into the fit (picture_fit.cpp), which it
 // begins for out_width x out_height in the file's orientation. A picture
 // read in part (damaged data) succeeds with a notice in cause.
-bool decode_picture(const char *path, const picture_info *info, int out_width, int out_height,
+bool decode_picture(FILE *file, const picture_info *info, int out_width, int out_height,
                     char *cause);
 
 // --- picture_fit.cpp

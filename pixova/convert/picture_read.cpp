@@ -156,7 +156,11 @@ static void jpeg_failed(j_common_ptr jpeg) {
     jpeg->err->format_message(jpeg, text);
     bool memory =
         jpeg->err->msg_code == JERR_OUT_OF_MEMORY || jpeg->err->msg_code == JERR_NO_BACKING_STORE;
-    if (memory)
+    if (jpeg->err->msg_code == JERR_BAD_PRECISION)
+        snprintf(failure->cause, CAUSE_LENGTH,
+                 "a JPEG of %d bits a sample, which the maker does not read (it reads 8)",
+                 ((j_decompress_ptr)jpeg)->data_precision);
+    else if (memory)
         snprintf(failure->cause, CAUSE_LENGTH,
                  "the JPEG needs more than the %d MiB the maker allows its decoder",
                  MAX_DECODER_MEMORY >> 20);
@@ -473,16 +477,31 @@ static void visible_part(const GifFileType *gif, int *columns, int *rows) {
     if (*rows < 0) *rows = 0;
 }
 
-// Reads the image's rows in their order (the four passes of an interlaced
-// one) through one line of the image's width, keeping the visible part's
+// How many image rows, in the order the data holds them (the four passes
+// of an interlaced image), are decoded to reach the last of the first rows
+// that lie on the screen; the rest is never decoded.
+static long rows_to_decode(const GifImageDesc *d, int rows) {
+    if (!d->Interlace) return rows;
+    long order = 0, last = 0;
+    for (int pass = 0; pass < 4; pass++)
+        for (int y = interlace_start[pass]; y < d->Height; y += interlace_step[pass]) {
+            order++;
+            if (y < rows) last = order;
+        }
+    return last;
+}
+
+// Reads the image's rows in their order through one line of the image's
+// width, up to the last that lies on the screen, keeping the visible part's
 // columns of its visible rows in *indices (columns x rows).
 static bool read_image_rows(GifFileType *gif, uint8_t *indices, int columns, int rows) {
     const GifImageDesc *d = &gif->Image;
+    long left = rows_to_decode(d, rows);
     uint8_t *line = (uint8_t *)malloc((size_t)d->Width);
     if (!line) return false;
     for (int pass = 0; pass < (d->Interlace ? 4 : 1); pass++)
-        for (int y = d->Interlace ? interlace_start[pass] : 0; y < d->Height;
-             y += d->Interlace ? interlace_step[pass] : 1) {
+        for (int y = d->Interlace ? interlace_start[pass] : 0; y < d->Height && left > 0;
+             y += d->Interlace ? interlace_step[pass] : 1, left--) {
             if (DGifGetLine(gif, line, d->Width) != GIF_OK) {
                 free(line);
                 return true;  // a picture cut short shows what it has
@@ -493,7 +512,10 @@ static bool read_image_rows(GifFileType *gif, uint8_t *indices, int columns, int
     return true;
 }
 
-static bool read_first_image(GifFileType *gif, uint8_t **indices, int *transparent) {
+// The first image's visible part; false with cause filled, or left empty
+// for a GIF broken before it, when there is none. An image whose visible
+// rows lie behind more pixels than the maker decodes is refused.
+static bool read_first_image(GifFileType *gif, uint8_t **indices, int *transparent, char *cause) {
     GifRecordType type;
     *transparent = NO_TRANSPARENT_COLOR;
     while (DGifGetRecordType(gif, &type) == GIF_OK && type != TERMINATE_RECORD_TYPE) {
@@ -514,6 +536,14 @@ static bool read_first_image(GifFileType *gif, uint8_t **indices, int *transpare
             if (d->Width <= 0 || d->Height <= 0) return false;
             int columns, rows;
             visible_part(gif, &columns, &rows);
+            double decoded = (double)rows_to_decode(d, rows) * d->Width;
+            if (decoded > MAX_PICTURE_PIXELS) {
+                snprintf(cause, CAUSE_LENGTH,
+                         "its image of %dx%d pixels needs %.0f million decoded to show the "
+                         "screen; the maker decodes up to %d million",
+                         d->Width, d->Height, decoded / 1e6, MAX_PICTURE_PIXELS / 1000000);
+                return false;
+            }
             *indices = (uint8_t *)calloc((size_t)columns * rows + 1, 1);
             if (!*indices) return false;
             return read_image_rows(gif, *indices, columns, rows);
@@ -542,10 +572,15 @@ static void compose_gif_row(GifFileType *gif, const uint8_t *indices, int transp
     }
 }
 
-static bool read_gif(const char *path, picture_info *info, bool decode, int out_w, int out_h,
+// The library reads the GIF through the file the maker opened.
+static int read_gif_bytes(GifFileType *gif, GifByteType *bytes, int count) {
+    return (int)fread(bytes, 1, (size_t)count, (FILE *)gif->UserData);
+}
+
+static bool read_gif(FILE *file, picture_info *info, bool decode, int out_w, int out_h,
                      char *cause) {
     int error = 0;
-    GifFileType *gif = DGifOpenFileName(path, &error);
+    GifFileType *gif = DGifOpen(file, read_gif_bytes, &error);
     if (!gif) {
         snprintf(cause, CAUSE_LENGTH, "broken GIF: %s", GifErrorString(error));
         return false;
@@ -557,9 +592,10 @@ static bool read_gif(const char *path, picture_info *info, bool decode, int out_
     bool done = !decode;
     if (decode) {
         row = row_buffer(gif->SWidth);
-        if (!read_first_image(gif, &indices, &transparent))
-            snprintf(cause, CAUSE_LENGTH, "broken GIF: no image to read");
-        else if (!row || !fit_begin(gif->SWidth, gif->SHeight, out_w, out_h))
+        cause[0] = 0;
+        if (!read_first_image(gif, &indices, &transparent, cause)) {
+            if (!cause[0]) snprintf(cause, CAUSE_LENGTH, "broken GIF: no image to read");
+        } else if (!row || !fit_begin(gif->SWidth, gif->SHeight, out_w, out_h))
             snprintf(cause, CAUSE_LENGTH, "out of memory");
         else {
             for (int y = 0; y < gif->SHeight; y++) {
@@ -575,13 +611,12 @@ static bool read_gif(const char *path, picture_info *info, bool decode, int out_
     return done;
 }
 
-// --- The format's reader, for a probe (decode false) or a decode.
+// --- The format's reader, for a probe (decode false) or a decode, from the
+// file's start.
 
-static bool read_picture(const char *path, picture_info *info, bool decode, int out_w, int out_h,
+static bool read_picture(FILE *file, picture_info *info, bool decode, int out_w, int out_h,
                          char *cause) {
-    if (info->format == FORMAT_GIF) return read_gif(path, info, decode, out_w, out_h, cause);
-    FILE *file = fopen(path, "rb");
-    if (!file) {
+    if (fseek(file, 0, SEEK_SET) != 0) {
         snprintf(cause, CAUSE_LENGTH, "%s", strerror(errno));
         return false;
     }
@@ -591,20 +626,20 @@ static bool read_picture(const char *path, picture_info *info, bool decode, int 
     case FORMAT_JPEG: done = read_jpeg(file, info, decode, out_w, out_h, cause); break;
     case FORMAT_WEBP: done = read_webp(file, info, decode, out_w, out_h, cause); break;
     case FORMAT_BMP: done = read_bmp(file, info, decode, out_w, out_h, cause); break;
+    case FORMAT_GIF: done = read_gif(file, info, decode, out_w, out_h, cause); break;
     }
-    fclose(file);
     if (!done) fit_abandon();
     return done;
 }
 
-bool probe_picture(const char *path, picture_info *info, char *cause) {
+bool probe_picture(FILE *file, picture_info *info, char *cause) {
     info->orientation = 1;
     info->whole = false;
-    return read_picture(path, info, false, 0, 0, cause);
+    return read_picture(file, info, false, 0, 0, cause);
 }
 
-bool decode_picture(const char *path, const picture_info *info, int out_width, int out_height,
+bool decode_picture(FILE *file, const picture_info *info, int out_width, int out_height,
                     char *cause) {
     picture_info copy = *info;
-    return read_picture(path, &copy, true, out_width, out_height, cause);
+    return read_picture(file, &copy, true, out_width, out_height, cause);
 }

@@ -8,7 +8,12 @@ FILE *self_file;
 int16_t role;
 int16_t graphics_active;
 
+// The DOS maker takes GIF pictures; Linux's and the page's take today's too.
+#ifdef PC_DOS
 const char banner[] = "\nPIXOVA 4.4  GIF pictures that show themselves on VGA and Super VGA\n\n";
+#else
+const char banner[] = "\nPIXOVA 4.4  Pictures that show themselves on VGA and Super VGA\n\n";
+#endif
 
 // Leaving through exit() flushes and closes every open stream.
 [[noreturn]] static void stop_with(const char *message, bool with_banner) {

@@ -93,10 +93,10 @@ static const char *replaced_file(const char **what, same_test same) {
 static void make_final_names(const char *input) {
     if (input) set_picture_name(0, input);
     char name[TEXT_SIZE];
-    set_output_name(apply_default_extension(upper_file_name(name, output_name), ".EXE", NO_FORCE));
+    set_output_name(apply_file_extension(upper_file_name(name, output_name), ".EXE", NO_FORCE));
     const char *what;
     if (replaced_file(&what, dos_same_name))
-        set_output_name(apply_default_extension(upper_file_name(name, output_name), ".EXE", FORCE));
+        set_output_name(apply_file_extension(upper_file_name(name, output_name), ".EXE", FORCE));
     if (replaced_file(&what, dos_same_name)) set_output_name(DEFAULT_OUTPUT);
     const char *replaced = replaced_file(&what, dos_same_file);
     if (!replaced) return;

@@ -10,9 +10,15 @@ enum {
     PLAIN_ATTRIBUTE = 0x07,
 };
 
+// The DOS maker takes GIF pictures; Linux's and the page's take today's too.
 static const char *const notice_lines[] = {
+#ifdef PC_DOS
     "Turns a GIF picture, or a list of up to five, into a program that",
     "shows them on VGA and Super VGA screens in up to 1280x1024.",
+#else
+    "Turns a picture (GIF, PNG, JPEG, WebP, BMP), or a list of up to five,",
+    "into a program that shows them on VGA and Super VGA in up to 1280x1024.",
+#endif
 };
 static const char rule_line[] =
     "=======================================================================";

@@ -7,16 +7,17 @@
 #include "pc/pc.h"
 #include "pixova.h"
 
-// The last part begins after the last "\" or "/", or after a drive colon.
+const char *last_part(const char *name) {
+    const char *last = name;
+    for (const char *p = name; *p; p++)
+        if (*p == '\\' || *p == '/' || (p == name + 1 && *p == ':')) last = p + 1;
+    return last;
+}
+
 char *upper_file_name(char *out, const char *name) {
     char upper[TEXT_SIZE];
     upper_copy(upper, name);
-    if (file_names_keep_case()) {
-        size_t last = 0;
-        for (size_t i = 0; upper[i]; i++)
-            if (upper[i] == '\\' || upper[i] == '/' || (i == 1 && upper[i] == ':')) last = i + 1;
-        memcpy(upper, name, last);
-    }
+    if (file_names_keep_case()) memcpy(upper, name, (size_t)(last_part(name) - name));
     return strcpy(out, upper);
 }
 
@@ -52,6 +53,12 @@ char *apply_default_extension(char *name, const char *extension, int force) {
     return name;
 }
 
+char *apply_file_extension(char *name, const char *extension, int force) {
+    char *file = file_names_keep_case() ? name + (last_part(name) - name) : name;
+    apply_default_extension(file, extension, force);
+    return name;
+}
+
 void refuse_long_name(const char *what, int limit, const char *name) {
     static char message[TEXT_SIZE];
     snprintf(message, sizeof message, "%s longer than %d characters: %s", what, limit, name);
@@ -62,7 +69,7 @@ void set_picture_name(int index, const char *typed) {
     char file[TEXT_SIZE];
     if (strlen(typed) >= NAME_SIZE) refuse_long_name("Picture name", NAME_SIZE - 1, typed);
     strcpy(file, typed);
-    apply_default_extension(file, ".GIF", NO_FORCE);
+    apply_file_extension(file, ".GIF", NO_FORCE);
     if (strlen(file) >= NAME_SIZE) refuse_long_name("Picture name", NAME_SIZE - 1, file);
     // Where names keep their case, a name that the rule changed in case only
     // is read and shown as typed (a.b.gif, not a.b.GIF): one DOS name.

@@ -24,6 +24,16 @@ char *substring(char *out, const char *text, int start, int length);
 // name must have room for the extension.
 char *apply_default_extension(char *name, const char *extension, int force);
 
+// The default-extension rule on a file name as the system reads it: under
+// DOS the whole name, as the rule says, so that its examples hold
+// (..\A.B\PIC gives ..\A.GIF); where names keep their case only the last
+// part, the file's own name, since a folder's dot (mktemp's folders,
+// project.v2/) is no extension.
+char *apply_file_extension(char *name, const char *extension, int force);
+// Where the last part of a path begins: after its last "\" or "/", or after
+// a drive colon.
+const char *last_part(const char *name);
+
 // Stops the maker with one line that names the name too long and its limit.
 [[noreturn]] void refuse_long_name(const char *what, int limit, const char *name);
 // Picture index's names from the name the user typed: ".GIF" added by the

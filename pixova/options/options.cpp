@@ -7,24 +7,31 @@
 #include "pc/pc.h"
 #include "pixova.h"
 
-enum { MAX_MODE_NUMBER = 5 };
+enum { MAX_MODE_NUMBER = 5, MAX_DELAY = 32767 };
 
 #define MSG_OPTIONS_SHOW "Options:  /cycle=n /stopkey=k"
 #define MSG_OPTIONS_ONE "Options:  [?] /mode=m /autoscale"
 #define MSG_PRODUCED_BY "\nProduced by:\n"
+#define MSG_ALSO_ONE "          /delay=seconds /fadein /fadeout /dissolve"
+#define MSG_ALSO_SHOW                                                                              \
+    "          /mode=m /autoscale /delay=seconds /fadein /fadeout /dissolve (first picture)"
 
 static const char *const option_keywords[] = {"/MODE=",  "/STOPKEY=", "/CYCLE=",  "/AUTOSCALE",
                                               "/DELAY=", "/FADEIN",   "/FADEOUT", "/DISSOLVE"};
 
-// The flag options of a picture: the keyword and the record field it sets.
+// The flag options of a picture: the keyword, the record field it sets, and
+// whether the word must be the keyword alone. "/AUTOSCALE" keeps its prefix
+// rule; the flags this program added are whole words, so that a word like
+// "/dissolve/fadein" is refused rather than half read.
 static const struct {
     const char *keyword;
     uint16_t picture_record::*field;
+    bool whole_word;
 } picture_flags[] = {
-    {"/AUTOSCALE", &picture_record::autoscale},
-    {"/FADEIN", &picture_record::fadein},
-    {"/FADEOUT", &picture_record::fadeout},
-    {"/DISSOLVE", &picture_record::dissolve},
+    {"/AUTOSCALE", &picture_record::autoscale, false},
+    {"/FADEIN", &picture_record::fadein, true},
+    {"/FADEOUT", &picture_record::fadeout, true},
+    {"/DISSOLVE", &picture_record::dissolve, true},
 };
 
 // ---- Option words -------------------------------------------------------------
@@ -57,6 +64,19 @@ int16_t option_value(const char *word, const char *keyword) {
     return (int16_t)(negative ? (uint16_t)(0u - value) : value);
 }
 
+// A value of the options this program added: only digits, the whole rest
+// of the word, from 0 to limit; -1 for anything else.
+static int32_t whole_number(const char *text, int32_t limit) {
+    int32_t value = 0;
+    if (*text == 0) return -1;
+    for (; *text; text++) {
+        if (*text < '0' || *text > '9') return -1;
+        value = value * 10 + (*text - '0');
+        if (value > limit) return -1;
+    }
+    return value;
+}
+
 int16_t mode_option_value(const char *word) {
     int16_t mode = option_value(word, "/MODE=");
     return mode <= 0 ? (int16_t)0 : mode > MAX_MODE_NUMBER ? (int16_t)MAX_MODE_NUMBER : mode;
@@ -69,13 +89,14 @@ int apply_picture_option(picture_record *record, const char *word) {
         return OPTION_APPLIED;
     }
     if (option_is(word, "/DELAY=")) {
-        int16_t seconds = option_value(word, "/DELAY=");
+        int32_t seconds = whole_number(word + strlen("/DELAY="), MAX_DELAY);
         if (seconds < 0) return OPTION_BAD_VALUE;
-        record->delay = seconds;
+        record->delay = (int16_t)seconds;
         return OPTION_APPLIED;
     }
     for (const auto &flag : picture_flags) {
         if (!option_is(word, flag.keyword)) continue;
+        if (flag.whole_word && word[strlen(flag.keyword)] != 0) return OPTION_UNKNOWN;
         record->*flag.field = 1;
         return OPTION_APPLIED;
     }
@@ -98,9 +119,12 @@ static const char *role_message() {
     return tail.count > 1 ? MSG_OPTIONS_SHOW : MSG_OPTIONS_ONE;
 }
 
+// The options line, and a second line with the options this program added,
+// which a produced program takes as well.
 void show_producer() {
     printf(MSG_PRODUCED_BY);
-    fatal_error(role_message());
+    fatal_error(tail.count > 1 ? MSG_OPTIONS_SHOW "\n" MSG_ALSO_SHOW
+                               : MSG_OPTIONS_ONE "\n" MSG_ALSO_ONE);
 }
 
 // The maker refuses a cycle that the programs it writes would refuse.

@@ -23,8 +23,9 @@ int16_t mode_option_value(const char *word);
 struct picture_record;
 enum { OPTION_APPLIED, OPTION_UNKNOWN, OPTION_BAD_VALUE };
 // Applies an upper-case picture option word to the record: "/MODE=",
-// "/AUTOSCALE", "/DELAY=" (whole seconds, 0 to 32767; a negative value is
-// OPTION_BAD_VALUE), "/FADEIN", "/FADEOUT", "/DISSOLVE".
+// "/AUTOSCALE" (prefixes, their values read up to the first other
+// character), "/DELAY=" (whole seconds, only digits, 0 to 32767; anything
+// else is OPTION_BAD_VALUE), "/FADEIN", "/FADEOUT", "/DISSOLVE" (whole words).
 int apply_picture_option(picture_record *record, const char *word);
 #define MSG_BAD_DELAY "a delay is 0 to 32767 seconds"
 // A word that begins with "/" is an option, unless it is no option keyword

@@ -40,7 +40,8 @@ compare() {
     mkdir -p "host_$name" && cp pic.gif a.gif b.gif c.gif show.lst "host_$name/"
     (cd "host_$name" && "$host" "$@" > stdout.txt)
     [ "$(cat "dos_$name/exitcode")" = 0 ] || fail "$name: DOS exit code $(cat "dos_$name/exitcode")"
-    diff <(sed '$d' "dos_$name/stdout.txt") <(sed '$d' "host_$name/stdout.txt") > /dev/null ||
+    # Reports alike but for the banner's notice (line 2) and the length.
+    diff <(sed '2d;$d' "dos_$name/stdout.txt") <(sed '2d;$d' "host_$name/stdout.txt") > /dev/null ||
         fail "$name: reports differ"
     container "dos_$name/drive/$output" "$dos_stub" > dos.bin
     container "host_$name/$output" "$host_stub" > host.bin

@@ -2,7 +2,7 @@
 # PIXOVA under DOSBox against the host pixova: the bare program (no
 # container) and with a container whose count is 0 must print the banner and
 # the expected message, end with exit code 1, and print the same bytes as the
-# host program given the same container.
+# host program given the same container (but the banner's notice).
 # Usage: check_pixova.sh DOS_OUTPUT_DIR HOST_PIXOVA APPEND_CONTAINER
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,9 +36,11 @@ check() {
         echo "FAIL $name: no banner or not \"$message\""
         status=1
     fi
-    if ! cmp -s "dos_$name/stdout.txt" "host_$name.txt"; then
+    # The banner's notice is the machine's own (the host's maker reads more
+    # than GIFs); every other byte is the same.
+    if ! cmp -s <(sed 2d "dos_$name/stdout.txt") <(sed 2d "host_$name.txt"); then
         echo "FAIL $name: DOS and host output differ"
-        diff -u "host_$name.txt" "dos_$name/stdout.txt" | sed 's/^/  /'
+        diff -u <(sed 2d "host_$name.txt") <(sed 2d "dos_$name/stdout.txt") | sed 's/^/  /'
         status=1
     fi
 }

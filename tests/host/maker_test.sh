@@ -141,13 +141,12 @@ untouched "missing picture, earlier output" "Can't open input file nope.gif" nop
 untouched "damaged picture, earlier output" "Damaged input file small.gif?" small.gif old.exe
 untouched "missing list picture, earlier output" "Can't open input file missing.GIF" @broken.lst old.exe
 mkfifo pipe.exe
-mkdir folder.exe
 ln -s /dev/null device.exe
-for output in pipe folder device; do
+for output in pipe device; do
     untouched "output is a $output" "Unable to open output file ${output^^}.EXE: it is not a file" \
         pic.gif $output.exe
 done
-rm -rf pipe.exe folder.exe device.exe
+rm -rf pipe.exe device.exe
 
 # Interrupted while writing: the earlier program stays, the unfinished one
 # goes (caught with the temporary file begun, then signalled).
@@ -207,6 +206,73 @@ check "typed path: written as shown" [ -f Art/Out/PIC.EXE ]
 got=$("$maker" Art/gone; true)
 check "typed path: missing picture" grep -qx "Can't open input file Art/gone.GIF" <<<"$got"
 rm -rf Art
+
+# Linux paths are read as a Linux user means them: the extension rule looks
+# at the file's own name only (a folder's dot is no extension), an output
+# that names a folder is written inside it, and words that begin with "-"
+# are options. Each case runs in a folder of its own, with a dotted folder,
+# a folder, a picture of each kind and a user's README; only the output
+# named may appear, and no file of the user's changes.
+# Case: ARGS | OUTPUT WRITTEN (or "-" when refused) | LAST LINE OF STDERR (or "")
+paths_case() {
+    local args=$1 wanted=$2 cause=$3
+    rm -rf paths && mkdir -p paths/dot.dir paths/a.b paths/adir paths/x
+    cp pic.gif paths/pic.gif
+    cp pic.gif paths/a.b/photo.jpg  # GIFs named as JPEGs: read by their bytes
+    cp pic.gif paths/x/photo.jpg
+    gif_of 1600 paths/pic.png  # a GIF named .png: read by its bytes
+    printf "a user's readme" > paths/dot.dir/README
+    printf 'pic.gif\n' > paths/list.lst
+    local before err status
+    before=$(cd paths && state)
+    err=$(cd paths && eval "\"\$maker\" $args" 2>&1 > /dev/null)
+    status=$?
+    local after
+    after=$(cd paths && state)
+    if [ "$wanted" = - ]; then
+        check "paths $args: refused" [ "$status" = 1 ]
+        check "paths $args: nothing written" same_text "$after" "$before"
+    else
+        check "paths $args: exit 0" [ "$status" = 0 ]
+        check "paths $args: writes $wanted" [ -f "paths/$wanted" ]
+        check "paths $args: nothing else changed" same_text \
+            "$(grep -v -F -e " ./$wanted" -e "./${wanted%/*} " <<<"$after")" \
+            "$(grep -v -F -e "./${wanted%/*} " <<<"$before")"
+    fi
+    check "paths $args: says" same_text "$(tail -n 1 <<<"$err")" "$cause"
+}
+while IFS='|' read -r args wanted cause; do
+    paths_case "$(echo $args)" "$(echo $wanted)" "$(echo $cause)"
+done <<'CASES'
+pic.gif dot.dir/readme          | dot.dir/README.EXE |
+./pic.gif                       | PIC.EXE            |
+a.b/photo.jpg                   | a.b/PHOTO.EXE      |
+../paths/x/photo.jpg            | x/PHOTO.EXE        |
+"$PWD/a.b/photo.jpg" out        | OUT.EXE            |
+pic.gif ./show                  | SHOW.EXE           |
+pic.gif adir                    | adir/PIC.EXE       |
+pic.gif adir/                   | adir/PIC.EXE       |
+@list.lst adir                  | adir/LIST.EXE      |
+pic.gif --delay=2               | -                  | pixova: --delay=2: unknown option (a file whose name begins with "-" is named ./NAME)
+-x pic.gif                      | -                  | pixova: -x: unknown option (a file whose name begins with "-" is named ./NAME)
+pic.gif --show x                | -                  | pixova: --show: comes first: pixova --show PROGRAM [options]
+pic.gif pic.png                 | -                  | pixova: PIC.PNG: an output named as a picture; a slideshow of several pictures is made from a list (@LIST)
+pic.gif a.b/photo.jpg           | -                  | pixova: a.b/PHOTO.JPG: an output named as a picture; a slideshow of several pictures is made from a list (@LIST)
+adir                            | -                  | pixova: adir: a folder, not a picture
+@adir                           | -                  | pixova: adir: a folder, not a list file
+--show adir                     | -                  | pixova: adir: a folder, not a program
+CASES
+# A GIF named .png beside a picture of the name the old rule made: the
+# picture named is the one read.
+rm -rf paths && mkdir paths && gif_of 1600 paths/pic.png && gif_of 1700 paths/pic.gif
+got=$(cd paths && "$maker" ./pic.png out)
+check "paths: ./pic.png read as named" grep -qx " Input: ./pic.png, length 1600" <<<"$got"
+# An existing file that holds a picture is never the output.
+cp pic.gif paths/SHOT.DAT
+got=$(cd paths && "$maker" pic.gif shot.dat 2>&1; echo "=$?")
+check "paths: a picture as output refused" grep -qx "pixova: SHOT.DAT: a picture, which the output would replace; a slideshow of several pictures is made from a list (@LIST)" <<<"$got"
+check "paths: the picture stays" cmp -s paths/SHOT.DAT pic.gif
+rm -rf paths
 
 # The program a single picture makes, to compare the runs below with.
 "$maker" pic.gif ref.exe > /dev/null
@@ -311,6 +377,31 @@ check "long absolute own path" [ "${got##*=}" = 0 ]
 check "long own path: written" [ "$(stat -c %s DEEP2.EXE)" = $((stub_size + 1500 + 266)) ]
 rm -rf folder001 DEEP1.EXE DEEP2.EXE
 
+# --help, -h and --version answer whatever PCBOARD holds (a stale setting
+# stops the board with exit 2): they never need the board's settings.
+for program in "$maker" "$(dirname "$maker")/velmora"; do
+    [ -x "$program" ] || continue
+    for word in --help -h --version; do
+        got=$(PCBOARD="display=none bogus=1" "$program" $word 2>&1; echo "=$?")
+        check "$(basename "$program") $word with a stale PCBOARD" [ "${got##*=}" = 0 ]
+    done
+    got=$(PCBOARD="bogus=1" "$program" --version)
+    check "$(basename "$program") --version" [ "$got" = "$(basename "$program") 4.4" ]
+done
+
+# A list of more pictures than a program holds names the lines left out; a
+# line that names no picture is named before the writer refuses it.
+printf 'a\nb\nc\na\nb\nc\n\na\n' > long.lst
+got=$("$maker" @long.lst 2>&1 > /dev/null; echo "=$?")
+check "list of eight: written" [ "${got##*=}" = 0 ]
+check "list of eight: lines left out" same_text "${got%$'\n'=*}" \
+    "pixova: long.lst: lines 6 to 8 left out: a program holds at most five pictures"
+printf 'a\n\n' > blank.lst
+got=$("$maker" @blank.lst 2>&1; echo "=$?")
+check "blank list line: refused" [ "${got##*=}" = 1 ]
+check "blank list line: named" grep -qx "pixova: blank.lst: line 2 names no picture" <<<"$got"
+rm -f long.lst blank.lst LONG.EXE
+
 # The information screen.
 got=$("$maker" '?' /whatever; echo "=$?")
 check "information: exit 0" [ "${got##*=}" = 0 ]
@@ -336,12 +427,12 @@ caused() {  # caused NAME EXPECTED-STANDARD-ERROR ARGS...
     check "$name: cause" same_text "${err%$'\n'=*}" "$wanted"
     check "$name: files untouched" same_text "$(state)" "$before"
 }
-caused "text named .gif" "pixova: note.gif: not a GIF picture" note.gif
+caused "text named .gif" "pixova: note.gif: not a picture the maker reads (GIF, PNG, JPEG, WebP, BMP)" note.gif
 caused "empty list" "pixova: empty.lst: no pictures listed" @empty.lst
 caused "missing list" "pixova: nope.lst: No such file or directory" @nope.lst
 caused "unknown option" "pixova: /x: unknown option" pic /x
 printf 'a\nnote\n' > note.lst
-caused "listed text file" "pixova: note.GIF: not a GIF picture" @note.lst
+caused "listed text file" "pixova: note.GIF: not a picture the maker reads (GIF, PNG, JPEG, WebP, BMP)" @note.lst
 mkdir full && cp pic.gif full/
 for n in $(seq -w 0 99); do printf "someone's file" > full/PIXOVA$n.TMP; done
 (cd full && caused "temporary names taken" \

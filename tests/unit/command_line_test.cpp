@@ -107,22 +107,23 @@ TEST_F(CommandLineTest, SinglePictureNamesAndOptions) {
 }
 
 // The slideshow options of a picture, on the command line and on a list
-// line alike: the record fields they set, and the values refused.
+// line alike: the record fields they set, and the words refused. They are
+// whole words with whole numbers, unlike the prefixes of /MODE= and
+// /AUTOSCALE.
 TEST_F(CommandLineTest, SlideshowOptionsSetTheRecord) {
     struct {
         std::string words;
         int fadein, fadeout, dissolve;
         long delay;  // -1: refused with the usage text
     } cases[] = {
-        {"/delay=5", 0, 0, 0, 5},
-        {"/Delay=+7s /fadein", 1, 0, 0, 7},
-        {"/FADEOUT /dissolve /delay=x", 0, 1, 1, 0},
-        {"/fadeinout /fadeoutX", 1, 1, 0, 0},  // keywords are prefixes
-        {"/delay=32767", 0, 0, 0, 32767},
-        {"/delay=65538", 0, 0, 0, 2},
-        {"/delay=-1", 0, 0, 0, -1},
-        {"/delay=40000", 0, 0, 0, -1},  // negative in 16 bits
-        {"/fade", 0, 0, 0, -1},
+        {"/delay=5", 0, 0, 0, 5},         {"/Delay=0 /Fadein /FADEOUT /dissolve", 1, 1, 1, 0},
+        {"/delay=32767", 0, 0, 0, 32767}, {"/delay=007", 0, 0, 0, 7},
+        {"/Delay=+7", 0, 0, 0, -1},       {"/delay=3x", 0, 0, 0, -1},
+        {"/delay=x", 0, 0, 0, -1},        {"/delay=", 0, 0, 0, -1},
+        {"/delay=32768", 0, 0, 0, -1},    {"/delay=65536", 0, 0, 0, -1},  // was 0, its low 16 bits
+        {"/delay=70000", 0, 0, 0, -1},                                    // was 4464
+        {"/delay=-1", 0, 0, 0, -1},       {"/dissolve/fadein", 0, 0, 0, -1},  // was /dissolve alone
+        {"/fadeinout", 0, 0, 0, -1},      {"/fade", 0, 0, 0, -1},
         {"/dissolv", 0, 0, 0, -1},
     };
     for (const auto &c : cases) {
@@ -240,7 +241,15 @@ TEST_F(CommandLineTest, ProducedProgramRefusalsShowItsOptions) {
         {3,
          {"/x"},
          "^pixova: /x: unknown option\n\nPIXOVA 4.4 .*\n\nOptions:  /cycle=n /stopkey=k\n$"},
-        {1, {"?"}, "^\nProduced by:\n\nPIXOVA 4.4 .*\n\nOptions:  \\[\\?\\] /mode=m /autoscale\n$"},
+        // "?" also names the options this program added.
+        {1,
+         {"?"},
+         "^\nProduced by:\n\nPIXOVA 4.4 .*\n\nOptions:  \\[\\?\\] /mode=m /autoscale\n"
+         " +/delay=seconds /fadein /fadeout /dissolve\n$"},
+        {3,
+         {"?"},
+         "^\nProduced by:\n\nPIXOVA 4.4 .*\n\nOptions:  /cycle=n /stopkey=k\n"
+         " +/mode=m /autoscale /delay=seconds /fadein /fadeout /dissolve \\(first picture\\)\n$"},
         {1, {"pic"}, "^\nProduced by:\n\nPIXOVA 4.4 "},
         {1, {"pic", "/mode=1"}, "^\nPIXOVA 4.4 .*Options:  \\[\\?\\]"},
     };

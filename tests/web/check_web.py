@@ -11,10 +11,13 @@ one made from a PNG or a JPEG the Linux maker's (but for the stub). No
 request may leave the site's own origin.
 
 The page itself, as a user meets it: the screen whole at a phone's sizes and
-a desktop's, in the page and in full screen, with the touch keys in view;
+a desktop's, in every mode up to 1280x1024, in the page and in full screen,
+with the touch keys in view, and 80 columns readable on a phone;
 one panel a tab; the programs' console as code page 437 characters; a bad
 program's message in view over a cleared screen; files left out named; ZIP
-packs browsed and their bombs refused as on the host;
+packs browsed, pieces in their sub-folders opened and their bombs refused
+as on the host; the drive's root holding only the art given and the sample
+pack; "+" however a keyboard types it;
 fifty shows that leave no module behind; a clean console throughout.
 
 Usage: check_web.py SITE HOST_DIR DOS_DIR RUN_DOS TEST_PICTURES
@@ -33,6 +36,7 @@ import sys
 import tempfile
 import threading
 import time
+import zipfile
 import zlib
 
 WAIT_SECONDS = 20
@@ -221,17 +225,15 @@ class Page:
             time.sleep(0.05)
         raise AssertionError('timed out waiting for ' + what)
 
-    def wait_for_picture(self, png, skip_rows=0):
-        """Waits until the canvas equals the snapshot (but for its first
-        skip_rows rows of pixels); the differing pixels if never (and the
-        canvas beside the snapshot as NAME.page.png when the WEB_CHECK_KEEP
-        folder is set)."""
+    def wait_for_picture(self, png):
+        """Waits until the canvas equals the snapshot; the differing pixels
+        if never (and the canvas beside the snapshot as NAME.page.png when
+        the WEB_CHECK_KEEP folder is set)."""
         wanted = read_png(png)
-        below = lambda picture: picture[:2] + (picture[2][picture[0] * 3 * skip_rows:],)
         end, differing = time.time() + WAIT_SECONDS, None
         while time.time() < end:
             shown = canvas(self.driver)
-            differing = differing_pixels(below(shown), below(wanted))
+            differing = differing_pixels(shown, wanted)
             if differing == 0:
                 return 0
             time.sleep(0.1)
@@ -261,12 +263,7 @@ class Page:
                  'up': Keys.UP, 'end': Keys.END, 'home': Keys.HOME, 'pgdn': Keys.PAGE_DOWN,
                  'pgup': Keys.PAGE_UP}
         screen = self.driver.find_element('id', 'screen')
-        actions = ActionChains(self.driver)
-        if token == '+':
-            actions.key_down(Keys.SHIFT, screen).send_keys('=').key_up(Keys.SHIFT)
-        else:
-            actions.send_keys_to_element(screen, names.get(token, token))
-        actions.perform()
+        ActionChains(self.driver).send_keys_to_element(screen, names.get(token, token)).perform()
 
 
 class Checks:
@@ -338,7 +335,7 @@ def make_on_page(checks, page, site, host, dos, run_dos, work):
                               capture_output=True, text=True)
     checks.check("make: a bad picture: refused on the page with the host maker's reason",
                  page.js('Board.state.exitCode') == 1 and host_run.returncode == 1 and
-                 shown.strip() == host_run.stderr.strip() == 'pixova: BAD.GIF: not a GIF picture'
+                 shown.strip() == host_run.stderr.strip() == 'pixova: BAD.GIF: not a picture the maker reads (GIF, PNG, JPEG, WebP, BMP)'
                  and page.js("document.getElementById('make-download').hidden"),
                  f'page {shown!r}, host {host_run.stderr!r}')
 
@@ -469,6 +466,55 @@ def browse_pack(checks, page, site, host, work, name, keys, touch=False):
     follow(checks, page, name, snapshots, keys, touch)
 
 
+# A key event on the canvas as a keyboard sends it: its code and character.
+KEY_EVENT = """
+const [type, code, key] = arguments;
+document.getElementById('screen').dispatchEvent(new KeyboardEvent(type, {code, key, bubbles: true}));
+"""
+
+
+def shift_equals(page):
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+    screen = page.driver.find_element('id', 'screen')
+    ActionChains(page.driver).key_down(Keys.SHIFT, screen).send_keys('=').key_up(Keys.SHIFT).perform()
+
+
+def own_key(code):
+    def press(page):
+        page.driver.execute_script(KEY_EVENT, 'keydown', code, '+')
+        page.driver.execute_script(KEY_EVENT, 'keyup', code, '+')
+    return press
+
+
+# Ways to type "+": (what, how).
+PLUS_WAYS = [
+    ('Shift and "=" on a US keyboard', shift_equals),
+    ('"+" alone, as a test driver types it', lambda page: page.press('+')),
+    ('a keyboard\'s own "+" key (code BracketRight)', own_key('BracketRight')),
+    ('the keypad\'s "+"', own_key('NumpadAdd')),
+]
+
+
+def plus_typed(checks, page, site, host, work):
+    """"+" changes VELMORA's display mode however the keyboard types it, as
+    on the host."""
+    art = os.path.join(work, 'PLUS')
+    shutil.copytree(os.path.join(site, 'examples', 'art'), art)
+    before, after = host_snapshots(os.path.join(host, 'velmora'), art, '+ esc', work)[:2]
+    for what, type_plus in PLUS_WAYS:
+        page.open('#quiet')
+        page.js('void page.browse(arguments[0], page.site.art)', art)
+        ok = page.wait_for_picture(before) == 0
+        if ok:
+            page.wait_for('Board.state.keyWaits >= 1', 'VELMORA to wait for a key')
+            type_plus(page)
+            ok = page.wait_for_picture(after) == 0
+        checks.check(f'keys: {what} changes the display mode', ok)
+        page.press('esc')
+        page.wait_for('Board.state.exitCode !== null', 'VELMORA to end')
+
+
 SCREEN_SIZES = [(390, 844), (844, 390), (1280, 900)]  # a phone upright and on its side, a desktop
 
 # Whether the screen shows whole (in the browser's view, at its own
@@ -490,19 +536,27 @@ return [inside(shown, view) && shape && corners.every(([x, y]) => seen(canvas, x
         `in ${innerWidth}x${innerHeight}`];
 """
 
-# A 640x480 picture, made on the page, shows itself (its end not awaited).
-SHOW_640X480 = """
+# A picture made on the page in a mode (arguments[0]) shows itself (its end
+# not awaited).
+SHOW_PICTURE = """
 const tiles = page.site.demo.find(([name]) => name === 'TILES.GIF');
-const program = await page.make([tiles], null, ['/mode=2', '/autoscale']);
+const program = await page.make([tiles], null, ['/mode=' + arguments[0], '/autoscale']);
 void page.show(program.name, program.bytes);
 """
 
+# What each case runs, started as a user starts it (a click first): VELMORA's
+# browser (80 columns of text), and a picture in each mode of 640x480 and
+# up.
+SCREEN_PROGRAMS = [('browser', None)] + [(f'picture mode {mode}', mode) for mode in (2, 4, 5)]
+READABLE_COLUMN = 7  # CSS pixels a text column takes at least, to be read on a phone
+
 
 def screen_fits(checks, page):
-    """At each size, VELMORA's browser (80 columns) and a 640x480 picture are
-    whole in the page (the screen scrolled to) and in full screen, with the
-    touch keys in view; VELMORA's closing lines show code page 437 as the
-    characters they are (FEh the filled square)."""
+    """At each size, with each program, the screen is whole and the touch
+    keys in view as the page shows them (it brings them into view when a
+    program starts), and in full screen; on a phone 80 columns can be read
+    zoomed and, on its side, in full screen; VELMORA's closing lines show
+    code page 437 as the characters they are (FEh the filled square)."""
     driver = page.driver
 
     def fits(name):
@@ -516,28 +570,44 @@ def screen_fits(checks, page):
                      f'screen whole {seen[0]}, keys in view {seen[1]}: {seen[2]}')
         page.keep_screenshot(name.replace(' ', '-').replace(',', ''))
 
+    def column_width():
+        return page.js("document.getElementById('screen').getBoundingClientRect().width / 80")
+
     for width, height in SCREEN_SIZES:
+        phone = width < 1000
         driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
-            'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': width < 1000})
-        for what, start in (('browser', 'void page.browse("/art", page.site.art)'),
-                            ('picture', SHOW_640X480)):
+            'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': phone})
+        for what, mode in SCREEN_PROGRAMS:
             page.open('#quiet')
-            page.run_async(start)
+            driver.find_element('id', 'tab-browse').click()
+            if mode is None:
+                driver.find_element('id', 'browse-pack').click()
+            else:
+                page.run_async(SHOW_PICTURE, mode)
             page.wait_for('Board.state.keyWaits >= 1', 'the program to wait for a key')
             name = f'{width}x{height} {what}'
-            page.js("document.getElementById('screen-box').scrollIntoView()")
             fits(name)
+            if mode is None and phone and height > width:
+                driver.find_element('id', 'zoom').click()
+                checks.check(f'{name}: zoomed, a text column is readable',
+                             column_width() >= READABLE_COLUMN, f'{column_width():.1f} px')
+                page.keep_screenshot(name.replace(' ', '-') + '-zoomed')
+                driver.find_element('id', 'zoom').click()
             driver.find_element('id', 'full-screen').click()
             page.wait_for('document.fullscreenElement !== null', 'full screen')
             fits(name + ', full screen')
+            if mode is None and phone and width > height:
+                checks.check(f'{name}, full screen: a text column is readable',
+                             column_width() >= READABLE_COLUMN, f'{column_width():.1f} px')
             page.run_async('await document.exitFullscreen()')
             page.press('esc')
             page.wait_for('Board.state.exitCode !== null', 'the program to end')
-            if what == 'browser' and width == SCREEN_SIZES[0][0]:
+            if mode is None and width == SCREEN_SIZES[0][0]:
                 lines = json.loads(page.js(
                     "JSON.stringify(document.getElementById('messages').textContent)"))
                 checks.check('velmora: the closing lines show the filled square', '\u25a0' in lines,
                              repr(lines))
+    driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
 
 def no_sideways_scroll(checks, page):
@@ -631,7 +701,40 @@ ZIP_REFUSED_KEYS = {
 }
 
 
-def zip_packs(checks, page, host, work):
+# The browser's list inside its frame (whose colours change from row to
+# row): the text row of the first entry after the drive, and the columns.
+LIST_TOP, LIST_LEFT, LIST_RIGHT = 11, 5, 75
+
+
+def list_rows(picture, first, count):
+    """The pixels of count rows of the browser's list from text row first."""
+    width, height, rgb = picture
+    cell_width, cell_height = width // 80, height // 25
+    return b''.join(rgb[(y * width + LIST_LEFT * cell_width) * 3:(y * width + LIST_RIGHT * cell_width) * 3]
+                    for y in range(first * cell_height, (first + count) * cell_height))
+
+
+def lists_as_host(page, host_screen, entries, name):
+    """Whether the page's browser lists, at the drive's root, the entries the
+    host lists below "." and ".." (and nothing after them); the two screens
+    as NAME.page.png and NAME.host.png in the WEB_CHECK_KEEP folder if not."""
+    shown = canvas(page.driver)
+    same = (list_rows(shown, LIST_TOP, entries + 1) ==
+            list_rows(host_screen, LIST_TOP + 2, entries + 1))
+    keep = os.environ.get('WEB_CHECK_KEEP')
+    if keep and not same:
+        write_png(os.path.join(keep, name + '.page.png'), shown)
+        write_png(os.path.join(keep, name + '.host.png'), host_screen)
+    return same
+
+
+# VELMORA on the page in the folder arguments[0] with the files of
+# arguments[1] ({name: base64}) there.
+GIVE_FILES = ('page.browse(arguments[0], Object.entries(arguments[1]).map('
+              '([n, b]) => [n, Uint8Array.from(atob(b), c => c.charCodeAt(0))]))')
+
+
+def zip_packs(checks, page, site, host, work):
     """ZIP packs given to Browse as the board's pack tests make them (an art
     pack as published, a bomb, a pack cut short): named as the page names
     given files and listed as folders, nothing left out; a pack's members and
@@ -654,22 +757,26 @@ def zip_packs(checks, page, host, work):
         files.append(os.path.join(folder, name))
     velmora = os.path.join(host, 'velmora')
 
-    # Given through the file input: the screen as the host's but for the top
-    # row (the current folder, /mine on the page).
-    first = host_snapshots(velmora, folder, 'esc', work)[0]
+    # Given through the file input: at the drive's root beside the sample
+    # pack's folder, as the host lists a folder of the same.
+    root = os.path.join(work, 'GIVEN')
+    shutil.copytree(os.path.join(site, 'examples', 'art'), os.path.join(root, 'ART'))
+    for given_file in files:
+        shutil.copy(given_file, root)
+    first = read_png(host_snapshots(velmora, root, 'esc', work)[0])
     page.open('#quiet')  # no program waits for a key before VELMORA does
     page.driver.find_element('id', 'tab-browse').click()
     page.driver.find_element('id', 'browse-files').send_keys('\n'.join(files))
-    differing = page.wait_for_picture(first, skip_rows=16)
+    page.wait_for('Board.state.keyWaits >= 1', 'VELMORA to wait for a key')
     note = page.js("document.getElementById('note').textContent")
     checks.check('zip packs: given to Browse, listed as folders and none left out',
-                 differing == 0 and note == '', f'{differing} pixels differ; note {note!r}')
+                 lists_as_host(page, first, 1 + len(files), 'zip-packs-given') and note == '',
+                 f'note {note!r}')
     page.press('esc')
     page.wait_for('Board.state.exitCode !== null', 'VELMORA to end')
 
     # In the folder of the host's name, key by key.
-    load = ('page.browse(arguments[0], Object.entries(arguments[1]).map('
-            '([n, b]) => [n, Uint8Array.from(atob(b), c => c.charCodeAt(0))]))')
+    load = GIVE_FILES
     given = {os.path.basename(f): base64.b64encode(open(f, 'rb').read()).decode() for f in files}
     snapshots = host_snapshots(velmora, folder, ZIP_BROWSE_KEYS, work)
     page.open('#quiet')
@@ -689,6 +796,98 @@ def zip_packs(checks, page, host, work):
                      page.js('Board.state.exitCode') == host_run.returncode == 5 and wanted in shown,
                      f'page {page.js("Board.state.exitCode")} {shown!r}, host {host_run.returncode} '
                      f'{host_run.stdout!r}')
+
+
+def sub_folder_pack(path, folder_entry):
+    """A pack of two pieces in ART/ (one by a long name, which only a
+    listing of the folder maps its short name to), with or without an entry
+    of its own for the folder."""
+    with zipfile.ZipFile(path, 'w') as pack:
+        if folder_entry:
+            pack.writestr('ART/', b'')
+        pack.writestr('ART/First Piece.ans', b'\x1b[1;33mthe first piece\r\n' * 30)
+        pack.writestr('ART/SECOND.ASC', b'the second piece\r\n' * 20)
+
+
+# The keys from the folder given to the pieces in a pack's sub-folders and
+# back: it lists [-C-], ".", ".." and the packs in order (NODIR.ZIP,
+# PACK.ZIP, WITHDIR.ZIP); a pack's folder is fourth in it, as the first
+# piece in that folder is.
+INTO_FOURTH = 'down down down enter '
+SUB_FOLDER_CASES = [
+    ('NODIR.ZIP, no folder entry', INTO_FOURTH * 3 + '~20 esc down enter ~20 esc esc'),
+    ('WITHDIR.ZIP, a folder entry', 'down down ' + INTO_FOURTH * 3 + '~20 esc down enter ~20 esc esc'),
+    ("PACK.ZIP, the board's pack, GROUP\\SUBFOL~1\\INNER.ASC",
+     'down ' + INTO_FOURTH * 4 + '~20 esc esc'),
+]
+
+
+def pack_sub_folders(checks, page, host, work):
+    """Pieces in a pack's sub-folders open on the page as on the host, screen
+    by screen, with and without the folder's own entry, and the board's
+    pack's piece two folders down; at a desktop window's size and a
+    phone's."""
+    folder = os.path.join(work, 'SUBPACKS')
+    os.mkdir(folder)
+    sub_folder_pack(os.path.join(folder, 'NODIR.ZIP'), False)
+    sub_folder_pack(os.path.join(folder, 'WITHDIR.ZIP'), True)
+    made = os.path.join(work, 'board-packs')
+    os.mkdir(made)
+    subprocess.run([sys.executable, MAKE_PACKS, made], check=True)
+    shutil.copy(os.path.join(made, 'pack.zip'), os.path.join(folder, 'PACK.ZIP'))
+    given = {n: base64.b64encode(open(os.path.join(folder, n), 'rb').read()).decode()
+             for n in os.listdir(folder)}
+    velmora = os.path.join(host, 'velmora')
+    for width, height in (SCREEN_SIZES[2], SCREEN_SIZES[0]):
+        page.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': width < 1000})
+        for what, keys in SUB_FOLDER_CASES:
+            snapshots = host_snapshots(velmora, folder, keys, work)
+            page.open('#quiet')
+            page.js('void ' + GIVE_FILES, folder, given)
+            name = f'pack sub-folders: {what}, {width}x{height}'
+            follow(checks, page, name, snapshots, keys)
+            page.wait_for('Board.state.exitCode !== null', 'VELMORA to end')
+            checks.check(name + ': VELMORA ends as on the host', page.js('Board.state.exitCode') == 0,
+                         page.js("document.getElementById('messages').textContent"))
+    page.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+
+def drive_root(checks, page, site, host, work):
+    """Going up from the sample pack reaches the drive's root, which lists
+    the sample pack's folder and nothing of the page's own; art given to
+    Browse lies beside it, where VELMORA starts. Row by row as the host lists
+    a folder of the same entries, below its "." and ".."."""
+    root = os.path.join(work, 'ROOT')
+    shutil.copytree(os.path.join(site, 'examples', 'art'), os.path.join(root, 'ART'))
+    velmora = os.path.join(host, 'velmora')
+
+    def same_listing(what, entries):
+        host_screen = read_png(host_snapshots(velmora, root, 'esc', work)[0])
+        checks.check(f'drive root: {what}: lists what the host lists, nothing more',
+                     lists_as_host(page, host_screen, entries, 'drive-root'))
+
+    page.open('#quiet')
+    page.js("document.getElementById('browse-pack').click()")
+    for key in ('down', 'down', 'enter', None):  # ".." from the sample pack
+        waits = page.wait_for('Board.state.keyWaits', 'VELMORA to wait for a key')
+        if key:
+            page.press(key)
+            page.wait_for(f'Board.state.keyWaits > {waits}', 'VELMORA to take the key')
+    same_listing('the sample pack alone', 1)
+    page.press('esc')
+    page.wait_for('Board.state.exitCode !== null', 'VELMORA to end')
+
+    sub_folder_pack(os.path.join(root, 'MINE.ZIP'), True)
+    shutil.copy(os.path.join(site, 'examples', 'art', sorted(os.listdir(os.path.join(root, 'ART')))[0]),
+                os.path.join(root, 'PIECE.ANS'))
+    page.driver.find_element('id', 'tab-browse').click()
+    page.driver.find_element('id', 'browse-files').send_keys(
+        '\n'.join(os.path.join(root, n) for n in ('MINE.ZIP', 'PIECE.ANS')))
+    page.wait_for('Board.state.keyWaits >= 1', 'VELMORA to wait for a key')
+    same_listing('with art given', 3)
+    page.press('esc')
+    page.wait_for('Board.state.exitCode !== null', 'VELMORA to end')
 
 
 # Counts the programs' modules that are still alive (not yet collected).
@@ -793,9 +992,12 @@ def main():
         browse_pack(checks, page, site, host, work, 'miniature view', '+ end enter ~20 esc esc')
         browse_pack(checks, page, site, host, work, 'touch keys',
                     'down down down enter end ~20 esc + esc', touch=True)
+        plus_typed(checks, page, site, host, work)
         tabs_switch(checks, page)
         left_out(checks, page, site, work)
-        zip_packs(checks, page, host, work)
+        zip_packs(checks, page, site, host, work)
+        pack_sub_folders(checks, page, host, work)
+        drive_root(checks, page, site, host, work)
         fifty_shows(checks, page)
         no_sideways_scroll(checks, page)
         screen_fits(checks, page)

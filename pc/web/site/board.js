@@ -61,6 +61,7 @@ const Board = (() => {
         keyWaitMs: 0,    // and when it last started waiting for a key
         exitMs: 0,       // and when it ended
         exitCode: null,
+        zoomed: false,   // the screen at least at its own size
         canvas: null,
         context: null,
     };
@@ -71,36 +72,112 @@ const Board = (() => {
         return bytes;
     }
 
-    // A key (its KeyboardEvent.code) pressed or released: its codes for the
-    // program. A held key the browser repeats sends its make code again, as
-    // a PC keyboard does. False for a key the PC does not have.
-    function key(code, down) {
+    // The characters of a US keyboard's keys, as the PC types them: each
+    // key's character alone, then with Shift.
+    const US_CHARACTERS = [
+        ['Backquote', '`~'], ['Digit1', '1!'], ['Digit2', '2@'], ['Digit3', '3#'],
+        ['Digit4', '4$'], ['Digit5', '5%'], ['Digit6', '6^'], ['Digit7', '7&'], ['Digit8', '8*'],
+        ['Digit9', '9('], ['Digit0', '0)'], ['Minus', '-_'], ['Equal', '=+'],
+        ['BracketLeft', '[{'], ['BracketRight', ']}'], ['Backslash', '\\|'],
+        ['Semicolon', ';:'], ['Quote', '\'"'], ['Comma', ',<'], ['Period', '.>'],
+        ['Slash', '/?'],
+    ];
+    const US_KEY_OF = new Map();  // character to [code, shifted]
+    for (const [code, [plain, shifted]] of US_CHARACTERS) {
+        US_KEY_OF.set(plain, [code, false]);
+        US_KEY_OF.set(shifted, [code, true]);
+    }
+    const SHIFTS = ['ShiftLeft', 'ShiftRight'];
+    // AltGr, which a keyboard laid out otherwise types some signs with (the
+    // browser may send it as right Alt with left Ctrl): the PC key that types
+    // the sign needs neither.
+    const ALT_GRAPH = ['AltRight', 'ControlLeft'];
+
+    // The keys that stand for a key the user typed, by its code, with the
+    // Shift keys pressed or let go around it: what its release undoes.
+    const typed = new Map();  // code to { code, added, lifted }
+
+    // The PC key that types the character the user's key typed (its
+    // KeyboardEvent.key) as the PC types it, when that is another key or
+    // another Shift state than the key's own place on a US keyboard gives:
+    // a keyboard laid out otherwise, or a "+" sent without Shift. Letters,
+    // the keypad and keys that type no sign keep their place.
+    function typedAs(code, character) {
+        const us = US_KEY_OF.get(character);
+        if (!us || code.startsWith('Numpad')) return null;
+        const shifted = SHIFTS.some(shift => state.held.has(shift));
+        return us[0] === code && us[1] === shifted ? null : { code: us[0], shift: us[1], shifted };
+    }
+
+    function send(codes, down) {
+        for (const code of codes) state.codes.push(...keyCodes(code, down));
+    }
+
+    // Presses the PC key that types what the user's key typed, Shift pressed
+    // or let go around it as that needs (and AltGr let go); noted for the
+    // key's release.
+    function pressTyped(code, as) {
+        const added = as.shift && !as.shifted ? ['ShiftLeft'] : [];
+        const altGraph = state.held.has('AltRight') ? ALT_GRAPH : [];
+        const lifted = [...(as.shift ? [] : SHIFTS), ...altGraph].filter(k => state.held.has(k));
+        send(lifted, false);
+        send([...added, as.code], true);
+        typed.set(code, { code: as.code, added, lifted });
+    }
+
+    // Releases it, and puts back the keys let go that are still held.
+    function releaseTyped(code) {
+        const { code: sent, added, lifted } = typed.get(code);
+        typed.delete(code);
+        send([sent, ...added], false);
+        send(lifted.filter(k => state.held.has(k)), true);
+    }
+
+    // A key (its KeyboardEvent.code, and the character it typed) pressed or
+    // released: its codes for the program. A held key the browser repeats
+    // sends its make code again, as a PC keyboard does. False for a key the
+    // PC does not have.
+    function key(code, down, character = '') {
         if (!PC_KEYS.has(code)) return false;
         if (down) state.held.add(code);
         else if (!state.held.delete(code)) return true;
-        if (state.running) state.codes.push(...keyCodes(code, down));
+        if (!state.running) return true;
+        const as = down && !typed.has(code) ? typedAs(code, character) : null;
+        if (as) pressTyped(code, as);
+        else if (!typed.has(code)) send([code], down);
+        else if (down) send([typed.get(code).code], true);
+        else releaseTyped(code);
         return true;
     }
 
     function releaseAll() {
-        for (const code of state.held) state.codes.push(...keyCodes(code, false));
+        for (const code of state.held) key(code, false);
         state.held.clear();
+        typed.clear();
     }
 
     function onKey(event, down) {
-        if (state.running && key(event.code, down)) event.preventDefault();
+        if (state.running && key(event.code, down, event.key)) event.preventDefault();
     }
 
     // The screen at the largest whole multiple that fits its box, or scaled
-    // down smoothly to fit when even one does not.
+    // down smoothly to fit when even one does not; zoomed, never below its
+    // own size (the box scrolls), so that small text stays legible.
     function fitCanvas() {
         const canvas = state.canvas;
         const box = canvas.parentElement;
         const fit = Math.min(box.clientWidth / canvas.width, box.clientHeight / canvas.height);
-        const scale = fit >= 1 ? Math.floor(fit) : fit;
+        const whole = fit >= 1 || state.zoomed;
+        const scale = whole ? Math.max(1, Math.floor(fit)) : fit;
         canvas.style.width = canvas.width * scale + 'px';
         canvas.style.height = canvas.height * scale + 'px';
-        canvas.style.imageRendering = fit >= 1 ? 'pixelated' : 'auto';
+        canvas.style.imageRendering = whole ? 'pixelated' : 'auto';
+    }
+
+    function zoom(on) {
+        state.zoomed = on;
+        state.canvas.parentElement.classList.toggle('zoomed', on);
+        fitCanvas();
     }
 
     // The screen goes black, as between programs on the PC.
@@ -150,6 +227,18 @@ const Board = (() => {
             }
             fs.writeFile(path, bytes, { canOwn: true });
         }
+    }
+
+    // The folders the runtime makes at the root for itself (/dev, /proc,
+    // /tmp, /home), closed for a program that browses the drive and needs
+    // none of them: the board lists a folder that cannot be entered as
+    // hidden, and VELMORA lists none such, so the root of its drive shows
+    // only what the page put there. A folder that holds a given file or the
+    // starting folder stays open. (PIXOVA's conversion writes in /tmp.)
+    function closeRuntimeFolders(fs, files, cwd) {
+        const used = new Set([...files.map(([path]) => path), cwd].map(p => p.split('/')[1]));
+        for (const name of fs.readdir('/'))
+            if (name !== '.' && name !== '..' && !used.has(name)) fs.chmod('/' + name, 0);
     }
 
     // A run's memory: the programs' first size (32 MiB, their link's
@@ -240,10 +329,11 @@ const Board = (() => {
 
     // Runs program ('pixova', 'pixova-convert' or 'velmora') with files ([path, bytes] pairs
     // put in place first), in folder cwd, with the command line words
-    // (the program's own file first). Resolves with the exit code and the
+    // (the program's own file first); with ownRoot, the root lists only the
+    // files' folders. Resolves with the exit code and the
     // file system as the program left it; output lines go to print. The
     // screen is black from the start and again after the end.
-    function run(program, { files = [], cwd = '/', words, settings = '', print }) {
+    function run(program, { files = [], cwd = '/', words, settings = '', ownRoot = false, print }) {
         stop();
         state.codes = [];
         state.held.clear();
@@ -270,6 +360,7 @@ const Board = (() => {
                 preRun: [m => {
                     m.FS.init(null, output.put, errors.put);
                     writeFiles(m.FS, files);
+                    if (ownRoot) closeRuntimeFolders(m.FS, files, cwd);
                     m.FS.chdir(cwd);
                     if (settings) m.ENV.PCBOARD = settings;
                 }],
@@ -329,5 +420,5 @@ const Board = (() => {
         });
     }
 
-    return { attach, prepare, run, stop, key, state };
+    return { attach, prepare, run, stop, key, zoom, state };
 })();

@@ -12,6 +12,8 @@ const page = (() => {
 
     const site = { maker: null, demo: [], art: [] };  // fetched once, [name, bytes]
     const made = { name: '', bytes: null };           // the last program made
+    const SAMPLES = '/ART';  // the sample pack's folder, at the root of VELMORA's drive
+    let given = [];          // the art the user gave Browse last, [DOS name, bytes]
 
     // ---- Messages --------------------------------------------------------------------
 
@@ -91,12 +93,18 @@ const page = (() => {
     // ---- Running the programs -------------------------------------------------------
 
     // The status names the program as the user knows it (the converting
-    // maker is PIXOVA too).
+    // maker is PIXOVA too). Once the user has done something on the page,
+    // the screen and its keys come into view when a program starts (in a
+    // narrow window they lie below the controls); the opening demo leaves
+    // the page where it is.
+    let userActed = false;
+
     async function run(program, options) {
         const name = program.replace(/-.*/, '').toUpperCase();
         clearMessages();
         status('Running ' + name + '...');
-        $('screen').focus();
+        $('screen').focus({ preventScroll: true });
+        if (userActed) document.querySelector('main').scrollIntoView({ block: 'nearest' });
         const result = await Board.run(program, { print: message, ...options });
         if (result.code !== null) status(name + ' ended with exit code ' + result.code);
         return result;
@@ -244,24 +252,32 @@ const page = (() => {
         if (file) await show(dosName(file[0], new Set()), file[1]);
     }
 
-    function browse(folder, files) {
-        return run('velmora', { files: files.map(([n, b]) => [folder + '/' + n, b]), cwd: folder,
-                                words: ['VELMORA.EXE'] });
+    // VELMORA starts in folder, with files put there. The drive's root
+    // holds what the user gave Browse last and the sample pack's folder, and
+    // nothing else (the runtime's own folders are closed, board.js).
+    function browse(folder, files = []) {
+        const into = (at, list) => list.map(([n, b]) => [(at === '/' ? '' : at) + '/' + n, b]);
+        return run('velmora', { files: [...into('/', given), ...into(SAMPLES, site.art),
+                                        ...into(folder, files)],
+                                cwd: folder, words: ['VELMORA.EXE'], ownRoot: true });
     }
 
     function browseSamples() {
         noteLeftOut([]);
-        return browse('/art', site.art);
+        return browse(SAMPLES);
     }
 
+    // The files given take the place of those given before, at the root,
+    // where VELMORA starts.
     async function browseFiles(fileList) {
         clearMessages();
         const leftOut = [];
         const files = await readFiles(fileList, leftOut);
-        const taken = new Set();
-        const art = files.map(([name, bytes]) => [dosName(name, taken), bytes]);
+        const taken = new Set([SAMPLES.slice(1)]);
         noteLeftOut(leftOut);
-        if (art.length > 0) await browse('/mine', art);
+        if (files.length === 0) return;
+        given = files.map(([name, bytes]) => [dosName(name, taken), bytes]);
+        await browse('/');
     }
 
     // ---- The page's controls ---------------------------------------------------------
@@ -274,18 +290,19 @@ const page = (() => {
         }
     }
 
-    // Touch keys: pressed while the finger is down. "+" is Shift with "=".
+    // Touch keys: pressed while the finger is down. "+" is the key that
+    // types it, as a keyboard's own "+" key is.
     function touchKey(button) {
         const name = button.dataset.key;
-        const codes = name === 'Plus' ? ['ShiftLeft', 'Equal'] : [name];
+        const [code, character] = name === 'Plus' ? ['Equal', '+'] : [name, ''];
         let down = false;
         const press = event => {
             event.preventDefault();
             down = true;
-            codes.forEach(c => Board.key(c, true));
+            Board.key(code, true, character);
         };
         const release = () => {
-            if (down) codes.slice().reverse().forEach(c => Board.key(c, false));
+            if (down) Board.key(code, false);
             down = false;
         };
         button.addEventListener('pointerdown', press);
@@ -303,6 +320,8 @@ const page = (() => {
 
     function wire() {
         Board.attach($('screen'));
+        for (const type of ['pointerdown', 'keydown', 'change', 'drop'])
+            document.addEventListener(type, () => { userActed = true; }, true);
         for (const tab of document.querySelectorAll('[role=tab]'))
             tab.addEventListener('click', () => selectTab(tab.getAttribute('aria-controls')));
         $('make-run').addEventListener('click', () => makeFromFiles($('make-files').files));
@@ -315,16 +334,30 @@ const page = (() => {
         dropZone($('browse'), browseFiles);
         document.querySelectorAll('#keys [data-key]').forEach(touchKey);
         $('full-screen').addEventListener('click', toggleFullScreen);
+        $('zoom').addEventListener('click', () => {
+            const on = !Board.state.zoomed;
+            Board.zoom(on);
+            $('zoom').setAttribute('aria-pressed', on);
+            $('zoom').textContent = on ? 'Fit' : 'Zoom';
+            $('screen').focus({ preventScroll: true });
+        });
         document.addEventListener('fullscreenchange', () => {
             const full = document.fullscreenElement !== null;
             $('full-screen').textContent = full ? 'Leave full screen' : 'Full screen';
         });
     }
 
-    // Full screen holds the screen and the touch keys below it.
+    // Full screen holds the screen and the touch keys below it; on a phone
+    // it turns to landscape where the browser allows, which gives 80
+    // columns of text room enough to read.
     function toggleFullScreen() {
-        if (document.fullscreenElement) document.exitFullscreen();
-        else document.querySelector('main').requestFullscreen();
+        if (document.fullscreenElement) {
+            document.exitFullscreen();
+        } else {
+            document.querySelector('main').requestFullscreen()
+                .then(() => screen.orientation.lock('landscape'))
+                .catch(() => {});  // a desktop window, or a browser that keeps its way
+        }
         $('screen').focus();
     }
 

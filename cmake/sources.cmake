@@ -41,12 +41,18 @@ set(PIXOVA_HOST_MAIN_SOURCES
 
 # The native maker's conversion of pictures of today (PNG, JPEG, WebP, BMP,
 # animated GIF) into GIFs for the VGA modes; on the page, in the converting
-# maker's module (pixova-convert).
+# maker's module (pixova-convert). The steps, which need the picture
+# libraries, are a library of their own on Linux (pixova-convert.so).
 set(PIXOVA_CONVERT_SOURCES
     pixova/host_convert.cpp
+    pixova/convert/picture_kind.cpp
+    pixova/convert/convert_library.cpp
+)
+set(PIXOVA_CONVERT_STEP_SOURCES
     pixova/convert/picture_read.cpp
     pixova/convert/picture_fit.cpp
     pixova/convert/picture_write.cpp
+    pixova/convert/convert_steps.cpp
 )
 
 # Folders the Parts include from (the project root holds "pc/pc.h").

@@ -73,6 +73,7 @@ enum {
 // ---- ... and the subfunction in AL (BL for VIDEO_ALTERNATE) ---------------------
 enum {
     MODE_NO_CLEAR = 0x80,
+    DAC_BLINK = 0x03,  // BL = 0: attribute bit 7 brightens the background; 1: it blinks
     DAC_SET_ONE = 0x10,
     DAC_SET_BLOCK = 0x12,
     DAC_GET_ONE = 0x15,
@@ -192,8 +193,10 @@ enum {
     KEYBOARD_DATA = 0x60,     // scan code of the last key event
     KEYBOARD_CONTROL = 0x61,  // bit 7 pulsed acknowledges the keyboard
     KEYBOARD_ACKNOWLEDGE = 0x80,
-    MISC_OUTPUT_WRITE = 0x3C2,  // VGA miscellaneous output, write side
-    SC_INDEX = 0x3C4,           // VGA sequencer (SR n)
+    ATTRIBUTE_CONTROLLER = 0x3C0,  // VGA attribute controller: index, then data, in turn
+    ATTRIBUTE_READ = 0x3C1,        // the data of the register indexed
+    MISC_OUTPUT_WRITE = 0x3C2,     // VGA miscellaneous output, write side
+    SC_INDEX = 0x3C4,              // VGA sequencer (SR n)
     DAC_PIXEL_MASK = 0x3C6,
     DAC_READ_INDEX = 0x3C7,  // write: the colour to read from; read: the DAC's state
     DAC_WRITE_INDEX = 0x3C8,
@@ -205,6 +208,15 @@ enum {
     CRTC_INDEX = 0x3D4,         // CRT controller, colour addressing (CR n)
     INPUT_STATUS_1 = 0x3DA,     // colour addressing
     VERTICAL_RETRACE = 0x08,    // input status 1: retrace in progress
+};
+
+// ---- VGA attribute controller: the mode control register -----------------------
+enum {
+    AC_INDEX_MASK = 0x1F,  // the index byte's register bits
+    AC_MODE_CONTROL = 0x10,
+    AC_MODE_GRAPHICS = 0x01,       // a graphics mode's pixels, not text cells
+    AC_MODE_LINE_GRAPHICS = 0x04,  // characters C0h-DFh repeat their eighth column
+    AC_MODE_BLINK = 0x08,          // attribute bit 7 blinks instead of brightening
 };
 
 // ---- Super VGA chipsets: their own ports, lock registers and unlock keys -------

@@ -4,7 +4,6 @@
 #include "host_convert.h"
 
 #include <fcntl.h>
-#include <math.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -83,6 +82,14 @@ static void remove_temporary_files() {
     exit(EXIT_FAILURE_CODE);
 }
 
+// A side in pixels: the scaled length rounded, from 1 to the screen's side
+// (worked out here rather than by the maths library, which a produced
+// program, the same executable, would otherwise load).
+static int fitted_side(double length, int screen) {
+    long side = (long)(length + 0.5);
+    return side < 1 ? 1 : side > screen ? screen : (int)side;
+}
+
 // The size the picture takes in the mode: scaled to fit the screen as it
 // looks on the monitor (the height shrinks by the pixel aspect), never
 // enlarged unless autoscale asks; or its own size when kept.
@@ -93,10 +100,11 @@ static void fitted_size(int mode, int width, int height, bool autoscale, int *ou
     }
     double aspect = mode_screens[mode].pixel_aspect;
     int screen_w = mode_screens[mode].width, screen_h = mode_screens[mode].height;
-    double scale = fmin((double)screen_w / width, screen_h * aspect / height);
+    double across = (double)screen_w / width, down = screen_h * aspect / height;
+    double scale = across < down ? across : down;
     if (!autoscale && scale > 1) scale = 1;
-    *out_w = (int)fmin(screen_w, fmax(1, lround(width * scale)));
-    *out_h = (int)fmin(screen_h, fmax(1, lround(height * scale / aspect)));
+    *out_w = fitted_side(width * scale, screen_w);
+    *out_h = fitted_side(height * scale / aspect, screen_h);
 }
 
 // The limits every picture is held to before it is decoded.
@@ -158,7 +166,17 @@ static FILE *create_temporary_gif(int index) {
     return fdopen(fd, "wb");
 }
 
+// The conversion's steps; the maker ends with the cause when they cannot be
+// loaded.
+static const convert_steps *steps_for(int index) {
+    char cause[CAUSE_LENGTH];
+    const convert_steps *steps = open_convert_steps(cause);
+    if (!steps) refuse(index, cause);
+    return steps;
+}
+
 static void convert_picture(int index, FILE *file, const picture_info *info) {
+    const convert_steps *steps = steps_for(index);
     picture_record *record = &picture_table[index];
     char cause[CAUSE_LENGTH];
     bool swaps = orientation_swaps(info->orientation);
@@ -168,15 +186,15 @@ static void convert_picture(int index, FILE *file, const picture_info *info) {
     int out_w, out_h;
     fitted_size(mode, width, height, record->autoscale, &out_w, &out_h);
     cause[0] = 0;
-    if (!decode_picture(file, info, swaps ? out_h : out_w, swaps ? out_w : out_h, cause))
+    if (!steps->decode_picture(file, info, swaps ? out_h : out_w, swaps ? out_w : out_h, cause))
         refuse(index, cause);
     if (cause[0]) tell_cause(shown_picture_name(index), cause);
-    uint8_t *rgba = fit_finish(info->orientation, &out_w, &out_h);
+    uint8_t *rgba = steps->fit_finish(info->orientation, &out_w, &out_h);
     if (!rgba) refuse(index, "out of memory");
     FILE *out = create_temporary_gif(index);
     if (!out) refuse(index, "out of memory");
     bool margins = out_w < mode_screens[mode].width || out_h < mode_screens[mode].height;
-    int colours = write_picture_gif(rgba, out_w, out_h, asked.dither, margins, out);
+    int colours = steps->write_picture_gif(rgba, out_w, out_h, asked.dither, margins, out);
     free(rgba);
     if (fclose(out) != 0 || colours == 0) refuse(index, "the GIF could not be written");
     char report[REPORT_SIZE];
@@ -222,7 +240,7 @@ static void convert_file(int index) {
     info.width = info.height = 1;
     info.whole = false;
     check_limits(index, &info, bytes);
-    if (!probe_picture(file, &info, cause)) refuse(index, cause);
+    if (!steps_for(index)->probe_picture(file, &info, cause)) refuse(index, cause);
     check_limits(index, &info, bytes);
     convert_picture(index, file, &info);
     fclose(file);

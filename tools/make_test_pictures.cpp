@@ -408,7 +408,8 @@ static int check(const char *snapshot, const char *scene, double aspect) {
                         sum[k] += to_linear((&p[y * w + x].r)[k]);
             for (int k = 0; k < 3; k++) {
                 double got = to_srgb(sum[k] / n);
-                double expected = to_srgb(to_linear((&want.r)[k]) * want.a / 255);
+                // Alpha composes over black in sRGB, as viewers show it.
+                double expected = (&want.r)[k] * want.a / 255.0;
                 if (fabs(got - expected) > TOLERANCE) {
                     printf("%s: cell %d,%d channel %d: %.0f shown, %.0f wanted\n", snapshot, gx, gy,
                            k, got, expected);

@@ -8,7 +8,9 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "art_frames.h"
 #include "format_loaders.h"
+#include "utf8_text.h"
 
 // A format's name, how its width is found, and which drawing options it
 // takes.
@@ -106,7 +108,9 @@ bool art_format_takes_font(art_format format) { return !formats[format].header_d
 
 bool art_format_takes_colour_modes(art_format format) { return formats[format].colour_modes; }
 
-art_load_options default_load_options(art_format) { return art_load_options{0, false}; }
+art_load_options default_load_options(art_format) {
+    return art_load_options{0, false, nullptr, false};
+}
 
 const char *load_result_message(load_result result) { return messages[result]; }
 
@@ -128,11 +132,11 @@ static uint16_t picture_width(art_format format, const art_load_options *o, cons
 }
 
 static load_result run_loader(const uint8_t *data, size_t size, art_format format, uint16_t columns,
-                              canvas *c) {
+                              art_frames *frames, canvas *c) {
     switch (format) {
     case FORMAT_ANSI:
     case FORMAT_PLAIN:
-    case FORMAT_PCBOARD: return load_text_art(data, size, format, columns, c);
+    case FORMAT_PCBOARD: return load_text_art(data, size, format, columns, c, frames);
     case FORMAT_BINARY: return load_binary(data, size, columns, c);
     case FORMAT_XBIN: return load_xbin(data, size, c);
     case FORMAT_ADF: return load_adf(data, size, c);
@@ -141,13 +145,15 @@ static load_result run_loader(const uint8_t *data, size_t size, art_format forma
     }
 }
 
+static bool is_text(art_format format) {
+    return format == FORMAT_ANSI || format == FORMAT_PLAIN || format == FORMAT_PCBOARD;
+}
+
 // The flags and font name of a record that describes the drawing. iCE
 // colours come from it for the formats without a say of their own.
 static void apply_sauce(const sauce_record *s, art_format format, canvas *c) {
     if (!sauce_describes_drawing(s)) return;
-    if (format == FORMAT_ANSI || format == FORMAT_PLAIN || format == FORMAT_PCBOARD ||
-        format == FORMAT_BINARY)
-        c->ice = sauce_ice(s);
+    if (is_text(format) || format == FORMAT_BINARY) c->ice = sauce_ice(s);
     sauce_spacing spacing = sauce_letter_spacing(s);
     c->letter_spacing = spacing == SPACING_8 ? 8 : spacing == SPACING_9 ? 9 : 0;
     sauce_aspect aspect = sauce_aspect_ratio(s);
@@ -163,6 +169,22 @@ static bool says_pcboard(art_format format, const sauce_record *s) {
            s->data_type == SAUCE_CHARACTER && s->file_type == SAUCE_PCBOARD;
 }
 
+// Text in UTF-8 read as code page 437 bytes: the loader runs on the
+// converted copy, and the canvas counts the characters replaced.
+static load_result run_utf8_loader(const uint8_t *data, size_t size, art_format format,
+                                   uint16_t columns, const art_load_options *options, canvas *c) {
+    const uint16_t *cp437_unicode = options->cp437_unicode;
+    uint8_t *text = (uint8_t *)malloc(size > 0 ? size : 1);
+    if (text == nullptr) return LOAD_NO_MEMORY;
+    uint32_t replaced = 0;
+    size_t length = utf8_to_cp437(data, size, cp437_unicode, text, &replaced);
+    load_result result = run_loader(text, length, format, columns, options->frames, c);
+    free(text);
+    c->utf8 = true;
+    c->characters_replaced = replaced;
+    return result;
+}
+
 load_result load_art_bytes(const uint8_t *data, size_t size, art_format format,
                            const art_load_options *options, canvas *c, sauce_record *sauce) {
     memset(c, 0, sizeof *c);
@@ -170,8 +192,15 @@ load_result load_art_bytes(const uint8_t *data, size_t size, art_format format,
     if (options->columns > CANVAS_MAX_COLUMNS) return LOAD_BAD_WIDTH;
     if (!options->format_given && says_pcboard(format, sauce)) format = FORMAT_PCBOARD;
     uint16_t columns = formats[format].width_handed_in ? picture_width(format, options, sauce) : 0;
-    load_result result = run_loader(data, sauce->art_size, format, columns, c);
+    const uint16_t *unicode = options->cp437_unicode;
+    bool utf8 = is_text(format) && unicode != nullptr &&
+                (options->utf8 || utf8_art_detected(data, sauce->art_size, unicode));
+    load_result result =
+        utf8 ? run_utf8_loader(data, sauce->art_size, format, columns, options, c)
+             : run_loader(data, sauce->art_size, format, columns, options->frames, c);
     if (result == LOAD_OK || result == LOAD_TRUNCATED) apply_sauce(sauce, format, c);
+    for (uint32_t i = 0; options->frames != nullptr && i < options->frames->count; i++)
+        apply_sauce(sauce, format, &options->frames->list[i].screen);
     return result;
 }
 

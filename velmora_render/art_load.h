@@ -7,6 +7,8 @@
 #include <stdint.h>
 
 #include "canvas.h"
+
+struct art_frames;
 #include "sauce.h"
 
 enum art_format {
@@ -51,6 +53,15 @@ struct art_load_options {
     uint16_t columns;
     // The format was given (-t): SAUCE's PCBoard file type does not change it.
     bool format_given;
+    // The character of each code page 437 code, for reading text saved in
+    // UTF-8 (null: text is read as code page 437 bytes). Text is UTF-8 when
+    // utf8 is set, or when it starts with a byte order mark or is valid
+    // UTF-8 holding box-drawing or block characters.
+    const uint16_t *cp437_unicode = nullptr;
+    bool utf8 = false;
+    // Where the screens of an animated text piece go (art_frames.h), each
+    // with SAUCE's hints as the canvas has them; null: nowhere.
+    art_frames *frames = nullptr;
 };
 
 // The loader a name's extension asks for, in any letter case: ANS, BIN, XB,

@@ -122,6 +122,25 @@ const uint8_t *canvas_line(const canvas *c, uint32_t line) {
     return c->cells + (size_t)line * c->columns * CANVAS_CELL_BYTES;
 }
 
+bool canvas_copy(const canvas *from, canvas *to) {
+    *to = *from;
+    to->cells = nullptr, to->cell_colours = nullptr, to->capacity = 0;
+    to->font = canvas_font{};
+    size_t cells = (size_t)from->lines * from->columns;
+    to->cells = (uint8_t *)malloc(cells > 0 ? cells * CANVAS_CELL_BYTES : 1);
+    if (from->cell_colours != NULL)
+        to->cell_colours = (uint32_t *)malloc(cells > 0 ? cells * 2 * sizeof(uint32_t) : 1);
+    if (to->cells == NULL || (from->cell_colours != NULL && to->cell_colours == NULL)) {
+        canvas_free(to);
+        return false;
+    }
+    to->capacity = from->lines;
+    memcpy(to->cells, from->cells, cells * CANVAS_CELL_BYTES);
+    if (from->cell_colours != NULL)
+        memcpy(to->cell_colours, from->cell_colours, cells * 2 * sizeof(uint32_t));
+    return true;
+}
+
 bool canvas_use_cell_colours(canvas *c) {
     size_t cells = (size_t)c->capacity * c->columns;
     c->cell_colours =

@@ -58,6 +58,10 @@ struct canvas {
     canvas_font font;
     bool too_large;      // a write lay beyond the caps
     bool out_of_memory;  // memory ran out growing the canvas
+    bool utf8;           // text read from UTF-8
+    // UTF-8 characters without a code page 437 code (and bytes not UTF-8),
+    // drawn as UTF8_REPLACEMENT (utf8_text.h).
+    uint32_t characters_replaced;
 };
 
 // An empty canvas of columns 1..CANVAS_MAX_COLUMNS; false when out of range.
@@ -79,6 +83,9 @@ bool canvas_put(canvas *c, uint32_t line, uint16_t column, uint8_t character, ui
 // The 2 * columns bytes of a 0-based line below c->lines.
 // (Lines below c->lines may be unwritten: they read as zero bytes.)
 const uint8_t *canvas_line(const canvas *c, uint32_t line);
+// A copy of the canvas's lines with its cells, per-cell colours and fields
+// (not its own font: text art has none); false when out of memory.
+bool canvas_copy(const canvas *from, canvas *to);
 // Per-cell colours for every cell, present and to come; false when out of memory.
 bool canvas_use_cell_colours(canvas *c);
 // The font of its own, zeroed; false for a height outside 1..32 or out of memory.

@@ -121,6 +121,23 @@ static const char *take_mode(render_options *o, const char *value) {
         }
     return "mode not ced, transparent or workbench:";
 }
+static const char *take_no_sauce_text(render_options *o, const char *) {
+    o->no_sauce_text = true;
+    return nullptr;
+}
+static const char *take_utf8(render_options *o, const char *) {
+    o->utf8 = true;
+    return nullptr;
+}
+static const char *take_animate(render_options *o, const char *) {
+    o->animate = true;
+    return nullptr;
+}
+static const char *take_baud(render_options *o, const char *value) {
+    long n = number_in(value, MIN_BAUD, MAX_BAUD);
+    o->baud = (uint32_t)n;
+    return n < 0 ? "line speed outside 300-1000000:" : nullptr;
+}
 static const char *take_lines(render_options *o, const char *) {
     o->print_lines = true;
     return nullptr;
@@ -148,6 +165,7 @@ static const option_row OPTIONS[] = {
     {"-f", "NAME", "font (80x25, 80x50, cp437..cp869, topaz..., SAUCE names)", take_font,
      PARSE_RUN},
     {"-t", "TYPE", "read as ans, pcb, txt, bin, xb, adf, idf or tnd", take_type, PARSE_RUN},
+    {"--utf8", nullptr, "read text as UTF-8 (else found by its boxes)", take_utf8, PARSE_RUN},
     {"-m", "MODE", "ced (black on grey, 78 columns), transparent, workbench", take_mode, PARSE_RUN},
     {"-r", nullptr, "twice the size (-R 2)", take_retina, PARSE_RUN},
     {"-R", "N", "N times the size, 1-16, nearest neighbour", take_scale, PARSE_RUN},
@@ -156,7 +174,12 @@ static const option_row OPTIONS[] = {
     {"--thumbnail", "W", "also a copy W pixels wide, NAME.thumb.png", take_thumbnail, PARSE_RUN},
     {"--cells", "OUT.bin", "also write the raw cells, character and attribute", take_cells,
      PARSE_RUN},
+    {"--animate", nullptr, "animated PNG: the blink, or an ANSImation's screens", take_animate,
+     PARSE_RUN},
+    {"--baud", "N", "line speed an ANSImation arrives at (default 14400)", take_baud, PARSE_RUN},
     {"--lines", nullptr, "print the picture's line count", take_lines, PARSE_RUN},
+    {"--no-sauce-text", nullptr, "leave SAUCE's title, author... out of the PNG",
+     take_no_sauce_text, PARSE_RUN},
     {"-q", nullptr, "quiet: no progress line and no notes", take_quiet, PARSE_RUN},
     {"--help", nullptr, "show this text (also -h)", nullptr, PARSE_HELP},
     {"-h", nullptr, nullptr, nullptr, PARSE_HELP},
@@ -242,6 +265,7 @@ static parse_result take_options(int argc, char **argv, int *i, render_options *
 parse_result parse_options(int argc, char **argv, render_options *o) {
     memset(o, 0, sizeof *o);
     o->draw.scale = 1;
+    o->baud = DEFAULT_BAUD;
     bool options_ended = false;
     for (int i = 1; i < argc; i++) {
         const char *word = argv[i];
@@ -262,9 +286,11 @@ parse_result parse_options(int argc, char **argv, render_options *o) {
 
 void print_help() {
     printf("%s%s", USAGE, DESCRIPTION);
-    for (const option_row &row : OPTIONS)
-        if (row.help != nullptr)
-            printf("  %-12s %-7s  %s\n", row.name, row.value ? row.value : "", row.help);
+    for (const option_row &row : OPTIONS) {
+        char head[32];  // a long name pushes its value right, not the help
+        snprintf(head, sizeof head, "%-12s %s", row.name, row.value ? row.value : "");
+        if (row.help != nullptr) printf("  %-20s  %s\n", head, row.help);
+    }
     int count;
     const text_font_name *names = text_font_names(&count);
     printf("Fonts:\n");

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "animation.h"
 #include "art_load.h"
 #include "pc/host/image/text_fonts.h"
 #include "picture.h"
@@ -41,7 +42,11 @@ struct render_options {
     bool has_font;
     art_format format;  // -t TYPE, when has_format
     bool has_format;
-    bool quiet;  // -q: no progress line, no notes; failures still reported
+    bool quiet;          // -q: no progress line, no notes; failures still reported
+    bool no_sauce_text;  // --no-sauce-text: no SAUCE texts in the PNG
+    bool utf8;           // --utf8: text is read as UTF-8
+    bool animate;        // --animate: an animated PNG of the blink or the screens
+    uint32_t baud;       // --baud N: the line speed an animation's screens arrive at
     draw_options draw;
 };
 

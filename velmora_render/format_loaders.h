@@ -6,12 +6,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "art_frames.h"
 #include "art_load.h"
 #include "canvas.h"
 
-// ANSI, plain text or PCBoard text, each by its own reading rules.
+// ANSI, plain text or PCBoard text, each by its own reading rules; each
+// screen an animation ends goes to frames, when not null.
 load_result load_text_art(const uint8_t *data, size_t size, art_format format, uint16_t columns,
-                          canvas *c);
+                          canvas *c, art_frames *frames);
 // Character-attribute pairs from the top left of a started canvas, line
 // after line at its width; a last line that is not whole is dropped.
 load_result put_pairs(const uint8_t *data, size_t size, canvas *c);

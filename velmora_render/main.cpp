@@ -17,14 +17,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "animation.h"
+#include "art_frames.h"
 #include "art_inputs.h"
 #include "art_load.h"
 #include "command_line.h"
 #include "name_set.h"
 #include "output_files.h"
+#include "pc/host/image/code_pages.h"
 #include "pc/host/message_text.h"
 #include "picture.h"
 #include "sauce_report.h"
+#include "sauce_text.h"
 
 static const char PNG_SUFFIX[] = ".png";
 static const char THUMBNAIL_SUFFIX[] = ".thumb.png";
@@ -86,10 +90,14 @@ static int load_failure(run *r, const art_piece *piece, load_result result) {
 }
 
 static load_result load_piece(const run *r, const art_piece *piece, art_format format, canvas *c,
-                              sauce_record *s) {
+                              sauce_record *s, art_frames *screens) {
+    const render_options *o = r->options;
     art_load_options options = default_load_options(format);
-    options.columns = r->options->columns;
-    options.format_given = r->options->has_format;
+    options.columns = o->columns;
+    options.format_given = o->has_format;
+    options.cp437_unicode = CP437_UNICODE;
+    options.utf8 = o->utf8;
+    if (o->animate) options.frames = screens;
     if (piece->path != nullptr) return load_art_path(piece->path, format, &options, c, s);
     return load_art_bytes(piece->bytes, piece->size, format, &options, c, s);
 }
@@ -106,10 +114,11 @@ static draw_options piece_draw_options(const render_options *o, art_format forma
 }
 
 // The canvas as it is drawn: at least one line, and ced's page of 78
-// columns, the piece read at its own width cut or filled out to it.
-static bool shape_canvas(canvas *c, const draw_options *draw) {
+// columns, the piece read at its own width cut or filled out to it (an
+// animation keeps its width: its screens are laid out at it).
+static bool shape_canvas(canvas *c, const draw_options *draw, bool animate) {
     if (c->lines == 0 && !canvas_grow(c, 1)) return false;
-    return draw->mode != MODE_CED || canvas_set_columns(c, CED_COLUMNS);
+    return draw->mode != MODE_CED || animate || canvas_set_columns(c, CED_COLUMNS);
 }
 
 // ---- Outputs ------------------------------------------------------------------------
@@ -139,10 +148,15 @@ struct drawn_piece {
     const canvas *c;
     const picture *p;
     int thumbnail_width;
+    const sauce_texts *texts;
+    const animation *moving;  // --animate: what moves
 };
 
 static bool write_png(FILE *out, const void *what) {
-    return picture_write_png(out, ((const drawn_piece *)what)->p);
+    const drawn_piece *d = (const drawn_piece *)what;
+    if (d->moving != nullptr)
+        return animation_write(out, d->moving, d->p, d->texts->chunks, d->texts->count);
+    return picture_write_png(out, d->p, d->texts->chunks, d->texts->count);
 }
 static bool write_thumbnail(FILE *out, const void *what) {
     const drawn_piece *d = (const drawn_piece *)what;
@@ -158,11 +172,36 @@ static bool write_cells(FILE *out, const void *what) {
 
 // ---- One piece ------------------------------------------------------------------------
 
-// Draws the loaded canvas and writes the piece's outputs together; their
-// folders are made only now, so that a run whose pieces all fail makes none.
-static int draw_and_write(run *r, const art_piece *piece, const canvas *c, const draw_options *draw,
-                          output_set *outputs) {
+// What moves in the piece, or why it cannot be animated; a piece in which
+// nothing moves is written as its still picture, with a note.
+static int plan_animation(run *r, const art_piece *piece, const canvas *c, const picture *p,
+                          const sauce_record *s, const art_frames *screens,
+                          const draw_options *draw, animation *moving) {
     const render_options *o = r->options;
+    static const char *const refusals[] = {
+        nullptr,
+        "animation refused: more than 4096 screens",
+        "animation refused: its screens hold more than 16 Mi cells",
+        "animation refused: its frames hold more than 1 Gi pixels",
+    };
+    animation_result planned = animation_plan(c, p, screens, s->art_size, o->baud, draw, moving);
+    if (planned == ANIMATION_NO_MEMORY)
+        return fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
+    if (planned != ANIMATION_OK) return fail(r, EXIT_INPUT_FAILED, piece->name, refusals[planned]);
+    if (moving->kind == MOTION_NONE && !o->quiet)
+        fail(r, EXIT_WRITTEN, piece->name, "nothing blinks or moves: a still picture written");
+    return EXIT_WRITTEN;
+}
+
+// Draws the loaded canvas and writes the piece's outputs together, the
+// SAUCE texts in the picture unless left out; their folders are made only
+// now, so that a run whose pieces all fail makes none.
+static int draw_and_write(run *r, const art_piece *piece, const canvas *c, const draw_options *draw,
+                          const sauce_record *s, const art_frames *screens, output_set *outputs) {
+    const render_options *o = r->options;
+    static sauce_texts texts;  // about 49 KB with the comments
+    sauce_texts_of(s, &texts);
+    if (o->no_sauce_text) texts.count = 0;
     picture p;
     draw_result drawn = picture_draw(c, draw, &p);
     count_pack_pixels((uint64_t)p.width * (uint64_t)p.height);
@@ -176,16 +215,27 @@ static int draw_and_write(run *r, const art_piece *piece, const canvas *c, const
                  c->font_name);
         fail(r, EXIT_WRITTEN, piece->name, note);
     }
+    if (status == EXIT_WRITTEN && c->characters_replaced > 0 && !o->quiet) {
+        char note[96];
+        bool one = c->characters_replaced == 1;
+        snprintf(note, sizeof note, "%u character%s outside code page 437 drawn as %s",
+                 c->characters_replaced, one ? "" : "s",
+                 one ? "an inverted question mark" : "inverted question marks");
+        fail(r, EXIT_WRITTEN, piece->name, note);
+    }
     if (status == EXIT_WRITTEN && p.lines_drawn < c->lines && !o->quiet) {
         char note[96];
         snprintf(note, sizeof note, "picture cut to %u of %u lines (1 GiB of pixels at most)",
                  p.lines_drawn, c->lines);
         fail(r, EXIT_WRITTEN, piece->name, note);
     }
+    animation moving;
+    if (status == EXIT_WRITTEN && o->animate)
+        status = plan_animation(r, piece, c, &p, s, screens, draw, &moving);
     if (status == EXIT_WRITTEN && r->folder != nullptr && !outputs_make_folders(outputs))
         status = fail(r, EXIT_WRITE_FAILED, outputs->names[OUTPUT_PICTURE], strerror(errno));
     if (status == EXIT_WRITTEN) {
-        drawn_piece d = {c, &p, o->thumbnail_width};
+        drawn_piece d = {c, &p, o->thumbnail_width, &texts, o->animate ? &moving : nullptr};
         output_writer writers[] = {write_png, write_thumbnail, write_cells};
         const char *failed = outputs_write(outputs, writers, &d);
         if (failed != nullptr) status = fail(r, EXIT_WRITE_FAILED, failed, strerror(errno));
@@ -252,11 +302,12 @@ static void render_piece(const art_piece *piece, void *context) {
     }
     static sauce_record sauce;  // about 17 KB with its comments
     canvas c = {};
+    art_frames screens = {};
     output_set outputs = {};
     if (o->print_sauce || name_outputs(r, piece, &outputs) == EXIT_WRITTEN) {
         art_format format = o->has_format ? o->format : art_format_of_path(piece->name);
         draw_options draw = piece_draw_options(o, format);
-        load_result loaded = load_piece(r, piece, format, &c, &sauce);
+        load_result loaded = load_piece(r, piece, format, &c, &sauce, &screens);
         if (loaded != LOAD_OK) {
             load_failure(r, piece, loaded);
         } else if (o->print_sauce) {
@@ -264,12 +315,14 @@ static void render_piece(const art_piece *piece, void *context) {
             print_sauce(stdout, &sauce);
         } else {
             if (o->print_lines) printf("lines %u\n", c.lines);
-            if (!shape_canvas(&c, &draw))
+            if (!shape_canvas(&c, &draw, o->animate) ||
+                (o->animate && !animation_even_out(&c, &screens)))
                 fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
             else
-                draw_and_write(r, piece, &c, &draw, &outputs);
+                draw_and_write(r, piece, &c, &draw, &sauce, &screens, &outputs);
         }
     }
+    art_frames_free(&screens);
     canvas_free(&c);
     outputs_free(&outputs);
 }

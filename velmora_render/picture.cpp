@@ -208,6 +208,7 @@ struct draw_plan {
     glyph_set glyphs;
     int cell_width;
     bool ice;
+    bool blink_hidden;       // blinking cells (bit 7 without iCE) show their background alone
     const uint8_t *fg, *bg;  // per-cell colour indices, or null for attributes
     const picture *p;        // its palette, for true-colour cells
     bool rgb;                // strip rows of RGB pixels (a canvas of true colours)
@@ -238,6 +239,7 @@ struct cell_look {
     const uint8_t *rows;
     uint16_t glyph;
     uint8_t fg, bg;
+    bool hidden;  // the foreground is hidden by the blink
 };
 
 // A cell's glyph and colours; inlined into each drawing loop, where it runs
@@ -250,6 +252,8 @@ look_of_cell(const draw_plan *d, const uint8_t *cells, size_t first, int x) {
     look.bg = (attribute >> 4) & (d->ice ? 0x0F : 0x07);
     if (d->fg != nullptr) look.fg = d->fg[first + x], look.bg = d->bg[first + x];
     if (d->ced) look.fg = CED_INK, look.bg = CED_PAPER;
+    look.hidden = d->blink_hidden && !d->ice && (attribute & BLINK_BIT);
+    if (look.hidden) look.fg = look.bg;
     look.glyph = d->glyphs.own ? canvas_glyph(d->c, character, attribute) : character;
     look.rows = d->glyphs.bitmaps + (size_t)look.glyph * d->glyphs.glyph_bytes;
     return look;
@@ -288,8 +292,8 @@ static void draw_line_rgb(const draw_plan *d, uint32_t line) {
         uint8_t character = cells[2 * x];
         cell_look look = look_of_cell(d, cells, first, x);
         const uint32_t *own = d->c->cell_colours + 2 * (first + x);
-        uint32_t fg = cell_rgb(d->p->palette, own[0], look.fg);
         uint32_t bg = cell_rgb(d->p->palette, own[1], look.bg);
+        uint32_t fg = look.hidden ? bg : cell_rgb(d->p->palette, own[0], look.fg);
         bool extend = d->cell_width == VGA_WIDE_CELL && character >= LINE_GRAPHICS_FIRST &&
                       character <= LINE_GRAPHICS_LAST;
         for (int r = 0; r < d->glyphs.height; r++) {
@@ -437,6 +441,7 @@ draw_result picture_draw(const canvas *c, const draw_options *o, picture *p) {
     uint8_t width = o->letter_width ? o->letter_width : c->letter_spacing;
     d.cell_width = width == VGA_WIDE_CELL ? VGA_WIDE_CELL : VGA_CELL_WIDTH;
     d.ice = o->force_ice || c->ice;
+    d.blink_hidden = o->blink_hidden;
     d.strip_width = c->columns * d.cell_width;
     size_t cells = (size_t)c->columns * c->lines;
     uint8_t *indices = nullptr;
@@ -482,18 +487,24 @@ void picture_free(picture *p) {
     p->rows = nullptr;
 }
 
-bool picture_write_png(FILE *out, const picture *p) {
-    png_packed_picture packed = {p->width,
-                                 p->height,
-                                 p->bits,
-                                 p->rows,
-                                 (int)p->pitch,
-                                 p->palette,
-                                 p->colours,
-                                 p->cell_bytes,
-                                 p->cell_rows,
-                                 true,
-                                 p->first_colour_transparent};
+png_packed_picture picture_as_png(const picture *p, const png_text_chunk *texts, int count) {
+    return png_packed_picture{p->width,
+                              p->height,
+                              p->bits,
+                              p->rows,
+                              (int)p->pitch,
+                              p->palette,
+                              p->colours,
+                              p->cell_bytes,
+                              p->cell_rows,
+                              true,
+                              p->first_colour_transparent,
+                              texts,
+                              count};
+}
+
+bool picture_write_png(FILE *out, const picture *p, const png_text_chunk *texts, int count) {
+    png_packed_picture packed = picture_as_png(p, texts, count);
     return png_write_packed(out, &packed);
 }
 

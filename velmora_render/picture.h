@@ -9,6 +9,7 @@
 #include <stdio.h>
 
 #include "canvas.h"
+#include "pc/host/image/png_file.h"
 #include "pc/host/image/text_fonts.h"
 
 enum {
@@ -34,6 +35,7 @@ struct draw_options {
     bool stretch;           // rows stretched by 1.35 (tall pixels) whatever SAUCE says
     bool no_stretch;        // never stretched, whatever SAUCE says
     draw_mode mode;
+    bool blink_hidden;  // the blink's second phase: blinking cells show their background
 };
 
 // A drawn picture: rows of palette indices of `bits` bits (4 or 8), or of
@@ -56,8 +58,11 @@ enum draw_result { DRAW_OK, DRAW_NO_MEMORY, DRAW_TOO_MANY_COLOURS };
 // Draws c into *p (free it with picture_free whatever the result).
 draw_result picture_draw(const canvas *c, const draw_options *o, picture *p);
 void picture_free(picture *p);
-// Writes p as a palette or RGB PNG to an open stream; false when it fails.
-bool picture_write_png(FILE *out, const picture *p);
+// p as the PNG writer takes it, with count text chunks.
+png_packed_picture picture_as_png(const picture *p, const png_text_chunk *texts, int count);
+// Writes p as a palette or RGB PNG to an open stream, with count text
+// chunks; false when it fails.
+bool picture_write_png(FILE *out, const picture *p, const png_text_chunk *texts, int count);
 // Writes a copy of p reduced to width pixels (height in proportion, at
 // least 1), each pixel the average of the pixels it covers, as an RGB PNG.
 bool picture_write_thumbnail(FILE *out, const picture *p, int width);

@@ -5,6 +5,8 @@ set(VELMORA_RENDER_SOURCES
     velmora_render/sauce.cpp
     velmora_render/art_load.cpp
     velmora_render/text_art.cpp
+    velmora_render/utf8_text.cpp
+    velmora_render/art_frames.cpp
     velmora_render/binary_art.cpp
     velmora_render/xbin_art.cpp
     velmora_render/adf_art.cpp

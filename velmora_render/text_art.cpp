@@ -3,7 +3,9 @@
 // at their final byte, LF and CR move the cursor as a terminal does, tabs
 // by the mode); here the sequences are carried out, 24-bit colour sequences
 // give cells their own colours, and PCBoard's at-sign codes count only in
-// PCBoard text.
+// PCBoard text. A clear or a return to the top left that is followed by
+// more drawing begins a new screen of an animation: the screen before is
+// passed on as a frame, and a clear wipes it.
 #include <stdint.h>
 #include <string.h>
 
@@ -31,9 +33,44 @@ struct text_reader {
     uint8_t foreground, background;
     bool bold, blink;
     uint32_t own_foreground, own_background;
+    art_frames *frames;  // null: no frames kept
+    size_t offset;       // of the byte being read
+    bool screen_ends;    // the next character drawn begins a new screen
+    bool clear_due;      // ... on a cleared canvas
+    size_t screen_end;   // just past the sequence that ended the screen
 };
 
 // ---- The cells ---------------------------------------------------------------------
+
+// The screen drawn so far as a frame, when there is one (a clear or a
+// return home before any drawing begins no screen).
+static void end_screen(text_reader *r) {
+    if (r->frames != nullptr && r->c->lines > 0) art_frames_add(r->frames, r->c, r->screen_end);
+}
+
+// The sequence just read ends the screen (its first such sequence counts).
+static void mark_screen_end(text_reader *r) {
+    if (!r->screen_ends) r->screen_end = r->offset + 1;
+    r->screen_ends = true;
+}
+
+// Wipes the picture so far; the cursor is homed.
+static void wipe_canvas(text_reader *r) {
+    canvas *c = r->c;
+    size_t cells = (size_t)c->lines * c->columns;
+    if (c->cells != nullptr) memset(c->cells, 0, cells * CANVAS_CELL_BYTES);
+    if (c->cell_colours != nullptr) memset(c->cell_colours, 0, cells * 2 * sizeof(uint32_t));
+    c->lines = 0;
+}
+
+// A new screen begins with its first character: a clear or a return home
+// at the end of a piece leaves its last screen in the picture.
+static void begin_screen_if_due(text_reader *r) {
+    if (!r->screen_ends) return;
+    end_screen(r);
+    if (r->clear_due) wipe_canvas(r);
+    r->screen_ends = r->clear_due = false;
+}
 
 // The core's attribute from the rendition: background, bold as the
 // foreground's bright bit, blink as bit 7.
@@ -46,6 +83,7 @@ static void refresh_attribute(text_reader *r) {
 // canvas keeps them; false when the canvas cannot grow to the line.
 static bool store_in_canvas(text_core *t, uint8_t character) {
     text_reader *r = (text_reader *)t->owner;
+    begin_screen_if_due(r);
     canvas *c = r->c;
     uint32_t line = (uint32_t)t->line - 1;
     uint16_t column = (uint16_t)(t->column - 1);
@@ -75,11 +113,13 @@ static uint16_t field_or(const text_sequence *s, int i, uint16_t fallback) {
 // column 1). A column past the width is kept: what is drawn there is cut
 // off (a piece read narrower than it was drawn). The line has no limit but
 // the canvas's.
-static void position_cursor(text_core *t, const text_sequence *s) {
+static void position_cursor(text_reader *r, const text_sequence *s) {
+    text_core *t = &r->core;
     t->line = field_or(s, 0, 1);
     uint16_t column = field_or(s, 1, 1);
     t->column = (int16_t)(column <= TEXT_COLUMN_MAX ? column : (uint16_t)TEXT_COLUMN_MAX);
     if (t->column == 1) t->line_blank = true;
+    if (t->line == 1 && t->column == 1) mark_screen_end(r);
 }
 
 // A, B, C, D by n (1 when absent), held to line 1, the canvas's last line
@@ -202,19 +242,25 @@ static void set_own_colour(text_reader *r, const text_sequence *s) {
     use_own_colour(r, s->fields[0] == 1 ? &r->own_foreground : &r->own_background, rgb);
 }
 
+// ESC[2J clears the screen and homes the cursor (the clear waits for the
+// next character drawn); any other J only homes it.
+static void erase_display(text_reader *r, const text_sequence *s) {
+    r->core.line = 1, r->core.column = 1, r->core.line_blank = true;
+    mark_screen_end(r);
+    if (s->count == 1 && s->fields[0] == 2) r->clear_due = true;
+}
+
 // Carries out the sequences art uses; any other is read past.
-// J only homes the cursor: an animation's frames are drawn over each other,
-// so one that clears at its end shows its last frame.
 static void carry_out(text_reader *r, const text_sequence *s) {
     if (!s->plain) return;
     switch (s->final) {
     case 'H':
-    case 'f': position_cursor(&r->core, s); break;
+    case 'f': position_cursor(r, s); break;
     case 'A':
     case 'B':
     case 'C':
     case 'D': move_cursor(&r->core, s); break;
-    case 'J': r->core.line = 1, r->core.column = 1, r->core.line_blank = true; break;
+    case 'J': erase_display(r, s); break;
     case 's': text_save_position(&r->core); break;
     case 'u': text_restore_position(&r->core); break;
     case 'm':
@@ -236,13 +282,14 @@ static int hex_value(uint8_t b) {
     return -1;
 }
 
-// "@CLS@" clears the screen: the picture so far is wiped, the cursor homed.
+// "@CLS@" clears the screen at once: the picture so far is wiped (it ends
+// a screen, or joins the end of one that nothing was drawn after), the
+// cursor homed.
 static void clear_screen(text_reader *r) {
-    canvas *c = r->c;
-    size_t cells = (size_t)c->lines * c->columns;
-    if (c->cells != nullptr) memset(c->cells, 0, cells * CANVAS_CELL_BYTES);
-    if (c->cell_colours != nullptr) memset(c->cell_colours, 0, cells * 2 * sizeof(uint32_t));
-    c->lines = 0;
+    if (!r->screen_ends) r->screen_end = r->offset + sizeof AT_CLEAR_SCREEN - 1;
+    end_screen(r);
+    r->screen_ends = r->clear_due = false;
+    wipe_canvas(r);
     r->core.line = 1, r->core.column = 1, r->core.line_blank = true;
 }
 
@@ -319,15 +366,17 @@ static_assert(FORMAT_ANSI == 0 && FORMAT_PLAIN == 1 && FORMAT_PCBOARD == 2,
 // them is a glyph). 1Ah or the end of the text drops an ESC still waiting:
 // a sequence cut short, not a glyph.
 load_result load_text_art(const uint8_t *data, size_t size, art_format format, uint16_t columns,
-                          canvas *c) {
+                          canvas *c, art_frames *frames) {
     if (!canvas_start(c, columns)) return LOAD_BAD_WIDTH;
     text_reader r = {};
     r.c = c;
+    r.frames = frames;
     r.at_codes = format == FORMAT_PCBOARD;
     r.foreground = START_ATTRIBUTE;
     text_start(&r.core, MODE_OF[format], (int16_t)c->columns, INT32_MAX, store_in_canvas, &r);
     const uint8_t *p = data, *end = data + size;
     while (p < end && *p != TEXT_END_OF_FILE && !c->too_large && !c->out_of_memory) {
+        r.offset = (size_t)(p - data);
         bool outside = !text_in_sequence(&r.core);
         if (outside && (*p == TEXT_CR || *p == TEXT_TAB)) {
             text_end_escape(&r.core);

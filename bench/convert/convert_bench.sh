@@ -1,75 +1,106 @@
 #!/usr/bin/env bash
-# The host maker's conversion against two routes users take today, on the
-# benchmark's pictures (drawn by make_convert_pictures):
-#   ImageMagick: convert IN -resize 640x480 -colors 256 OUT.gif, then pixova
-#   pngquant:    convert IN -resize 640x480 R.png, pngquant 256 R.png, the
+# The host maker's conversion against two routes users take today, on a
+# folder of pictures (by default those make_convert_pictures draws):
+#   ImageMagick: convert IN -resize WxH! -colors 256 OUT.gif, then pixova
+#   pngquant:    convert IN -resize WxH! R.png, pngquant 256 R.png, the
 #                result converted to GIF, then pixova
-# Quality: SSIM and PSNR of each produced program's screen (the board's
-# snapshot, DAC colours) against the source scaled to 640x480 in linear
-# light. Speed: whole processes on a 4000x3000 JPEG, ROUNDS alternating
-# rounds of each route (CPU seconds, user and system, min and median);
-# memory: the peak resident size for an 8000x8000 JPEG.
-# Usage: convert_bench.sh PIXOVA BENCH_BUILD [ROUNDS]
+# where WxH is the size the maker fits the picture to in 640x480 (mode 2),
+# upright and over black as the maker shows it;
+# a picture whose name begins with "keep-" is kept at its size
+# (/size=keep, no resize in the routes).
+# Quality: SSIM of each produced program's screen (the board's snapshot, in
+# the DAC's colours), cropped to the picture, against the same picture
+# composed over black and fitted in linear light by ImageMagick. Speed: CPU seconds (user and
+# system) of each whole route, ROUNDS rounds taking the routes in turn; the
+# median per picture. One table, then the medians over the set.
+# Usage: convert_bench.sh PIXOVA BENCH_BUILD [FOLDER] [ROUNDS]
 set -eu
 maker=$(realpath "$1")
 tools=$(realpath "$2")
-rounds=${3:-5}
+folder=${3:-}
+rounds=${4:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+if [ -z "$folder" ]; then
+    folder=$work/pictures
+    mkdir "$folder"
+    "$tools/make_convert_pictures" "$folder"
+fi
+folder=$(realpath "$folder")
 cd "$work"
 export PCBOARD="display=none"
-mkdir pictures
-"$tools/make_convert_pictures" pictures
 
-screen() {  # screen PROGRAM SNAPSHOT: the program's first screen
-    local folder
-    folder=$(mktemp -d -p "$work")
-    PCBOARD="display=none keys=space snap=$folder" "./$1" > /dev/null
-    mv "$folder/0001.png" "$2"
-    rm -rf "$folder"
+# screen PROGRAM W H OUT: the program's first screen, cropped to the W x H
+# picture it centres.
+screen() {
+    local shots
+    shots=$(mktemp -d -p "$work")
+    PCBOARD="display=none keys=space snap=$shots" "./$1" > /dev/null
+    local size
+    size=$(identify -format '%w %h' "$shots/0001.png")
+    set -- "$1" "$2" "$3" "$4" $size
+    convert "$shots/0001.png" -crop "$2x$3+$((($5 - $2) / 2))+$((($6 - $3) / 2))" +repage "$4"
+    rm -rf "$shots"
 }
-score() { "$tools/compare_pictures" "$1" reference.png; }
+ssim() { "$tools/compare_pictures" "$1" reference.png | cut -d' ' -f1; }
+# cpu COMMAND...: the command's user and system seconds.
+cpu() {
+    /usr/bin/time -f '%U %S' -o timing.txt "$@" > /dev/null 2>&1
+    awk '{ printf "%.3f\n", $1 + $2 }' timing.txt
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-printf '%-10s | %-15s | %-15s | %-15s\n' picture "ours SSIM PSNR" "IM SSIM PSNR" "pngquant SSIM PSNR"
-for picture in pictures/*.png; do
-    name=$(basename "$picture" .png)
-    convert "$picture" -colorspace RGB -resize '640x480!' -colorspace sRGB reference.png
-    "$maker" "$picture" ours /mode=2 > /dev/null
-    screen OURS.EXE ours.png
-    convert "$picture" -resize 640x480 -colors 256 im.gif
-    "$maker" im.gif improg /mode=2 > /dev/null
-    screen IMPROG.EXE im.png
-    convert "$picture" -resize 640x480 resized.png
-    pngquant --force 256 resized.png
-    convert resized-fs8.png pq.gif
-    "$maker" pq.gif pqprog /mode=2 > /dev/null
-    screen PQPROG.EXE pq.png
-    printf '%-10s | %-15s | %-15s | %-15s\n' "$name" "$(score ours.png)" "$(score im.png)" "$(score pq.png)"
+# The two routes as scripts of their own, so that each is timed whole:
+# ROUTE.sh PICTURE MAKER_OPTIONS CONVERT_OPTIONS.
+cat > imagemagick.sh << EOF
+convert "\$1" \$3 -colors 256 im.gif && "$maker" im.gif improg \$2
+EOF
+cat > pngquant.sh << EOF
+convert "\$1" \$3 resized.png && pngquant --force 256 resized.png &&
+    convert resized-fs8.png pq.gif && "$maker" pq.gif pqprog \$2
+EOF
+
+printf '%-28s %-15s | %-6s %-6s %-6s %-7s | %-6s %-6s %-6s %-5s %-5s\n' picture "size" \
+    ours IM pq ours-pq "ours s" "IM s" "pq s" IM/us pq/us
+: > results.txt
+for picture in "$folder"/*; do
+    name=$(basename "$picture")
+    options=/mode=2
+    case $name in keep-*) options=/size=keep ;; esac
+    "$maker" "$picture" ours $options > ours.txt
+    fitted=$(sed -n 's/.* -> \([0-9]*x[0-9]*\),.*/\1/p' ours.txt)
+    width=${fitted%x*} height=${fitted#*x}
+    resize="-auto-orient -background black -alpha remove -resize ${fitted}!"
+    [ "$options" = /size=keep ] && resize="-auto-orient -background black -alpha remove"
+    convert "$picture" -auto-orient -background black -alpha remove -alpha off \
+        -colorspace RGB -resize "${fitted}!" -colorspace sRGB reference.png
+    screen OURS.EXE "$width" "$height" ours.png
+    bash imagemagick.sh "$picture" "$options" "$resize" > /dev/null
+    screen IMPROG.EXE "$width" "$height" im.png
+    bash pngquant.sh "$picture" "$options" "$resize" > /dev/null
+    screen PQPROG.EXE "$width" "$height" pq.png
+    q_ours=$(ssim ours.png) q_im=$(ssim im.png) q_pq=$(ssim pq.png)
+    : > times.txt
+    for _ in $(seq "$rounds"); do
+        echo "ours $(cpu "$maker" "$picture" ours $options)"
+        echo "im $(cpu bash imagemagick.sh "$picture" "$options" "$resize")"
+        echo "pq $(cpu bash pngquant.sh "$picture" "$options" "$resize")"
+    done > times.txt
+    t_ours=$(awk '$1 == "ours" { print $2 }' times.txt | median)
+    t_im=$(awk '$1 == "im" { print $2 }' times.txt | median)
+    t_pq=$(awk '$1 == "pq" { print $2 }' times.txt | median)
+    source_size=$(identify -format '%wx%h %m' "$picture[0]")
+    echo "$name $q_ours $q_im $q_pq $t_ours $t_im $t_pq" >> results.txt
+    awk -v n="$name" -v s="$source_size" -v qo="$q_ours" -v qi="$q_im" -v qp="$q_pq" \
+        -v to="$t_ours" -v ti="$t_im" -v tp="$t_pq" 'BEGIN {
+        printf "%-28s %-15s | %.4f %.4f %.4f %+.4f | %6.3f %6.3f %6.3f %5.1f %5.1f\n",
+            n, s, qo, qi, qp, qo - qp, to, ti, tp, ti / to, tp / to }'
 done
-
-# Whole processes, timed by GNU time, the two routes in alternating rounds:
-# CPU seconds (user + system, all threads) min and median, the median
-# elapsed seconds, and the peak resident size.
-route() {  # route NAME COMMAND...: one round of a route, "NAME cpu elapsed peak"
-    local name=$1
-    shift
-    /usr/bin/time -f '%U %S %e %M' -o timing.txt "$@" > /dev/null 2>&1
-    awk -v name="$name" '{ printf "%s %.2f %.2f %d\n", name, $1 + $2, $3, $4 }' timing.txt
-}
-summary() {  # summary NAME: the line of a route's rounds
-    awk -v name="$1" '$1 == name { print $2, $3, $4 }' rounds.txt | sort -n | awk '
-        { cpu[NR] = $1; peak = $3 > peak ? $3 : peak; print $2 > "elapsed.txt" }
-        END { printf "CPU min %.2f, median %.2f; peak %d KiB", cpu[1], cpu[int((NR + 1) / 2)], peak }'
-    printf '; elapsed median %s\n' "$(sort -n elapsed.txt | sed -n "$(((rounds + 1) / 2))p")"
-}
-for _ in $(seq "$rounds"); do
-    route ours "$maker" pictures/photo4000.jpg photo /mode=2
-    route im bash -c "convert pictures/photo4000.jpg -resize 640x480 -colors 256 im.gif && '$maker' im.gif imphoto /mode=2"
-done > rounds.txt
+# Medians over the set, and the worst cases the targets are about.
+awk '{ print $2 - $4, $2 - $3, $6 / $5, $7 / $5 }' results.txt > margins.txt
 echo
-echo "4000x3000 JPEG to a 640x480 program, $rounds alternating rounds (seconds):"
-echo "  ours:        $(summary ours)"
-echo "  ImageMagick: $(summary im)"
-echo "8000x8000 JPEG to a 640x480 program (seconds):"
-route big "$maker" pictures/photo8000.jpg big /mode=2 > rounds.txt
-echo "  ours:        $(rounds=1 summary big)"
+echo "pictures: $(wc -l < results.txt), $rounds rounds each (CPU seconds, median per picture)"
+echo "ours - pngquant SSIM: median $(cut -d' ' -f1 margins.txt | median), least $(cut -d' ' -f1 margins.txt | sort -g | head -1)"
+echo "ours - ImageMagick SSIM: median $(cut -d' ' -f2 margins.txt | median), least $(cut -d' ' -f2 margins.txt | sort -g | head -1)"
+echo "ImageMagick route CPU / ours: median $(cut -d' ' -f3 margins.txt | median), least $(cut -d' ' -f3 margins.txt | sort -g | head -1)"
+echo "pngquant route CPU / ours: median $(cut -d' ' -f4 margins.txt | median), least $(cut -d' ' -f4 margins.txt | sort -g | head -1)"

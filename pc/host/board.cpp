@@ -224,6 +224,7 @@ void board_dac(uint8_t index, uint8_t rgb[3]) { memcpy(rgb, board.video.dac[inde
 
 // A test may write anywhere through the pointer: a clear then clears all.
 uint8_t *board_video_memory() {
+    vga_settle_font();
     board.video.written_end = VIDEO_MEMORY_MAX;
     return board.video.memory;
 }

@@ -115,6 +115,7 @@ struct video_unit {
     uint8_t memory[VIDEO_MEMORY_MAX];
     uint32_t memory_size;
     uint32_t written_end;  // memory from here on holds zeros: a clear goes no further
+    bool font_pending;     // the text font is due in plane 2 (see vga_load_text_font)
     uint32_t window_base;  // video memory offset seen at A000:0000
     uint8_t dac[256][3];   // 6-bit red, green, blue
     uint8_t dac_write_index, dac_read_index, dac_component;
@@ -124,6 +125,9 @@ struct video_unit {
     register_pair sequencer, graphics, crtc;
     uint8_t latches[4];             // one byte per plane, loaded by every planar read
     uint8_t attribute_palette[16];  // 16-colour modes: pixel value to DAC index
+    uint8_t attribute_mode;         // attribute controller mode control (AC_MODE_*)
+    uint8_t attribute_index;        // the attribute controller's index byte
+    bool attribute_data_next;       // its flip-flop: the next write is data
     clock_watch retrace;            // input status 1's retrace bit
     const video_mode_info *mode;    // the BIOS mode in force
     uint16_t scan_lines;            // text: 400 (VGA) or 350 (43 rows)

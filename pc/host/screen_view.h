@@ -6,13 +6,15 @@
 
 // A graphics mode's palette indices (pitch bytes a row), or a text mode's
 // cells (character, attribute) with the character height; width and height
-// in pixels.
+// in pixels. The cells are as shown at this moment: each attribute's bits
+// 0-3 the foreground, bits 4-7 the background, blink resolved to its phase;
+// memory_cells are the cells as programs wrote them.
 struct screen_view {
     bool graphics;
     int width, height;
     const uint8_t *pixels;
     int pitch;
-    const uint8_t *cells;
+    const uint8_t *cells, *memory_cells;
     int columns, rows, cell_height;
 };
 void video_screen_view(screen_view *view);

@@ -42,7 +42,7 @@ static bool write_text(const char *png_path, const char *cells_path, const scree
     bool ok = png_write_rgb(png_path, view->width, view->height, rgb);
     free(rgb);
     size_t cells_size = (size_t)view->columns * view->rows * 2;
-    return ok && (cells_path == nullptr || write_cells(cells_path, view->cells, cells_size));
+    return ok && (cells_path == nullptr || write_cells(cells_path, view->memory_cells, cells_size));
 }
 
 bool snapshot_write(const char *png_path, const char *cells_path) {

@@ -42,6 +42,11 @@ uint64_t timer_now_ns() {
     return now;
 }
 
+uint64_t timer_peek_ns() {
+    const timer_unit *t = &board.timer;
+    return t->clock == CLOCK_REAL ? monotonic_ns() - t->start_ns : t->board_ns;
+}
+
 void timer_follow_real_time() {
     timer_unit *t = &board.timer;
     if (t->clock != CLOCK_BOARD) return;

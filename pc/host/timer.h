@@ -11,6 +11,9 @@ enum : uint64_t { FRAME_NS = 1000000000 / 70, RETRACE_NS = FRAME_NS / 10 };
 
 void timer_reset();
 uint64_t timer_now_ns();
+// The time as timer_now_ns tells it, without moving a stepped test clock:
+// for what the display shows, which is no read by the program.
+uint64_t timer_peek_ns();
 uint32_t timer_ticks_at(uint64_t ns);
 // Real time from now on, going on from the board's own clock.
 void timer_follow_real_time();

@@ -21,7 +21,12 @@ void vga_planar_pixels(const video_mode_info *mode, uint8_t *pixels);
 // The planar registers and palette a mode set leaves (text: planes 0 and 1).
 void vga_program_planar_defaults(bool text);
 // The 8x16 font into plane 2, 32 bytes a character, as the BIOS loads it
-// for the text modes.
+// for the text modes: written when video memory is next looked at
+// (vga_settle_font), so a program that sets a graphics mode, which clears
+// it, never pays for it.
 void vga_load_text_font();
+// Writes a font that is due; called before anything reads or writes video
+// memory other than through the window.
+void vga_settle_font();
 // Zeros all of video memory, as a graphics mode set does.
 void vga_clear_memory();

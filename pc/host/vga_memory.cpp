@@ -172,6 +172,7 @@ static void linear_write(uint32_t offset, const uint8_t *src, uint32_t count) {
 // ---- The window ---------------------------------------------------------------------
 
 void vga_window_read(uint32_t offset, uint8_t *dst, uint32_t count) {
+    vga_settle_font();
     if (!vga_planar()) {
         linear_read(offset, dst, count);
         return;
@@ -181,6 +182,7 @@ void vga_window_read(uint32_t offset, uint8_t *dst, uint32_t count) {
 }
 
 void vga_window_write(uint32_t offset, const uint8_t *src, uint32_t count) {
+    vga_settle_font();
     if (!vga_planar()) {
         linear_write(offset, src, count);
         return;
@@ -210,17 +212,23 @@ void vga_program_planar_defaults(bool text) {
            sizeof DEFAULT_ATTRIBUTE_PALETTE);
 }
 
-void vga_load_text_font() {
+void vga_load_text_font() { board.video.font_pending = true; }
+
+// The font goes into plane 2 straight through the interleaved planes (a
+// character's bytes lie PLANES apart).
+void vga_settle_font() {
+    if (!board.video.font_pending) return;
+    board.video.font_pending = false;
     const cp437_font *font = cp437_font_default();
     note_written(256 * FONT_BYTES_PER_CHARACTER * PLANES);
-    for (int c = 0; c < 256; c++)
-        for (int row = 0; row < FONT_BYTES_PER_CHARACTER; row++) {
-            uint8_t bits = row < CP437_GLYPH_HEIGHT ? font->glyphs[c][row] : 0;
-            *plane_byte((uint32_t)(c * FONT_BYTES_PER_CHARACTER + row), FONT_PLANE) = bits;
-        }
+    uint8_t *plane = board.video.memory + FONT_PLANE;
+    for (int c = 0; c < 256; c++, plane += FONT_BYTES_PER_CHARACTER * PLANES)
+        for (int row = 0; row < FONT_BYTES_PER_CHARACTER; row++)
+            plane[row * PLANES] = row < CP437_GLYPH_HEIGHT ? font->glyphs[c][row] : 0;
 }
 
 void vga_clear_memory() {
+    board.video.font_pending = false;
     memset(board.video.memory, 0, board.video.written_end);
     board.video.written_end = 0;
 }
@@ -230,6 +238,7 @@ void vga_clear_memory() {
 // the four planes' spreads shifted by their plane number add up to eight
 // 4-bit colours at once.
 void vga_planar_pixels(const video_mode_info *mode, uint8_t *pixels) {
+    vga_settle_font();
     static uint64_t spread[256];
     if (spread[0xFF] == 0)
         for (int b = 0; b < 256; b++)

@@ -1,6 +1,6 @@
 // The VGA's registers: the DAC, the sequencer, graphics controller and CRTC
-// index/data pairs, miscellaneous output, and input status 1 with the
-// retrace timing. What the CPU sees of video memory is in vga_memory.cpp.
+// index/data pairs, the attribute controller's mode control, miscellaneous
+// output, and input status 1 with the retrace timing. What the CPU sees of video memory is in vga_memory.cpp.
 #include "pc/host/vga.h"
 
 #include <string.h>
@@ -46,6 +46,7 @@ static uint8_t input_status() {
         v->retrace.repeats = 0;  // the bit has changed: a new row
     }
     bool retrace = in_retrace(now);
+    v->attribute_data_next = false;  // reading this register readies the index
     if (retrace && !v->retrace.seen) board_poll(POLL_RETRACE_START);
     v->retrace.seen = retrace;
     uint8_t status = 0;
@@ -99,6 +100,25 @@ static void pair_out(register_pair *pair, bool data, uint8_t value) {
         pair->regs[pair->index] = value;
 }
 
+// ---- Attribute controller: one port for index and data in turn -----------------------
+// Only the mode control register is kept (its blink bit decides what
+// attribute bit 7 shows); the palette registers keep what the BIOS loads.
+
+static uint8_t attribute_in(bool data) {
+    const video_unit *v = &board.video;
+    if (!data) return v->attribute_index;
+    return (v->attribute_index & AC_INDEX_MASK) == AC_MODE_CONTROL ? v->attribute_mode : 0;
+}
+
+static void attribute_out(uint8_t value) {
+    video_unit *v = &board.video;
+    if (!v->attribute_data_next)
+        v->attribute_index = value;
+    else if ((v->attribute_index & AC_INDEX_MASK) == AC_MODE_CONTROL)
+        v->attribute_mode = value;
+    v->attribute_data_next = !v->attribute_data_next;
+}
+
 bool vga_port_in(uint16_t port, uint8_t *value) {
     video_unit *v = &board.video;
     if (register_pair *pair = pair_at(port)) {
@@ -113,6 +133,8 @@ bool vga_port_in(uint16_t port, uint8_t *value) {
     case DAC_WRITE_INDEX: *value = v->dac_write_index; return true;
     case DAC_DATA: *value = dac_read(); return true;
     case MISC_OUTPUT_READ: *value = v->misc_output; return true;
+    case ATTRIBUTE_CONTROLLER: *value = attribute_in(false); return true;
+    case ATTRIBUTE_READ: *value = attribute_in(true); return true;
     default: return false;
     }
 }
@@ -137,6 +159,7 @@ bool vga_port_out(uint16_t port, uint8_t value) {
         return true;
     case DAC_DATA: dac_write(value); return true;
     case MISC_OUTPUT_WRITE: v->misc_output = value; return true;
+    case ATTRIBUTE_CONTROLLER: attribute_out(value); return true;
     default: return false;
     }
 }

@@ -1,5 +1,5 @@
 // The video BIOS (INT 10h): a chipset's or the VESA BIOS's functions first,
-// then mode set (video_modes.cpp) and query, cursor, DAC blocks, text fonts
+// then mode set (video_modes.cpp) and query, cursor, blink, DAC blocks, text fonts
 // and font information, alternate print screen and the display combination,
 // with the BIOS data area fields each one keeps.
 #include "pc/host/video_bios.h"
@@ -52,7 +52,11 @@ static void dac_block(cpu_regs *r, bool load) {
 
 static void dac_call(cpu_regs *r) {
     uint8_t *colour = board.video.dac[r->bl];
+    uint8_t *mode = &board.video.attribute_mode;
     switch (r->al) {
+    case DAC_BLINK:
+        *mode = (uint8_t)(r->bl ? *mode | AC_MODE_BLINK : *mode & ~AC_MODE_BLINK);
+        break;
     case DAC_SET_ONE:
         colour[0] = r->dh & 0x3F;
         colour[1] = r->ch & 0x3F;

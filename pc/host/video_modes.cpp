@@ -97,6 +97,7 @@ void video_enter_mode(const video_mode_info *mode, bool clear) {
     v->window_base = 0;
     v->scan_lines = mode->graphics ? mode->height : (uint16_t)VGA_SCAN_LINES;
     program_registers(mode);
+    v->attribute_mode = mode->graphics ? AC_MODE_GRAPHICS : AC_MODE_LINE_GRAPHICS | AC_MODE_BLINK;
     bda_write_byte(BDA_VIDEO_MODE, number);
     bda_write_word(BDA_COLUMNS, mode->columns);
     bda_write_word(BDA_PAGE_START, 0);

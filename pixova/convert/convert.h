@@ -34,11 +34,13 @@ struct picture_info {
 // Whether an orientation turns the picture by a quarter, swapping its sides.
 inline bool orientation_swaps(int orientation) { return orientation >= 5 && orientation <= 8; }
 
-// --- picture_read.cpp
+// --- picture_kind.cpp
 // The format the first bytes show, FORMAT_COUNT for none the maker reads;
 // found then names what they are ("a TIFF picture", ...) where known, or 0.
 int picture_format_of(const uint8_t *head, size_t length, const char **found);
 const char *format_name(int format);
+
+// --- picture_read.cpp
 // Reads the picture's header from the file's start; false with cause
 // filled when it cannot. The file is the one open the picture is read
 // through from its probe to its decode, so what was checked is what is
@@ -53,7 +55,7 @@ bool decode_picture(FILE *file, const picture_info *info, int out_width, int out
 // --- picture_fit.cpp
 // Lanczos resampling in linear light from in_width x in_height to out_width x
 // out_height; rows come in any order, 8-bit sRGB with alpha, composed over
-// black. False when memory runs short.
+// black in sRGB. False when memory runs short.
 bool fit_begin(int in_width, int in_height, int out_width, int out_height);
 void fit_row(int y, const uint8_t *rgba);
 // The fitted picture turned upright, as 8-bit sRGB with opaque alpha; the
@@ -67,3 +69,25 @@ void fit_abandon();
 // GIF (never interlaced) to out. Returns the colours used, 0 on failure.
 int write_picture_gif(const uint8_t *rgba, int width, int height, bool dither, bool black_first,
                       FILE *out);
+
+// --- convert_steps.cpp
+// The steps the maker calls, as one table: on Linux they live in a library
+// of their own (the picture libraries with them) that the maker opens only
+// when a picture needs converting, so a produced program loads none of them.
+struct convert_steps {
+    bool (*probe_picture)(FILE *file, picture_info *info, char *cause);
+    bool (*decode_picture)(FILE *file, const picture_info *info, int out_width, int out_height,
+                           char *cause);
+    uint8_t *(*fit_finish)(int orientation, int *width, int *height);
+    int (*write_picture_gif)(const uint8_t *rgba, int width, int height, bool dither,
+                             bool black_first, FILE *out);
+};
+
+// The table's symbol in the library.
+#define CONVERT_STEPS_SYMBOL "pixova_convert_steps"
+extern "C" const convert_steps pixova_convert_steps;
+
+// --- convert_library.cpp
+// The steps, opened on first use; 0 with cause filled when the library
+// cannot be loaded.
+const convert_steps *open_convert_steps(char *cause);

@@ -1,6 +1,7 @@
 // Fitting a picture to its screen size: Lanczos resampling (three lobes) in
 // linear light, one side after the other. Colours are mixed as light (sRGB
-// decoded to linear), and alpha composes them over black first. Rows may
+// decoded to linear); alpha composes them over black first, in sRGB as
+// viewers compose it. Rows may
 // arrive in any order: each adds its weighted share to the output rows whose
 // kernel reaches it, so only the output is held.
 #include <math.h>
@@ -131,13 +132,21 @@ bool fit_begin(int in_width, int in_height, int out_width, int out_height) {
     return true;
 }
 
-// An input row to linear light over black, resampled across to the output
+// A component over black as viewers compose it: in 8-bit sRGB, so that a
+// half-transparent white shows as sRGB 128, not as half its light (which
+// would look far brighter).
+static uint8_t over_black(uint8_t component, uint8_t alpha) {
+    return (uint8_t)((component * alpha + 127) / 255);
+}
+
+// An input row over black in linear light, resampled across to the output
 // width, then added to each output row whose kernel reaches it.
 void fit_row(int y, const uint8_t *rgba) {
     if (y < 0 || y >= fit.in_height) return;
     for (int x = 0; x < fit.in_width; x++, rgba += 4) {
-        float alpha = rgba[3] / 255.0f;
-        fit.row[x] = light{to_linear[rgba[0]], to_linear[rgba[1]], to_linear[rgba[2]], 0} * alpha;
+        uint8_t a = rgba[3];
+        fit.row[x] = light{to_linear[over_black(rgba[0], a)], to_linear[over_black(rgba[1], a)],
+                           to_linear[over_black(rgba[2], a)], 0};
     }
     for (int x = 0; x < fit.out_width; x++) {
         const span *s = &fit.columns[x];

@@ -23,8 +23,8 @@ enum {
     WEBP_PROBE_SIZE = 4096,
     EXIF_MARKER = JPEG_APP0 + 1,
     EXIF_ORIENTATION_TAG = 0x0112,
-    JPEG_SMALLEST_SCALE = 8,  // the library decodes at 1/2, 1/4 and 1/8 as well
-    FIT_MARGIN = 1,           // a JPEG is decoded at the fitted size or more
+    JPEG_EIGHTHS = 8,   // the library decodes a JPEG at M/8 of its size, M from 1 to 8
+    DECODE_MARGIN = 2,  // JPEG and WebP are decoded at twice the fitted size or more
     BMP_HEADER_SIZE = 14,
     BMP_INFO_SIZE = 40,
     BMP_CORE_SIZE = 12,
@@ -33,52 +33,6 @@ enum {
     BMP_BITFIELDS = 3,
     BMP_ALPHA_BITFIELDS = 6,
 };
-
-// What the first bytes of a file show, for those the maker reads and for a
-// few it is often given instead.
-struct signature {
-    const char *bytes;
-    int length, at;
-    int format;  // FORMAT_COUNT: named but not read
-    const char *name;
-};
-
-static const signature signatures[] = {
-    {"\x89PNG\r\n\x1a\n", 8, 0, FORMAT_PNG, "PNG"},
-    {"\xff\xd8\xff", 3, 0, FORMAT_JPEG, "JPEG"},
-    {"WEBP", 4, 8, FORMAT_WEBP, "WebP"},
-    {"BM", 2, 0, FORMAT_BMP, "BMP"},
-    {"GIF8", 4, 0, FORMAT_GIF, "GIF"},
-    {"II*\0", 4, 0, FORMAT_COUNT, "a TIFF picture"},
-    {"MM\0*", 4, 0, FORMAT_COUNT, "a TIFF picture"},
-    {"ftyp", 4, 4, FORMAT_COUNT, "an ISO media file (HEIF, AVIF or a video)"},
-    {"\xff\x0a", 2, 0, FORMAT_COUNT, "a JPEG XL picture"},
-    {"qoif", 4, 0, FORMAT_COUNT, "a QOI picture"},
-    {"8BPS", 4, 0, FORMAT_COUNT, "a Photoshop document"},
-    {"\0\0\1\0", 4, 0, FORMAT_COUNT, "an icon"},
-    {"%PDF", 4, 0, FORMAT_COUNT, "a PDF document"},
-    {"PK\3\4", 4, 0, FORMAT_COUNT, "a ZIP archive"},
-    {"\x1f\x8b", 2, 0, FORMAT_COUNT, "gzip data"},
-    {"MZ", 2, 0, FORMAT_COUNT, "a DOS or Windows program"},
-    {"\x7f"
-     "ELF",
-     4, 0, FORMAT_COUNT, "a Linux program"},
-};
-
-static const char *const format_names[] = {"PNG", "JPEG", "WebP", "BMP", "GIF"};
-static_assert(sizeof format_names / sizeof *format_names == FORMAT_COUNT, "a name per format");
-
-const char *format_name(int format) { return format_names[format]; }
-
-int picture_format_of(const uint8_t *head, size_t length, const char **found) {
-    for (const signature &s : signatures)
-        if (length >= (size_t)(s.at + s.length) && memcmp(head + s.at, s.bytes, s.length) == 0) {
-            *found = s.name;
-            return s.format;
-        }
-    *found = 0;
-    return FORMAT_COUNT;
-}
 
 static uint8_t *row_buffer(int width) { return (uint8_t *)malloc((size_t)width * 4); }
 
@@ -141,8 +95,10 @@ static bool read_png(FILE *file, picture_info *info, bool decode, int out_w, int
 }
 
 // --- JPEG: RGB, grey or CMYK; its EXIF orientation; decoded at the smallest
-// of the library's scales that keeps at least the fitted size (the DCT
-// scaling is a fair filter of its own, and it saves most of the work).
+// of the library's scales (M/8) that keeps at least twice the fitted size:
+// the work then grows with what is shown, and the fit still has detail to
+// filter (at the fitted size itself the DCT keeps little more than each
+// block's average).
 
 struct jpeg_failure {
     jpeg_error_mgr manager;
@@ -213,12 +169,14 @@ static void cmyk_to_rgba(uint8_t *row, int width, bool inverted) {
     }
 }
 
-static int jpeg_scale(int w, int h, int out_w, int out_h) {
-    int scale = JPEG_SMALLEST_SCALE;
-    while (scale > 1 && ((w + scale - 1) / scale < FIT_MARGIN * out_w ||
-                         (h + scale - 1) / scale < FIT_MARGIN * out_h))
-        scale /= 2;
-    return scale;
+// The eighths of the size to decode at.
+static int jpeg_eighths(int w, int h, int out_w, int out_h) {
+    int eighths = 1;
+    while (eighths < JPEG_EIGHTHS &&
+           (((long)w * eighths + JPEG_EIGHTHS - 1) / JPEG_EIGHTHS < (long)DECODE_MARGIN * out_w ||
+            ((long)h * eighths + JPEG_EIGHTHS - 1) / JPEG_EIGHTHS < (long)DECODE_MARGIN * out_h))
+        eighths++;
+    return eighths;
 }
 
 static bool read_jpeg(FILE *file, picture_info *info, bool decode, int out_w, int out_h,
@@ -248,8 +206,8 @@ static bool read_jpeg(FILE *file, picture_info *info, bool decode, int out_w, in
         if (decode) {
             bool cmyk = jpeg.jpeg_color_space == JCS_CMYK || jpeg.jpeg_color_space == JCS_YCCK;
             jpeg.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-            jpeg.scale_num = 1;
-            jpeg.scale_denom = jpeg_scale(info->width, info->height, out_w, out_h);
+            jpeg.scale_num = (unsigned)jpeg_eighths(info->width, info->height, out_w, out_h);
+            jpeg.scale_denom = JPEG_EIGHTHS;
             jpeg_start_decompress(&jpeg);
             int w = (int)jpeg.output_width, h = (int)jpeg.output_height;
             row = row_buffer(w);
@@ -278,7 +236,7 @@ static bool read_jpeg(FILE *file, picture_info *info, bool decode, int out_w, in
 }
 
 // --- WebP: decoded by the library straight into the size the fit needs
-// (at least FIT_MARGIN times the fitted size, the library's own scaling
+// (at least DECODE_MARGIN times the fitted size, the library's own scaling
 // doing the rest), so a large picture needs no memory of its full size.
 
 static uint8_t *read_all(FILE *file, size_t *length) {
@@ -312,8 +270,8 @@ static bool read_webp(FILE *file, picture_info *info, bool decode, int out_w, in
     }
     if (!decode) return true;
     int w = info->width, h = info->height;
-    if (w > 2 * FIT_MARGIN * out_w && h > 2 * FIT_MARGIN * out_h) {
-        w = 2 * FIT_MARGIN * out_w, h = 2 * FIT_MARGIN * out_h;
+    if (w > DECODE_MARGIN * out_w && h > DECODE_MARGIN * out_h) {
+        w = DECODE_MARGIN * out_w, h = DECODE_MARGIN * out_h;
         config.options.use_scaling = 1;
         config.options.scaled_width = w;
         config.options.scaled_height = h;

@@ -3,7 +3,8 @@
 // bits a channel, where the program would cut the lowest two bits off),
 // Floyd-Steinberg dithering unless asked not to, and one plain (never
 // interlaced) image written by giflib. Choosing among the DAC's levels
-// only (posterizing) measured worse: its dithering grains smooth skies.
+// only (posterizing) measured worse: its dithering grains smooth skies. A
+// picture that shows as 256 DAC colours or fewer keeps its own.
 #include <gif_lib.h>
 #include <libimagequant.h>
 #include <stdlib.h>
@@ -18,6 +19,8 @@ enum {
     MAX_COLOURS = 256,
     DAC_LOST_BITS = 2,  // 8-bit components shown by a 6-bit DAC
     DAC_MAX = 63,
+    DAC_BITS = 6,
+    DAC_COLOURS = 1 << (3 * DAC_BITS),  // 262,144
     GIF_COLOUR_BITS = 8,
 };
 
@@ -48,7 +51,7 @@ static void round_to_dac(liq_palette *palette) {
         uint8_t *c = &palette->entries[i].r;
         for (int k = 0; k < 3; k++) {
             int level = (c[k] * DAC_MAX + 127) / 255;
-            c[k] = (uint8_t)(level << DAC_LOST_BITS | level >> (6 - DAC_LOST_BITS));
+            c[k] = (uint8_t)(level << DAC_LOST_BITS | level >> (DAC_BITS - DAC_LOST_BITS));
         }
     }
 }
@@ -86,6 +89,40 @@ static bool choose_palette(const uint8_t *rgba, int width, int height, bool dith
     return done;
 }
 
+// A picture that shows as MAX_COLOURS DAC colours or fewer (black first
+// among them when black_first) keeps them all, each pixel the entry of its
+// own: no quantizing, nothing dithered. The entries are found through a
+// table over the DAC's colours; false as soon as one more turns up.
+static bool own_colours(const uint8_t *rgba, size_t count, bool black_first, uint8_t *pixels,
+                        liq_palette *palette) {
+    int16_t *entries = (int16_t *)malloc(DAC_COLOURS * sizeof *entries);
+    if (!entries) return false;
+    memset(entries, -1, DAC_COLOURS * sizeof *entries);
+    palette->count = 0;
+    bool kept = true;
+    for (size_t i = black_first ? 0 : 1; kept && i <= count; i++) {
+        // Entry 0 is black when asked for (i 0), then the pixels' colours.
+        const uint8_t *p = i ? rgba + (i - 1) * 4 : (const uint8_t *)"\0\0\0";
+        int level[3], key = 0;
+        for (int k = 0; k < 3; k++) {
+            level[k] = (p[k] * DAC_MAX + 127) / 255;
+            key = key << DAC_BITS | level[k];
+        }
+        if (entries[key] < 0 && palette->count < MAX_COLOURS) {
+            entries[key] = (int16_t)palette->count;
+            uint8_t *c = &palette->entries[palette->count++].r;
+            for (int k = 0; k < 3; k++)
+                c[k] =
+                    (uint8_t)(level[k] << DAC_LOST_BITS | level[k] >> (DAC_BITS - DAC_LOST_BITS));
+            c[3] = 255;
+        }
+        kept = entries[key] >= 0;
+        if (i && kept) pixels[i - 1] = (uint8_t)entries[key];
+    }
+    free(entries);
+    return kept;
+}
+
 // The smallest power of two that holds count colours, at least 2 (GIF).
 static int table_size(int count) {
     int size = 2;
@@ -119,9 +156,11 @@ int write_picture_gif(const uint8_t *rgba, int width, int height, bool dither, b
     uint8_t *pixels = (uint8_t *)malloc((size_t)width * height);
     liq_palette palette;
     int colours = 0;
-    if (pixels && choose_palette(rgba, width, height, dither, black_first, pixels, &palette) &&
-        encode_gif(pixels, width, height, &palette, out))
-        colours = (int)palette.count;
+    size_t count = (size_t)width * height;
+    bool chosen =
+        pixels && (own_colours(rgba, count, black_first, pixels, &palette) ||
+                   choose_palette(rgba, width, height, dither, black_first, pixels, &palette));
+    if (chosen && encode_gif(pixels, width, height, &palette, out)) colours = (int)palette.count;
     free(pixels);
     return colours;
 }

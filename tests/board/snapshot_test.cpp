@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,12 +117,75 @@ TEST_F(Snapshot, TextModeIsDrawnWithTheFontAndTextColours) {
     ASSERT_EQ(p.height, 400);
     EXPECT_FALSE(p.indexed);
     EXPECT_EQ(memcmp(pixel(p, 3, 8), "\xFF\xFF\xFF", 3), 0);
-    EXPECT_EQ(memcmp(pixel(p, 12, 8), "\x55\x55\xFF", 3), 0);  // bright background
+    EXPECT_EQ(memcmp(pixel(p, 12, 8), "\x00\x00\xAA", 3), 0);  // bit 7 blinks: 8 backgrounds
     EXPECT_EQ(memcmp(pixel(p, 636, 24 * 16 + 2), "\xFF\xFF\x55", 3), 0);
     EXPECT_EQ(memcmp(pixel(p, 636, 24 * 16 + 14), "\xAA\x00\x00", 3), 0);
     struct stat info;
     ASSERT_EQ(stat(file("t.cells").c_str(), &info), 0);
     EXPECT_EQ(info.st_size, 80 * 25 * 2);
+}
+
+// The cells (80 columns of 8x16) in which two snapshots differ.
+std::vector<int> differing_cells(const picture &a, const picture &b) {
+    std::set<int> cells;
+    for (int y = 0; y < a.height; y++)
+        for (int x = 0; x < a.width; x++)
+            if (memcmp(pixel(a, x, y), pixel(b, x, y), 3) != 0) cells.insert(y / 16 * 80 + x / 8);
+    return std::vector<int>(cells.begin(), cells.end());
+}
+
+void blink_off_by_bios() {
+    cpu_regs r;
+    memset(&r, 0, sizeof r);
+    r.ax = 0x1003;
+    r.bl = 0;
+    call_interrupt(INT_VIDEO, &r);
+}
+
+// The attribute controller: a status read readies the index, then mode
+// control (index 10h, palette address source kept on) gets line graphics only.
+void blink_off_by_ports() {
+    port_in(0x3DA);
+    port_out(0x3C0, 0x30);
+    port_out(0x3C0, 0x04);
+}
+
+// Snapshots a frame into the blink's hidden phase and one a whole period on.
+TEST_F(Snapshot, BlinkingCellsAlternateWithTheFrameClock) {
+    const uint64_t frame_ns = 1000000000 / 70;
+    struct {
+        const char *name;
+        void (*blink_off)();
+        std::vector<int> blinking;
+        const char *background;  // of the blank cell with bit 7 and red
+    } cases[] = {
+        {"BIOS default", nullptr, {0, 81}, "\xAA\x00\x00"},
+        {"INT 10h AX=1003h BL=0", blink_off_by_bios, {}, "\xFF\x55\x55"},
+        {"attribute controller mode control", blink_off_by_ports, {}, "\xFF\x55\x55"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        board_reset("");
+        if (c.blink_off) c.blink_off();
+        far_write_word(0xB800, 0, 0x8EDB);    // full block, yellow, blinking
+        far_write_word(0xB800, 2, 0x0EDB);    // the same, steady
+        far_write_word(0xB800, 162, 0x9F41);  // A, white on blue, blinking
+        far_write_word(0xB800, 164, 0xCE20);  // blank on red, blinking
+        const uint64_t shown[] = {0, 16 * frame_ns + 1, 31 * frame_ns, 32 * frame_ns};
+        picture p[4];
+        for (int i = 0; i < 4; i++) {
+            board_set_clock_ns(shown[i]);
+            std::string name = file("b") + std::to_string(i) + ".png";
+            ASSERT_TRUE(board_snapshot(name.c_str(), nullptr));
+            p[i] = read_png(name);
+        }
+        EXPECT_EQ(differing_cells(p[0], p[1]), c.blinking);
+        EXPECT_EQ(differing_cells(p[1], p[2]), std::vector<int>{});  // one phase
+        EXPECT_EQ(differing_cells(p[0], p[3]), std::vector<int>{});  // a period on
+        EXPECT_EQ(memcmp(pixel(p[0], 2 * 8 + 3, 16 + 8), c.background, 3), 0);
+        const char *hidden_block = c.blinking.empty() ? "\xFF\xFF\x55" : "\x00\x00\x00";
+        EXPECT_EQ(memcmp(pixel(p[1], 3, 8), hidden_block, 3), 0);
+    }
 }
 
 TEST_F(Snapshot, FiftyRowsUseEightLineCells) {

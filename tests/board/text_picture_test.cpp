@@ -63,7 +63,8 @@ TEST(TextPicture, PackedPngDecodesToTheRgbDrawing) {
     FILE *file = tmpfile();
     ASSERT_NE(file, nullptr);
     png_packed_picture picture = {
-        width, height, 4, packed.data(), width / 2, TEXT_COLOURS, 16, 4, CELL_HEIGHT, false, false};
+        width, height, 4, packed.data(), width / 2, TEXT_COLOURS, 16, 4, CELL_HEIGHT, false, false,
+        nullptr, 0};
     ASSERT_TRUE(png_write_packed(file, &picture));
     EXPECT_EQ(png_strict_problem(file), "");
     rewind(file);

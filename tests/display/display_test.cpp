@@ -211,7 +211,7 @@ TEST(TermPicture, TextCellsShowCodePage437InTheirColours) {
     expect_rgb(smiley->fg, 0xFF, 0xFF, 0x55);
     expect_rgb(smiley->bg, 0x00, 0x00, 0xAA);
     EXPECT_EQ(smiley[1].character, (uint32_t)' ');  // code 0 shows blank
-    expect_rgb(smiley[1].bg, 0x55, 0x55, 0xFF);     // blink bit: bright background
+    expect_rgb(smiley[1].bg, 0x55, 0x55, 0xFF);     // background 9: bright blue
     EXPECT_EQ(smiley[2].character, (uint32_t)'A');
     EXPECT_EQ(cells[0].character, (uint32_t)' ');
 }

@@ -68,6 +68,28 @@ check "320x200: a circle stays round ($ratio)" awk -v r="$ratio" 'BEGIN { exit !
 out=$("$maker" circle.png /size=keep)
 check "/size=keep: own size" grep -q "240x240 PNG -> 240x240" <<<"$out"
 
+# A picture of few colours keeps them: thin lines on black shown with their
+# own colours, every pixel within the DAC's rounding.
+convert -size 200x120 xc:black -fill 'rgb(128,128,128)' -draw 'line 0,10 199,10' \
+    -draw 'line 20,0 20,119' -fill 'rgb(200,30,90)' -draw 'rectangle 50,50 90,80' lines.png
+out=$("$maker" lines.png /size=keep)
+check "few colours: all kept" grep -q "200x120 PNG -> 200x120, 3 colours" <<<"$out"
+convert "$(screen_of ./LINES.EXE)" -crop 200x120+60+40 +repage shown.png
+peak=$(compare -metric PAE shown.png lines.png null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+check "few colours: shown as they are (peak error $peak)" awk -v e="$peak" 'BEGIN { exit !(e < 4 / 255) }'
+
+# A maker copied away from its conversion library says so for a picture to
+# convert, writes nothing, and still makes programs of GIFs.
+mkdir lone
+cp "$maker" lone/pixova
+got=$(cd lone && ./pixova ../lines.png 2>&1 > /dev/null; echo "=$?")
+check "no conversion library: refused" same_text "$got" \
+    "pixova: ../lines.png: conversion library ../lib/pixova/convert/pixova-convert.so: cannot open shared object file: No such file or directory
+=1"
+check "no conversion library: no program written" [ ! -e lone/LINES.EXE ]
+lone/pixova animation.gif lonely > /dev/null 2>&1
+check "no conversion library: a GIF still made into a program" [ -x LONELY.EXE ]
+
 # A GIF given as it is: the file byte for byte, as before the conversion
 # existed, and the animation pointed at /convert.
 out=$("$maker" animation.gif 2>&1 > /dev/null)

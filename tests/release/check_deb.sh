@@ -47,7 +47,7 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/pixova ./usr/bin/velmora-render ./usr/share/man/man1/pixova.1.gz \
             ./usr/share/man/man1/velmora-render.1.gz ./usr/share/pixova/dos/PIXOVA.EXE \
             ./usr/share/pixova/dos/README.TXT ./usr/share/doc/pixova/copyright \
-            ./usr/share/doc/pixova/changelog.gz; do
+            ./usr/share/doc/pixova/changelog.gz ./usr/lib/pixova/convert/pixova-convert.so; do
     echo "$contents" | grep -qx "$path" || fail "package lacks $path"
 done
 if [ -x "$build/host/velmora" ]; then

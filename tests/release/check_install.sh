@@ -2,7 +2,8 @@
 # cmake --install into a fresh prefix, then the installed programs run from
 # another folder: --help and --version, the maker writes a program, the
 # program shows its picture headless, the renderer writes a valid PNG (also
-# with no console font on the system), VELMORA starts and ends; the manual
+# with no console font on the system) which the maker converts, VELMORA
+# starts and ends; the manual
 # pages render without warnings and name each other; the DOS programs sit
 # beside their text.
 # Usage: check_install.sh BUILD_DIR PICTURE.GIF [with-dos]
@@ -54,6 +55,13 @@ PCBOARD="display=none keys=esc snap=shots" ./PIC.EXE > /dev/null || fail "produc
 printf '\033[1;33;44mART\r\n' > ART.ANS
 "$prefix/bin/velmora-render" ART.ANS art.png || fail "renderer: exit code"
 pngcheck -q art.png shots/0001.png > /dev/null || fail "renderer or snapshot: not a valid PNG"
+# The installed maker converts through its conversion library; the program,
+# which any produced program is a copy of, loads no picture library itself.
+"$prefix/bin/pixova" art.png > converted.txt || fail "maker converting a PNG: exit code"
+PCBOARD="display=none keys=esc snap=art_shots" ./ART.EXE > /dev/null || fail "converted program"
+[ -s art_shots/0001.png ] || fail "converted program: no picture shown"
+needed=$(readelf -d "$prefix/bin/pixova" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+[ "$needed" = "libc.so.6 " ] || fail "pixova loads more than the C library: $needed"
 # The text font is compiled in: with the system's console fonts hidden (where
 # a mount namespace can be had) the renderer draws the same picture.
 fonts=/usr/share/consolefonts

@@ -4,7 +4,8 @@ the list and browser, a view scrolled with held keys, the browser coming back
 with the same entry selected and no path line, keys typed during a view not
 reaching the browser, a directory entered and left, the exit lines and exit
 code, a file that vanishes between listing and viewing, a file whose read
-would wait, and the folder or file named on the command line.
+would wait, the folder or file named on the command line, and a view that
+blinks as a VGA does.
 
 Usage: check_velmora.py VELMORA TITLE_CELLS
 """
@@ -128,6 +129,37 @@ def last_snap(snaps):
     return Screen(os.path.join(snaps, numbered[-1]))
 
 
+def rgb_rows(png):
+    """A 640x400 snapshot's pixels as rows of RGB bytes (ImageMagick)."""
+    raw = subprocess.check_output(["convert", png, "-depth", "8", "rgb:-"])
+    return [raw[y * 640 * 3:(y + 1) * 640 * 3] for y in range(400)]
+
+
+def cells_apart(a, b):
+    """The (row, column) text cells of 8x16 pixels in which two screens differ."""
+    return sorted({(y // 16, x // 24) for y in range(400) for x in range(0, 640 * 3, 3)
+                   if a[y][x:x + 3] != b[y][x:x + 3]})
+
+
+def check_blinking_view(work):
+    """The view of a piece with blinking cells, snapshot every 16 frames of
+    board time: the blink's two phases alternate, apart in exactly those
+    cells (BLINKING and the two blocks; steady stays)."""
+    folder = os.path.join(work, "blink")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "BLINK.ANS"), "wb") as f:
+        f.write(b"\x1b[5;33;44mBLINKING\x1b[0m steady \x1b[5m\xdb\xdb\x1b[0m\r\n")
+    out, code, snaps, err = run(folder, "end enter ~70 +esc ~15 -esc esc", board="snapevery=16")
+    views = sorted(n[:-6] for n in os.listdir(snaps) if n[0].isdigit() and n.endswith(".cells")
+                   and Screen(os.path.join(snaps, n)).text(1, 1, 8) == "BLINKING")
+    screens = [rgb_rows(os.path.join(snaps, n + ".png")) for n in views[:3]]
+    blinking = [(0, x) for x in range(8)] + [(0, 16), (0, 17)]
+    check(code == 0 and len(screens) == 3, "blinking view: %d snapshots of the view" % len(screens))
+    if len(screens) == 3:
+        check(cells_apart(screens[0], screens[1]) == blinking and screens[0] == screens[2],
+              "blinking view: phases apart in %r" % cells_apart(screens[0], screens[1]))
+
+
 def main():
     work = tempfile.mkdtemp(prefix="velmora_e2e_")
     try:
@@ -237,6 +269,8 @@ def main():
                       "a read that would wait: %d %r" % (code, out))
             except subprocess.TimeoutExpired:
                 check(False, "a read that would wait holds the program")
+
+        check_blinking_view(work)
     finally:
         shutil.rmtree(work)
     if failures:

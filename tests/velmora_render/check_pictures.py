@@ -289,12 +289,13 @@ def check_against_ansilove(work):
     equal picture sizes, the same colours in every cell (the glyphs' pixels
     differ: the fonts are not the same), and our pictures no larger in
     total. ANSI pieces only: ansilove draws PCBoard's at-sign codes of plain
-    text as text; -i, as ansilove draws the blink bit bright."""
+    text as text; -i, as ansilove draws the blink bit bright;
+    --no-sauce-text, as ansilove writes the pixels alone."""
     if shutil.which("ansilove") is None:
         return
     pack, ours = os.path.join(work, "sample"), os.path.join(work, "sample_ours")
     subprocess.run([MAKE_PACK, pack], check=True, capture_output=True)
-    status, _, err = run(["-i", "-o", ours, pack])
+    status, _, err = run(["-i", "--no-sauce-text", "-o", ours, pack])
     if status != 0:
         failures.append(f"sample pack: status {status} {err}")
         return

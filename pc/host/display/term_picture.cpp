@@ -94,7 +94,7 @@ static void graphics_cells(const screen_view *view, const uint8_t (*palette)[3],
         }
 }
 
-// The blink bit shows as a bright background, as in the snapshots.
+// Cells as the screen view resolves them: bits 4-7 the background.
 static void text_cells(const screen_view *view, int columns, int rows, term_cell *cells,
                        int first_row) {
     int shown_columns = view->columns < columns ? view->columns : columns;

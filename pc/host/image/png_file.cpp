@@ -64,17 +64,58 @@ static deflate_hints picture_hints(const png_packed_picture *p, size_t row_bytes
 
 size_t png_row_bytes(int width, int bits) { return ((size_t)width * bits + 7) / 8; }
 
-bool png_write_packed(FILE *file, const png_packed_picture *p) {
-    size_t row_bytes = png_row_bytes(p->width, p->bits), compressed_size = 0;
+// The picture's rows compressed as PNG's image data; null when memory runs out.
+static uint8_t *compress_rows(const png_packed_picture *p, size_t *compressed_size) {
+    size_t row_bytes = png_row_bytes(p->width, p->bits);
     uint8_t *copy = p->rows_filtered ? nullptr : filtered_rows(p, row_bytes), *compressed = nullptr;
     const uint8_t *rows = p->rows_filtered ? p->pixels : copy;
     if (rows != nullptr) {
         deflate_hints hints = picture_hints(p, row_bytes);
         compressed = picture_deflate(rows, (row_bytes + PNG_FILTER_BYTES) * p->height, &hints,
-                                     &compressed_size);
+                                     compressed_size);
     }
     free(copy);
-    if (compressed == nullptr) return false;
+    return compressed;
+}
+
+// Whether a UTF-8 text is all Latin-1 (tEXt's character set); its bytes
+// in Latin-1 go to latin1 (as long as the text, or shorter).
+static bool utf8_to_latin1(const char *text, char *latin1) {
+    const uint8_t *p = (const uint8_t *)text;
+    while (*p != '\0') {
+        if (*p < 0x80) {
+            *latin1++ = (char)*p++;
+        } else if ((*p == 0xC2 || *p == 0xC3) && (p[1] & 0xC0) == 0x80) {
+            *latin1++ = (char)((p[0] & 0x03) << 6 | (p[1] & 0x3F));
+            p += 2;
+        } else {
+            return false;
+        }
+    }
+    *latin1 = '\0';
+    return true;
+}
+
+// tEXt: keyword, zero, Latin-1 text; iTXt: keyword, zero, no compression,
+// empty language and translated keyword, UTF-8 text.
+static bool write_text_chunk(FILE *file, const png_text_chunk *t) {
+    size_t keyword = strlen(t->keyword), text = strlen(t->text);
+    uint8_t *data = (uint8_t *)malloc(keyword + text + 5);
+    if (data == nullptr) return false;
+    memcpy(data, t->keyword, keyword + 1);
+    if (utf8_to_latin1(t->text, (char *)data + keyword + 1)) {
+        write_chunk(file, "tEXt", data, keyword + 1 + strlen((char *)data + keyword + 1));
+    } else {
+        memset(data + keyword + 1, 0, 4);  // flag, method, language, translated keyword
+        memcpy(data + keyword + 5, t->text, text);
+        write_chunk(file, "iTXt", data, keyword + 5 + text);
+    }
+    free(data);
+    return true;
+}
+
+// Signature, header, palette, transparency and texts: all before the pixels.
+static bool write_head(FILE *file, const png_packed_picture *p) {
     uint8_t header[13] = {};
     put_be32(header, (uint32_t)p->width);
     put_be32(header + 4, (uint32_t)p->height);
@@ -87,11 +128,79 @@ bool png_write_packed(FILE *file, const png_packed_picture *p) {
     // tRNS: palette entry 0's alpha 0, or the RGB sample values of black.
     static const uint8_t transparent[6] = {};
     if (p->first_colour_transparent) write_chunk(file, "tRNS", transparent, rgb ? 6 : 1);
-    write_chunk(file, "IDAT", compressed, compressed_size);
+    for (int i = 0; i < p->text_count; i++)
+        if (!write_text_chunk(file, &p->texts[i])) return false;
+    return true;
+}
+
+static bool write_end(FILE *file) {
     write_chunk(file, "IEND", nullptr, 0);
-    free(compressed);
     return fflush(file) == 0 && !ferror(file);
 }
+
+bool png_write_packed(FILE *file, const png_packed_picture *p) {
+    size_t compressed_size = 0;
+    uint8_t *compressed = compress_rows(p, &compressed_size);
+    bool ok = compressed != nullptr && write_head(file, p);
+    if (ok) write_chunk(file, "IDAT", compressed, compressed_size);
+    free(compressed);
+    return ok && write_end(file);
+}
+
+// acTL: the frame count and 0 plays (without end).
+bool png_begin_animation(png_animation *a, FILE *file, const png_packed_picture *head,
+                         uint32_t frames) {
+    *a = png_animation{file, 0, false};
+    if (!write_head(file, head)) return false;
+    uint8_t control[8] = {};
+    put_be32(control, frames);
+    write_chunk(file, "acTL", control, sizeof control);
+    return !ferror(file);
+}
+
+// IDAT before any fcTL: shown by readers without animation, no frame.
+bool png_write_default_picture(png_animation *a, const png_packed_picture *picture) {
+    size_t compressed_size = 0;
+    uint8_t *compressed = compress_rows(picture, &compressed_size);
+    if (compressed == nullptr) return false;
+    write_chunk(a->file, "IDAT", compressed, compressed_size);
+    free(compressed);
+    a->picture_written = true;
+    return !ferror(a->file);
+}
+
+// fcTL, then the pixels: as IDAT for a first frame that is also the default
+// picture, else as fdAT. fcTL and fdAT are numbered in one sequence from 0.
+// Each frame covers the whole picture and replaces what was there.
+bool png_write_frame(png_animation *a, const png_packed_picture *frame, uint16_t delay_numerator,
+                     uint16_t delay_denominator) {
+    size_t compressed_size = 0;
+    uint8_t *compressed = compress_rows(frame, &compressed_size);
+    uint8_t *data = (uint8_t *)malloc(compressed_size + 4);
+    bool ok = compressed != nullptr && data != nullptr;
+    if (ok) {
+        uint8_t control[26] = {};  // offsets 0, dispose and blend 0 (none, source)
+        put_be32(control, a->sequence++);
+        put_be32(control + 4, (uint32_t)frame->width);
+        put_be32(control + 8, (uint32_t)frame->height);
+        control[20] = (uint8_t)(delay_numerator >> 8), control[21] = (uint8_t)delay_numerator;
+        control[22] = (uint8_t)(delay_denominator >> 8), control[23] = (uint8_t)delay_denominator;
+        write_chunk(a->file, "fcTL", control, sizeof control);
+        if (!a->picture_written) {
+            write_chunk(a->file, "IDAT", compressed, compressed_size);
+            a->picture_written = true;
+        } else {
+            put_be32(data, a->sequence++);
+            memcpy(data + 4, compressed, compressed_size);
+            write_chunk(a->file, "fdAT", data, compressed_size + 4);
+        }
+    }
+    free(data);
+    free(compressed);
+    return ok && !ferror(a->file);
+}
+
+bool png_end_animation(png_animation *a) { return write_end(a->file); }
 
 // RGB rows compress as packed ones do: each after its filter byte 0, the
 // hints a pixel to the left and the row above.
@@ -108,16 +217,10 @@ bool png_write_rgb_stream(FILE *file, int width, int height, const uint8_t *rgb)
         compressed = picture_deflate(rows, pitch * height, &hints, &compressed_size);
     }
     free(rows);
-    if (compressed == nullptr) return false;
-    uint8_t header[13] = {};
-    put_be32(header, (uint32_t)width);
-    put_be32(header + 4, (uint32_t)height);
-    header[8] = 8;
-    header[9] = PNG_COLOR_TYPE_RGB;
-    fwrite(PNG_SIGNATURE, 1, sizeof PNG_SIGNATURE, file);
-    write_chunk(file, "IHDR", header, sizeof header);
-    write_chunk(file, "IDAT", compressed, compressed_size);
-    write_chunk(file, "IEND", nullptr, 0);
+    png_packed_picture head = {};
+    head.width = width, head.height = height, head.bits = RGB_BITS;
+    bool ok = compressed != nullptr && write_head(file, &head);
+    if (ok) write_chunk(file, "IDAT", compressed, compressed_size);
     free(compressed);
-    return fflush(file) == 0 && !ferror(file);
+    return ok && write_end(file);
 }

@@ -1,6 +1,6 @@
 // Draws a PC text screen (character and attribute bytes per cell) as RGB
 // pixels, or as 4-bit indices into the 16 text colours, with a code page 437
-// font; the blink bit shows as a bright background.
+// font; bits 4-7 of an attribute give the background (the caller resolves blink).
 #pragma once
 
 #include <stddef.h>

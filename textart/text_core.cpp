@@ -78,7 +78,14 @@ void text_next_line(text_core *t) {
     t->line_blank = true;
 }
 
+// A cursor past the last column (only the art modes put it there, by a
+// position beyond the width) drops the character and moves on without
+// wrapping, so what lies beyond a narrower width is cut off.
 void text_place(text_core *t, uint8_t character) {
+    if (t->column > t->columns) {
+        if (t->column < TEXT_COLUMN_MAX) t->column++;
+        return;
+    }
     if (t->line >= 1 && t->line <= t->last_line && !t->store(t, character)) return;
     if (character != ' ') t->line_blank = false;
     if (++t->column > t->columns) text_next_line(t);

@@ -25,6 +25,7 @@ enum {
     TEXT_START_ATTRIBUTE = 0x07,  // light grey on black
     TEXT_CODE_MAX = 255,          // bytes of a collected code kept
     TEXT_PARAMETERS_MAX = 16,     // fields of a control sequence kept
+    TEXT_COLUMN_MAX = 0x7FFF,     // the cursor's column at most (a signed 16-bit number)
 };
 
 enum text_mode : uint8_t {
@@ -104,8 +105,8 @@ bool text_in_sequence(const text_core *t);
 
 // The cursor: column 1 of the next line; a character stored at it (when its
 // line lies in 1..last_line) and the cursor one column on, wrapping after
-// the last column; the line count raised to a line the cursor stands on
-// past column 1.
+// the last column (a cursor already past it drops the character); the line
+// count raised to a line the cursor stands on past column 1.
 void text_next_line(text_core *t);
 void text_place(text_core *t, uint8_t character);
 void text_count_line(text_core *t);

@@ -63,13 +63,24 @@ input_kind input_kind_of(const char *word) {
 
 // ---- Folders --------------------------------------------------------------------------
 
-// Whether a folder's entry is walked, its kind in *info: a link is followed
-// to a file only, never to a folder, so that the walk stays below the
-// folder it was given (and so do the pictures written beside the pieces)
-// and no loop of links makes it run away.
-static bool entry_walked(const char *path, struct stat *info) {
-    if (lstat(path, info) != 0) return false;
-    return !S_ISLNK(info->st_mode) || (stat(path, info) == 0 && !S_ISDIR(info->st_mode));
+// How a folder's entry is walked, its kind in *info: a link is followed to
+// a file only, never to a folder, so that the walk stays below the folder
+// it was given (and so do the pictures written beside the pieces) and no
+// loop of links makes it run away. A link that leads to nothing is broken.
+enum entry_walk { ENTRY_WALKED, ENTRY_PASSED, ENTRY_BROKEN_LINK };
+
+static entry_walk entry_walked(const char *path, struct stat *info) {
+    if (lstat(path, info) != 0) return ENTRY_PASSED;
+    if (!S_ISLNK(info->st_mode)) return ENTRY_WALKED;
+    if (stat(path, info) != 0) return ENTRY_BROKEN_LINK;
+    return S_ISDIR(info->st_mode) ? ENTRY_PASSED : ENTRY_WALKED;
+}
+
+// Why a link could not be followed, from stat's errno value.
+static const char *broken_link(int error) {
+    if (error == ENOENT) return "a link to nothing (its target does not exist); not drawn";
+    if (error == ELOOP) return "a link in a loop of links; not drawn";
+    return "a link whose target cannot be reached; not drawn";
 }
 
 static int walk_folder(const char *path, const char *relative, int depth, piece_handler handle,
@@ -85,16 +96,21 @@ static int walk_folder(const char *path, const char *relative, int depth, piece_
         const char *name = entries[i]->d_name;
         char *child = nullptr, *child_relative = nullptr;
         struct stat info;
+        entry_walk walk = ENTRY_PASSED;
+        int error = 0;
         if (name[0] != '.' && asprintf(&child, "%s/%s", path, name) >= 0 &&
-            asprintf(&child_relative, "%s%s%s", relative, *relative ? "/" : "", name) >= 0 &&
-            entry_walked(child, &info)) {
-            if (S_ISDIR(info.st_mode) && depth < INPUT_DEPTH_MAX) {
-                handed += walk_folder(child, child_relative, depth + 1, handle, context);
-            } else if (S_ISREG(info.st_mode) && is_art_name(name)) {
-                art_piece piece = {child, child, nullptr, 0, child_relative, nullptr};
-                handle(&piece, context);
-                handed++;
-            }
+            asprintf(&child_relative, "%s%s%s", relative, *relative ? "/" : "", name) >= 0)
+            walk = entry_walked(child, &info), error = errno;
+        if (walk == ENTRY_BROKEN_LINK && is_art_name(name)) {
+            art_piece piece = {child, nullptr, nullptr, 0, child_relative, broken_link(error)};
+            handle(&piece, context);
+            handed++;
+        } else if (walk == ENTRY_WALKED && S_ISDIR(info.st_mode) && depth < INPUT_DEPTH_MAX) {
+            handed += walk_folder(child, child_relative, depth + 1, handle, context);
+        } else if (walk == ENTRY_WALKED && S_ISREG(info.st_mode) && is_art_name(name)) {
+            art_piece piece = {child, child, nullptr, 0, child_relative, nullptr};
+            handle(&piece, context);
+            handed++;
         }
         free(child);
         free(child_relative);

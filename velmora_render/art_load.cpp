@@ -12,18 +12,25 @@
 #include "format_loaders.h"
 #include "utf8_text.h"
 
-// A format's name and how its width is found.
+// A format's name, how its width is found, and which drawing options it
+// takes.
 struct format_entry {
     art_format format;
     const char *name;
     bool width_handed_in;  // a width given by the caller or SAUCE applies
+    bool header_draws;     // its header fixes the font and 8-pixel cells
+    bool colour_modes;     // drawn in ced's and the desktop's colours when asked
 };
 
 static const format_entry formats[] = {
-    {FORMAT_ANSI, "ANSI", true},       {FORMAT_PLAIN, "plain text", true},
-    {FORMAT_PCBOARD, "PCBoard", true}, {FORMAT_BINARY, "Binary", true},
-    {FORMAT_XBIN, "XBin", false},      {FORMAT_ADF, "ArtWorx", false},
-    {FORMAT_IDF, "iCE Draw", false},   {FORMAT_TUNDRA, "TundraDraw", true},
+    {FORMAT_ANSI, "ANSI", true, false, true},
+    {FORMAT_PLAIN, "plain text", true, false, true},
+    {FORMAT_PCBOARD, "PCBoard", true, false, false},
+    {FORMAT_BINARY, "Binary", true, false, false},
+    {FORMAT_XBIN, "XBin", false, true, false},
+    {FORMAT_ADF, "ArtWorx", false, true, false},
+    {FORMAT_IDF, "iCE Draw", false, true, false},
+    {FORMAT_TUNDRA, "TundraDraw", true, false, false},
 };
 static_assert(sizeof formats / sizeof formats[0] == FORMAT_COUNT, "a table entry per format");
 
@@ -56,7 +63,6 @@ static const char *const messages[] = {
     "file larger than 64 MiB",
     "not a file of its format (the header does not match)",
     "file is truncated",
-    "malformed picture data",
     "font height outside 1-32",
     "picture width outside 1-4096 columns",
     "the file holds no picture",
@@ -97,6 +103,10 @@ bool art_format_of_type(const char *type, art_format *format) {
 }
 
 const char *art_format_name(art_format format) { return formats[format].name; }
+
+bool art_format_takes_font(art_format format) { return !formats[format].header_draws; }
+
+bool art_format_takes_colour_modes(art_format format) { return formats[format].colour_modes; }
 
 art_load_options default_load_options(art_format) {
     return art_load_options{0, false, nullptr, false};

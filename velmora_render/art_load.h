@@ -31,7 +31,6 @@ enum load_result {
     LOAD_FILE_TOO_LARGE,
     LOAD_BAD_HEADER,
     LOAD_TRUNCATED,
-    LOAD_MALFORMED,
     LOAD_BAD_FONT,
     LOAD_BAD_WIDTH,
     LOAD_NO_PICTURE,
@@ -77,6 +76,13 @@ bool art_format_of_type(const char *type, art_format *format);
 // "ANSI", "plain text", "PCBoard", "Binary", "XBin", "ArtWorx", "iCE Draw",
 // "TundraDraw".
 const char *art_format_name(art_format format);
+// Whether a font and a cell width asked for apply: not to XBin, ArtWorx
+// and iCE Draw, whose headers fix them (their own font or the default, 8
+// pixels a column).
+bool art_format_takes_font(art_format format);
+// Whether ced's black on grey and the Amiga desktop's colours apply: to
+// ANSI and plain text, the formats those modes were made for.
+bool art_format_takes_colour_modes(art_format format);
 // The usual options: no width handed in, the format from the name.
 art_load_options default_load_options(art_format format);
 // A short reason for a result ("file is truncated"), for a message such as

@@ -71,6 +71,40 @@ bool canvas_grow(canvas *c, uint32_t lines) {
     return true;
 }
 
+// Copies lines of old_columns items of size bytes into lines of columns
+// items, cut or zero-filled; null when out of memory.
+static void *relaid_block(const void *block, size_t size, uint32_t lines, uint16_t old_columns,
+                          uint16_t columns) {
+    uint8_t *relaid = (uint8_t *)calloc((size_t)(lines > 0 ? lines : 1) * columns, size);
+    if (relaid == NULL || block == NULL) return relaid;
+    size_t kept = (old_columns < columns ? old_columns : columns) * size;
+    for (uint32_t y = 0; y < lines; y++)
+        memcpy(relaid + (size_t)y * columns * size,
+               (const uint8_t *)block + (size_t)y * old_columns * size, kept);
+    return relaid;
+}
+
+bool canvas_set_columns(canvas *c, uint16_t columns) {
+    if (columns == c->columns) return true;
+    void *cells = relaid_block(c->cells, CANVAS_CELL_BYTES, c->lines, c->columns, columns);
+    void *colours = nullptr;
+    if (cells != NULL && c->cell_colours != NULL)
+        colours = relaid_block(c->cell_colours, COLOURS_PER_CELL * sizeof(uint32_t), c->lines,
+                               c->columns, columns);
+    if (cells == NULL || (c->cell_colours != NULL && colours == NULL)) {
+        free(cells);
+        c->out_of_memory = true;
+        return false;
+    }
+    free(c->cells);
+    free(c->cell_colours);
+    c->cells = (uint8_t *)cells;
+    c->cell_colours = (uint32_t *)colours;
+    c->columns = columns;
+    c->capacity = c->lines > 0 ? c->lines : 1;
+    return true;
+}
+
 bool canvas_put(canvas *c, uint32_t line, uint16_t column, uint8_t character, uint8_t attribute) {
     if (column >= c->columns) return false;
     if (line >= CANVAS_MAX_LINES) {

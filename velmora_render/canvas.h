@@ -73,6 +73,10 @@ bool canvas_reserve(canvas *c, uint32_t lines);
 // The picture holds at least lines lines (new ones zero); false as for
 // canvas_reserve.
 bool canvas_grow(canvas *c, uint32_t lines);
+// Lays the cells out at a new width, 1..CANVAS_MAX_COLUMNS: each line cut
+// or filled out with empty cells; false when out of memory (the canvas as
+// it was).
+bool canvas_set_columns(canvas *c, uint16_t columns);
 // Writes a cell at 0-based (line, column), growing the picture to that line;
 // false for a column beyond the width or when the canvas cannot grow.
 bool canvas_put(canvas *c, uint32_t line, uint16_t column, uint8_t character, uint8_t attribute);

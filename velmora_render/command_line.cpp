@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include "pc/host/message_text.h"
 
@@ -53,8 +55,31 @@ static const char *take_no_stretch(render_options *o, const char *) {
     o->draw.no_stretch = true;
     return nullptr;
 }
+// Short names of fonts, as scripts of text art name them: the Amiga fonts
+// by their faces, and terminus as a modern code page 437 face in 8x16
+// cells (here the default font).
+struct font_alias {
+    const char *name;
+    const char *font;
+};
+static const font_alias FONT_ALIASES[] = {
+    {"amiga", "Amiga Topaz 2"},
+    {"topaz", "Amiga Topaz 2"},
+    {"topaz+", "Amiga Topaz 2+"},
+    {"topaz500", "Amiga Topaz 1"},
+    {"topaz500+", "Amiga Topaz 1+"},
+    {"microknight", "Amiga MicroKnight"},
+    {"microknight+", "Amiga MicroKnight+"},
+    {"mosoul", "Amiga mOsOul"},
+    {"pot-noodle", "Amiga P0T-NOoDLE"},
+    {"terminus", "80x25"},
+};
+
 static const char *take_font(render_options *o, const char *value) {
-    o->has_font = text_font_find(value, &o->font);
+    const char *name = value;
+    for (const font_alias &alias : FONT_ALIASES)
+        if (strcasecmp(value, alias.name) == 0) name = alias.font;
+    o->has_font = text_font_find(name, &o->font);
     return o->has_font ? nullptr : "unknown font (see --help):";
 }
 static const char *take_retina(render_options *o, const char *) {
@@ -117,42 +142,49 @@ static const char *take_lines(render_options *o, const char *) {
     o->print_lines = true;
     return nullptr;
 }
-
-// Help and version end the reading; they are told apart by their rows.
-static const char *take_nothing(render_options *, const char *) { return nullptr; }
+// -S asks for SAUCE's hints, which are always taken: the option changes
+// nothing, so that command lines that give it run as written.
+static const char *take_sauce_hints(render_options *, const char *) { return nullptr; }
 
 struct option_row {
     const char *name;
     const char *value;  // the value's name in the help, 0 for an option without one
     const char *help;   // 0 for a second spelling, left out of the help
     take_function take;
+    parse_result ends;  // PARSE_RUN, or help and version, which end the reading
 };
 
 static const option_row OPTIONS[] = {
-    {"-o", "DIR", "write every picture into DIR (sub-folders mirrored)", take_folder},
-    {"-c", "N", "columns, 1-4096, in place of the file's width", take_columns},
-    {"-i", nullptr, "iCE colours: blink bit as a bright background", take_ice},
-    {"-b", "8|9", "pixels a column (9: the VGA's ninth column)", take_bits},
-    {"-d", nullptr, "stretch rows by 1.35 as a DOS display shows them", take_stretch},
-    {"--no-stretch", nullptr, "never stretch, whatever SAUCE says", take_no_stretch},
-    {"-f", "NAME", "font (80x25, 80x50, cp437..cp869, SAUCE names)", take_font},
-    {"-t", "TYPE", "read as ans, pcb, txt, bin, xb, adf, idf or tnd", take_type},
-    {"--utf8", nullptr, "read text as UTF-8 (else found by its boxes)", take_utf8},
-    {"-m", "MODE", "ced (black on grey, 78 columns), transparent, workbench", take_mode},
-    {"-r", nullptr, "twice the size (-R 2)", take_retina},
-    {"-R", "N", "N times the size, 1-16, nearest neighbour", take_scale},
-    {"-s", nullptr, "print the SAUCE record; draw nothing", take_sauce},
-    {"--thumbnail", "W", "also a copy W pixels wide, NAME.thumb.png", take_thumbnail},
-    {"--cells", "OUT.bin", "also write the raw cells, character and attribute", take_cells},
-    {"--animate", nullptr, "animated PNG: the blink, or an ANSImation's screens", take_animate},
-    {"--baud", "N", "line speed an ANSImation arrives at (default 14400)", take_baud},
-    {"--lines", nullptr, "print the picture's line count", take_lines},
+    {"-o", "DIR", "write every picture into DIR (one file: DIR.png names it)", take_folder,
+     PARSE_RUN},
+    {"-c", "N", "columns, 1-4096, in place of the file's width", take_columns, PARSE_RUN},
+    {"-i", nullptr, "iCE colours: blink bit as a bright background", take_ice, PARSE_RUN},
+    {"-b", "8|9", "pixels a column (9: the VGA's ninth column)", take_bits, PARSE_RUN},
+    {"-d", nullptr, "stretch rows by 1.35 as a DOS display shows them", take_stretch, PARSE_RUN},
+    {"--no-stretch", nullptr, "never stretch, whatever SAUCE says", take_no_stretch, PARSE_RUN},
+    {"-f", "NAME", "font (80x25, 80x50, cp437..cp869, topaz..., SAUCE names)", take_font,
+     PARSE_RUN},
+    {"-t", "TYPE", "read as ans, pcb, txt, bin, xb, adf, idf or tnd", take_type, PARSE_RUN},
+    {"--utf8", nullptr, "read text as UTF-8 (else found by its boxes)", take_utf8, PARSE_RUN},
+    {"-m", "MODE", "ced (black on grey, 78 columns), transparent, workbench", take_mode, PARSE_RUN},
+    {"-r", nullptr, "twice the size (-R 2)", take_retina, PARSE_RUN},
+    {"-R", "N", "N times the size, 1-16, nearest neighbour", take_scale, PARSE_RUN},
+    {"-s", nullptr, "print the SAUCE record; draw nothing", take_sauce, PARSE_RUN},
+    {"-S", nullptr, "take SAUCE's hints (always done)", take_sauce_hints, PARSE_RUN},
+    {"--thumbnail", "W", "also a copy W pixels wide, NAME.thumb.png", take_thumbnail, PARSE_RUN},
+    {"--cells", "OUT.bin", "also write the raw cells, character and attribute", take_cells,
+     PARSE_RUN},
+    {"--animate", nullptr, "animated PNG: the blink, or an ANSImation's screens", take_animate,
+     PARSE_RUN},
+    {"--baud", "N", "line speed an ANSImation arrives at (default 14400)", take_baud, PARSE_RUN},
+    {"--lines", nullptr, "print the picture's line count", take_lines, PARSE_RUN},
     {"--no-sauce-text", nullptr, "leave SAUCE's title, author... out of the PNG",
-     take_no_sauce_text},
-    {"-q", nullptr, "quiet: no progress line and no notes", take_quiet},
-    {"--help", nullptr, "show this text (also -h)", take_nothing},
-    {"-h", nullptr, nullptr, take_nothing},
-    {"--version", nullptr, "show the version", take_nothing},
+     take_no_sauce_text, PARSE_RUN},
+    {"-q", nullptr, "quiet: no progress line and no notes", take_quiet, PARSE_RUN},
+    {"--help", nullptr, "show this text (also -h)", nullptr, PARSE_HELP},
+    {"-h", nullptr, nullptr, nullptr, PARSE_HELP},
+    {"--version", nullptr, "show the version (also -v)", nullptr, PARSE_VERSION},
+    {"-v", nullptr, nullptr, nullptr, PARSE_VERSION},
 };
 
 // A usage error: what is wrong (the word escaped), then the usage line.
@@ -169,16 +201,63 @@ static const option_row *find_option(const char *word) {
     return nullptr;
 }
 
+// Whether -o names one file's picture rather than a folder: a name ending
+// in .png (any case) that is not a folder, with one file to draw.
+static bool folder_names_picture(const render_options *o) {
+    const char *name = o->folder;
+    size_t length = strlen(name), suffix = strlen(".png");
+    struct stat info;
+    return o->input_count == 1 && length > suffix &&
+           strcasecmp(name + length - suffix, ".png") == 0 &&
+           !(stat(name, &info) == 0 && S_ISDIR(info.st_mode));
+}
+
 // Without -o the words are FILE and OUT.png; with it, or with -s (which
 // draws nothing), every word is a file.
 static parse_result check_words(render_options *o) {
     if (o->input_count == 0) return bad_usage("no art file", "named");
     if (o->print_sauce) return PARSE_RUN;
+    if (o->folder != nullptr && folder_names_picture(o)) o->png = o->folder, o->folder = nullptr;
     if (o->folder == nullptr && o->input_count > 2)
         return bad_usage("one file too many:", o->inputs[2]);
     if (o->folder == nullptr && o->input_count == 2) o->png = o->inputs[--o->input_count];
     if (o->cells != nullptr && (o->folder != nullptr || o->input_count > 1))
         return bad_usage("--cells names one file's cells; not with", "-o");
+    return PARSE_RUN;
+}
+
+// One option: its value (when it takes one) is the rest of the word, or
+// else the next word (*i moves past it); PARSE_RUN when taken.
+static parse_result take_option(const option_row *row, const char *rest, int argc, char **argv,
+                                int *i, render_options *o) {
+    if (row->ends != PARSE_RUN) return row->ends;
+    const char *value = nullptr;
+    if (row->value != nullptr && *rest != '\0')
+        value = rest;
+    else if (row->value != nullptr && *i + 1 == argc)
+        return bad_usage("no value after", row->name);
+    else if (row->value != nullptr)
+        value = argv[++*i];
+    const char *refusal = row->take(o, value);
+    return refusal != nullptr ? bad_usage(refusal, value) : PARSE_RUN;
+}
+
+// A word of options: a long one ("--lines") whole, else letters in a row,
+// as -iq, the last of them may be followed by its value (-c80, -ic 80).
+static parse_result take_options(int argc, char **argv, int *i, render_options *o) {
+    const char *word = argv[*i];
+    if (word[1] == '-') {
+        const option_row *row = find_option(word);
+        return row != nullptr ? take_option(row, "", argc, argv, i, o)
+                              : bad_usage("unknown option", word);
+    }
+    for (const char *letter = word + 1; *letter != '\0'; letter++) {
+        char name[3] = {'-', *letter, '\0'};
+        const option_row *row = find_option(name);
+        if (row == nullptr) return bad_usage("unknown option", word);
+        parse_result taken = take_option(row, letter + 1, argc, argv, i, o);
+        if (taken != PARSE_RUN || row->value != nullptr) return taken;
+    }
     return PARSE_RUN;
 }
 
@@ -193,13 +272,8 @@ parse_result parse_options(int argc, char **argv, render_options *o) {
         if (!options_ended && strcmp(word, "--") == 0) {
             options_ended = true;
         } else if (!options_ended && word[0] == '-' && word[1] != '\0') {
-            const option_row *row = find_option(word);
-            if (row == nullptr) return bad_usage("unknown option", word);
-            if (row->take == take_nothing) return word[2] == 'v' ? PARSE_VERSION : PARSE_HELP;
-            if (row->value != nullptr && i + 1 == argc) return bad_usage("no value after", word);
-            const char *value = row->value != nullptr ? argv[++i] : nullptr;
-            const char *refusal = row->take(o, value);
-            if (refusal != nullptr) return bad_usage(refusal, value);
+            parse_result taken = take_options(argc, argv, &i, o);
+            if (taken != PARSE_RUN) return taken;
         } else if (o->input_count == MAX_INPUTS) {
             return bad_usage("more files than 4096 at", word);
         } else {
@@ -222,4 +296,6 @@ void print_help() {
     printf("Fonts:\n");
     for (int i = 0; i < count; i++)
         printf("  %-18s %s\n", names[i].name, names[i].description);
+    for (const font_alias &alias : FONT_ALIASES)
+        printf("  %-18s %s\n", alias.name, alias.font);
 }

@@ -23,7 +23,7 @@ enum {
 enum {
     MAX_INPUTS = 4096,
     MAX_THUMBNAIL_WIDTH = 4096,
-    CED_COLUMNS = 78,  // -m ced's width where the file's is not given
+    CED_COLUMNS = 78,  // -m ced's page: every piece cut or filled out to it
 };
 
 extern const char PROGRAM[];

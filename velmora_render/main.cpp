@@ -89,19 +89,36 @@ static int load_failure(run *r, const art_piece *piece, load_result result) {
     }
 }
 
-static load_result load_piece(const run *r, const art_piece *piece, canvas *c, sauce_record *s,
-                              art_frames *screens) {
+static load_result load_piece(const run *r, const art_piece *piece, art_format format, canvas *c,
+                              sauce_record *s, art_frames *screens) {
     const render_options *o = r->options;
-    art_format format = o->has_format ? o->format : art_format_of_path(piece->name);
     art_load_options options = default_load_options(format);
     options.columns = o->columns;
     options.format_given = o->has_format;
     options.cp437_unicode = CP437_UNICODE;
     options.utf8 = o->utf8;
     if (o->animate) options.frames = screens;
-    if (o->draw.mode == MODE_CED && options.columns == 0) options.columns = CED_COLUMNS;
     if (piece->path != nullptr) return load_art_path(piece->path, format, &options, c, s);
     return load_art_bytes(piece->bytes, piece->size, format, &options, c, s);
+}
+
+// The drawing options as they apply to a piece of the format: a font and a
+// cell width asked for only where the file's header does not fix them,
+// ced's and the desktop's colours only for ANSI and plain text.
+static draw_options piece_draw_options(const render_options *o, art_format format) {
+    draw_options draw = o->draw;
+    if (!art_format_takes_font(format)) draw.font = nullptr, draw.letter_width = 0;
+    if (draw.mode != MODE_TRANSPARENT && !art_format_takes_colour_modes(format))
+        draw.mode = MODE_NORMAL;
+    return draw;
+}
+
+// The canvas as it is drawn: at least one line, and ced's page of 78
+// columns, the piece read at its own width cut or filled out to it (an
+// animation keeps its width: its screens are laid out at it).
+static bool shape_canvas(canvas *c, const draw_options *draw, bool animate) {
+    if (c->lines == 0 && !canvas_grow(c, 1)) return false;
+    return draw->mode != MODE_CED || animate || canvas_set_columns(c, CED_COLUMNS);
 }
 
 // ---- Outputs ------------------------------------------------------------------------
@@ -158,7 +175,8 @@ static bool write_cells(FILE *out, const void *what) {
 // What moves in the piece, or why it cannot be animated; a piece in which
 // nothing moves is written as its still picture, with a note.
 static int plan_animation(run *r, const art_piece *piece, const canvas *c, const picture *p,
-                          const sauce_record *s, const art_frames *screens, animation *moving) {
+                          const sauce_record *s, const art_frames *screens,
+                          const draw_options *draw, animation *moving) {
     const render_options *o = r->options;
     static const char *const refusals[] = {
         nullptr,
@@ -166,8 +184,7 @@ static int plan_animation(run *r, const art_piece *piece, const canvas *c, const
         "animation refused: its screens hold more than 16 Mi cells",
         "animation refused: its frames hold more than 1 Gi pixels",
     };
-    animation_result planned =
-        animation_plan(c, p, screens, s->art_size, o->baud, &o->draw, moving);
+    animation_result planned = animation_plan(c, p, screens, s->art_size, o->baud, draw, moving);
     if (planned == ANIMATION_NO_MEMORY)
         return fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
     if (planned != ANIMATION_OK) return fail(r, EXIT_INPUT_FAILED, piece->name, refusals[planned]);
@@ -179,14 +196,14 @@ static int plan_animation(run *r, const art_piece *piece, const canvas *c, const
 // Draws the loaded canvas and writes the piece's outputs together, the
 // SAUCE texts in the picture unless left out; their folders are made only
 // now, so that a run whose pieces all fail makes none.
-static int draw_and_write(run *r, const art_piece *piece, const canvas *c, const sauce_record *s,
-                          const art_frames *screens, output_set *outputs) {
+static int draw_and_write(run *r, const art_piece *piece, const canvas *c, const draw_options *draw,
+                          const sauce_record *s, const art_frames *screens, output_set *outputs) {
     const render_options *o = r->options;
     static sauce_texts texts;  // about 49 KB with the comments
     sauce_texts_of(s, &texts);
     if (o->no_sauce_text) texts.count = 0;
     picture p;
-    draw_result drawn = picture_draw(c, &o->draw, &p);
+    draw_result drawn = picture_draw(c, draw, &p);
     count_pack_pixels((uint64_t)p.width * (uint64_t)p.height);
     int status = EXIT_WRITTEN;
     if (drawn == DRAW_NO_MEMORY) status = fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
@@ -214,7 +231,7 @@ static int draw_and_write(run *r, const art_piece *piece, const canvas *c, const
     }
     animation moving;
     if (status == EXIT_WRITTEN && o->animate)
-        status = plan_animation(r, piece, c, &p, s, screens, &moving);
+        status = plan_animation(r, piece, c, &p, s, screens, draw, &moving);
     if (status == EXIT_WRITTEN && r->folder != nullptr && !outputs_make_folders(outputs))
         status = fail(r, EXIT_WRITE_FAILED, outputs->names[OUTPUT_PICTURE], strerror(errno));
     if (status == EXIT_WRITTEN) {
@@ -288,7 +305,9 @@ static void render_piece(const art_piece *piece, void *context) {
     art_frames screens = {};
     output_set outputs = {};
     if (o->print_sauce || name_outputs(r, piece, &outputs) == EXIT_WRITTEN) {
-        load_result loaded = load_piece(r, piece, &c, &sauce, &screens);
+        art_format format = o->has_format ? o->format : art_format_of_path(piece->name);
+        draw_options draw = piece_draw_options(o, format);
+        load_result loaded = load_piece(r, piece, format, &c, &sauce, &screens);
         if (loaded != LOAD_OK) {
             load_failure(r, piece, loaded);
         } else if (o->print_sauce) {
@@ -296,11 +315,11 @@ static void render_piece(const art_piece *piece, void *context) {
             print_sauce(stdout, &sauce);
         } else {
             if (o->print_lines) printf("lines %u\n", c.lines);
-            if ((c.lines == 0 && !canvas_grow(&c, 1)) ||
+            if (!shape_canvas(&c, &draw, o->animate) ||
                 (o->animate && !animation_even_out(&c, &screens)))
                 fail(r, EXIT_NO_MEMORY, piece->name, "not enough memory");
             else
-                draw_and_write(r, piece, &c, &sauce, &screens, &outputs);
+                draw_and_write(r, piece, &c, &draw, &sauce, &screens, &outputs);
         }
     }
     art_frames_free(&screens);

@@ -93,18 +93,36 @@ static int colour_index(colour_table *t, picture *p, uint32_t rgb) {
     return p->colours++;
 }
 
-// Per-cell colours become indices in place of the attributes: a copy of
-// the cells whose attribute byte is the foreground index and a second
-// array of background indices.
-static draw_result index_cell_colours(const canvas *c, picture *p, uint8_t *fg, uint8_t *bg) {
+// A true-colour cell's colour: its own, or its attribute's in the palette.
+static uint32_t cell_rgb(const uint8_t palette[][3], uint32_t own, uint8_t index) {
+    if (own & CELL_OWN_COLOUR) return own & 0xFFFFFF;
+    const uint8_t *rgb = palette[index];
+    return (uint32_t)(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+}
+
+// Per-cell colours become palette indices: an array of foreground indices
+// and one of background indices, the palette in the order the cells meet
+// the colours. A canvas of true colours gives its cells without colours of
+// their own their attribute's (from the 16 in p->palette, which the
+// colours met then replace). DRAW_TOO_MANY_COLOURS past 256.
+static draw_result index_cell_colours(const canvas *c, bool ice, picture *p, uint8_t *fg,
+                                      uint8_t *bg) {
     colour_table *t = (colour_table *)malloc(sizeof(colour_table));
     if (t == nullptr) return DRAW_NO_MEMORY;
     memset(t->index, 0xFF, sizeof t->index);
+    uint8_t attribute_colours[TEXT_COLOUR_COUNT][RGB_BYTES];
+    memcpy(attribute_colours, p->palette, sizeof attribute_colours);
+    p->colours = 0;
     size_t cells = (size_t)c->columns * c->lines;
     draw_result result = DRAW_OK;
     for (size_t i = 0; i < cells && result == DRAW_OK; i++) {
-        int f = colour_index(t, p, c->cell_colours[2 * i]);
-        int b = colour_index(t, p, c->cell_colours[2 * i + 1]);
+        uint32_t f_rgb = c->cell_colours[2 * i], b_rgb = c->cell_colours[2 * i + 1];
+        if (c->true_colour) {
+            uint8_t attribute = c->cells[2 * i + 1];
+            f_rgb = cell_rgb(attribute_colours, f_rgb, attribute & 0x0F);
+            b_rgb = cell_rgb(attribute_colours, b_rgb, (attribute >> 4) & (ice ? 0x0F : 0x07));
+        }
+        int f = colour_index(t, p, f_rgb), b = colour_index(t, p, b_rgb);
         if (f < 0 || b < 0) result = DRAW_TOO_MANY_COLOURS;
         fg[i] = (uint8_t)f;
         bg[i] = (uint8_t)b;
@@ -129,14 +147,24 @@ static void attribute_palette(const canvas *c, draw_mode mode, picture *p) {
         memcpy(p->palette, CED_COLOURS, sizeof CED_COLOURS);
         p->colours = 2;
     }
-    p->first_colour_transparent = mode == MODE_TRANSPARENT;
 }
 
-// A true-colour cell's colour: its own, or its attribute's in the palette.
-static uint32_t cell_rgb(const picture *p, uint32_t own, uint8_t index) {
-    if (own & CELL_OWN_COLOUR) return own & 0xFFFFFF;
-    const uint8_t *rgb = p->palette[index];
-    return (uint32_t)(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+// Per-cell colours drawn with black transparent: black, where the piece
+// has it, becomes palette entry 0 (the entry PNG's tRNS makes
+// transparent), the indices swapped to match; false when it has none.
+static bool black_first(picture *p, uint8_t *indices, size_t count) {
+    int k = 0;
+    while (k < p->colours && (p->palette[k][0] | p->palette[k][1] | p->palette[k][2]) != 0)
+        k++;
+    if (k == p->colours) return false;
+    if (k == 0) return true;
+    uint8_t first[RGB_BYTES];
+    memcpy(first, p->palette[0], RGB_BYTES);
+    memcpy(p->palette[0], p->palette[k], RGB_BYTES);
+    memcpy(p->palette[k], first, RGB_BYTES);
+    for (size_t i = 0; i < count; i++)
+        indices[i] = indices[i] == 0 ? (uint8_t)k : indices[i] == k ? 0 : indices[i];
+    return true;
 }
 
 // ---- Drawing ------------------------------------------------------------------------
@@ -264,8 +292,8 @@ static void draw_line_rgb(const draw_plan *d, uint32_t line) {
         uint8_t character = cells[2 * x];
         cell_look look = look_of_cell(d, cells, first, x);
         const uint32_t *own = d->c->cell_colours + 2 * (first + x);
-        uint32_t bg = cell_rgb(d->p, own[1], look.bg);
-        uint32_t fg = look.hidden ? bg : cell_rgb(d->p, own[0], look.fg);
+        uint32_t bg = cell_rgb(d->p->palette, own[1], look.bg);
+        uint32_t fg = look.hidden ? bg : cell_rgb(d->p->palette, own[0], look.fg);
         bool extend = d->cell_width == VGA_WIDE_CELL && character >= LINE_GRAPHICS_FIRST &&
                       character <= LINE_GRAPHICS_LAST;
         for (int r = 0; r < d->glyphs.height; r++) {
@@ -306,8 +334,22 @@ static void draw_line(const draw_plan *d, uint32_t line) {
     }
 }
 
+// Eight 4-bit indices, a byte each, as the four bytes PNG packs them into
+// (the first in the high nibble): each pair joined in its 16-bit lane, the
+// lanes' low bytes then gathered.
+static inline uint32_t pack_eight(uint64_t v) {
+    const uint64_t low_nibbles = 0x000F000F000F000Full;
+    uint64_t t = (v & low_nibbles) << 4 | ((v >> 8) & low_nibbles);
+    t = (t | t >> 8) & 0x0000FFFF0000FFFFull;
+    return (uint32_t)(t | t >> 16);
+}
+
 // One strip row widened scale times, packed bits to a pixel (4, 8 or 24).
 static void pack_row(const uint8_t *source, int width, int scale, int bits, uint8_t *out) {
+    if (bits == RGB_BITS && scale == 1) {
+        memcpy(out, source, (size_t)width * RGB_BYTES);
+        return;
+    }
     if (bits == RGB_BITS) {
         for (int x = 0; x < width; x++)
             for (int k = 0; k < scale; k++)
@@ -321,7 +363,14 @@ static void pack_row(const uint8_t *source, int width, int scale, int bits, uint
         return;
     }
     if (scale == 1) {
-        for (int x = 0; x + 1 < width; x += 2)
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            uint64_t eight;
+            memcpy(&eight, source + x, sizeof eight);
+            uint32_t packed = pack_eight(eight);
+            memcpy(out + x / 2, &packed, sizeof packed);
+        }
+        for (; x + 1 < width; x += 2)
             out[x / 2] = (uint8_t)(source[x] << 4 | source[x + 1]);
         if (width % 2) out[width / 2] = (uint8_t)(source[width - 1] << 4);
         return;
@@ -345,7 +394,7 @@ static void size_picture(const canvas *c, const draw_plan *d, const draw_options
     uint64_t fit = PICTURE_MAX_BYTES / line_bytes;
     p->lines_drawn = c->lines < fit ? c->lines : (uint32_t)fit;
     uint64_t rows = (uint64_t)p->lines_drawn * d->glyphs.height;
-    if (stretch) rows = (rows * STRETCH_PERCENT + 50) / 100;
+    if (stretch) rows = rows * STRETCH_PERCENT / 100;
     p->height = (int)(rows * scale);
     p->cell_bytes = (int)png_row_bytes(d->cell_width * scale, p->bits);
     p->cell_rows = d->glyphs.height * scale;
@@ -397,18 +446,29 @@ draw_result picture_draw(const canvas *c, const draw_options *o, picture *p) {
     size_t cells = (size_t)c->columns * c->lines;
     uint8_t *indices = nullptr;
     draw_result result = DRAW_OK;
-    if (c->true_colour) {
+    bool transparent = o->mode == MODE_TRANSPARENT;
+    if (c->cell_colours != nullptr) {
+        // Per-cell colours as palette indices; true colours of more than
+        // 256 in all are drawn as RGB instead.
         attribute_palette(c, MODE_NORMAL, p);
-        d.rgb = true;
-    } else if (c->cell_colours != nullptr) {
         indices = (uint8_t *)malloc(2 * cells + 1);
         if (indices == nullptr) return DRAW_NO_MEMORY;
-        result = index_cell_colours(c, p, indices, indices + cells);
+        result = index_cell_colours(c, d.ice, p, indices, indices + cells);
         d.fg = indices, d.bg = indices + cells;
+        if (result == DRAW_TOO_MANY_COLOURS && c->true_colour) {
+            free(indices);
+            indices = nullptr, d.fg = d.bg = nullptr;
+            attribute_palette(c, MODE_NORMAL, p);
+            d.rgb = true;
+            result = DRAW_OK;
+        }
+        transparent =
+            transparent && result == DRAW_OK && (d.rgb || black_first(p, indices, 2 * cells));
     } else {
         attribute_palette(c, o->mode, p);
         d.ced = o->mode == MODE_CED;
     }
+    p->first_colour_transparent = transparent;
     p->bits = d.rgb ? RGB_BITS : p->colours <= TEXT_COLOUR_COUNT ? 4 : 8;
     d.packed = p->bits == 4 && o->scale == 1 && d.cell_width == VGA_CELL_WIDTH;
     if (d.packed) find_solid_glyphs(&d);

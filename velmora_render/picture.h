@@ -22,7 +22,8 @@ enum {
 
 // How the 16 colours are drawn: as they are, black on grey (ced), colour 0
 // transparent, or in the four-colour desktop palette of the Amiga
-// (workbench).
+// (workbench). Pieces with colours of their own keep them; transparent
+// makes their black transparent.
 enum draw_mode : uint8_t { MODE_NORMAL, MODE_CED, MODE_TRANSPARENT, MODE_WORKBENCH, MODE_COUNT };
 
 // How to draw: what the command line asks, on top of what the file says.
@@ -33,8 +34,8 @@ struct draw_options {
     uint8_t scale;          // 1..PICTURE_MAX_SCALE, each pixel a square of scale
     bool stretch;           // rows stretched by 1.35 (tall pixels) whatever SAUCE says
     bool no_stretch;        // never stretched, whatever SAUCE says
-    draw_mode mode;         // for pieces drawn in the 16 colours
-    bool blink_hidden;      // the blink's second phase: blinking cells show their background
+    draw_mode mode;
+    bool blink_hidden;  // the blink's second phase: blinking cells show their background
 };
 
 // A drawn picture: rows of palette indices of `bits` bits (4 or 8), or of
@@ -46,10 +47,10 @@ struct picture {
     size_t pitch;
     uint8_t palette[PICTURE_MAX_COLOURS][3];
     int colours;
-    int cell_bytes, cell_rows;  // the repeating unit, for the compressor
-    uint32_t lines_drawn;       // fewer than the canvas's when the picture was cut
-    bool first_colour_transparent;
-    bool font_name_unknown;  // SAUCE named a font the renderer lacks: the default drawn
+    int cell_bytes, cell_rows;      // the repeating unit, for the compressor
+    uint32_t lines_drawn;           // fewer than the canvas's when the picture was cut
+    bool first_colour_transparent;  // palette entry 0, or black in an RGB picture
+    bool font_name_unknown;         // SAUCE named a font the renderer lacks: the default drawn
 };
 
 enum draw_result { DRAW_OK, DRAW_NO_MEMORY, DRAW_TOO_MANY_COLOURS };

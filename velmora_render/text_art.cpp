@@ -110,19 +110,21 @@ static uint16_t field_or(const text_sequence *s, int i, uint16_t fallback) {
 }
 
 // H and f: line;column, 1-based, each 1 when absent (a line alone keeps
-// column 1). The column is held to the width, the line has no limit but
+// column 1). A column past the width is kept: what is drawn there is cut
+// off (a piece read narrower than it was drawn). The line has no limit but
 // the canvas's.
 static void position_cursor(text_reader *r, const text_sequence *s) {
     text_core *t = &r->core;
     t->line = field_or(s, 0, 1);
     uint16_t column = field_or(s, 1, 1);
-    t->column = (int16_t)(column <= t->columns ? column : t->columns);
+    t->column = (int16_t)(column <= TEXT_COLUMN_MAX ? column : (uint16_t)TEXT_COLUMN_MAX);
     if (t->column == 1) t->line_blank = true;
     if (t->line == 1 && t->column == 1) mark_screen_end(r);
 }
 
 // A, B, C, D by n (1 when absent), held to line 1, the canvas's last line
-// and columns 1..width.
+// and column 1; a move forward past the last column goes to the start of
+// the next line, as a line of blanks that long would.
 static void move_cursor(text_core *t, const text_sequence *s) {
     int32_t n = field_or(s, 0, 1);
     switch (s->final) {
@@ -130,7 +132,12 @@ static void move_cursor(text_core *t, const text_sequence *s) {
     case 'B':
         t->line = t->line - 1 + n < CANVAS_MAX_LINES ? t->line + n : CANVAS_MAX_LINES + 1;
         break;
-    case 'C': t->column = (int16_t)(n < t->columns - t->column ? t->column + n : t->columns); break;
+    case 'C':
+        if (t->column + n > t->columns)
+            text_next_line(t);
+        else
+            t->column = (int16_t)(t->column + n);
+        break;
     default: t->column = (int16_t)(t->column - 1 > n ? t->column - n : 1); break;
     }
 }
@@ -308,15 +315,56 @@ static size_t at_code(text_reader *r, const uint8_t *p, const uint8_t *end) {
     return 0;
 }
 
+// ---- Line ends ---------------------------------------------------------------------
+
+// Whether the line ends at p: LF, 1Ah or the end of the text, after any CRs.
+static bool line_ends_at(const uint8_t *p, const uint8_t *end) {
+    while (p < end && *p == TEXT_CR)
+        p++;
+    return p == end || *p == TEXT_LF || *p == TEXT_END_OF_FILE;
+}
+
+// A run of CRs: one before a line end returns to column 1 (CR LF). In ANSI
+// art a CR elsewhere is the glyph 0Dh (a note), which drawing programs save
+// as that byte; in plain text it returns to column 1. Returns the run's end.
+static const uint8_t *take_carriage_returns(text_reader *r, const uint8_t *p, const uint8_t *end) {
+    const uint8_t *run = p;
+    while (run < end && *run == TEXT_CR)
+        run++;
+    if (r->core.mode != TEXT_ART_ANSI || line_ends_at(run, end)) {
+        text_take_art(&r->core, TEXT_CR);
+        return run;
+    }
+    for (; p < run; p++)
+        text_place(&r->core, TEXT_CR);
+    return run;
+}
+
+// A tab and the tabs and spaces after it: before a line end the tabs are
+// left out (blanks that end a line show nothing, and a tab there must not
+// wrap or become a glyph); elsewhere every byte is read. Returns the run's
+// end.
+static const uint8_t *take_blanks(text_reader *r, const uint8_t *p, const uint8_t *end) {
+    const uint8_t *run = p;
+    while (run < end && (*run == TEXT_TAB || *run == ' '))
+        run++;
+    bool trailing = line_ends_at(run, end);
+    for (; p < run; p++)
+        if (!trailing || *p != TEXT_TAB) text_take_art(&r->core, *p);
+    return run;
+}
+
 // ---- The loop ------------------------------------------------------------------------
 
 static const text_mode MODE_OF[] = {TEXT_ART_ANSI, TEXT_ART_PLAIN, TEXT_ART_PCBOARD};
 static_assert(FORMAT_ANSI == 0 && FORMAT_PLAIN == 1 && FORMAT_PCBOARD == 2,
               "the text modes are indexed by the text formats");
 
-// Every byte to the core, the sequences it completes carried out; in
-// PCBoard text an at sign outside a sequence is first tried as a code
-// (an ESC before it is a glyph).
+// Every byte to the core, the sequences it completes carried out. Outside
+// a sequence, CRs and tabs are read by their runs (above), and in
+// PCBoard text an at sign is first tried as a code (an ESC before any of
+// them is a glyph). 1Ah or the end of the text drops an ESC still waiting:
+// a sequence cut short, not a glyph.
 load_result load_text_art(const uint8_t *data, size_t size, art_format format, uint16_t columns,
                           canvas *c, art_frames *frames) {
     if (!canvas_start(c, columns)) return LOAD_BAD_WIDTH;
@@ -327,20 +375,22 @@ load_result load_text_art(const uint8_t *data, size_t size, art_format format, u
     r.foreground = START_ATTRIBUTE;
     text_start(&r.core, MODE_OF[format], (int16_t)c->columns, INT32_MAX, store_in_canvas, &r);
     const uint8_t *p = data, *end = data + size;
-    bool stopped = false;
-    while (p < end && !stopped && !c->too_large && !c->out_of_memory) {
+    while (p < end && *p != TEXT_END_OF_FILE && !c->too_large && !c->out_of_memory) {
         r.offset = (size_t)(p - data);
-        if (r.at_codes && *p == TEXT_AT_SIGN && !text_in_sequence(&r.core)) {
+        bool outside = !text_in_sequence(&r.core);
+        if (outside && (*p == TEXT_CR || *p == TEXT_TAB)) {
+            text_end_escape(&r.core);
+            p = *p == TEXT_CR ? take_carriage_returns(&r, p, end) : take_blanks(&r, p, end);
+            continue;
+        }
+        if (outside && r.at_codes && *p == TEXT_AT_SIGN) {
             text_end_escape(&r.core);
             size_t taken = at_code(&r, p, end);
             p += taken;
             if (taken != 0) continue;
         }
-        text_step step = text_take_art(&r.core, *p++);
-        if (step == TEXT_CODE) carry_out(&r, &r.core.sequence);
-        stopped = step == TEXT_STOPPED;
+        if (text_take_art(&r.core, *p++) == TEXT_CODE) carry_out(&r, &r.core.sequence);
     }
-    if (!stopped) text_end_escape(&r.core);
     if (c->too_large || c->out_of_memory) return canvas_failure(c);
     return LOAD_OK;
 }

@@ -34,7 +34,13 @@ static uint32_t big_long(const uint8_t *p) {
 
 // Stores the character with the current colours and moves on, wrapping at
 // the canvas's width. The cell's attribute is 0: its colours are its own.
+// A cursor placed past the width draws nothing and moves on without
+// wrapping, so a piece read narrower than it was drawn is cut off there.
 static bool draw(canvas *c, tundra_state *t, uint8_t character) {
+    if (t->column >= c->columns) {
+        if (t->column < UINT32_MAX) t->column++;
+        return true;
+    }
     if (!canvas_put(c, t->line, (uint16_t)t->column, character, 0)) return false;
     uint32_t *colours = c->cell_colours + 2 * ((size_t)t->line * c->columns + t->column);
     colours[0] = t->foreground;
@@ -46,14 +52,13 @@ static bool draw(canvas *c, tundra_state *t, uint8_t character) {
     return true;
 }
 
-// A position outside the canvas's width is malformed; one past the canvas's
-// lines fails at the next character drawn.
-static load_result move_cursor(byte_reader *r, const canvas *c, tundra_state *t) {
+// A position past the canvas's lines fails at the next character drawn.
+static load_result move_cursor(byte_reader *r, tundra_state *t) {
     const uint8_t *numbers = take(r, 2 * NUMBER_SIZE);
     if (numbers == nullptr) return LOAD_TRUNCATED;
     t->line = big_long(numbers);
     t->column = big_long(numbers + NUMBER_SIZE);
-    return t->column < c->columns ? LOAD_OK : LOAD_MALFORMED;
+    return LOAD_OK;
 }
 
 // 02h, 04h, 06h: the character, then the colours the command names.
@@ -81,7 +86,7 @@ load_result load_tundra(const uint8_t *data, size_t size, uint16_t columns, canv
         uint8_t command = *take(&r, 1);
         load_result step = LOAD_OK;
         if (command == COMMAND_POSITION)
-            step = move_cursor(&r, c, &t);
+            step = move_cursor(&r, &t);
         else if (command == COMMAND_FOREGROUND || command == COMMAND_BACKGROUND ||
                  command == COMMAND_BOTH)
             step = draw_coloured(&r, command, c, &t);

@@ -6,15 +6,19 @@
 //   2. the pack in one batch run of ours ("-o DIR FILE...", when its help
 //      offers it) against ansilove one process per piece;
 //   3. the 3,000-line piece;
-//   4. a one-line piece (start-up cost).
+//   4. a one-line piece (start-up cost);
+//   5. with ART_FOLDER, the art below it (published packs, unpacked): one
+//      process a piece and one batch run of ours against ansilove one
+//      process a piece.
 // Then the PNG sizes of both on the pack, in total and piece by piece.
-//   velmora_render_bench [ROUNDS] [VELMORA_RENDER] [ANSILOVE]
+//   velmora_render_bench [ROUNDS] [VELMORA_RENDER] [ANSILOVE] [ART_FOLDER]
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -43,6 +47,11 @@ enum {
 // The words of the help text that announce the batch form.
 static const char BATCH_USAGE[] = "-o DIR";
 static const char OURS[] = "ours", THEIRS[] = "theirs", BATCH[] = "batch";
+static const char REAL_OURS[] = "real_ours", REAL_THEIRS[] = "real_theirs",
+                  REAL_BATCH[] = "real_batch";
+// The extensions the renderer draws from a folder, in any case.
+static const char *const ART_EXTENSIONS[] = {"ans", "ice", "asc", "bin", "xb",  "adf",
+                                             "idf", "tnd", "pcb", "nfo", "diz", "txt"};
 
 typedef std::vector<std::string> command;
 
@@ -173,6 +182,33 @@ static std::vector<std::string> pack_files(const char *folder) {
     return names;
 }
 
+// Whether a name ends in one of the art extensions.
+static bool is_art_name(const char *name) {
+    const char *dot = strrchr(name, '.');
+    if (dot == nullptr) return false;
+    for (const char *extension : ART_EXTENSIONS)
+        if (strcasecmp(dot + 1, extension) == 0) return true;
+    return false;
+}
+
+// The art files below a folder, sub-folders walked, as sorted paths.
+static void find_art(const std::string &folder, std::vector<std::string> *paths) {
+    DIR *d = opendir(folder.c_str());
+    if (d == nullptr) return;
+    while (dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::string path = folder + "/" + e->d_name;
+        struct stat info;
+        if (stat(path.c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode))
+            find_art(path, paths);
+        else if (S_ISREG(info.st_mode) && is_art_name(e->d_name))
+            paths->push_back(path);
+    }
+    closedir(d);
+    std::sort(paths->begin(), paths->end());
+}
+
 // ---- PNG sizes ----------------------------------------------------------------------
 
 static long file_size(const std::string &name) {
@@ -266,6 +302,40 @@ static void bench_piece(const char *label, const char *art, const char *render,
     print_ratio(ours, theirs);
 }
 
+// Published art: the pieces below the folder, each picture named by its
+// number (two packs may hold pieces of one name).
+static void bench_real_art(const char *art_folder, const char *render, const char *ansilove,
+                           int rounds) {
+    std::vector<std::string> paths;
+    find_art(art_folder, &paths);
+    if (paths.empty()) {
+        printf("5. published art: no art below %s\n", art_folder);
+        return;
+    }
+    job ours = {"velmora-render", {}, {}, 0}, theirs = {"ansilove", {}, {}, 0};
+    job batched = {"velmora-render batch", {}, {}, 0};
+    command all{render, "-q", "-o", REAL_BATCH};
+    long bytes = 0;
+    for (size_t i = 0; i < paths.size(); i++) {
+        char png[32];
+        snprintf(png, sizeof png, "%04zu.png", i);
+        ours.processes.push_back(ours_one(render, paths[i], std::string(REAL_OURS) + "/" + png));
+        theirs.processes.push_back(
+            theirs_one(ansilove, paths[i], std::string(REAL_THEIRS) + "/" + png));
+        all.push_back(paths[i]);
+        bytes += file_size(paths[i]);
+    }
+    batched.processes.push_back(all);
+    take_turns({&ours, &theirs, &batched}, rounds);
+    printf("5. published art below %s, %zu pieces (%ld bytes), %d rounds:\n", art_folder,
+           paths.size(), bytes, rounds);
+    print_job(ours, "velmora-render");
+    print_job(batched, "velmora-render -o DIR ...");
+    print_job(theirs, "ansilove (one a piece)");
+    print_ratio(ours, theirs);
+    print_ratio(batched, theirs);
+}
+
 int main(int argc, char **argv) {
     int rounds = argc > 1 ? atoi(argv[1]) : DEFAULT_ROUNDS;
     const char *render = argc > 2 ? argv[2] : VELMORA_RENDER;
@@ -273,9 +343,14 @@ int main(int argc, char **argv) {
     if (rounds < 1 || rounds > MAX_ROUNDS) rounds = DEFAULT_ROUNDS;
     char *absolute_render = realpath(render, nullptr);
     if (absolute_render != nullptr) render = absolute_render;
+    char *art_folder = argc > 4 ? realpath(argv[4], nullptr) : nullptr;
+    if (argc > 4 && art_folder == nullptr) {
+        perror(argv[4]);
+        return 1;
+    }
     scratch_folder folder("velmora_render_bench_", true);
     if (!write_bench_art(".") || mkdir(OURS, 0755) != 0 || mkdir(THEIRS, 0755) != 0 ||
-        mkdir(BATCH, 0755) != 0) {
+        mkdir(BATCH, 0755) != 0 || mkdir(REAL_OURS, 0755) != 0 || mkdir(REAL_THEIRS, 0755) != 0) {
         perror("writing the benchmark's art");
         return 1;
     }
@@ -286,6 +361,8 @@ int main(int argc, char **argv) {
     bench_piece("3. the 3,000-line piece", BENCH_LONG_PIECE, render, ansilove, rounds);
     bench_piece("4. the one-line piece", BENCH_ONE_LINE, render, ansilove,
                 std::min(rounds * ONE_LINE_ROUNDS_FACTOR, (int)MAX_ROUNDS));
+    if (art_folder != nullptr) bench_real_art(art_folder, render, ansilove, rounds);
+    free(art_folder);
     free(absolute_render);
     return 0;
 }

@@ -431,12 +431,29 @@ bytes tundra_truncated() {
     return out;
 }
 
-bytes tundra_bad_position() {
-    bytes out = tundra_header();
+void append_move(bytes &out, uint32_t line, uint32_t column) {
     out.push_back(0x01);
-    append_big_long(out, 0);
-    append_big_long(out, 80);
+    append_big_long(out, line);
+    append_big_long(out, column);
+}
+
+// A move to line 1, column 79, three characters (the third wraps), a move
+// past the width (what is drawn there is cut off), a move back into line 2,
+// and a last line.
+bytes tundra_past_width() {
+    bytes out = tundra_header();
+    append_move(out, 0, 78);
+    out.push_back(0x06);
     out.push_back('x');
+    append_big_long(out, 0xFFFFFF);
+    append_big_long(out, 0x0000AA);
+    append(out, "yz");
+    append_move(out, 1, 90);
+    append(out, "qqq");
+    append_move(out, 1, 1);
+    append(out, "w");
+    append_move(out, 2, 0);
+    append(out, "end");
     return out;
 }
 
@@ -515,7 +532,7 @@ const art_fixture art_fixtures[] = {
     {"cutrun.idf", icedraw_run_truncated, false},
     {"tundra.tnd", tundra, true},
     {"short.tnd", tundra_truncated, false},
-    {"badpos.tnd", tundra_bad_position, false},
+    {"pastwidth.tnd", tundra_past_width, true},
 };
 const size_t art_fixture_count = sizeof art_fixtures / sizeof art_fixtures[0];
 

@@ -92,8 +92,13 @@ CASES = [
     ("vga25g.ans", b"x\r\ny" + sauce(1, 1, 80, 0, b"IBM VGA25G"), [], (640, 38), []),
     # DBh is a letter (U circumflex) in ISO 8859-1, not a block.
     ("amiga.ans", b"\xdb", ["-f", "Amiga Topaz 2+"], (640, 16), [(0, 15, BLACK)]),
-    ("stretch.bin", BLINK, ["-c", "1", "-d"], (8, 22), [(0, 21, RED)]),
-    ("legacy.ans", b"x" + sauce(1, 1, 80, 0x08), [], (640, 22), []),
+    # 16 rows times 1.35 is 21.6: 21 rows.
+    ("stretch.bin", BLINK, ["-c", "1", "-d"], (8, 21), [(0, 20, RED)]),
+    ("legacy.ans", b"x" + sauce(1, 1, 80, 0x08), [], (640, 21), []),
+    # Options as scripts of text art write them: letters in a row, a value
+    # right after its letter, -S, the fonts' short names.
+    ("blink.bin", BLINK, ["-iSc1"], (8, 16), [(0, 0, BRIGHT_RED)]),
+    ("topaz.ans", b"\xdb", ["-S", "-ftopaz+"], (640, 16), [(0, 15, BLACK)]),
     ("legacy.ans", None, ["--no-stretch"], (640, 16), []),
     ("wide.bin", None, [], (None, None), []),
     ("default.xb", None, [], (None, None), []),
@@ -112,6 +117,17 @@ CASES = [
     ("modes.ans", b"\033[31m\xdb\033[0m ", ["-m", "workbench"], (640, 16),
      [(0, 0, BLACK), (8, 0, GREY)]),
     ("modes.ans", None, ["-m", "ced"], (624, 16), [(0, 0, BLACK), (8, 0, GREY)]),
+    # ced's page is 78 columns: the piece is read at its own width (or -c)
+    # and cut or filled out, never wrapped again.
+    ("wide79.ans", b"x" * 79 + b"\r\n\xdb", ["-m", "ced"], (624, 32), [(0, 16, BLACK)]),
+    ("modes.ans", None, ["-m", "ced", "-c", "40"], (624, 16), [(400, 0, GREY)]),
+    # The modes of the 16 colours that draw ANSI and text leave the other
+    # formats as they are; -b and -f leave a font a header fixes.
+    ("wide.bin", None, ["-m", "ced"], (1280, 48), []),
+    ("blink.bin", BLINK, ["-c", "1", "-m", "workbench"], (8, 16), [(0, 0, RED)]),
+    ("default.xb", None, ["-b", "9", "-f", "80x50"], (320, 48), []),
+    # A narrower width cuts off what TundraDraw places past it.
+    ("pastwidth.tnd", None, ["-c", "40"], (320, 48), []),
 ]
 
 
@@ -216,7 +232,8 @@ def check_sauce(work):
 
 def check_notes(work):
     """A SAUCE font name not known: the default font and one note, status 0;
-    -q leaves the note out. -m transparent marks colour 0 transparent."""
+    -q leaves the note out. -m transparent marks colour 0 transparent, or
+    black where a piece has colours of its own."""
     path = os.path.join(work, "font.ans")
     with open(path, "wb") as f:
         f.write(b"x" + sauce(1, 1, 80, 0, b"Amiga Nonesuch"))
@@ -229,6 +246,24 @@ def check_notes(work):
     with open(out, "rb") as f:
         if status != 0 or b"tRNS" not in f.read():
             failures.append(f"-m transparent: status {status}, no tRNS chunk {err!r}")
+    # Colours of a piece's own: black is the transparent one (palette entry
+    # 0, or black's samples in the RGB picture of more than 256 colours).
+    # -o names one file's picture when it ends in .png.
+    many = b"".join(b"\033[1;%d;%d;0tA" % (i % 256, i // 256) for i in range(300))
+    for name, data, transparency in (
+            ("tundra.tnd", None, b"tRNS\x00"),
+            ("true.ans", b"\033[1;255;128;0tA", b"tRNS\x00"),
+            ("many.ans", many, b"tRNS" + bytes(6))):
+        if data is not None:
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+        status, _, err = run(["-m", "transparent", os.path.join(work, name), "-o", out])
+        with open(out, "rb") as f:
+            png = f.read()
+        plte = png.find(b"PLTE")
+        if (status != 0 or transparency not in png or
+                (plte >= 0 and png[plte + 4:plte + 7] != bytes(3))):
+            failures.append(f"-m transparent {name}: status {status}, {err!r}")
 
 
 def cell_colour_sets(png):

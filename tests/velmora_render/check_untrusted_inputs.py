@@ -41,8 +41,8 @@ def write(path, data=PIECE):
 
 def check_links(work):
     """A folder with one piece and two links to itself; a folder with a
-    link to a folder outside and to a file outside; an -o DIR whose
-    sub-folder is a link out."""
+    link to a folder outside and to a file outside; a folder with a link to
+    nothing; an -o DIR whose sub-folder is a link out."""
     loop = os.path.join(work, "loop")
     write(os.path.join(loop, "ONE.ANS"))
     os.symlink(".", os.path.join(loop, "a"))
@@ -65,6 +65,17 @@ def check_links(work):
             files_under(given) != ["FILE.ANS", "FILE.ANS.png", "OWN.ANS", "OWN.ANS.png", "out"]):
         failures.append(f"link out of the folder: status {status} {err!r}, "
                         f"{files_under(given)} {files_under(elsewhere)}")
+    # A link to nothing among the pieces: named, the others drawn, status 1.
+    broken = os.path.join(work, "broken")
+    write(os.path.join(broken, "A.ANS"))
+    write(os.path.join(broken, "C.ANS"))
+    os.symlink("GONE.ANS", os.path.join(broken, "B.ANS"))
+    status, _, err = run([broken])
+    if (status != 1 or files_under(broken) != ["A.ANS", "A.ANS.png", "B.ANS", "C.ANS",
+                                               "C.ANS.png"] or
+            err.decode() != f"velmora-render: {broken}/B.ANS: a link to nothing "
+                            "(its target does not exist); not drawn\n"):
+        failures.append(f"a link to nothing: status {status} {err!r}, {files_under(broken)}")
     # -o DIR's sub-folder SUB is a link out: SUB/X.ANS is refused there.
     tree, target = os.path.join(work, "tree"), os.path.join(work, "target")
     write(os.path.join(tree, "SUB", "X.ANS"))

@@ -31,6 +31,7 @@ EXCEPTIONS = {
     # ansilove leaves out TundraDraw's last line: the lines both have are
     # compared.
     "tundra.tnd": "lines",
+    "pastwidth.tnd": "lines",
     # Cells of 24-bit colours: the picture's size is compared.
     "truecolour.ans": "size",
     # ansilove draws the cells after a sequence with an intermediate byte

@@ -23,7 +23,7 @@ enum {
     NICE_LENGTH = 96,    // ... unless a match this long is found first
     GOOD_LENGTH = 16,    // a quarter of them once the hints gave a match this long
     INSERT_LIMIT = 64,   // matches up to this long put their inner positions in the hash
-    LAZY_LENGTH = 16,    // a match shorter than this waits a byte for a longer one
+    LAZY_LENGTH = 4,     // a match shorter than this waits a byte for a longer one
     HASH_BITS = 15,
     LITLEN_CODES = 286,
     DISTANCE_CODES = 30,

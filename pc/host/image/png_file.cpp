@@ -125,8 +125,9 @@ static bool write_head(FILE *file, const png_packed_picture *p) {
     fwrite(PNG_SIGNATURE, 1, sizeof PNG_SIGNATURE, file);
     write_chunk(file, "IHDR", header, sizeof header);
     if (!rgb) write_chunk(file, "PLTE", p->palette[0], (size_t)p->colours * 3);
-    static const uint8_t transparent = 0;
-    if (!rgb && p->first_colour_transparent) write_chunk(file, "tRNS", &transparent, 1);
+    // tRNS: palette entry 0's alpha 0, or the RGB sample values of black.
+    static const uint8_t transparent[6] = {};
+    if (p->first_colour_transparent) write_chunk(file, "tRNS", transparent, rgb ? 6 : 1);
     for (int i = 0; i < p->text_count; i++)
         if (!write_text_chunk(file, &p->texts[i])) return false;
     return true;

@@ -29,7 +29,7 @@ struct png_packed_picture {
     int colours;
     int cell_bytes, cell_rows;
     bool rows_filtered;
-    bool first_colour_transparent;  // palette entry 0 fully transparent
+    bool first_colour_transparent;  // palette entry 0 (RGB: black) fully transparent
     const png_text_chunk *texts;    // written before the pixels
     int text_count;
 };

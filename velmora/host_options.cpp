@@ -34,8 +34,9 @@ static const char HELP[] =
 static const char *board_name(const char *path, size_t length) {
     char *name = (char *)malloc(length + 3);
     if (name == NULL) usage_error(path, "not enough memory");
-    strcpy(name, path[0] == '/' ? "C:" : "./");
-    strncat(name, path, length);
+    memcpy(name, path[0] == '/' ? "C:" : "./", 2);
+    memcpy(name + 2, path, length);
+    name[length + 2] = '\0';
     return name;
 }
 

@@ -323,7 +323,7 @@ rm -rf plant
 
 # A file size limit makes a write fail: the maker says so and leaves nothing
 # of its own (the signal is not let end it with its file in place).
-gif_of 200000 limit.gif
+gif_of 600000 limit.gif  # past the limit below whatever the stub's size
 printf 'an earlier program' > LIMIT.EXE
 before=$(state)
 got=$( (ulimit -f 500 && "$maker" limit.gif); echo "=$?")

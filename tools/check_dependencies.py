@@ -52,12 +52,22 @@ def objects_under(path):
 
 
 def tracked_files(root):
+    """The tree's files named from the root: git's list in a checkout, else
+    (an exported or unpacked tree) every file outside hidden folders and
+    build trees (folders holding a CMakeCache.txt)."""
     try:
         listing = subprocess.run(["git", "-C", root, "ls-files"], capture_output=True,
-                                 text=True, check=True).stdout
-        return listing.split()
+                                 text=True, check=True).stdout.split()
     except (OSError, subprocess.CalledProcessError):
-        return []
+        listing = []
+    if listing:
+        return listing
+    found = []
+    for folder, subfolders, names in os.walk(root):
+        subfolders[:] = sorted(d for d in subfolders if not d.startswith(".") and
+                               not os.path.exists(os.path.join(folder, d, "CMakeCache.txt")))
+        found += [os.path.relpath(os.path.join(folder, n), root) for n in sorted(names)]
+    return found
 
 
 def source_name(obj, root, tracked):

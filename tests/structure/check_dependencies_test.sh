@@ -6,6 +6,7 @@
 # call fails, naming both; so does a call declared in no header. A rule that
 # a folder never takes from another fails on a step across, naming it. A
 # build tree's programs are read from link commands that quote their objects.
+# Files are named from the root in an exported tree as in a git checkout.
 set -euo pipefail
 checker=$1
 dir=$(mktemp -d)
@@ -81,4 +82,15 @@ fi
 echo "$out"
 grep -q "high/top.c takes base from low/base.c (high never takes from low)" <<<"$out" ||
     fail "the report does not name the step against the rule"
+# Objects named from their target's folder (TARGET.dir/base.c.o) are named
+# from the root all the same, in a git checkout and in an exported tree.
+cp -r src exported && rm -rf exported/.git
+mkdir -p own.dir
+cc -c src/low/base.c -o own.dir/base.c.o && cc -c src/high/top.c -o own.dir/top.c.o
+for root in src exported; do
+    if out=$(python3 "$checker" --root $root --never high:low --unit "own.dir/base.c.o;own.dir/top.c.o"); then
+        fail "$root: a step against a rule passed"
+    fi
+    grep -q "high/top.c takes base from low/base.c" <<<"$out" || fail "$root: files not named from the root"
+done
 echo "dependency check: cycles named, the hub and one-way files pass; missing includes and steps against a rule named"

@@ -30,6 +30,7 @@ import json
 import math
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -39,8 +40,11 @@ import time
 import zipfile
 import zlib
 
-WAIT_SECONDS = 20
-OPEN_SECONDS = 20  # within the driver's script timeout of 30 s
+# Bounds of the waits for what must come: generous, as a loaded machine may
+# be slow (a wait ends as soon as its condition holds).
+WAIT_SECONDS = 60
+OPEN_SECONDS = 120
+SCRIPT_SECONDS = OPEN_SECONDS + 30  # the driver's bound on one script
 
 # Waits for the page's files: 'ready', 'failed: REASON' or 'still loading'.
 OPEN_WAIT = """
@@ -178,7 +182,9 @@ def start_browser(profile):
     for flag in CHROMIUM_FLAGS + ['--user-data-dir=' + profile]:
         options.add_argument(flag)
     options.set_capability('goog:loggingPrefs', {'performance': 'ALL', 'browser': 'ALL'})
-    return webdriver.Chrome(service=Service(shutil.which('chromedriver')), options=options)
+    driver = webdriver.Chrome(service=Service(shutil.which('chromedriver')), options=options)
+    driver.set_script_timeout(SCRIPT_SECONDS)
+    return driver
 
 
 class Page:
@@ -976,10 +982,22 @@ def main():
     if not shutil.which('chromedriver') or not os.path.isfile(os.path.join(site, 'pixova.wasm')):
         print('chromium-driver or the web site is missing: skipped')
         return 77
-    checks = Checks()
     # A short folder name (8.3), shown as it is by the browser on both boards.
     work = os.path.join(tempfile.gettempdir(), f'WC{os.getpid() % 1000000}')
     os.mkdir(work)
+    # A termination ends the run through the cleanup below.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    try:
+        # The site as built now, in a copy of the test's own: a build running
+        # beside the test may assemble build/web anew.
+        site = shutil.copytree(site, os.path.join(work, 'site'))
+        return check_site(site, host, dos, run_dos, test_pictures, work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def check_site(site, host, dos, run_dos, test_pictures, work):
+    checks = Checks()
     origin = serve(site)
     driver = start_browser(os.path.join(work, 'profile'))
     try:
@@ -1006,7 +1024,6 @@ def main():
         only_own_origin(checks, driver, origin)
     finally:
         driver.quit()
-        shutil.rmtree(work, ignore_errors=True)
     return 1 if checks.failed else 0
 
 

@@ -20,7 +20,7 @@ unset WAYLAND_DISPLAY PCBOARD
 
 # No terminal: headless, ended by the board for want of keys.
 for program in "$probe graphics" "$velmora"; do
-    (cd "$work" && timeout -k 5 60 $program </dev/null >"$work/out" 2>"$work/err")
+    (cd "$work" && timeout --foreground -k 5 60 $program </dev/null >"$work/out" 2>"$work/err")
     status=$?
     [ "$status" = 124 ] && grep -q "no more keys" "$work/err" ||
         fail "$program: exit $status, stderr: $(cat "$work/err")"
@@ -29,7 +29,7 @@ for program in "$probe graphics" "$velmora"; do
 done
 
 # A desktop name carrying terminal commands is told escaped.
-(cd "$work" && DISPLAY=":$number$(printf '\033]0;T\007')" timeout -k 5 60 "$velmora" \
+(cd "$work" && DISPLAY=":$number$(printf '\033]0;T\007')" timeout --foreground -k 5 60 "$velmora" \
     </dev/null >"$work/out" 2>"$work/err")
 grep -qF "desktop ':$number\x1b]0;T\x07'; running headless" "$work/err" &&
     ! grep -q "$(printf '\033')" "$work/err" || fail "escaped desktop name: $(cat -v "$work/err")"

@@ -47,10 +47,12 @@ CONF
         printf '%s\n' "$@"
         echo exit
     } > "$work/run.conf"
+    # timeout in the foreground keeps DOSBox in the test's process group,
+    # which CTest kills as a whole when the test runs out of time.
     local video=dummy
     [ -z "${DOSBOX_DISPLAY:-}" ] || video=x11
     DISPLAY=${DOSBOX_DISPLAY:-${DISPLAY:-}} SDL_VIDEODRIVER=$video SDL_AUDIODRIVER=dummy HOME=$work \
-        timeout -k 2 "$limit" dosbox -conf "$work/run.conf" -noconsole > "$work/dosbox.log" 2>&1
+        timeout --foreground -k 2 "$limit" dosbox -conf "$work/run.conf" -noconsole > "$work/dosbox.log" 2>&1
     local status=$?
     [ $status -ne 124 ] && [ $status -ne 137 ] || return 3
     return 0

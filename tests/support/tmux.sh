@@ -2,7 +2,8 @@
 # folder, private tmux servers and the count of failed checks.
 #
 # After sourcing, $work is a scratch folder and failures is 0; both the
-# folder and every server started are gone on exit.
+# folder and every server started are gone on exit, and the servers (with the
+# programs in them) within a second or two of the shell being killed.
 # fail TEXT...           reports a failed check and counts it.
 # tmux_start NAME WIDTH HEIGHT COMMAND
 #   starts a session NAME of WIDTH x HEIGHT running COMMAND (a shell line) on
@@ -39,6 +40,11 @@ tmux_start() {
     tmux_session=$name
     tmux -L "$tmux_socket" -f /dev/null new-session -d -s "$name" -x "$width" -y "$height" "$command"
     tmux -L "$tmux_socket" set -g escape-time 10 >/dev/null
+    # The server is a daemon outside the test's process group, which CTest
+    # kills with SIGKILL on a timeout (no trap runs): a job of the server's
+    # own ends it once the test's shell is gone.
+    tmux -L "$tmux_socket" run-shell -b \
+        "while kill -0 $$ 2>/dev/null; do sleep 1; done; tmux -L $tmux_socket kill-server"
 }
 
 pane() {

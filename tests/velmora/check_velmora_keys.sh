@@ -58,7 +58,7 @@ VELMORA
 INTVEC 9 AFTER.TXT
 exit
 CONF
-SDL_AUDIODRIVER=dummy HOME=$work timeout -k 2 60 dosbox -conf "$work/run.conf" -noconsole \
+SDL_AUDIODRIVER=dummy HOME=$work timeout --foreground -k 2 60 dosbox -conf "$work/run.conf" -noconsole \
     >"$work/dosbox.log" 2>&1 &
 dosbox_pid=$!
 window=""

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: builds both machines (with the DOS pack build/dist/PIXOVA.ZIP)
-# and the Debian package, runs CTest (unit, host end-to-end, DOS under
+# and the Debian package, builds the host side once more in Release (warnings
+# are errors in both builds), runs CTest (unit, host end-to-end, DOS under
 # DOSBox and the web site in headless Chromium), gives every fuzz target a bounded run, then runs the unit tests
 # again under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Each stage's whole output goes to a log in build/test-logs (libFuzzer's in
@@ -73,6 +74,17 @@ if quiet "$logs/build.log" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     ctest_stage tests build
 else
     record tests 0 1 "the build failed (log: $logs/build.log)"
+fi
+
+# The host programs and tests in a Release build too (-O3 warns where -O2
+# does not), with warnings as errors.
+echo "release build: the host side in Release (log: $logs/release-build.log)"
+if quiet "$logs/release-build.log" cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DPC_WERROR=ON \
+        -DPC_BUILD_DOS=OFF -DPC_BUILD_WEB=OFF &&
+    quiet "$logs/release-build.log" cmake --build build-release -j"$jobs"; then
+    record "release build" 1 0 "built without a warning (log: $logs/release-build.log)"
+else
+    record "release build" 0 1 "the build failed (log: $logs/release-build.log)"
 fi
 
 echo "fuzz: building and running every target (logs: build-fuzz/logs)"

@@ -26,6 +26,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/xvfb.sh"
 xvfb_pid=""
 cleanup() {
+    [ -z "${running:-}" ] || pkill -P "$running" 2>/dev/null
     [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
     rm -rf "$work"
 }
@@ -55,12 +56,16 @@ start() {
     xdotool windowfocus --sync "$window" 2>/dev/null
 }
 
+# Waits up to 20 s for the probe to write TEXT. A probe that never does is
+# not where the script expects it, and the waits after would time out one
+# by one: the test ends there.
 wait_for_output() {
     for _ in $(seq 200); do
         grep -qF -- "$1" "$work/out" && return 0
         sleep 0.1
     done
-    fail "expected '$1', got: $(cat "$work/out")"
+    fail "expected '$1', got: $(head -c 300 "$work/out")"
+    exit 1
 }
 
 pixel() { convert "$work/window.png" -format "%[pixel:p{$1,$2}]" info:; }

@@ -13,34 +13,18 @@ command -v tmux >/dev/null || { echo "tmux is missing: skipped"; exit 77; }
 
 # Waits up to 20 s (a loaded machine may be slow) for a tmux format (e.g.
 # #{alternate_on}) to read value.
-wait_for_state() {
-    for _ in $(seq 200); do
-        [ "$(pane display -p "$1")" = "$2" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+state_is() { [ "$(pane display -p "$1")" = "$2" ]; }
+wait_for_state() { poll 20 state_is "$@"; }
 
 # Waits up to 20 s for the pane to show a cell in a colour (an escape
 # sequence of capture-pane -e); the pane's last capture is left in FILE.
 # The first picture may be the mode set's black screen, half blocks too.
-wait_for_colour() {  # SEQUENCE FILE
-    for _ in $(seq 200); do
-        pane capture-pane -p -e >"$2"
-        grep -qF -- "$1" "$2" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+coloured() { pane capture-pane -p -e >"$2" && grep -qF -- "$1" "$2"; }
+wait_for_colour() { poll 20 coloured "$@"; }  # SEQUENCE FILE
 
 # Waits up to 20 s for the probe to report the line (its standard error).
-wait_for_report() {
-    for _ in $(seq 200); do
-        grep -qx -- "$1" "$work/err" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
-}
+reported() { grep -qx -- "$1" "$work/err" 2>/dev/null; }
+wait_for_report() { poll 20 reported "$1"; }
 
 # Starts the probe in a fresh 100x40 pane; the shell around it keeps the
 # terminal modes before and after, the probe's pid and its exit status.
@@ -58,7 +42,7 @@ expect_restored() {
     local what=$1
     wait_for_state '#{alternate_on}' 0 || fail "$what: still on the alternate screen"
     [ "$(pane display -p '#{cursor_flag}')" = 1 ] || fail "$what: cursor left hidden"
-    for _ in $(seq 200); do [ -s "$work/after" ] && break; sleep 0.1; done
+    poll 20 test -s "$work/after"
     cmp -s "$work/before" "$work/after" || fail "$what: terminal modes not restored"
 }
 
@@ -148,7 +132,7 @@ probe_pid=$(pgrep -P "$(pane display -p '#{pane_pid}')" | head -1)
 kill -TSTP "$probe_pid"
 wait_for_state '#{alternate_on}' 0 || fail "stop: still on the alternate screen while stopped"
 pane send-keys "stty -g > $work/stopped" Enter
-for _ in $(seq 200); do [ -s "$work/stopped" ] && break; sleep 0.1; done
+poll 20 test -s "$work/stopped"
 cmp -s "$work/before" "$work/stopped" || fail "stop: terminal modes not the shell's while stopped"
 pane send-keys "clear; fg" Enter
 wait_for_state '#{alternate_on}' 1 || fail "continue: the alternate screen was not entered again"

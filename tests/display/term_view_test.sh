@@ -10,14 +10,8 @@ command -v tmux >/dev/null || { echo "tmux is missing: skipped"; exit 77; }
 . "$(dirname "$0")/../support/tmux.sh"
 # Waits up to 30 s (a loaded machine may be slow) for the pane's first (or
 # last) line of the piece to be N.
-wait_for_line() {
-    local which=$1 n=$2
-    for _ in $(seq 300); do
-        [ "$(pane capture-pane -p | grep -o 'line [0-9]*' | $which -1)" = "line $n" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+line_shown() { [ "$(pane capture-pane -p | grep -o 'line [0-9]*' | $1 -1)" = "line $2" ]; }
+wait_for_line() { poll 30 line_shown "$@"; }
 shown() { pane capture-pane -p | grep -o 'line [0-9]*' | sed -n '1p;$p' | tr '\n' ' '; }
 
 mkdir "$work/art"

@@ -4,12 +4,19 @@
 # After sourcing, $work is a scratch folder and failures is 0; both the
 # folder and every server started are gone on exit, and the servers (with the
 # programs in them) within a second or two of the shell being killed.
-# fail TEXT...           reports a failed check and counts it.
+# fail TEXT...           reports a failed check and counts it; after a wait
+#                        that timed out, ends the test (exit 1).
 # tmux_start NAME WIDTH HEIGHT COMMAND
 #   starts a session NAME of WIDTH x HEIGHT running COMMAND (a shell line) on
 #   a new private server (an earlier one may still be ending), with keys
 #   passed on at once (escape-time 10 ms); ends the earlier server.
 # pane COMMAND ARGS...   runs a tmux command on the last session started.
+# poll SECONDS COMMAND...
+#   runs COMMAND every 0.1 s until it succeeds, for up to SECONDS; false if
+#   it never does. A program that missed such a wait is not where the script
+#   expects it, and the waits after it would time out one by one: the next
+#   failed check ends the test (it fails at once, never runs into its time
+#   limit).
 # wait_for_pane TEXT [SECONDS]
 #   waits up to SECONDS (20: a loaded machine may be slow) for the pane to
 #   show TEXT; false if it never does.
@@ -20,6 +27,7 @@ failures=0
 tmux_socket=""
 tmux_session=""
 tmux_runs=0
+waited_in_vain=0
 
 tmux_cleanup() {
     [ -n "$tmux_socket" ] && tmux -L "$tmux_socket" kill-server 2>/dev/null
@@ -30,6 +38,7 @@ trap tmux_cleanup EXIT
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
+    [ "$waited_in_vain" = 0 ] || exit 1
 }
 
 tmux_start() {
@@ -53,13 +62,20 @@ pane() {
     tmux -L "$tmux_socket" "$command" -t "$tmux_session" "$@"
 }
 
-wait_for_pane() {
-    for _ in $(seq $((${2:-20} * 10))); do
-        pane capture-pane -p | grep -qF -- "$1" && return 0
+poll() {
+    local seconds=$1
+    shift
+    for _ in $(seq $((seconds * 10))); do
+        "$@" && return 0
         sleep 0.1
     done
+    waited_in_vain=1
     return 1
 }
+
+pane_shows() { pane capture-pane -p | grep -qF -- "$1"; }
+
+wait_for_pane() { poll "${2:-20}" pane_shows "$1"; }
 
 tmux_finish() {
     [ "$failures" -eq 0 ] && echo "$1: all checks passed"

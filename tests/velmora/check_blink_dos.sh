@@ -12,17 +12,7 @@ host=$(cd "$1" && pwd) dos=$(cd "$2" && pwd) machine=$3
 for tool in Xvfb xdotool convert; do
     command -v $tool >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+. "$here/../support/dosbox_window.sh"
 mkdir -p "$work/art" "$work/board" "$work/dos/c"
 printf '\033[5;33;44mBLINKING\033[0m steady \033[5m\xdb\xdb\033[0m\r\n' >"$work/art/BLINK.ANS"
 
@@ -32,20 +22,9 @@ printf '\033[5;33;44mBLINKING\033[0m steady \033[5m\xdb\xdb\033[0m\r\n' >"$work/
         "$host/velmora" >/dev/null) || fail "board run"
 
 # ---- DOSBox: screenshots about 0.1 s apart in the view --------------------------------
-. "$here/../dos/dosbox.sh"
-. "$here/../support/xvfb.sh"
-start_xvfb 1024x768x24 "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+window_display
 cp "$dos/VELMORA.EXE" "$work/art/BLINK.ANS" "$work/dos/c/"
-DOSBOX_DISPLAY=$DISPLAY dosbox_session "$machine" 20000 "$work/dos/c" "$work/dos" 120 VELMORA &
-session=$!
-window=""
-for _ in $(seq 600); do
-    window=$(xdotool search --onlyvisible --class dosbox 2>/dev/null | head -1)
-    [ -n "$window" ] || ! kill -0 $session 2>/dev/null && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no DOSBox window: $(tail -2 "$work/dos/dosbox.log")"
-xdotool windowfocus --sync "$window"
+dosbox_window "$machine" "$work/dos/c" "$work/dos" 120 VELMORA
 sleep 2
 xdotool key End Return
 sleep 4
@@ -55,7 +34,7 @@ for _ in $(seq 12); do
 done
 sleep 2
 xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 1; xdotool key Escape
-wait $session || fail "DOSBox did not end"
+dosbox_ended || fail "DOSBox did not end"
 
 python3 - "$work/board" "$work/dos" <<'PYTHON' || exit 1
 """Each picture as the set of colours in each 8x16 cell of row 1 (the

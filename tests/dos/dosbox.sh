@@ -47,8 +47,8 @@ CONF
         printf '%s\n' "$@"
         echo exit
     } > "$work/run.conf"
-    # timeout in the foreground keeps DOSBox in the test's process group,
-    # which CTest kills as a whole when the test runs out of time.
+    # timeout in the foreground keeps DOSBox in the test's process group:
+    # what ends the group (Ctrl-C, a kill of the group) ends DOSBox too.
     local video=dummy
     [ -z "${DOSBOX_DISPLAY:-}" ] || video=x11
     DISPLAY=${DOSBOX_DISPLAY:-${DISPLAY:-}} SDL_VIDEODRIVER=$video SDL_AUDIODRIVER=dummy HOME=$work \

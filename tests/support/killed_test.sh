@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# A test killed as CTest ends one that runs out of time (SIGKILL to its
-# process group: no trap runs) leaves nothing running: the tmux server of a
-# terminal test and the program in it end by themselves, and DOSBox goes
-# with the test's group. Exit 77 (skip) without tmux and DOSBox.
+# A test killed outright leaves nothing running. CTest kills a test that runs
+# out of time with SIGKILL (no trap runs) along with its child processes;
+# here the test's whole process group is killed so. The tmux server of a
+# terminal test (a daemon, no child of the test) and the program in it end
+# by themselves, and DOSBox goes with the group. Exit 77 (skip) without tmux
+# and DOSBox.
 # Usage: killed_test.sh
 set -u
 here=$(cd "$(dirname "$0")" && pwd)

@@ -49,9 +49,9 @@ tmux_start() {
     tmux_session=$name
     tmux -L "$tmux_socket" -f /dev/null new-session -d -s "$name" -x "$width" -y "$height" "$command"
     tmux -L "$tmux_socket" set -g escape-time 10 >/dev/null
-    # The server is a daemon outside the test's process group, which CTest
-    # kills with SIGKILL on a timeout (no trap runs): a job of the server's
-    # own ends it once the test's shell is gone.
+    # The server is a daemon, none of the test's processes, which CTest
+    # kills with SIGKILL when the test runs out of time (no trap runs): a
+    # job of the server's own ends it once the test's shell is gone.
     tmux -L "$tmux_socket" run-shell -b \
         "while kill -0 $$ 2>/dev/null; do sleep 1; done; tmux -L $tmux_socket kill-server"
 }

@@ -474,8 +474,7 @@ static inline lzw_stop lzw_codes(lzw_registers &r, int clear_code) {
 // The stopping loop: a function that calls none, on a local copy of the
 // registers: the caller's are in memory, which every pixel written might
 // alias.
-__attribute__((noinline)) static lzw_stop lzw_run_apart(lzw_registers &registers,
-                                                        int clear_code) {
+__attribute__((noinline)) static lzw_stop lzw_run_apart(lzw_registers &registers, int clear_code) {
     lzw_registers r = registers;
     lzw_stop stop = lzw_codes(r, clear_code);
     registers = r;

@@ -438,8 +438,8 @@ enum lzw_stop { LZW_READ, LZW_DRAW, LZW_END, LZW_BAD_CODE, LZW_NO_DATA };
 // table reset must be a root and adds no entry (see lzw_registers). A string
 // for the row builder waits in the registers (r.code, r.length) while the
 // stopping loop is stopped for it; its code becomes the previous one once it
-// is drawn. Marked as the rare branch, the codes outside the table cost the
-// DOS build's one loop 4 to 8% fewer instructions a pixel.
+// is drawn. Marking the codes outside the table as the rare branch saves the
+// DOS build's one loop 4 to 8% of its instructions a pixel.
 static inline lzw_stop lzw_codes(lzw_registers &r, int clear_code) {
     for (;;) {
         int code = lzw_buffered_code(r);

@@ -54,8 +54,8 @@ static void tell_damage(const char *name, const gif_report &report) {
     char where[WHERE_SIZE], cause[CAUSE_SIZE];
     describe_place(report, where, sizeof where);
     snprintf(cause, sizeof cause,
-             "damaged at byte %ld, %s: %s; the program shows what comes before it",
-             (long)report.at, where, fault_texts[report.fault]);
+             "damaged at byte %ld, %s: %s; the program shows what comes before it", (long)report.at,
+             where, fault_texts[report.fault]);
     tell_cause(name, cause);
 }
 

@@ -33,17 +33,17 @@ static_assert(sizeof fault_texts / sizeof *fault_texts == GIF_FAULT_NO_END_CODE 
 // descriptor, or in its data after the rows decoded before it (all of them,
 // where the data goes on past the image).
 static void describe_place(const gif_report &report, char *where, size_t size) {
-    unsigned image = report.images;
+    unsigned long image = report.images;
     if (report.place == GIF_IN_BLOCKS) {
-        snprintf(where, size, "after image %u", image);
+        snprintf(where, size, "after image %lu", image);
     } else if (report.place != GIF_IN_DATA) {
-        snprintf(where, size, "in the descriptor of image %u", image);
+        snprintf(where, size, "in the descriptor of image %lu", image);
     } else {
         uint32_t rows = report.width ? report.pixels / report.width : 0;
         if (rows >= report.height)
-            snprintf(where, size, "in image %u after all its %u rows", image, report.height);
+            snprintf(where, size, "in image %lu after all its %u rows", image, report.height);
         else
-            snprintf(where, size, "in image %u after %lu of %u rows", image, (unsigned long)rows,
+            snprintf(where, size, "in image %lu after %lu of %u rows", image, (unsigned long)rows,
                      report.height);
     }
 }
@@ -90,8 +90,8 @@ static void check_picture(int index) {
     if (report.images > 1) {
         char cause[CAUSE_SIZE];
         snprintf(cause, sizeof cause,
-                 "an animation of %d images; the program draws them one over another%s",
-                 report.images, CONVERT_HINT);
+                 "an animation of %lu images; the program draws them one over another%s",
+                 (unsigned long)report.images, CONVERT_HINT);
         tell_cause(name, cause);
     }
 }

@@ -48,7 +48,7 @@ enum gif_place {
 
 // What gif_check found.
 struct gif_report {
-    uint16_t images;  // image descriptors begun, a faulty one included
+    uint32_t images;  // image descriptors begun, a faulty one included
     gif_fault fault;
     gif_place place;
     int32_t at;              // the offset of the byte it shows at; a file that ends: its length

@@ -111,7 +111,7 @@ struct gifd_state {
     // found (gif_fault) with the offset it shows at. A check draws nothing and
     // loads no colours (gif_check).
     uint8_t place;
-    uint16_t images;
+    uint32_t images;
     uint8_t fault;
     int32_t fault_at;
     bool checking;

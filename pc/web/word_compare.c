@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-enum { WORD = sizeof(uint64_t) };
+enum { WORD = sizeof(uint64_t), BLOCK_WORDS = 4, BLOCK = BLOCK_WORDS * WORD };
 
 // The difference of the first bytes that differ in two words loaded
 // little-endian (WebAssembly's order): the lowest bits that differ.
@@ -17,8 +17,22 @@ static int first_difference(uint64_t a, uint64_t b) {
     return (int)(uint8_t)(a >> shift) - (int)(uint8_t)(b >> shift);
 }
 
+// Four words' differences taken together: whether they are all equal.
+static int block_equal(const uint8_t *a, const uint8_t *b) {
+    uint64_t x[BLOCK_WORDS], y[BLOCK_WORDS], differ = 0;
+    __builtin_memcpy(x, a, sizeof x);
+    __builtin_memcpy(y, b, sizeof y);
+    for (int i = 0; i < BLOCK_WORDS; i++)
+        differ |= x[i] ^ y[i];
+    return differ == 0;
+}
+
+// Equal blocks of four words are passed over; the words of the first block
+// that differs, or after the last whole block, are compared one by one, then
+// the bytes after the last whole word.
 int word_compare(const void *left, const void *right, size_t count) {
     const uint8_t *a = left, *b = right;
+    for (; count >= BLOCK && block_equal(a, b); count -= BLOCK, a += BLOCK, b += BLOCK) {}
     for (; count >= WORD; count -= WORD, a += WORD, b += WORD) {
         uint64_t x, y;
         __builtin_memcpy(&x, a, WORD);

@@ -17,9 +17,6 @@ enum {
     BLANK_CELL = 0x0720,
     TEXT_MEMORY_SIZE = 0x8000,
     CURSOR_DEFAULT = 0x0607,
-    CRTC_MAX_SCAN_LINE = 0x09,
-    CRTC_CURSOR_START = 0x0A,
-    CRTC_CURSOR_END = 0x0B,
 };
 
 static const video_mode_info MODES[] = {
@@ -74,9 +71,9 @@ static void clear_screen(const video_mode_info *mode) {
 
 static void program_registers(const video_mode_info *mode) {
     video_unit *v = &board.video;
-    v->sequencer.regs[4] = mode->memory_mode;
-    v->graphics.regs[5] = mode->graphics_mode;
-    v->graphics.regs[6] = mode->memory_map;
+    v->sequencer.regs[SC_MEMORY_MODE] = mode->memory_mode;
+    v->graphics.regs[GC_MODE] = mode->graphics_mode;
+    v->graphics.regs[GC_MISC] = mode->memory_map;
     v->misc_output = mode->misc_output;
     v->crtc.regs[CRTC_MAX_SCAN_LINE] = mode->graphics ? 0x41 : (uint8_t)(mode->char_height - 1);
     vga_program_planar_defaults(!mode->graphics);

@@ -10,6 +10,7 @@
 #include <stdint.h>
 #include <sys/types.h>
 
+#include "pc/host/board_poll.h"
 #include "pc/host/long_paths.h"
 #include "pc/pc.h"
 #include "pc/pc_names.h"
@@ -257,6 +258,7 @@ struct chipset_unit {
 // not the PC's, and outlives a reset, which must first close the window or
 // put the terminal back that the display opened.
 struct board_state {
+    board_polls polls;  // set by the board
     board_settings settings;
     memory_unit memory;
     video_unit video;

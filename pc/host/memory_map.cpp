@@ -36,10 +36,10 @@ struct memory_region {
 static uint32_t read_ticks(bool low_byte) {
     timer_unit *t = &board.timer;
     if (!low_byte) return timer_ticks_at(timer_now_ns());
-    uint64_t now = board_poll(POLL_TICKS);
+    uint64_t now = board.polls.poll(POLL_TICKS);
     uint32_t ticks = timer_ticks_at(now);
     if (timer_spinning(&t->ticks, ticks, t->retrace_polled))
-        ticks = timer_ticks_at(board_poll_spin((now / FRAME_NS + 1) * FRAME_NS));
+        ticks = timer_ticks_at(board.polls.spin((now / FRAME_NS + 1) * FRAME_NS));
     t->ticks.seen = ticks;
     t->retrace_polled = false;
     return ticks;
@@ -70,7 +70,7 @@ static void window_read(uint32_t address, uint8_t *dst, uint32_t count) {
 // decoded row by row): the display keeps being polled.
 static void window_write(uint32_t address, const uint8_t *src, uint32_t count) {
     vga_window_write(address - WINDOW_START, src, count);
-    board_poll(POLL_WORK);
+    board.polls.poll(POLL_WORK);
 }
 
 // In a text mode, some chipsets' bank registers also move the window the

@@ -101,6 +101,7 @@ struct memory_unit {
     pinned_slot pinned[PINNED_SLOTS];
     int next_pin;
     uint16_t last_pinned_seg;  // stands for DS in DOS calls
+    bool text_banked;          // the chipset's banks also move the text window
 };
 
 // One index/data register pair (sequencer, graphics controller, CRTC).

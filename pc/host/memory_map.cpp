@@ -6,7 +6,6 @@
 
 #include <string.h>
 
-#include "pc/host/adapters/chipset.h"
 #include "pc/host/board_poll.h"
 #include "pc/host/board_state.h"
 #include "pc/host/timer.h"
@@ -77,9 +76,7 @@ static void window_write(uint32_t address, const uint8_t *src, uint32_t count) {
 // CPU sees at B800h (colour text memory, to C0000h); window position 0 shows
 // the text screen itself.
 static bool text_window_moved(uint32_t address) {
-    const chipset_model *model = board.settings.chipset;
-    return model != nullptr && model->banks_text && board.video.window_base != 0 &&
-           address >= COLOUR_TEXT_START;
+    return board.memory.text_banked && board.video.window_base != 0 && address >= COLOUR_TEXT_START;
 }
 
 // Text memory, unless a chipset's banks have moved the text window.
@@ -298,6 +295,8 @@ static void build_rom() {
         sum = (uint8_t)(sum + rom[i]);
     rom[ROM_SIZE - 1] = (uint8_t)-sum;
 }
+
+void memory_bank_text(bool banked) { board.memory.text_banked = banked; }
 
 void memory_reset() {
     memory_unit *m = &board.memory;

@@ -6,7 +6,6 @@
 
 #include <string.h>
 
-#include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
 #include "pc/host/memory_map.h"
 #include "pc/host/vga.h"
@@ -26,17 +25,17 @@ static const video_mode_info MODES[] = {
     {BIOS_MODE_320X200, true, 320, 200, 320, 40, VIDEO_SEGMENT, 8, 0x0E, 0x40, 0x05, 0x63},
 };
 
-// The standard modes, then the chipset's own.
+// The mode of that number in a table, if any.
 static const video_mode_info *mode_in(const video_mode_info *modes, int count, uint8_t number) {
     for (int i = 0; i < count; i++)
         if (modes[i].number == number) return &modes[i];
     return nullptr;
 }
 
-static const video_mode_info *find_mode(uint8_t number) {
+// The standard modes, then the chipset's own.
+static const video_mode_info *find_mode(uint8_t number, video_mode_list chip_modes) {
     const video_mode_info *mode = mode_in(MODES, sizeof MODES / sizeof MODES[0], number);
-    const chipset_model *chip = board.settings.chipset;
-    if (mode == nullptr && chip != nullptr) mode = mode_in(chip->modes, chip->mode_count, number);
+    if (mode == nullptr) mode = mode_in(chip_modes.modes, chip_modes.count, number);
     return mode;
 }
 
@@ -81,8 +80,8 @@ static void program_registers(const video_mode_info *mode) {
 
 // Mode set (AH=00h): a mode this adapter lacks is ignored. Bit 7 of AL keeps
 // video memory; the BIOS remembers it in bit 7 of the video control byte.
-void video_set_mode(uint8_t number, bool clear) {
-    const video_mode_info *mode = find_mode(number);
+void video_set_mode(uint8_t number, bool clear, video_mode_list chip_modes) {
+    const video_mode_info *mode = find_mode(number, chip_modes);
     if (mode != nullptr) video_enter_mode(mode, clear);
 }
 

@@ -53,7 +53,8 @@ const chipset_model *chipset_model_named(const char *name, int length);
 bool everex_bios_call(cpu_regs *r);
 
 // ---- The VESA BIOS (vesa_bios.cpp): functions 4F00h to 4F05h ------------------------
-bool vesa_bios_call(cpu_regs *r);
+// A BIOS mode number set through it is looked up in chip_modes too.
+bool vesa_bios_call(cpu_regs *r, video_mode_list chip_modes);
 
 // ---- The unit's operations (chipset_unit.cpp), called by the board -------------------
 // Parses "[vesa+|everex+]CHIP[:KIB]" into the settings; false for a name
@@ -63,5 +64,7 @@ void chipset_reset();
 bool chipset_port_in(uint16_t port, uint8_t *value);
 bool chipset_port_out(uint16_t port, uint8_t value);
 bool chipset_bios_call(cpu_regs *r);
+// The chipset's own BIOS modes, for a mode set (none without a chipset).
+video_mode_list chipset_modes();
 // Recomputes the A000h window base from the bank registers.
 void chipset_update_window();

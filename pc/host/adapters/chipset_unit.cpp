@@ -7,6 +7,7 @@
 #include "pc/host/adapters/adapter_models.h"
 #include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
+#include "pc/host/memory_map.h"
 #include "pc/pc_names.h"
 
 enum {
@@ -57,6 +58,7 @@ void chipset_reset() {
     board.chipset.model = board.settings.chipset;
     board.chipset.everex_bios = board.settings.everex_bios;
     const chipset_model *model = board.chipset.model;
+    memory_bank_text(model != nullptr && model->banks_text);
     if (model == nullptr) return;
     for (int i = 0; i < model->register_count; i++) {
         const chip_register &r = model->registers[i];
@@ -172,9 +174,15 @@ bool chipset_port_out(uint16_t port, uint8_t value) {
 
 // ---- BIOS ----------------------------------------------------------------------------
 
+video_mode_list chipset_modes() {
+    const chipset_model *model = board.chipset.model;
+    if (model == nullptr) return video_mode_list{nullptr, 0};
+    return video_mode_list{model->modes, model->mode_count};
+}
+
 bool chipset_bios_call(cpu_regs *r) {
     const chipset_model *model = board.chipset.model;
-    if (board.settings.adapter == ADAPTER_VESA && vesa_bios_call(r)) return true;
+    if (board.settings.adapter == ADAPTER_VESA && vesa_bios_call(r, chipset_modes())) return true;
     if (model == nullptr) return false;
     if (board.chipset.everex_bios && everex_bios_call(r)) return true;
     return model->bios_call && model->bios_call(r);

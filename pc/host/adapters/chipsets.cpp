@@ -177,7 +177,9 @@ static bool video7_bios(cpu_regs *r) {
     case VIDEO7_MEMORY:
         r->ah = code_for(codes, COUNT(codes), board.settings.video_kib);
         return true;
-    case VIDEO7_SET_MODE: video_set_mode(r->bl, true); return true;
+    case VIDEO7_SET_MODE:
+        video_set_mode(r->bl, true, video_mode_list{VIDEO7_MODES, COUNT(VIDEO7_MODES)});
+        return true;
     default: return false;
     }
 }

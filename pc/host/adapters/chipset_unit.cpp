@@ -75,7 +75,8 @@ void chipset_reset() {
 void chipset_update_window() {
     if (board.chipset.model && board.chipset.model->window_base)
         board.video.window_base =
-            board.chipset.model->window_base(board.chipset.regs) % board.video.memory_size;
+            board.chipset.model->window_base(board.chipset.regs, board.video) %
+            board.video.memory_size;
 }
 
 static bool space_used(chip_space space) {
@@ -138,7 +139,8 @@ bool chipset_port_in(uint16_t port, uint8_t *value) {
         return true;
     }
     if (!locate(port, &space, &index)) return false;
-    if (model->access && model->access(board.chipset.regs, space, index, false, value)) return true;
+    if (model->access && model->access(board.chipset.regs, board.video, space, index, false, value))
+        return true;
     if (!board.chipset.present[space][index]) return false;
     *value = board.chipset.regs[space][index];
     return true;
@@ -162,7 +164,8 @@ bool chipset_port_out(uint16_t port, uint8_t value) {
         return true;
     }
     if (!locate(port, &space, &index)) return false;
-    if (!(model->access && model->access(board.chipset.regs, space, index, true, &value))) {
+    if (!(model->access &&
+          model->access(board.chipset.regs, board.video, space, index, true, &value))) {
         if (!board.chipset.present[space][index]) return false;
         uint8_t keep = (uint8_t)~board.chipset.writable[space][index];
         board.chipset.regs[space][index] =
@@ -184,8 +187,8 @@ bool chipset_bios_call(cpu_regs *r) {
     const chipset_model *model = board.chipset.model;
     if (board.settings.adapter == ADAPTER_VESA && vesa_bios_call(r, chipset_modes())) return true;
     if (model == nullptr) return false;
-    if (board.chipset.everex_bios && everex_bios_call(r)) return true;
-    return model->bios_call && model->bios_call(r);
+    if (board.chipset.everex_bios && everex_bios_call(r, board.settings.video_kib)) return true;
+    return model->bios_call && model->bios_call(r, board.settings.video_kib);
 }
 
 uint32_t adapter_model_port_accesses() { return board.chipset.port_accesses; }

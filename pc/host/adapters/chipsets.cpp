@@ -16,7 +16,10 @@ enum : uint32_t {
     BANK_4K = 0x1000,
 };
 
-static uint8_t misc_page_bit() { return (board.video.misc_output & MISC_PAGE_BIT) ? 1 : 0; }
+// The page bit of the VGA's miscellaneous output register, as 0 or 1.
+static uint8_t misc_page_bit(const video_unit &vga) {
+    return (vga.misc_output & MISC_PAGE_BIT) ? 1 : 0;
+}
 
 // A memory code from the size: the first entry whose size is reached.
 struct memory_code {
@@ -42,10 +45,10 @@ static const video_mode_info EVEREX_MODES[] = {CHIP_MODE(0x14, 640, 400, 640, 16
                                                CHIP_MODE(0x30, 640, 480, 640, 16),
                                                CHIP_MODE(0x31, 800, 600, 800, 16)};
 
-bool everex_bios_call(cpu_regs *r) {
+bool everex_bios_call(cpu_regs *r, uint32_t kib) {
     if (r->ax == EVEREX_INFO) {
         r->al = EVEREX_PRESENT;
-        r->ch = board.settings.video_kib >= 512 ? 0x40 : 0x00;
+        r->ch = kib >= 512 ? 0x40 : 0x00;
         return true;
     }
     if (r->ax == EVEREX_SET_MODE) {
@@ -60,8 +63,8 @@ bool everex_bios_call(cpu_regs *r) {
 
 static const chip_register EVEREX_REGISTERS[] = {{SPACE_SR, EVEREX_CONTROL, 0xFF, 0x00}};
 
-static uint32_t everex_window(const chip_registers &regs) {
-    uint32_t bank = (regs[SPACE_SR][EVEREX_CONTROL] >> 7) | (uint32_t)(!misc_page_bit()) << 1;
+static uint32_t everex_window(const chip_registers &regs, const video_unit &vga) {
+    uint32_t bank = (regs[SPACE_SR][EVEREX_CONTROL] >> 7) | (uint32_t)(!misc_page_bit(vga)) << 1;
     return bank * BANK_64K;
 }
 
@@ -74,7 +77,7 @@ static const video_mode_info ATI_MODES[] = {
     CHIP_MODE(0x61, 640, 400, 640, 16), CHIP_MODE(0x62, 640, 480, 640, 16),
     CHIP_MODE(0x63, 800, 600, 800, 16), CHIP_MODE(0x64, 1024, 768, 1024, 16)};
 
-static uint32_t ati_window(const chip_registers &regs) {
+static uint32_t ati_window(const chip_registers &regs, const video_unit &) {
     return ((regs[SPACE_ATI][ATI_PAGE_SELECT] >> 1) & 0x0F) * BANK_64K;
 }
 
@@ -96,11 +99,11 @@ static const chip_register COMPAQ_REGISTERS[] = {{SPACE_GR, PARADISE_LOCK_REGIST
                                                  {SPACE_GR, COMPAQ_PAGE_0, 0xFF, 0x00}};
 static const video_mode_info COMPAQ_MODES[] = {CHIP_MODE(0x2E, 640, 480, 1024, 16)};
 
-static uint32_t compaq_window(const chip_registers &regs) {
+static uint32_t compaq_window(const chip_registers &regs, const video_unit &) {
     return regs[SPACE_GR][COMPAQ_PAGE_0] * BANK_4K;
 }
 
-static bool compaq_bios(cpu_regs *r) {
+static bool compaq_bios(cpu_regs *r, uint32_t) {
     if (r->ax != COMPAQ_INFO) return false;
     r->cl = COMPAQ_PRESENT;
     return true;
@@ -116,12 +119,12 @@ static const video_mode_info NCR_MODES[] = {CHIP_MODE(0x5E, 640, 400, 640, 16),
                                             CHIP_MODE(0x5F, 640, 480, 640, 16),
                                             CHIP_MODE(0x5C, 800, 600, 800, 16)};
 
-static uint32_t ncr_window(const chip_registers &regs) {
+static uint32_t ncr_window(const chip_registers &regs, const video_unit &) {
     return regs[SPACE_SR][NCR_HOST_OFFSET_HIGH] * BANK_16K;
 }
 
-static bool ncr_access(chip_registers &regs, chip_space space, uint8_t index, bool write,
-                       uint8_t *value) {
+static bool ncr_access(chip_registers &regs, const video_unit &, chip_space space, uint8_t index,
+                       bool write, uint8_t *value) {
     if (space != SPACE_SR || index != NCR_CURSOR_MODE ||
         regs[SPACE_SR][NCR_EXTENSIONS_ENABLE] == NCR_UNLOCK)
         return false;
@@ -146,7 +149,7 @@ static const video_mode_info TRIDENT_8900_MODES[] = {
     CHIP_MODE(0x5C, 640, 400, 640, 16), CHIP_MODE(0x5D, 640, 480, 640, 16),
     CHIP_MODE(0x5E, 800, 600, 800, 16), CHIP_MODE(0x62, 1024, 768, 1024, 16)};
 
-static uint32_t trident_window(const chip_registers &regs) {
+static uint32_t trident_window(const chip_registers &regs, const video_unit &) {
     return ((regs[SPACE_SR][TRIDENT_NEW_MODE_CONTROL_1] ^ 0x02) & 0x0F) * BANK_64K;
 }
 
@@ -164,19 +167,17 @@ static const video_mode_info VIDEO7_MODES[] = {
     CHIP_MODE(0x66, 640, 400, 640, 16), CHIP_MODE(0x67, 640, 480, 640, 16),
     CHIP_MODE(0x69, 800, 600, 800, 16), CHIP_MODE(0x6A, 1024, 768, 1024, 16)};
 
-static uint32_t video7_window(const chip_registers &regs) {
-    uint32_t bank = (regs[SPACE_SR][VIDEO7_PAGE_SELECT] & 1) | misc_page_bit() << 1 |
+static uint32_t video7_window(const chip_registers &regs, const video_unit &vga) {
+    uint32_t bank = (regs[SPACE_SR][VIDEO7_PAGE_SELECT] & 1) | misc_page_bit(vga) << 1 |
                     (regs[SPACE_SR][VIDEO7_BANK_SELECT] & 0x0C);
     return bank * BANK_64K;
 }
 
-static bool video7_bios(cpu_regs *r) {
+static bool video7_bios(cpu_regs *r, uint32_t kib) {
     static const memory_code codes[] = {{256, 1}, {512, 2}, {1024, 4}};
     switch (r->ax) {
     case VIDEO7_INFO: r->bx = VIDEO7_SIGNATURE; return true;
-    case VIDEO7_MEMORY:
-        r->ah = code_for(codes, COUNT(codes), board.settings.video_kib);
-        return true;
+    case VIDEO7_MEMORY: r->ah = code_for(codes, COUNT(codes), kib); return true;
     case VIDEO7_SET_MODE:
         video_set_mode(r->bl, true, video_mode_list{VIDEO7_MODES, COUNT(VIDEO7_MODES)});
         return true;
@@ -192,7 +193,7 @@ static const video_mode_info GENOA_MODES[] = {CHIP_MODE(0x7E, 640, 400, 640, 16)
                                               CHIP_MODE(0x5C, 640, 480, 640, 16),
                                               CHIP_MODE(0x5E, 800, 600, 800, 16)};
 
-static uint32_t genoa_window(const chip_registers &regs) {
+static uint32_t genoa_window(const chip_registers &regs, const video_unit &) {
     return (regs[SPACE_SR][GENOA_MEMORY_SEGMENT] & 0x07) * BANK_64K;
 }
 
@@ -203,10 +204,10 @@ static const chip_register SEQLOCK_REGISTERS[] = {{SPACE_CR, VIDEO7_IDENTIFICATI
 
 // CR 1Fh reads the key mixed with the CRTC start address high byte; SR 06h
 // reads 1 after the key and 0 after the key with its halves exchanged.
-static bool seqlock_access(chip_registers &regs, chip_space space, uint8_t index, bool write,
-                           uint8_t *value) {
+static bool seqlock_access(chip_registers &regs, const video_unit &vga, chip_space space,
+                           uint8_t index, bool write, uint8_t *value) {
     if (space == SPACE_CR && index == VIDEO7_IDENTIFICATION && !write) {
-        *value = VIDEO7_UNLOCK ^ board.video.crtc.regs[CRTC_START_HIGH];
+        *value = VIDEO7_UNLOCK ^ vga.crtc.regs[CRTC_START_HIGH];
         return true;
     }
     if (space != SPACE_SR || index != CIRRUS_LOCK_REGISTER) return false;
@@ -229,7 +230,7 @@ static const chip_register PARADISE_REGISTERS[] = {{SPACE_GR, PARADISE_PR0A, 0xF
 static const video_mode_info PARADISE_MODES[] = {CHIP_MODE(0x5E, 640, 400, 640, 16),
                                                  CHIP_MODE(0x5F, 640, 480, 640, 16)};
 
-static uint32_t paradise_window(const chip_registers &regs) {
+static uint32_t paradise_window(const chip_registers &regs, const video_unit &) {
     return regs[SPACE_GR][PARADISE_PR0A] * BANK_4K;
 }
 
@@ -244,15 +245,15 @@ static const video_mode_info CHIPS_MODES[] = {CHIP_MODE(0x78, 640, 400, 640, 16)
                                               CHIP_MODE(0x79, 640, 480, 640, 16),
                                               CHIP_MODE(0x7B, 800, 600, 800, 16)};
 
-static uint32_t chips_window(const chip_registers &regs) {
+static uint32_t chips_window(const chip_registers &regs, const video_unit &) {
     return regs[SPACE_CT][CT_SINGLE_LOW_MAP] * BANK_16K;
 }
 
-static bool chips_bios(cpu_regs *r) {
+static bool chips_bios(cpu_regs *r, uint32_t kib) {
     static const memory_code codes[] = {{256, 0}, {512, 1}, {1024, 2}};
     if (r->ax != CHIPS_TECH_INFO) return false;
     r->al = CHIPS_TECH_PRESENT;
-    r->bh = code_for(codes, COUNT(codes), board.settings.video_kib);
+    r->bh = code_for(codes, COUNT(codes), kib);
     return true;
 }
 
@@ -275,10 +276,10 @@ static const video_mode_info ET4000_MODES[] = {
     CHIP_MODE(0x2F, 640, 400, 640, 16), CHIP_MODE(0x30, 800, 600, 800, 16),
     CHIP_MODE(0x38, 1024, 768, 1024, 16)};
 
-static uint32_t et3000_window(const chip_registers &regs) {
+static uint32_t et3000_window(const chip_registers &regs, const video_unit &) {
     return (regs[SPACE_PORT][plain_port(TSENG_SEGMENT_SELECT)] & 0x07) * BANK_64K;
 }
-static uint32_t et4000_window(const chip_registers &regs) {
+static uint32_t et4000_window(const chip_registers &regs, const video_unit &) {
     return (regs[SPACE_PORT][plain_port(TSENG_SEGMENT_SELECT)] & 0x0F) * BANK_64K;
 }
 
@@ -300,11 +301,11 @@ static const video_mode_info AHEAD_MODES[] = {CHIP_MODE(0x60, 640, 400, 640, 16)
                                               CHIP_MODE(0x61, 640, 480, 640, 16),
                                               CHIP_MODE(0x62, 800, 600, 800, 16)};
 
-static uint32_t ahead_a_window(const chip_registers &regs) {
-    return (misc_page_bit() | (regs[SPACE_PORT][plain_port(AHEAD_INDEX + 1)] & 0x07) << 1) *
+static uint32_t ahead_a_window(const chip_registers &regs, const video_unit &vga) {
+    return (misc_page_bit(vga) | (regs[SPACE_PORT][plain_port(AHEAD_INDEX + 1)] & 0x07) << 1) *
            BANK_64K;
 }
-static uint32_t ahead_b_window(const chip_registers &regs) {
+static uint32_t ahead_b_window(const chip_registers &regs, const video_unit &) {
     return (regs[SPACE_GR][AHEAD_B_PAGE_SELECT] & 0x0F) * BANK_64K;
 }
 
@@ -317,7 +318,7 @@ static const chip_register CIRRUS_REGISTERS[] = {{SPACE_SR, CIRRUS_LOCK_REGISTER
 
 enum { CIRRUS_LOCKED = 0x0F };
 
-static uint32_t cirrus_window(const chip_registers &regs) {
+static uint32_t cirrus_window(const chip_registers &regs, const video_unit &) {
     return regs[SPACE_GR][CIRRUS_OFFSET_0] * BANK_4K;
 }
 
@@ -327,8 +328,8 @@ static void cirrus_configure(chip_registers &regs, uint32_t kib) {
 }
 
 // While locked the extended registers are not decoded (they read FFh).
-static bool cirrus_access(chip_registers &regs, chip_space space, uint8_t index, bool write,
-                          uint8_t *value) {
+static bool cirrus_access(chip_registers &regs, const video_unit &, chip_space space, uint8_t index,
+                          bool write, uint8_t *value) {
     uint8_t &lock = regs[SPACE_SR][CIRRUS_LOCK_REGISTER];
     if (space == SPACE_SR && index == CIRRUS_LOCK_REGISTER) {
         if (write)
@@ -349,7 +350,7 @@ static const chip_register OAK_REGISTERS[] = {{SPACE_OAK, OAK_MEMORY_CONFIG, 0x0
 static const video_mode_info OAK_MODES[] = {CHIP_MODE(0x53, 640, 480, 640, 16),
                                             CHIP_MODE(0x54, 800, 600, 800, 16)};
 
-static uint32_t oak_window(const chip_registers &regs) {
+static uint32_t oak_window(const chip_registers &regs, const video_unit &) {
     return (regs[SPACE_OAK][OAK_SEGMENT] & 0x0F) * BANK_64K;
 }
 
@@ -360,7 +361,7 @@ static void oak_configure(chip_registers &regs, uint32_t kib) {
 
 // ---- "novga": a BIOS without the display combination call ---------------------
 
-static bool no_vga_bios(cpu_regs *r) { return r->ah == VIDEO_DISPLAY_COMBINATION; }
+static bool no_vga_bios(cpu_regs *r, uint32_t) { return r->ah == VIDEO_DISPLAY_COMBINATION; }
 
 // ---- The table --------------------------------------------------------------------------
 

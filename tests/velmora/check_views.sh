@@ -145,7 +145,10 @@ for machine in "${machines[@]}"; do
     mkdir -p "$run/c"
     cp "$dos/VELMORA.EXE" "$work/art/T.ANS" "$run/c/"
     dosbox_window "$machine" "$run/c" "$run" 900 VELMORA
+    # The program's first screen (keys typed while DOS is still starting it
+    # may be taken by DOS), then the keys that open the first view.
     settled_shot browser
+    sleep 2
     xdotool key plus End Return
     view_events
     xdotool key plus End Return

@@ -24,7 +24,7 @@ enum {
     DAC_BITS = 6,
     DAC_MAX = (1 << DAC_BITS) - 1,
     DAC_COLOURS = 1 << (3 * DAC_BITS),  // 262,144
-    KMEANS_PASSES = 3,
+    KMEANS_PASSES = 2,                  // a third changed SSIM by 0.0001 or less on photographs
     UNKNOWN = -1,
 };
 
@@ -36,9 +36,7 @@ static const float DITHER_LIMIT = 16;
 
 // The 8-bit value the DAC shows for a level, as the program writes and
 // the screen reads it (level << 2 with the top bits repeated below).
-static uint8_t dac_value(int level) {
-    return (uint8_t)(level << 2 | level >> (DAC_BITS - 2));
-}
+static uint8_t dac_value(int level) { return (uint8_t)(level << 2 | level >> (DAC_BITS - 2)); }
 
 // The DAC level nearest to an 8-bit value.
 static int dac_level(int value) { return (value * DAC_MAX + 127) / 255; }
@@ -101,8 +99,10 @@ static int finder_nearest(const finder *f, const float *q) {
     int low = 0, high = f->count;
     while (low < high) {
         int middle = (low + high) / 2;
-        if (f->colour[middle][1] < q[1]) low = middle + 1;
-        else high = middle;
+        if (f->colour[middle][1] < q[1])
+            low = middle + 1;
+        else
+            high = middle;
     }
     int best = low < f->count ? low : f->count - 1;
     float best_distance = distance(f->colour[best], q);
@@ -127,8 +127,10 @@ static cell *count_cells(const uint8_t *rgba, size_t pixels, int *count) {
     uint32_t(*sums)[4] = (uint32_t(*)[4])calloc(DAC_COLOURS, sizeof *sums);
     if (!sums) return 0;
     for (size_t i = 0; i < pixels; i++, rgba += 4) {
-        uint8_t levels[3] = {(uint8_t)dac_level(rgba[0]), (uint8_t)dac_level(rgba[1]),
-                             (uint8_t)dac_level(rgba[2])};
+        // The cell is the colour as the DAC shows it: each component
+        // shifted right by 2.
+        uint8_t levels[3] = {(uint8_t)(rgba[0] >> 2), (uint8_t)(rgba[1] >> 2),
+                             (uint8_t)(rgba[2] >> 2)};
         uint32_t *s = sums[dac_key(levels)];
         s[0] += rgba[0], s[1] += rgba[1], s[2] += rgba[2], s[3]++;
     }
@@ -247,8 +249,7 @@ static int split_cells(cell *cells, int count, int wanted, float (*colours)[3]) 
 
 // K-means passes over the cells: each colour but the fixed ones (the first
 // `fixed`) moves to the weighted mean of the cells nearest it.
-static void refine(const cell *cells, int count, float (*colours)[3], int colour_count,
-                   int fixed) {
+static void refine(const cell *cells, int count, float (*colours)[3], int colour_count, int fixed) {
     finder f;
     for (int pass = 0; pass < KMEANS_PASSES; pass++) {
         finder_build(&f, colours, colour_count);

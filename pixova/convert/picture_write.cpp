@@ -20,8 +20,8 @@ static int table_size(int count) {
     return size;
 }
 
-static bool encode_gif(const uint8_t *pixels, int width, int height,
-                       const picture_palette *palette, FILE *out) {
+static bool encode_gif(const uint8_t *pixels, int width, int height, const picture_palette *palette,
+                       FILE *out) {
     int error = 0;
     GifFileType *gif = EGifOpen(out, write_to_file, &error);
     if (!gif) return false;

@@ -65,14 +65,19 @@ static double box_error(const box *b) {
     return error;
 }
 
-// The colour list's nearest-colour search: colours sorted by green, the
-// search walking out from the query's green until the green difference
-// alone exceeds the best distance found.
+// The colour list's nearest-colour search: colours sorted along the grey
+// axis, the search walking out from the query's place until the distance
+// along that axis alone exceeds the best distance found (a photograph's
+// colours spread along grey more than along any one channel).
 struct finder {
     int count;
     float colour[MAX_PALETTE][3];
+    float along[MAX_PALETTE];  // each colour's place on the grey axis
     uint8_t entry[MAX_PALETTE];
 };
+
+// A colour's place on the grey axis (the unit vector (1, 1, 1) / sqrt 3).
+static float along_grey(const float *c) { return (c[0] + c[1] + c[2]) * 0.57735027f; }
 
 static void finder_build(finder *f, const float (*colours)[3], int count) {
     uint8_t order[MAX_PALETTE];
@@ -80,12 +85,16 @@ static void finder_build(finder *f, const float (*colours)[3], int count) {
         order[i] = (uint8_t)i;
     // Ties go by entry, so that the search finds the same entry on every
     // machine and on the page.
+    float along[MAX_PALETTE];
+    for (int i = 0; i < count; i++)
+        along[i] = along_grey(colours[i]);
     std::sort(order, order + count, [&](uint8_t a, uint8_t b) {
-        return colours[a][1] < colours[b][1] || (colours[a][1] == colours[b][1] && a < b);
+        return along[a] < along[b] || (along[a] == along[b] && a < b);
     });
     f->count = count;
     for (int i = 0; i < count; i++) {
         memcpy(f->colour[i], colours[order[i]], sizeof f->colour[i]);
+        f->along[i] = along[order[i]];
         f->entry[i] = order[i];
     }
 }
@@ -96,10 +105,11 @@ static float distance(const float *a, const float *b) {
 }
 
 static int finder_nearest(const finder *f, const float *q) {
+    float place = along_grey(q);
     int low = 0, high = f->count;
     while (low < high) {
         int middle = (low + high) / 2;
-        if (f->colour[middle][1] < q[1])
+        if (f->along[middle] < place)
             low = middle + 1;
         else
             high = middle;
@@ -107,14 +117,14 @@ static int finder_nearest(const finder *f, const float *q) {
     int best = low < f->count ? low : f->count - 1;
     float best_distance = distance(f->colour[best], q);
     for (int i = low; i < f->count; i++) {
-        float dg = f->colour[i][1] - q[1];
-        if (dg * dg >= best_distance) break;
+        float apart = f->along[i] - place;
+        if (apart * apart >= best_distance) break;
         float d = distance(f->colour[i], q);
         if (d < best_distance) best_distance = d, best = i;
     }
     for (int i = low - 1; i >= 0; i--) {
-        float dg = q[1] - f->colour[i][1];
-        if (dg * dg >= best_distance) break;
+        float apart = place - f->along[i];
+        if (apart * apart >= best_distance) break;
         float d = distance(f->colour[i], q);
         if (d < best_distance) best_distance = d, best = i;
     }
@@ -167,51 +177,93 @@ static void box_sums(box *b, const cell *cells) {
     }
 }
 
-// Cuts a box across its channel of largest variance, at the cell where
-// the two halves' squared errors sum least; false when it cannot be cut.
+// A box's cells summed by their DAC level along one channel.
+struct level_sums {
+    double weight, sum[3], squares[3];
+};
+
+static void add_cell(level_sums *s, const cell *e) {
+    s->weight += e->weight;
+    for (int c = 0; c < 3; c++) {
+        double v = e->colour[c] * (double)e->weight;
+        s->sum[c] += v;
+        s->squares[c] += v * e->colour[c];
+    }
+}
+
+static double sums_error(const level_sums *s) {
+    double error = 0;
+    for (int c = 0; c < 3; c++)
+        error += s->squares[c] - s->sum[c] * s->sum[c] / s->weight;
+    return error;
+}
+
+// A cell's DAC level along a channel: its mean lies inside its cell.
+static int cell_level(const cell *e, int axis) { return (int)e->colour[axis] >> 2; }
+
+// The level along axis at and below which a box's cells go to its first
+// half, where the halves' squared errors sum least; -1 when all its cells
+// share one level. Sets the first half's sums.
+static int best_cut(const box *b, const cell *cells, int axis, level_sums *first) {
+    level_sums levels[DAC_MAX + 1];
+    memset(levels, 0, sizeof levels);
+    for (int i = b->begin; i < b->end; i++)
+        add_cell(&levels[cell_level(&cells[i], axis)], &cells[i]);
+    level_sums left, whole = {b->weight,
+                              {b->sum[0], b->sum[1], b->sum[2]},
+                              {b->squares[0], b->squares[1], b->squares[2]}};
+    memset(&left, 0, sizeof left);
+    double best = 0;
+    int cut = -1;
+    for (int level = 0; level < DAC_MAX; level++) {
+        if (levels[level].weight == 0) continue;
+        left.weight += levels[level].weight;
+        level_sums right = whole;
+        right.weight -= left.weight;
+        for (int c = 0; c < 3; c++) {
+            left.sum[c] += levels[level].sum[c];
+            left.squares[c] += levels[level].squares[c];
+            right.sum[c] -= left.sum[c];
+            right.squares[c] -= left.squares[c];
+        }
+        if (right.weight <= 0) break;
+        double error = sums_error(&left) + sums_error(&right);
+        if (cut < 0 || error < best) best = error, cut = level, *first = left;
+    }
+    return cut;
+}
+
+// Cuts a box across its channel of largest variance (the next where all
+// its cells share a level) at the level where the two halves' squared
+// errors sum least; false when it cannot be cut. The cells are sorted
+// into the halves by a partition of their own, the same on every machine.
 static bool split_box(box *b, box *other, cell *cells) {
     if (b->end - b->begin < 2) return false;
-    int axis = 0;
-    double most = -1;
-    for (int c = 0; c < 3; c++) {
-        double variance = b->squares[c] - b->sum[c] * b->sum[c] / b->weight;
-        if (variance > most) most = variance, axis = c;
-    }
-    // Cells differ in some channel (each lies in its own DAC colour), so
-    // ordering by all three from the axis on is total: the same boxes on
-    // every machine and on the page.
-    std::sort(cells + b->begin, cells + b->end, [axis](const cell &x, const cell &y) {
-        for (int k = 0; k < 3; k++) {
-            int c = (axis + k) % 3;
-            if (x.colour[c] != y.colour[c]) return x.colour[c] < y.colour[c];
-        }
-        return false;
-    });
-    double weight = 0, sum[3] = {0, 0, 0}, squares = 0, total_squares = 0;
+    int axes[3] = {0, 1, 2};
+    double variance[3];
     for (int c = 0; c < 3; c++)
-        total_squares += b->squares[c];
-    double best = 1e300;
-    int cut = b->begin + 1;
-    for (int i = b->begin; i < b->end - 1; i++) {
-        const cell *e = &cells[i];
-        weight += e->weight;
-        double left = 0, right = 0;
-        for (int c = 0; c < 3; c++) {
-            double v = e->colour[c] * (double)e->weight;
-            sum[c] += v;
-            squares += v * e->colour[c];
-            double rest = b->sum[c] - sum[c];
-            left += sum[c] * sum[c];
-            right += rest * rest;
-        }
-        double error = total_squares - left / weight - right / (b->weight - weight);
-        if (error < best) best = error, cut = i + 1;
+        variance[c] = b->squares[c] - b->sum[c] * b->sum[c] / b->weight;
+    std::sort(axes, axes + 3, [&](int x, int y) {
+        return variance[x] > variance[y] || (variance[x] == variance[y] && x < y);
+    });
+    level_sums first;
+    int axis = 0, cut = -1;
+    for (int k = 0; k < 3 && cut < 0; k++)
+        cut = best_cut(b, cells, axis = axes[k], &first);
+    if (cut < 0) return false;
+    int middle = b->begin;
+    for (int i = b->begin; i < b->end; i++)
+        if (cell_level(&cells[i], axis) <= cut) std::swap(cells[i], cells[middle++]);
+    *other = box{middle, b->end, b->weight - first.weight, {0, 0, 0}, {0, 0, 0}};
+    for (int c = 0; c < 3; c++) {
+        other->sum[c] = b->sum[c] - first.sum[c];
+        other->squares[c] = b->squares[c] - first.squares[c];
     }
-    (void)squares;
-    *other = box{cut, b->end, 0, {0, 0, 0}, {0, 0, 0}};
-    b->end = cut;
-    box_sums(b, cells);
-    box_sums(other, cells);
+    *b = box{b->begin,
+             middle,
+             first.weight,
+             {first.sum[0], first.sum[1], first.sum[2]},
+             {first.squares[0], first.squares[1], first.squares[2]}};
     return true;
 }
 

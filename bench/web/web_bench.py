@@ -18,7 +18,8 @@
   page, and what the page fetched by the demo's first picture (the
   browser's list of the resources it loaded), the examples apart.
 
-Usage: web_bench.py SITE HOST_DIR [ROUNDS] [decode]  (decode: the decode figures only)
+Usage: web_bench.py SITE HOST_DIR [ROUNDS] [decode [RUNS]]
+  (decode: the decode figures only, RUNS runs of ROUNDS rounds and their ranges)
 """
 import base64
 import gzip
@@ -105,8 +106,9 @@ def host_decode(program, folder):
 
 def decode_times(page, folders, rounds):
     """Each picture's runs on the page and on the host, ROUNDS of each; the
-    pictures and the two sides alternate, so that a busy spell of the
-    machine falls on all of them."""
+    pictures and the two sides take turns (the side that goes first swaps
+    every round), so that a busy spell of the machine falls on all of them
+    alike."""
     page.open('#quiet')
     names = []
     for index, folder in enumerate(folders):
@@ -115,17 +117,34 @@ def decode_times(page, folders, rounds):
     on_page = [[] for _ in folders]
     on_host = [[] for _ in folders]
     loads = [os.getloadavg()[0]]
-    for _ in range(rounds):
+    for round_number in range(rounds):
+        page_first = round_number % 2 == 0
         for index, folder in enumerate(folders):
-            on_page[index].append(page_decode(page, names[index]))
+            if page_first:
+                on_page[index].append(page_decode(page, names[index]))
             on_host[index].append(host_decode(os.path.join(folder, 'BIG.EXE'), folder))
+            if not page_first:
+                on_page[index].append(page_decode(page, names[index]))
         loads.append(os.getloadavg()[0])
     return on_page, on_host, loads
 
 
+def picture_parts(on_page, on_host):
+    """The picture-dependent part of each bigger picture, page and host:
+    its minimum less the smallest picture's, its median less that one's."""
+    median = statistics.median
+    parts = []
+    for index in range(1, len(PICTURES)):
+        page_part = (min(on_page[index]) - min(on_page[0]),
+                     median(on_page[index]) - median(on_page[0]))
+        host_part = (min(on_host[index]) - min(on_host[0]),
+                     median(on_host[index]) - median(on_host[0]))
+        parts.append((page_part, host_part))
+    return parts
+
+
 def print_decodes(on_page, on_host, rounds, loads):
-    """Whole runs, and the picture-dependent part of each bigger picture:
-    its minimum less the smallest picture's, its median less that one's;
+    """Whole runs, and the picture-dependent part of each bigger picture,
     with the machine's load (its one-minute average) while they ran."""
     median = statistics.median
     print(f'load average while decoding: {min(loads):.1f} to {max(loads):.1f} '
@@ -135,15 +154,31 @@ def print_decodes(on_page, on_host, rounds, loads):
         print(f'  {width}x{height}: page {min(page_runs):.1f} / {median(page_runs):.1f}, '
               f'host {min(host_runs):.1f} / {median(host_runs):.1f}')
     print('picture-dependent part (the run less the 16x16 run, min / median, ms):')
-    for index in range(1, len(PICTURES)):
-        width, height = PICTURES[index]
-        page_min = min(on_page[index]) - min(on_page[0])
-        page_median = median(on_page[index]) - median(on_page[0])
-        host_min = min(on_host[index]) - min(on_host[0])
-        host_median = median(on_host[index]) - median(on_host[0])
-        print(f'  {width}x{height}: page {page_min:.1f} / {page_median:.1f}, '
-              f'host {host_min:.1f} / {host_median:.1f}, '
-              f'ratio {page_min / host_min:.2f} / {page_median / host_median:.2f}')
+    for (width, height), (page_part, host_part) in zip(PICTURES[1:], picture_parts(on_page, on_host)):
+        print(f'  {width}x{height}: page {page_part[0]:.1f} / {page_part[1]:.1f}, '
+              f'host {host_part[0]:.1f} / {host_part[1]:.1f}, '
+              f'ratio {page_part[0] / host_part[0]:.2f} / {page_part[1] / host_part[1]:.2f}')
+
+
+def print_ranges(runs):
+    """Over several runs of the decode figures: the range of each picture's
+    picture-dependent part (page, host, page / host; min and median) and of
+    the load."""
+    print(f'over {len(runs)} runs, load average {min(min(r[2]) for r in runs):.1f} to '
+          f'{max(max(r[2]) for r in runs):.1f} on {os.cpu_count()} cores '
+          '(picture-dependent part, ms; ratio page / host):')
+
+    def span(values, form):
+        return f'{form % min(values)}-{form % max(values)}'
+
+    parts = [picture_parts(r[0], r[1]) for r in runs]
+    for index, (width, height) in enumerate(PICTURES[1:]):
+        for which, name in ((0, 'min'), (1, 'median')):
+            page = [p[index][0][which] for p in parts]
+            host = [p[index][1][which] for p in parts]
+            ratio = [a / b for a, b in zip(page, host)]
+            print(f'  {width}x{height} {name}: page {span(page, "%.1f")}, host {span(host, "%.1f")}, '
+                  f'ratio {span(ratio, "%.2f")}')
 
 
 def view_rates(page, work):
@@ -193,7 +228,8 @@ def start_weight(page, site):
 def main():
     site, host = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
-    decode_only = sys.argv[4:] == ['decode']
+    decode_only = sys.argv[4:5] == ['decode']
+    decode_runs = int(sys.argv[5]) if decode_only and len(sys.argv) > 5 else 1
     work = tempfile.mkdtemp(prefix='webbench')
     # The page shows the program the DOS maker would write: its container is
     # what matters, and the host maker writes the same one.
@@ -204,7 +240,7 @@ def main():
     driver = check_web.start_browser(os.path.join(work, 'profile'))
     try:
         page = check_web.Page(driver, origin)
-        on_page, on_host, decode_loads = decode_times(page, folders, rounds)
+        decode_results = [decode_times(page, folders, rounds) for _ in range(decode_runs)]
         if not decode_only:
             loads = [load_time(page) for _ in range(rounds)]
             fetched, examples, start_files = start_weight(page, site)
@@ -213,7 +249,10 @@ def main():
     finally:
         driver.quit()
         shutil.rmtree(work, ignore_errors=True)
-    print_decodes(on_page, on_host, rounds, decode_loads)
+    for on_page, on_host, decode_loads in decode_results:
+        print_decodes(on_page, on_host, rounds, decode_loads)
+    if decode_runs > 1:
+        print_ranges(decode_results)
     if decode_only:
         return
     programs, page_files = weight(site)

@@ -1,5 +1,6 @@
 // Arbitrary bytes as a GIF file, decoded onto the simulated board in
-// 320x200: every input must end with a result code, inside its buffers.
+// 320x200: every input must end with a result code, inside its buffers, and
+// the maker's check of it with the same.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -37,5 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     gifd.first_image_done = 0;
     int16_t result = gif_decode(input_path.c_str(), -1, -1, 0, (int16_t)(size & 1));
     if (result != GIF_OK && result != GIF_ERR_DATA && result != GIF_ERR_NOT_GIF) __builtin_trap();
+    gif_report report;
+    if (gif_check(input_path.c_str(), &report) != result) __builtin_trap();
     return 0;
 }

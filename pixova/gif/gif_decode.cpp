@@ -34,6 +34,7 @@ static const int PROBE_HEADER_SIZE = 10;  // signature, version, width, height
 
 // Refills the stream buffer from the file; false at the end of the file.
 static bool refill_stream() {
+    gifd.stream_origin += gifd.stream_fill;
     gifd.stream_fill = (uint16_t)fread(gifd.stream_buffer, 1, GIFD_STREAM_BUFFER_SIZE, gifd.file);
     gifd.stream_pos = 0;
     return gifd.stream_fill > 0;
@@ -74,14 +75,32 @@ static bool stream_take(uint8_t *out, uint16_t count) {
 static bool skip_bytes(uint16_t count) { return stream_take(NULL, count); }
 
 // A colour table of 2^bits entries, bits from a packed flags byte, loaded
-// into the DAC; false when the file ends inside it (nothing is loaded then).
+// into the DAC (kept out of it by a check); false when the file ends inside
+// it (nothing is loaded then).
 static bool read_colour_table(int flags) {
     uint16_t bits = (uint16_t)((flags & FLAG_TABLE_BITS) + 1);
     uint8_t components[GIFD_PALETTE_SIZE];
     if (!stream_take(components, (uint16_t)(3u << bits))) return false;
-    gifd_load_colour_table(components, bits, gifd.colour_resolution);
+    if (!gifd.checking) gifd_load_colour_table(components, bits, gifd.colour_resolution);
     return true;
 }
+
+// ---- Faults -----------------------------------------------------------------
+
+// Notes the fault found and where it shows: at the byte last taken, less the
+// whole bytes of it that the code reader holds (held_bits, loaded ahead of
+// the code). Once the file has ended, whatever broke is its end (a
+// sub-block it cut short reads as 0xFF bytes, which may make a bad code
+// first), and that shows where the file ends.
+static gif_fault found(gif_fault fault, unsigned held_bits) {
+    int32_t taken = gifd.stream_origin + gifd.stream_pos;
+    if (gifd.stream_fill == 0) fault = GIF_FAULT_TRUNCATED;
+    gifd.fault = (uint8_t)fault;
+    gifd.fault_at = fault == GIF_FAULT_TRUNCATED ? taken : taken - 1 - (int32_t)(held_bits / 8);
+    return fault;
+}
+
+static gif_fault file_ends() { return found(GIF_FAULT_TRUNCATED, 0); }
 
 // ---- Data sub-blocks and codes ----------------------------------------------
 
@@ -99,24 +118,6 @@ static int next_data_byte() {
     return byte < 0 ? PAST_END_BYTE : byte;
 }
 
-#ifdef PC_DOS
-// Next code of the current width, least significant bit first, with data
-// bytes loaded one at a time as bits are needed; -1 when the data ends before
-// the code's last bit.
-static int read_code() {
-    gifd_word bits = gifd.bit_buffer;
-    unsigned count = gifd.bit_count, width = gifd.code_width;
-    while (count < width) {
-        int byte = next_data_byte();
-        if (byte < 0) return -1;
-        bits |= (gifd_word)byte << count;
-        count += 8;
-    }
-    gifd.bit_buffer = bits >> width;
-    gifd.bit_count = (uint16_t)(count - width);
-    return (int)(bits & ((1u << width) - 1));
-}
-#else
 // Loads data bytes one at a time into the accumulator, above the bits it
 // holds (least significant bit first), until it holds a code of the current
 // width; false when the data ends before the code's last bit.
@@ -133,17 +134,17 @@ static bool read_code_bits() {
     gifd.bit_count = (uint16_t)count;
     return true;
 }
-#endif
 
-// Skips the rest of the image data up to its terminator; -1 at end of file.
-static int16_t skip_data_blocks() {
-    if (!skip_bytes(gifd.block_left)) return -1;
+// Skips the rest of the image data up to its terminator; false at the end of
+// the file.
+static bool skip_data_blocks() {
+    if (!skip_bytes(gifd.block_left)) return false;
     gifd.block_left = 0;
     for (;;) {
         int length = stream_byte();
-        if (length < 0) return -1;
-        if (length == 0) return 0;
-        if (!skip_bytes((uint16_t)length)) return -1;
+        if (length < 0) return false;
+        if (length == 0) return true;
+        if (!skip_bytes((uint16_t)length)) return false;
     }
 }
 
@@ -167,16 +168,29 @@ static int16_t skip_data_blocks() {
 // The loop counts off hidden pixels in the module record (pixels_hidden),
 // never the last of a run.
 //
-// The loop comes in two forms. In the DOS build it makes the calls out
-// itself: one loop, which the 386 runs fastest (split as below, it took 11%
-// more instructions a pixel). Elsewhere the board may pause the program
-// inside a call (the web page's board lets the browser run during long
-// work, through Asyncify, which then instruments every function on the way,
-// hot loops too): there an inner loop in a function of its own, which calls
-// nothing, stops for them, and the image's loop makes the call and starts
-// it again.
+// The loop comes in two forms, with the same rules (lzw_codes). The one loop
+// makes the calls out itself, which the 386 runs fastest (stopping for them,
+// it took 11% more instructions a pixel). The stopping loop is a function
+// that calls nothing and stops for them, and the image's loop makes the call
+// and starts it again: where the board may pause the program inside a call
+// (the web page's board lets the browser run during long work, through
+// Asyncify, which then instruments every function on the way, hot loops
+// too), the hot loop stays out of it.
 // tests/gif/decoder_test.cpp works an example through, code by code: the
 // first case of code_cases, whose strings cross row ends.
+
+// The loop's forms. The DOS build takes the one loop and every other build
+// the stopping loop, unless the build names a form in GIFD_LZW_LOOP (the
+// tests run the decoder in both).
+enum lzw_form { LZW_ONE_LOOP, LZW_STOPPING_LOOP };
+#ifndef GIFD_LZW_LOOP
+#ifdef PC_DOS
+#define GIFD_LZW_LOOP LZW_ONE_LOOP
+#else
+#define GIFD_LZW_LOOP LZW_STOPPING_LOOP
+#endif
+#endif
+static const lzw_form LZW_FORM = GIFD_LZW_LOOP;
 
 // The hot loop's copy of the state it uses on every code, held in locals so
 // that it stays in registers; written back to the
@@ -200,8 +214,8 @@ struct lzw_registers {
     uint8_t *out;      // next pixel of the row buffer (block-copied rows)
     uint8_t *row_end;  // end of the row; out for other rows
     gifd_table *table;
-    int code;         // where the inner loop stops for the row builder: the
-    unsigned length;  // code whose string waits, and its length
+    int code;         // where the stopping loop stops for the row builder:
+    unsigned length;  // the code whose string waits, and its length
 };
 
 // The one next free code at which adding an entry needs more than a write:
@@ -282,46 +296,21 @@ static void lzw_start_table(lzw_registers &r, int clear_code) {
     lzw_reset_table(r, clear_code);
 }
 
-#ifdef PC_DOS
-// Next code. While a word's bytes of the sub-block wait in the buffer, the
-// accumulator takes REFILL_BYTES of them at once, otherwise what is left of
-// them one by one: loading ahead inside the sub-block changes nothing, since
-// the end code skips the rest of it anyway. A code that reaches into the next
-// sub-block or past the buffer goes to the byte-by-byte reader. -1 when the
-// data ends before the code's last bit.
-static inline int lzw_next_code(lzw_registers &r) {
-    if (r.count < r.width) {
-        if (r.in_end - r.in >= (ptrdiff_t)sizeof(gifd_word)) {
-            gifd_word word;
-            __builtin_memcpy(&word, r.in,
-                             sizeof word);  // one load, also where memcpy is no builtin
-            r.bits |= (word & REFILL_MASK) << r.count;
-            r.in += REFILL_BYTES;
-            r.count += 8 * REFILL_BYTES;
-        } else {
-            for (; r.count < r.width && r.in < r.in_end; r.count += 8)
-                r.bits |= (gifd_word)*r.in++ << r.count;
-            if (r.count < r.width) {
-                lzw_flush(r);
-                int code = read_code();
-                lzw_load(r);
-                return code;
-            }
-        }
-    }
+// Takes the code at the low end of the accumulator, which holds its bits.
+static inline int lzw_take_code(lzw_registers &r) {
     int code = (int)(r.bits & r.mask);
     r.bits >>= r.width;
     r.count -= r.width;
     return code;
 }
-#else
+
 // Next code from the buffered part of the sub-block. While a word's bytes
 // of it wait in the buffer, the accumulator takes REFILL_BYTES of them at
 // once, otherwise what is left of them one by one: loading ahead inside the
 // sub-block changes nothing, since the end code skips the rest of it anyway.
 // -1 for a code that reaches into the next sub-block or past the buffer: the
-// byte-by-byte reader loads its bits (lzw_read_bits), the bits loaded so far
-// kept.
+// byte-by-byte reader loads the rest of its bits (lzw_read_bits), the bits
+// loaded so far kept.
 static inline int lzw_buffered_code(lzw_registers &r) {
     if (r.count < r.width) {
         if (r.in_end - r.in >= (ptrdiff_t)sizeof(gifd_word)) {
@@ -337,10 +326,7 @@ static inline int lzw_buffered_code(lzw_registers &r) {
             if (r.count < r.width) return -1;
         }
     }
-    int code = (int)(r.bits & r.mask);
-    r.bits >>= r.width;
-    r.count -= r.width;
-    return code;
+    return lzw_take_code(r);
 }
 
 // The bits of a code that reaches past the buffered part of its sub-block,
@@ -352,7 +338,6 @@ static bool lzw_read_bits(lzw_registers &r) {
     lzw_load(r);
     return read;
 }
-#endif
 
 // Adds the previous code's string followed by the first pixel of code's
 // string at the next free code. The new entry's first pixel is written first,
@@ -405,77 +390,6 @@ static inline void lzw_walk(const gifd_table *t, int code, uint8_t *end, unsigne
     } while (left != 0);
 }
 
-#ifdef PC_DOS
-// Draws a code's string. While the row goes on after it, the string is
-// written straight into the row buffer; while no screen row shows it, it is
-// only counted off. Otherwise the row builder counts off its hidden start,
-// and the rest goes through the decode stack to the row builder, which ends
-// the row (and takes every string of a scaled row): the walk, which runs from
-// the string's end, stops there. Once the image takes no more pixels, all
-// that come are hidden. Pixels no screen row shows thus cost a few steps per
-// code, however long the strings.
-static inline void lzw_draw_code(lzw_registers &r, int code, unsigned length) {
-    if (r.out + length < r.row_end) {
-        r.out += length;
-        lzw_walk(r.table, code, r.out, length);
-        return;
-    }
-    if (length < gifd.pixels_hidden) {
-        gifd.pixels_hidden -= length;
-        return;
-    }
-    lzw_flush(r);
-    unsigned shown = length - gifd_pass_hidden((uint16_t)length);
-    if (shown != 0) {
-        uint8_t *end = gifd.decode_stack + GIFD_WALK_SLACK + GIFD_DECODE_STACK_SIZE;
-        lzw_walk(r.table, code, end, shown);
-        gifd_assemble_pixels(end - shown, (uint16_t)shown);
-    }
-    lzw_load(r);
-}
-
-// Decodes one image's data up to its end code and skips to its terminator.
-// -1 when the data breaks off or breaks the code rules. A code is in the table
-// when its length is not 0: a root, or an entry below the next free code.
-// Only the others need a closer look: the clear and end codes, and one equal
-// to the next free code, which stands for the previous string followed by its
-// own first pixel. The first code after a table reset must be a root and adds
-// no entry (see lzw_registers). A minimum code size outside 2..11 cannot be
-// decoded within the 12-bit tables and is a data error too.
-static int16_t lzw_decode_image(int min_code_size) {
-    if (min_code_size < MIN_CODE_SIZE_LOW || min_code_size > MIN_CODE_SIZE_HIGH) return -1;
-    gifd.min_code_size = (uint8_t)min_code_size;
-    int clear_code = gifd.clear_code = (uint16_t)(1 << min_code_size);
-    gifd.end_code = (uint16_t)(clear_code + 1);
-    gifd.bit_buffer = 0;
-    gifd.bit_count = 0;
-    gifd_start_rows();
-    lzw_registers r;
-    lzw_start_table(r, clear_code);
-    for (;;) {
-        int code = lzw_next_code(r);
-        if (code < 0) return -1;
-        unsigned length = r.table->length[code];
-        if (length == 0) {
-            if (code == clear_code) {
-                lzw_reset_table(r, clear_code);
-                continue;
-            }
-            if (code == clear_code + 1) {
-                lzw_flush(r);
-                return skip_data_blocks();
-            }
-            if ((unsigned)code != r.next_free) return -1;
-            lzw_add_entry(r, code);
-            length = r.table->length[code];
-        } else {
-            lzw_add_entry(r, code);
-        }
-        lzw_draw_code(r, code, length);
-        r.previous = code;
-    }
-}
-#else
 // Draws a code's string where that needs no call out of the loop: while the
 // row goes on after it, the string is written straight into the row buffer;
 // while no screen row shows it, it is only counted off. Otherwise (false) it
@@ -495,76 +409,92 @@ static inline bool lzw_draw_in_loop(lzw_registers &r, int code, unsigned length)
     return false;
 }
 
-// Hands the string waiting in the registers to the row builder: it counts
-// off the string's hidden start, and the rest goes through the decode stack
-// to the row builder, which ends the row (and takes every string of a scaled
-// row): the walk, which runs from the string's end, stops there.
-static void lzw_draw_by_rows(lzw_registers &r) {
+// Hands a code's string to the row builder: it counts off the string's
+// hidden start, and the rest goes through the decode stack to the row
+// builder, which ends the row (and takes every string of a scaled row): the
+// walk, which runs from the string's end, stops there.
+static void lzw_draw_by_rows(lzw_registers &r, int code, unsigned length) {
     lzw_flush(r);
-    unsigned shown = r.length - gifd_pass_hidden((uint16_t)r.length);
+    unsigned shown = length - gifd_pass_hidden((uint16_t)length);
     if (shown != 0) {
         uint8_t *end = gifd.decode_stack + GIFD_WALK_SLACK + GIFD_DECODE_STACK_SIZE;
-        lzw_walk(r.table, r.code, end, shown);
+        lzw_walk(r.table, code, end, shown);
         gifd_assemble_pixels(end - shown, (uint16_t)shown);
     }
     lzw_load(r);
 }
 
-// Why the inner loop stopped: for a call out, at the end code, or at a data
-// error.
-enum lzw_stop { LZW_READ, LZW_DRAW, LZW_END, LZW_ERROR };
+// Why the loop stopped: the stopping loop's calls out (the byte-by-byte
+// reader, the row builder), the end code, or a fault: a code outside the
+// table, or data that ends before the end code.
+enum lzw_stop { LZW_READ, LZW_DRAW, LZW_END, LZW_BAD_CODE, LZW_NO_DATA };
 
-// The codes, one after the other, until the end code, a data error or a
-// call out. A code is in the table when its length is not 0: a root, or an
-// entry below the next free code. Only the others need a closer look: the
-// clear and end codes, and one equal to the next free code, which stands for
-// the previous string followed by its own first pixel. The first code after
-// a table reset must be a root and adds no entry (see lzw_registers). A
-// string for the row builder waits in the registers (r.code, r.length) while
-// the loop is stopped for it; its code becomes the previous one once it is
-// drawn.
+// The codes, one after the other, until the end code or a fault, and in the
+// stopping loop until a call out. A code is in the table when its length is
+// not 0: a root, or an entry below the next free code. Only the others need
+// a closer look: the clear and end codes, and one equal to the next free
+// code, which stands for the previous string followed by its own first
+// pixel (one pixel longer than the previous string). The first code after a
+// table reset must be a root and adds no entry (see lzw_registers). A string
+// for the row builder waits in the registers (r.code, r.length) while the
+// stopping loop is stopped for it; its code becomes the previous one once it
+// is drawn. Marking the codes outside the table as the rare branch saves the
+// DOS build's one loop 4 to 8% of its instructions a pixel.
 static inline lzw_stop lzw_codes(lzw_registers &r, int clear_code) {
     for (;;) {
         int code = lzw_buffered_code(r);
-        if (code < 0) return LZW_READ;
+        if (code < 0) {
+            if (LZW_FORM == LZW_STOPPING_LOOP) return LZW_READ;
+            if (!lzw_read_bits(r)) return LZW_NO_DATA;
+            code = lzw_take_code(r);
+        }
         unsigned length = r.table->length[code];
-        if (length == 0) {
+        if (__builtin_expect(length == 0, 0)) {
             if (code == clear_code) {
                 lzw_reset_table(r, clear_code);
                 continue;
             }
             if (code == clear_code + 1) return LZW_END;
-            if ((unsigned)code != r.next_free) return LZW_ERROR;
-            lzw_add_entry(r, code);
-            length = r.table->length[code];
-        } else {
-            lzw_add_entry(r, code);
+            if ((unsigned)code != r.next_free) return LZW_BAD_CODE;
+            length = r.table->length[r.previous] + 1u;
         }
+        lzw_add_entry(r, code);
         if (!lzw_draw_in_loop(r, code, length)) {
-            r.code = code;
-            r.length = length;
-            return LZW_DRAW;
+            if (LZW_FORM == LZW_STOPPING_LOOP) {
+                r.code = code;
+                r.length = length;
+                return LZW_DRAW;
+            }
+            lzw_draw_by_rows(r, code, length);
         }
         r.previous = code;
     }
 }
 
-// The inner loop, a function that calls none, on a local copy of the
+// The stopping loop: a function that calls none, on a local copy of the
 // registers: the caller's are in memory, which every pixel written might
 // alias.
-__attribute__((noinline)) static lzw_stop lzw_run(lzw_registers &registers, int clear_code) {
+__attribute__((noinline)) static lzw_stop lzw_run_apart(lzw_registers &registers, int clear_code) {
     lzw_registers r = registers;
     lzw_stop stop = lzw_codes(r, clear_code);
     registers = r;
     return stop;
 }
 
+// The loop of the form built: the one loop on the caller's registers.
+static inline lzw_stop lzw_run(lzw_registers &r, int clear_code) {
+    if (LZW_FORM == LZW_ONE_LOOP) return lzw_codes(r, clear_code);
+    return lzw_run_apart(r, clear_code);
+}
+
 // Decodes one image's data up to its end code and skips to its terminator:
-// the inner loop, and the calls out it stops for. -1 when the data breaks
-// off or breaks the code rules. A minimum code size outside 2..11 cannot be
-// decoded within the 12-bit tables and is a data error too.
-static int16_t lzw_decode_image(int min_code_size) {
-    if (min_code_size < MIN_CODE_SIZE_LOW || min_code_size > MIN_CODE_SIZE_HIGH) return -1;
+// the loop, and the calls out the stopping loop stops for; wherever it ends,
+// its state is written back. A minimum code size outside 2..11 cannot be
+// decoded within the 12-bit tables.
+static gif_fault lzw_decode_image(int min_code_size) {
+    if (min_code_size < MIN_CODE_SIZE_LOW || min_code_size > MIN_CODE_SIZE_HIGH)
+        return found(GIF_FAULT_CODE_SIZE, 0);
+    gifd.place = GIF_IN_DATA;
     gifd.min_code_size = (uint8_t)min_code_size;
     int clear_code = gifd.clear_code = (uint16_t)(1 << min_code_size);
     gifd.end_code = (uint16_t)(clear_code + 1);
@@ -573,75 +503,83 @@ static int16_t lzw_decode_image(int min_code_size) {
     gifd_start_rows();
     lzw_registers r;
     lzw_start_table(r, clear_code);
-    for (;;) {
-        lzw_stop stop = lzw_run(r, clear_code);
-        if (stop == LZW_READ) {
-            if (!lzw_read_bits(r)) return -1;
-        } else if (stop == LZW_DRAW) {
-            lzw_draw_by_rows(r);
+    lzw_stop stop;
+    while ((stop = lzw_run(r, clear_code)) == LZW_READ || stop == LZW_DRAW) {
+        if (stop == LZW_DRAW) {
+            lzw_draw_by_rows(r, r.code, r.length);
             r.previous = r.code;
-        } else if (stop == LZW_END) {
-            lzw_flush(r);
-            return skip_data_blocks();
-        } else {
-            return -1;
+        } else if (!lzw_read_bits(r)) {
+            stop = LZW_NO_DATA;
+            break;
         }
     }
+    lzw_flush(r);
+    if (stop == LZW_END) return skip_data_blocks() ? GIF_FAULT_NONE : file_ends();
+    if (stop == LZW_BAD_CODE) return found(GIF_FAULT_BAD_CODE, gifd.bit_count);
+    return found(GIF_FAULT_NO_END_CODE, 0);
 }
-#endif
 
 // ---- Blocks -----------------------------------------------------------------
 
 // An image descriptor, its local colour table and its data; the first-image
 // flag goes after the first image that decodes without error.
-static int16_t decode_image() {
+static gif_fault decode_image() {
+    gifd.place = GIF_IN_DESCRIPTOR;
+    gifd.images++;
     int32_t left = stream_word(), top = stream_word();
     int32_t width = stream_word(), height = stream_word();
     int flags = stream_byte();
-    if (left < 0 || top < 0 || width < 0 || height < 0 || flags < 0) return -1;
+    if (left < 0 || top < 0 || width < 0 || height < 0 || flags < 0) return file_ends();
     gifd_place_image((uint16_t)left, (uint16_t)top);
     gifd.image_width = (uint16_t)width;
     gifd.image_height = (uint16_t)height;
     gifd.interlaced = (flags & FLAG_INTERLACED) != 0;
-    if ((flags & FLAG_TABLE_PRESENT) && !read_colour_table(flags)) return -1;
+    if ((flags & FLAG_TABLE_PRESENT) && !read_colour_table(flags)) return file_ends();
     int min_code_size = stream_byte();
+    if (min_code_size < 0) return file_ends();
     gifd.block_left = 0;
-    if (lzw_decode_image(min_code_size) < 0) return -1;
-    gifd.first_image_done = 1;
-    return 0;
+    gif_fault fault = lzw_decode_image(min_code_size);
+    if (fault == GIF_FAULT_NONE) gifd.first_image_done = 1;
+    return fault;
 }
 
 // Reads blocks until the trailer or the end of the file. Extensions of every
-// kind are skipped unread; one that the end of the file cuts off is a data
-// error, with what was drawn kept.
-static int16_t run_block_loop() {
+// kind are skipped unread; one that the end of the file cuts off breaks the
+// stream, with what was drawn kept.
+static gif_fault run_block_loop() {
     for (;;) {
+        gifd.place = GIF_IN_BLOCKS;
         int introducer = stream_byte();
-        if (introducer < 0 || introducer == BLOCK_TRAILER) return GIF_OK;
+        if (introducer < 0 || introducer == BLOCK_TRAILER) return GIF_FAULT_NONE;
         if (introducer == BLOCK_EXTENSION) {
             gifd.block_left = 0;
-            if (stream_byte() < 0 || skip_data_blocks() < 0) return GIF_ERR_DATA;
-        } else if (introducer != BLOCK_IMAGE || decode_image() < 0) {
-            return GIF_ERR_DATA;
+            if (stream_byte() < 0 || !skip_data_blocks()) return file_ends();
+        } else if (introducer == BLOCK_IMAGE) {
+            gif_fault fault = decode_image();
+            if (fault != GIF_FAULT_NONE) return fault;
+        } else {
+            return found(GIF_FAULT_UNKNOWN_BLOCK, 0);
         }
     }
 }
 
 // The logical screen descriptor, global colour table and background, then the
-// blocks. A stream that ends inside the header is a data error.
-static int16_t decode_picture(int16_t x, int16_t y, int16_t autoscale) {
-    if (!skip_bytes(VERSION_SIZE)) return GIF_ERR_DATA;
+// blocks. A stream that ends inside the header breaks it too.
+static gif_fault decode_picture(int16_t x, int16_t y, int16_t autoscale) {
+    gifd.place = GIF_IN_HEADER;
+    gifd.images = 0;
+    if (!skip_bytes(VERSION_SIZE)) return file_ends();
     int32_t width = stream_word(), height = stream_word();
     int flags = stream_byte();
     int background = stream_byte();
     int aspect = stream_byte();
-    if (width < 0 || height < 0 || flags < 0 || background < 0 || aspect < 0) return GIF_ERR_DATA;
+    if (width < 0 || height < 0 || flags < 0 || background < 0 || aspect < 0) return file_ends();
     gifd.logical_width = (uint16_t)width;
     gifd.logical_height = (uint16_t)height;
     gifd_compute_placement(gifd.screen_width, gifd.screen_height, gifd.logical_width,
                            gifd.logical_height, x, y, autoscale);
     gifd.colour_resolution = (uint8_t)((flags >> 4) & 7);
-    if ((flags & FLAG_TABLE_PRESENT) && !read_colour_table(flags)) return GIF_ERR_DATA;
+    if ((flags & FLAG_TABLE_PRESENT) && !read_colour_table(flags)) return file_ends();
     gifd_fill_background(gifd.logical_width, gifd.logical_height, (uint8_t)background);
     return run_block_loop();
 }
@@ -655,6 +593,7 @@ static int16_t open_stream(int32_t offset) {
     gifd.stream_buffer = (uint8_t *)malloc(GIFD_STREAM_BUFFER_SIZE);
     if (!gifd.stream_buffer || setvbuf(gifd.file, NULL, _IONBF, 0) != 0) return GIF_ERR_MEMORY;
     gifd.stream_pos = gifd.stream_fill = 0;
+    gifd.stream_origin = 0;
     if (offset != 0 && fseek(gifd.file, offset, SEEK_SET) != 0) return GIF_ERR_NOT_GIF;
     for (int i = 0; i < SIGNATURE_SIZE; i++)
         if (stream_byte() != SIGNATURE[i]) return GIF_ERR_NOT_GIF;
@@ -672,21 +611,52 @@ static void free_tables() {
     gifd.table = NULL;
 }
 
-int16_t gif_decode(const char *path, int16_t x, int16_t y, int32_t offset, int16_t autoscale) {
-    gifd.screen_width = (int16_t)(get_max_x() + 1);
-    gifd.screen_height = (int16_t)(get_max_y() + 1);
+// Decodes the picture at offset in the file at path onto the screen that
+// gifd holds; a fault found is noted in gifd and answered GIF_ERR_DATA.
+static int16_t decode_file(const char *path, int32_t offset, int16_t x, int16_t y,
+                           int16_t autoscale) {
+    gifd.fault = GIF_FAULT_NONE;
     gifd.file = fopen(path, "rb");
     if (!gifd.file) return GIF_ERR_OPEN;
     int16_t result = open_stream(offset);
     if (result == GIF_OK) {
         result = allocate_tables();
-        if (result == GIF_OK) result = decode_picture(x, y, autoscale);
+        if (result == GIF_OK && decode_picture(x, y, autoscale) != GIF_FAULT_NONE)
+            result = GIF_ERR_DATA;
         free_tables();
     }
     fclose(gifd.file);
     free(gifd.stream_buffer);
     gifd.file = NULL;
     gifd.stream_buffer = NULL;
+    return result;
+}
+
+int16_t gif_decode(const char *path, int16_t x, int16_t y, int32_t offset, int16_t autoscale) {
+    gifd.screen_width = (int16_t)(get_max_x() + 1);
+    gifd.screen_height = (int16_t)(get_max_y() + 1);
+    return decode_file(path, offset, x, y, autoscale);
+}
+
+// A check decodes onto a screen of no pixels, so that every image takes no
+// pixels from its first row on: the loop counts each string off the full
+// hidden run (GIFD_ALL_HIDDEN), and what it counted is what the image
+// decoded. The first-image flag stays as it was.
+int16_t gif_check(const char *path, gif_report *report) {
+    int16_t first_image_done = gifd.first_image_done;
+    gifd.screen_width = gifd.screen_height = 0;
+    gifd.checking = true;
+    int16_t result = decode_file(path, 0, 0, 0, 0);
+    gifd.checking = false;
+    gifd.first_image_done = first_image_done;
+    report->images = gifd.images;
+    report->fault = (gif_fault)gifd.fault;
+    report->place = (gif_place)gifd.place;
+    report->at = gifd.fault_at;
+    bool in_data = report->fault != GIF_FAULT_NONE && report->place == GIF_IN_DATA;
+    report->width = in_data ? gifd.image_width : 0;
+    report->height = in_data ? gifd.image_height : 0;
+    report->pixels = in_data ? GIFD_ALL_HIDDEN - gifd.pixels_hidden : 0;
     return result;
 }
 

@@ -57,7 +57,8 @@ struct gifd_state {
     FILE *file;
     uint8_t *stream_buffer;
     uint16_t stream_pos, stream_fill;
-    uint16_t block_left;  // bytes left in the current data sub-block
+    int32_t stream_origin;  // bytes of the stream before the buffer's first
+    uint16_t block_left;    // bytes left in the current data sub-block
 
     // Code reader: bits taken from the low end of the accumulator.
     gifd_word bit_buffer;
@@ -105,6 +106,15 @@ struct gifd_state {
     uint8_t decode_stack[GIFD_WALK_SLACK + GIFD_DECODE_STACK_SIZE + GIFD_WALK_SLACK];
     uint8_t row_buffer[GIFD_ROW_BUFFER_SIZE + GIFD_WALK_SLACK];
     uint8_t palette[GIFD_PALETTE_SIZE];
+
+    // Where the stream is (gif_place), the images begun, and the first fault
+    // found (gif_fault) with the offset it shows at. A check draws nothing and
+    // loads no colours (gif_check).
+    uint8_t place;
+    uint32_t images;
+    uint8_t fault;
+    int32_t fault_at;
+    bool checking;
 
     // The first-image flag, kept inverted so that the record starts zeroed
     // (and stays out of the program file): set after the first image of the

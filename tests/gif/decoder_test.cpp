@@ -37,8 +37,8 @@ struct code_case {
     const char *name;
     int min_code_size, width, height;
     std::vector<int> codes;
-    int16_t result;
-    bytes drawn;  // the width x height block after the decode
+    gif_fault fault;  // the decode answers GIF_ERR_DATA for one, GIF_OK for none
+    bytes drawn;      // the width x height block after the decode
 };
 
 std::vector<int> roots_then_end(int clear, int count) {
@@ -71,19 +71,21 @@ bytes roots(int clear, int count) {
 // clang-format off
 const code_case code_cases[] = {
     {"code_equal_to_next_free_repeats_previous_string_and_its_first_pixel", 2, 4, 3,
-     {4, 1, 6, 7, 2, 0, 0, 3, 9, 5}, GIF_OK, {1, 1, 1, 1, 1, 1, 2, 0, 0, 3, 2, 0}},
-    {"end_code_right_after_clear_draws_nothing", 2, 4, 1, {4, 5}, GIF_OK, {0, 0, 0, 0}},
+     {4, 1, 6, 7, 2, 0, 0, 3, 9, 5}, GIF_FAULT_NONE, {1, 1, 1, 1, 1, 1, 2, 0, 0, 3, 2, 0}},
+    {"end_code_right_after_clear_draws_nothing", 2, 4, 1, {4, 5}, GIF_FAULT_NONE, {0, 0, 0, 0}},
     {"clear_code_in_the_middle_restarts_table_and_width", 2, 4, 3,
-     {4, 3, 6, 7, 4, 2, 2, 6, 1, 0, 5}, GIF_OK, {3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 1, 0}},
-    {"run_copied_from_the_previous_string_completes_the_last_row", 2, 3, 1, {4, 1, 6, 5}, GIF_OK,
-     {1, 1, 1}},
-    {"first_code_after_clear_not_a_root", 2, 4, 1, {4, 6, 1, 5}, GIF_ERR_DATA, {0, 0, 0, 0}},
-    {"code_above_next_free_keeps_rows_drawn", 2, 4, 2, {4, 1, 2, 3, 0, 10, 5}, GIF_ERR_DATA,
+     {4, 3, 6, 7, 4, 2, 2, 6, 1, 0, 5}, GIF_FAULT_NONE, {3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 1, 0}},
+    {"run_copied_from_the_previous_string_completes_the_last_row", 2, 3, 1, {4, 1, 6, 5},
+     GIF_FAULT_NONE, {1, 1, 1}},
+    {"first_code_after_clear_not_a_root", 2, 4, 1, {4, 6, 1, 5}, GIF_FAULT_BAD_CODE, {0, 0, 0, 0}},
+    {"code_above_next_free_keeps_rows_drawn", 2, 4, 2, {4, 1, 2, 3, 0, 10, 5}, GIF_FAULT_BAD_CODE,
      {1, 2, 3, 0, 0, 0, 0, 0}},
     {"data_ending_before_the_end_code_keeps_rows_drawn", 2, 4, 2, {4, 1, 2, 3, 0, 1, 2},
-     GIF_ERR_DATA, {1, 2, 3, 0, 0, 0, 0, 0}},
-    {"width_9_up_to_entry_511_then_10", 8, 300, 1, roots_then_end(256, 300), GIF_OK, roots(256, 300)},
-    {"code_size_11_starts_at_12_bits", 11, 20, 1, roots_then_end(2048, 20), GIF_OK, roots(2048, 20)},
+     GIF_FAULT_NO_END_CODE, {1, 2, 3, 0, 0, 0, 0, 0}},
+    {"width_9_up_to_entry_511_then_10", 8, 300, 1, roots_then_end(256, 300), GIF_FAULT_NONE,
+     roots(256, 300)},
+    {"code_size_11_starts_at_12_bits", 11, 20, 1, roots_then_end(2048, 20), GIF_FAULT_NONE,
+     roots(2048, 20)},
 };
 // clang-format on
 
@@ -93,12 +95,18 @@ void PrintTo(const code_case &c, std::ostream *out) { *out << c.name; }
 
 class Codes : public testing::TestWithParam<code_case> {};
 
-TEST_P(Codes, DrawAndResult) {
+int16_t result_of(gif_fault fault) { return fault == GIF_FAULT_NONE ? GIF_OK : GIF_ERR_DATA; }
+
+// The decode's result and screen, and the fault a check names.
+TEST_P(Codes, DrawResultAndFault) {
     const code_case &c = GetParam();
     start_board(MODE_320x200);
     bytes data = encode_gif(coded_picture(c.codes, c.min_code_size, c.width, c.height));
-    EXPECT_EQ(decode_bytes(data, 0, 0), c.result);
+    EXPECT_EQ(decode_bytes(data, 0, 0), result_of(c.fault));
     EXPECT_EQ(screen_block(read_screen(), c.width, c.height), c.drawn);
+    gif_report report;
+    EXPECT_EQ(check_bytes(data, &report), result_of(c.fault));
+    EXPECT_EQ(report.fault, c.fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lzw, Codes, testing::ValuesIn(code_cases),
@@ -120,6 +128,9 @@ TEST(CodeSize, OutsideTwoToElevenIsADataErrorKeepingEarlierImages) {
         bytes data = encode_gif(spec);
         EXPECT_EQ(decode_bytes(data, 0, 0), GIF_ERR_DATA) << "code size " << size;
         EXPECT_EQ(screen_block(read_screen(), 8, 2), spec.images[0].pixels) << "code size " << size;
+        gif_report report;
+        check_bytes(data, &report);
+        EXPECT_EQ(report.fault, GIF_FAULT_CODE_SIZE) << "code size " << size;
     }
 }
 
@@ -147,34 +158,34 @@ size_t code_size_offset(const bytes &data) {
 struct stream_case {
     const char *name;
     std::function<bytes()> make;
-    int16_t result;
+    gif_fault fault;
     bool image_drawn;
 };
 
 // clang-format off
 const stream_case stream_cases[] = {
-    {"zero_byte_as_block_introducer", [] { return with_tail(small_picture(), {0x00}); }, GIF_ERR_DATA, true},
-    {"unknown_block_introducer", [] { return with_tail(small_picture(), {'X', 0x3B}); }, GIF_ERR_DATA, true},
-    {"end_of_file_between_blocks", [] { return with_tail(small_picture(), {}); }, GIF_OK, true},
+    {"zero_byte_as_block_introducer", [] { return with_tail(small_picture(), {0x00}); }, GIF_FAULT_UNKNOWN_BLOCK, true},
+    {"unknown_block_introducer", [] { return with_tail(small_picture(), {'X', 0x3B}); }, GIF_FAULT_UNKNOWN_BLOCK, true},
+    {"end_of_file_between_blocks", [] { return with_tail(small_picture(), {}); }, GIF_FAULT_NONE, true},
     {"end_of_file_inside_an_extension", [] { return with_tail(small_picture(), {0x21, 0xFE, 5, 'a', 'b'}); },
-     GIF_ERR_DATA, true},
+     GIF_FAULT_TRUNCATED, true},
     {"end_of_file_inside_an_extension_label", [] { return with_tail(small_picture(), {0x21}); },
-     GIF_ERR_DATA, true},
+     GIF_FAULT_TRUNCATED, true},
     {"end_of_file_inside_a_second_image_descriptor",
-     [] { return with_tail(small_picture(), {0x2C, 0, 0, 0}); }, GIF_ERR_DATA, true},
+     [] { return with_tail(small_picture(), {0x2C, 0, 0, 0}); }, GIF_FAULT_TRUNCATED, true},
     {"end_of_file_after_the_end_code_before_the_terminator",
-     [] { bytes d = small_picture(); return cut(d, d.size() - 2); }, GIF_ERR_DATA, true},
-    {"end_of_file_inside_the_screen_descriptor", [] { return cut(small_picture(), 9); }, GIF_ERR_DATA, false},
-    {"end_of_file_inside_the_global_table", [] { return cut(small_picture(), 20); }, GIF_ERR_DATA, false},
+     [] { bytes d = small_picture(); return cut(d, d.size() - 2); }, GIF_FAULT_TRUNCATED, true},
+    {"end_of_file_inside_the_screen_descriptor", [] { return cut(small_picture(), 9); }, GIF_FAULT_TRUNCATED, false},
+    {"end_of_file_inside_the_global_table", [] { return cut(small_picture(), 20); }, GIF_FAULT_TRUNCATED, false},
     {"end_of_file_before_the_code_size", [] {
          bytes d = small_picture();
          return cut(d, code_size_offset(d));
-     }, GIF_ERR_DATA, false},
+     }, GIF_FAULT_TRUNCATED, false},
     {"zero_length_sub_block_where_a_code_is_expected", [] {
          gif_spec spec = noise_picture(16, 4, 4, 2);
          spec.images[0].stop_after = 40;
          return encode_gif(spec);
-     }, GIF_ERR_DATA, false},
+     }, GIF_FAULT_NO_END_CODE, false},
 };
 // clang-format on
 
@@ -182,10 +193,13 @@ void PrintTo(const stream_case &c, std::ostream *out) { *out << c.name; }
 
 class Streams : public testing::TestWithParam<stream_case> {};
 
-TEST_P(Streams, ResultAndWhatStaysDrawn) {
+TEST_P(Streams, ResultFaultAndWhatStaysDrawn) {
     const stream_case &c = GetParam();
+    gif_report report;
+    check_bytes(c.make(), &report);
+    EXPECT_EQ(report.fault, c.fault);
     start_board(MODE_320x200);
-    EXPECT_EQ(decode_bytes(c.make(), 0, 0), c.result);
+    EXPECT_EQ(decode_bytes(c.make(), 0, 0), result_of(c.fault));
     bytes image = noise_picture(16, 4, 4, 2).images[0].pixels;
     bytes block = screen_block(read_screen(), 16, 4);
     if (c.image_drawn)
@@ -228,6 +242,102 @@ TEST(CutSubBlock, IsCompletedWithFFBytesThenFails) {
     start_board(MODE_320x200);
     EXPECT_EQ(decode_bytes(cut(whole, keep), 0, 0), GIF_ERR_DATA);
     EXPECT_EQ(read_screen().pixels, expected);
+
+    // Whatever the 0xFF codes do, the fault is the end of the file.
+    gif_report report;
+    check_bytes(completed, &report);
+    EXPECT_EQ(report.fault, GIF_FAULT_NO_END_CODE);
+    check_bytes(cut(whole, keep), &report);
+    EXPECT_EQ(report.fault, GIF_FAULT_TRUNCATED);
+    EXPECT_EQ(report.at, (int32_t)keep);
+}
+
+// Where a check finds a fault. The first two are code_cases' pictures, 4x2
+// in 4 colours: 13 bytes of header, 12 of colour table, 10 of image
+// descriptor; the code size byte at 35, the sub-block's length at 36, its
+// data from 37. Codes 4 1 2 3 take 3 bits each, and adding entry 7 widens
+// the codes to 4 bits; so 0 fills bits 12 to 15, and 10 (above the next free
+// code, 9) bits 16 to 19, in byte 39, after 4 pixels. Without the end code,
+// 4 1 2 3 0 1 2 fill the sub-block's 3 bytes, 6 pixels, and the block
+// terminator at 40 ends the data.
+TEST(Check, SaysWhereTheFaultIs) {
+    bytes bad_code = encode_gif(coded_picture({4, 1, 2, 3, 0, 10, 5}, 2, 4, 2));
+    bytes no_end = encode_gif(coded_picture({4, 1, 2, 3, 0, 1, 2}, 2, 4, 2));
+    bytes two_images = [] {
+        gif_spec spec = noise_picture(8, 2, 2, 5);
+        spec.images.push_back(spec.images[0]);
+        spec.images[1].min_code_size = 12;
+        return encode_gif(spec);
+    }();
+    size_t second_code_size = two_images.size() - 1;
+    while (two_images[second_code_size] != 12)
+        second_code_size--;
+    bytes picture = small_picture();
+    const struct {
+        const char *name;
+        bytes data;
+        gif_fault fault;
+        gif_place place;
+        size_t at;
+        uint16_t images;
+        uint32_t pixels;  // decoded before the fault; 0: not looked at
+    } cases[] = {
+        {"bad_code", bad_code, GIF_FAULT_BAD_CODE, GIF_IN_DATA, 39, 1, 4},
+        {"no_end_code", no_end, GIF_FAULT_NO_END_CODE, GIF_IN_DATA, 40, 1, 6},
+        {"cut_in_the_data", cut(picture, picture.size() - 5), GIF_FAULT_TRUNCATED, GIF_IN_DATA,
+         picture.size() - 5, 1, 0},
+        {"code_size_of_the_second_image", two_images, GIF_FAULT_CODE_SIZE, GIF_IN_DESCRIPTOR,
+         second_code_size, 2, 0},
+        {"unknown_block", with_tail(picture, {'X', 0x3B}), GIF_FAULT_UNKNOWN_BLOCK, GIF_IN_BLOCKS,
+         picture.size() - 1, 1, 0},
+        {"cut_in_the_header", cut(picture, 9), GIF_FAULT_TRUNCATED, GIF_IN_HEADER, 9, 0, 0},
+    };
+    for (const auto &c : cases) {
+        gif_report report;
+        EXPECT_EQ(check_bytes(c.data, &report), GIF_ERR_DATA) << c.name;
+        EXPECT_EQ(report.fault, c.fault) << c.name;
+        EXPECT_EQ(report.place, c.place) << c.name;
+        EXPECT_EQ(report.at, (int32_t)c.at) << c.name;
+        EXPECT_EQ(report.images, c.images) << c.name;
+        if (c.pixels != 0) {
+            EXPECT_EQ(report.pixels, c.pixels) << c.name;
+        }
+    }
+}
+
+// A check draws nothing, loads no colours and leaves the first-image flag as
+// it was; it counts the images and decodes them to their end codes.
+TEST(Check, DrawsNothingAndCountsImages) {
+    gif_spec spec = noise_picture(16, 4, 4, 2);
+    spec.background = 3;
+    spec.images.push_back(spec.images[0]);
+    spec.images[1].local_bits = 2;
+    spec.images[1].local_table = make_colour_table(2, 9);
+    bytes data = encode_gif(spec);
+    start_board(MODE_320x200);
+    board_screen before = read_screen();
+    for (int16_t flag : {0, 1}) {
+        gifd.first_image_done = flag;
+        gif_report report;
+        EXPECT_EQ(check_bytes(data, &report), GIF_OK);
+        EXPECT_EQ(report.fault, GIF_FAULT_NONE);
+        EXPECT_EQ(report.images, 2);
+        EXPECT_EQ(gifd.first_image_done, flag);
+    }
+    board_screen after = read_screen();
+    EXPECT_EQ(after.pixels, before.pixels);
+    EXPECT_EQ(after.dac, before.dac);
+
+    // More images than 16 bits count: a picture of one pixel whose image (from
+    // byte 19, after a table of 2 colours) comes 70000 times.
+    bytes one = encode_gif(noise_picture(1, 1, 1, 3));
+    bytes many(one.begin(), one.begin() + 19);
+    for (int i = 0; i < 70000; i++)
+        many.insert(many.end(), one.begin() + 19, one.end() - 1);
+    many.push_back(0x3B);
+    gif_report report;
+    EXPECT_EQ(check_bytes(many, &report), GIF_OK);
+    EXPECT_EQ(report.images, 70000u);
 }
 
 // A comment extension before the image, long enough that its sub-blocks cross
@@ -397,6 +507,15 @@ TEST(BoundedWork, NarrowImagesOfManyRows) {
 
 // ---- Files, offsets and the probe ---------------------------------------------
 
+// The data after count bytes of filler. (Inserted in front rather than
+// appended to a vector of the filler, which GCC 12 at -O2 takes for a copy
+// out of bounds.)
+bytes after_filler(size_t count, uint8_t filler, const bytes &data) {
+    bytes file = data;
+    file.insert(file.begin(), count, filler);
+    return file;
+}
+
 TEST(Files, MissingFileAndMissingSignature) {
     start_board(MODE_320x200);
     board_screen before = read_screen();
@@ -408,12 +527,22 @@ TEST(Files, MissingFileAndMissingSignature) {
     board_screen after = read_screen();
     EXPECT_EQ(after.pixels, before.pixels);
     EXPECT_EQ(after.dac, before.dac);
+
+    // More images than 16 bits count: a picture of one pixel whose image (from
+    // byte 19, after a table of 2 colours) comes 70000 times.
+    bytes one = encode_gif(noise_picture(1, 1, 1, 3));
+    bytes many(one.begin(), one.begin() + 19);
+    for (int i = 0; i < 70000; i++)
+        many.insert(many.end(), one.begin() + 19, one.end() - 1);
+    many.push_back(0x3B);
+    gif_report report;
+    EXPECT_EQ(check_bytes(many, &report), GIF_OK);
+    EXPECT_EQ(report.images, 70000u);
 }
 
 TEST(Files, DecodesAtAnOffsetAndRefusesAWrongOne) {
     bytes picture = encode_gif(noise_picture(64, 48, 8, 3));
-    bytes file(1000, 'G');
-    file.insert(file.end(), picture.begin(), picture.end());
+    bytes file = after_filler(1000, 'G', picture);
     std::string path = scratch_path("OFFSET.GIF");
     write_file(path, file);
 
@@ -431,8 +560,7 @@ TEST(Probe, ReadsTheLogicalScreenSize) {
     bytes picture = encode_gif(noise_picture(477, 3, 1, 3));
     picture[8] = 0x6B;  // height 363, stored only in the header
     picture[9] = 0x01;
-    bytes file(77, 0);
-    file.insert(file.end(), picture.begin(), picture.end());
+    bytes file = after_filler(77, 0, picture);
     std::string at_zero = scratch_path("PROBE0.GIF"), at_offset = scratch_path("PROBE77.GIF");
     write_file(at_zero, picture);
     write_file(at_offset, file);

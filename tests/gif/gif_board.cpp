@@ -41,6 +41,12 @@ int16_t decode_bytes(const bytes &data, int16_t x, int16_t y, int16_t autoscale)
     return gif_decode(path.c_str(), x, y, 0, autoscale);
 }
 
+int16_t check_bytes(const bytes &data, gif_report *report) {
+    std::string path = scratch_path("CHECKED.GIF");
+    write_file(path, data);
+    return gif_check(path.c_str(), report);
+}
+
 bytes screen_row(const board_screen &screen, int y, int x, int count) {
     if (count < 0) count = screen.width - x;
     auto start = screen.pixels.begin() + (long)y * screen.width + x;

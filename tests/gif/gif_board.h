@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gif.h"
 #include "gif_writer.h"
 
 struct board_screen {
@@ -25,6 +26,9 @@ std::string scratch_path(const std::string &name);
 
 // Writes data to a scratch file and decodes it.
 int16_t decode_bytes(const bytes &data, int16_t x = -1, int16_t y = -1, int16_t autoscale = 0);
+
+// Writes data to a scratch file and checks it (gif_check).
+int16_t check_bytes(const bytes &data, gif_report *report);
 
 // Colour indices of one screen row, from x for count pixels.
 bytes screen_row(const board_screen &screen, int y, int x = 0, int count = -1);

@@ -453,6 +453,23 @@ check "animation: said" same_text "${got%$'\n'=*}" \
 check "animation: written" [ -s ANIM.EXE ]
 rm anim.gif ANIM.EXE
 
+# A damaged GIF is written as it is, and the maker says which picture,
+# where and how: after the clear code comes 7 where the next free code is 6,
+# in the first data byte (offset 31); then the end code.
+{
+    printf 'GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff'
+    printf '\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x7c\x01\x00\x3b'
+} > bad.gif
+damage="damaged at byte 31, in image 1 after 0 of 1 rows: a code outside the string table; the program shows what comes before it"
+got=$("$maker" bad.gif 2>&1 > /dev/null; echo "=$?")
+check "damaged: exit 0" [ "${got##*=}" = 0 ]
+check "damaged: said" same_text "${got%$'\n'=*}" "pixova: bad.gif: $damage"
+check "damaged: written" [ "$(stat -c %s BAD.EXE)" = $((stub_size + 35 + 266)) ]
+printf 'pic\nbad\n' > two.lst
+got=$("$maker" @two.lst 2>&1 > /dev/null; echo "=$?")
+check "damaged in a list: named" same_text "$got" "pixova: bad.GIF: $damage"$'\n'"=0"
+rm bad.gif BAD.EXE two.lst TWO.EXE
+
 # An output name that is a link to the picture is refused; no other name
 # (PIXOVA.EXE) is written in its place.
 printf 'an earlier program' > PIXOVA.EXE

@@ -241,6 +241,59 @@ enum {
     CIRRUS_LOCK_REGISTER = 0x06,  // SR 06h, also Video7's
     CIRRUS_UNLOCK = 0x12,
     VIDEO7_UNLOCK = 0xEA,
+    NCR_UNLOCK = 0x01,        // of NCR_EXTENSIONS_ENABLE
+    AHEAD_REVISION_A = 0x20,  // GR 0Fh read back after AHEAD_UNLOCK
+    AHEAD_REVISION_B = 0x21,
+    CT_SETUP_ENTER = 0x1E,  // of CT_SETUP: the adapter in setup mode
+    CT_SETUP_LEAVE = 0x0E,
+    CT_EXTENSIONS_ON = 0x80,  // of CT_GLOBAL_ENABLE
+};
+
+// ---- Super VGA chipsets: their extended register indices -----------------------
+// Named as the chipsets' data books name them; the comment gives where each
+// lives (SR, GR, CR: behind the VGA's sequencer, graphics controller or CRTC
+// index; XR: behind CT_INDEX; OTI: behind OAK_INDEX; ATI: behind the port the
+// ROM names).
+enum {
+    TSENG_ET3000_OVERFLOW_HIGH = 0x25,    // CR; 5 bits
+    TSENG_ET4000_EXTENDED_START = 0x33,   // CR; 4 bits
+    TSENG_ET4000_VSCONF_2 = 0x37,         // CR; bit 3 and bits 0-1: the memory
+    TRIDENT_VERSION = 0x0B,               // SR; reading it selects the new mode registers
+    TRIDENT_NEW_MODE_CONTROL_1 = 0x0E,    // SR; the bank, bit 1 inverted
+    TRIDENT_SOFTWARE_PROGRAMMING = 0x1F,  // CR; bits 0-1: the memory
+    VIDEO7_IDENTIFICATION = 0x1F,         // CR; VIDEO7_UNLOCK ^ CR 0Ch
+    VIDEO7_BANK_SELECT = 0xF6,            // SR; bits 2-3: the bank's high bits
+    VIDEO7_PAGE_SELECT = 0xF9,            // SR; bit 0: the bank's low bit
+    GENOA_EXTENDED_CONTROL = 0x2E,        // CR; 2 bits
+    GENOA_MEMORY_SEGMENT = 0x06,          // SR; bits 0-2: the bank
+    PARADISE_PR0A = 0x09,                 // GR; address offset A, 4 KiB steps
+    PARADISE_PR0B = 0x0A,                 // GR; address offset B
+    PARADISE_PR1 = 0x0B,                  // GR; memory size, bit 7: 512 KiB
+    CIRRUS_SCRATCH_PAD_0 = 0x09,          // SR
+    CIRRUS_SCRATCH_PAD_1 = 0x0A,          // SR; bits 0-1: the memory
+    CIRRUS_OFFSET_0 = 0x09,               // GR; the bank, 4 KiB steps
+    CT_SINGLE_LOW_MAP = 0x10,             // XR; the bank, 16 KiB steps
+    ATI_MEMORY_CONFIG = 0xB0,             // ATI; revision 3 and later: the memory
+    ATI_PAGE_SELECT = 0xB2,               // ATI; bits 1-4: the bank
+    ATI_EARLY_CONFIG = 0xBB,              // ATI; before revision 3, bit 5: 512 KiB
+    EVEREX_CONTROL = 0x08,                // SR; bit 7: the bank's low bit
+    AHEAD_A_PAGE = 0x00,                  // behind AHEAD_INDEX; bits 0-2: the bank's high bits
+    AHEAD_B_PAGE_SELECT = 0x0D,           // GR; the bank, read and write halves
+    OAK_MEMORY_CONFIG = 0x0D,             // OTI; bits 6-7: the memory
+    OAK_SEGMENT = 0x11,                   // OTI; the bank, read and write halves
+    NCR_EXTENSIONS_ENABLE = 0x05,         // SR; NCR_UNLOCK opens NCR_CURSOR_MODE
+    NCR_CURSOR_MODE = 0x10,               // SR
+    NCR_HOST_OFFSET_HIGH = 0x18,          // SR; the bank, 16 KiB steps
+    NCR_HOST_OFFSET_LOW = 0x19,           // SR
+    COMPAQ_PAGE_0 = 0x45,                 // GR; the bank, 4 KiB steps
+};
+
+// ---- The ATI ROM: where it names itself and its extended port ------------------
+enum {
+    ATI_ROM_PORT = 0x10,       // word: the extended registers' index port
+    ATI_ROM_SIGNATURE = 0x40,  // the bytes "31"
+    ATI_ROM_REVISION = 0x43,   // a digit
+    ATI_SIGNATURE = 0x3133,    // "31" read as a word
 };
 
 // ---- VGA register indices -----------------------------------------------------
@@ -256,6 +309,10 @@ enum {
     GC_MISC = 0x06,      // memory map select, graphics/text
     GC_COLOUR_DONT_CARE = 0x07,
     GC_BIT_MASK = 0x08,
+    CRTC_MAX_SCAN_LINE = 0x09,
+    CRTC_CURSOR_START = 0x0A,
+    CRTC_CURSOR_END = 0x0B,
+    CRTC_START_HIGH = 0x0C,  // start address, high byte
 };
 
 // ---- Keyboard scan codes (set 1 make codes; a break code adds 80h) ------------

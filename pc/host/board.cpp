@@ -50,60 +50,13 @@ static void clear_board() {
     memset(start, 0, (size_t)(end - start));
 }
 
-// Rebuilds every unit; the display picks itself (display=auto) only for a
-// program starting, so that tests resetting the board stay headless. At
-// power-on the record is still all zero (static storage): clearing its
-// megabytes again would only cost a program's start-up time.
-static void reset(const char *settings, bool program_start) {
-    char error[160];
-    files_reset();
-    if (!program_start) clear_board();
-    if (!settings_parse(settings ? settings : "", &board.settings, error, sizeof error))
-        board_stop(EXIT_BOARD_ERROR, "%s", error);
-    timer_reset();
-    memory_reset();
-    vga_reset();
-    chipset_reset();
-    interrupts_reset();
-    keyboard_reset();
-    video_bios_reset();
-    snapshots_reset();
-    display_reset(program_start);
-}
-
-void board_reset(const char *settings) { reset(settings, false); }
-
-#if defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
-// Whether the program was started only to print its help or version (its
-// first word --help, -h or --version): it then gets the default board
-// without a display, whatever PCBOARD holds, so that a stale setting never
-// keeps these answers from the user.
-static bool asks_only_for_text(int argc, char **argv) {
-    if (argc < 2 || argv == nullptr) return false;
-    return strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 ||
-           strcmp(argv[1], "--version") == 0;
-}
-
-// Runs before the programs' own constructors and main: the board exists
-// from the first instruction on, as a PC does. The C library hands the
-// command line to constructors on Linux; the page's board has none.
-__attribute__((constructor(101))) static void board_power_on(int argc, char **argv, char **) {
-    reset(asks_only_for_text(argc, argv) ? "display=none" : getenv("PCBOARD"), true);
-    console_start();
-}
-#else
-__attribute__((constructor(101))) static void board_power_on() {
-    reset(getenv("PCBOARD"), true);
-    console_start();
-}
-#endif
-
 // ---- The program's polls: where the outside and board time reach it -------------
 //
 // The board runs only inside the program's own calls. Whatever happens
 // outside it (the user's keys and window, the key script's frames,
 // snapshots, time passing) reaches the program where it polls: a key check,
-// a look at the clock, a block of long work. board_poll is that one place;
+// a look at the clock, a block of long work. poll is that one place, which
+// the units reach through the callbacks reset sets (board.polls);
 // pc/README.md draws what each kind of poll may cause.
 
 // The display polls; once it is open the board's time is real time, unless
@@ -160,7 +113,8 @@ static void poll_work() {
     if (display_closed_by_user()) board_stop(0, "window closed");
 }
 
-uint64_t board_poll(board_poll_kind kind) {
+// Answers a poll of the given kind (board_poll.h draws what each may cause).
+static uint64_t poll(board_poll_kind kind) {
     switch (kind) {
     case POLL_KEY_CHECK: poll_display(); break;
     case POLL_KEY_WAIT_START: snapshot_on_wait(); break;
@@ -174,14 +128,66 @@ uint64_t board_poll(board_poll_kind kind) {
     return 0;
 }
 
-uint64_t board_poll_spin(uint64_t until_ns) {
+// The program spins on the clock: time moves on to until_ns, then the clock
+// is polled (board_poll.h).
+static uint64_t poll_spin(uint64_t until_ns) {
     uint64_t now = timer_now_ns();
     if (until_ns > now && board.timer.clock != CLOCK_MANUAL) display_rest(until_ns - now);
     timer_advance_to(until_ns);
     return poll_clock(false);
 }
 
-bool board_user_keys() { return !board.settings.has_script && display_interactive(); }
+// Whether keys come from a user at a display (no key script).
+static bool user_keys() { return !board.settings.has_script && display_interactive(); }
+
+// Rebuilds every unit; the display picks itself (display=auto) only for a
+// program starting, so that tests resetting the board stay headless. At
+// power-on the record is still all zero (static storage): clearing its
+// megabytes again would only cost a program's start-up time.
+static void reset(const char *settings, bool program_start) {
+    char error[160];
+    files_reset();
+    if (!program_start) clear_board();
+    board.polls = board_polls{poll, poll_spin, user_keys};
+    if (!settings_parse(settings ? settings : "", &board.settings, error, sizeof error))
+        board_stop(EXIT_BOARD_ERROR, "%s", error);
+    timer_reset();
+    memory_reset();
+    vga_reset();
+    chipset_reset();
+    interrupts_reset();
+    keyboard_reset();
+    video_bios_reset();
+    snapshots_reset();
+    display_reset(program_start);
+}
+
+void board_reset(const char *settings) { reset(settings, false); }
+
+#if defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
+// Whether the program was started only to print its help or version (its
+// first word --help, -h or --version): it then gets the default board
+// without a display, whatever PCBOARD holds, so that a stale setting never
+// keeps these answers from the user.
+static bool asks_only_for_text(int argc, char **argv) {
+    if (argc < 2 || argv == nullptr) return false;
+    return strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 ||
+           strcmp(argv[1], "--version") == 0;
+}
+
+// Runs before the programs' own constructors and main: the board exists
+// from the first instruction on, as a PC does. The C library hands the
+// command line to constructors on Linux; the page's board has none.
+__attribute__((constructor(101))) static void board_power_on(int argc, char **argv, char **) {
+    reset(asks_only_for_text(argc, argv) ? "display=none" : getenv("PCBOARD"), true);
+    console_start();
+}
+#else
+__attribute__((constructor(101))) static void board_power_on() {
+    reset(getenv("PCBOARD"), true);
+    console_start();
+}
+#endif
 
 // ---- Software interrupts --------------------------------------------------------
 

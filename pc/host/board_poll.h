@@ -1,9 +1,10 @@
-// The program's polls, answered by the hub (board.cpp), and the stop any
-// unit may call. The board runs only inside the program's calls: the
-// display's input, the key script's frames, snapshots and the passing of
-// board time reach the program only where it polls, and every poll comes to
-// board_poll. The units that decode the program's reads name the kind; what
-// each may cause is drawn in pc/README.md. Board code only.
+// The program's polls, answered by the board (board.cpp) through the
+// callbacks it sets, and the stop any unit may call. The board runs only
+// inside the program's calls: the display's input, the key script's frames,
+// snapshots and the passing of board time reach the program only where it
+// polls, and every poll comes to board.polls. The units that decode the
+// program's reads name the kind; what each may cause is drawn in
+// pc/README.md. Board code only.
 #pragma once
 
 #include <stdint.h>
@@ -42,13 +43,18 @@ enum board_poll_kind {
     // stay queued for the program); a closed window ends the program.
     POLL_WORK,
 };
-// Polls; returns the board's time in ns for a look at the clock, else 0
-// (the clock is not read: a test's stepping clock moves only when read).
-uint64_t board_poll(board_poll_kind kind);
-// The program spins on the clock, seeing what it saw last: time moves on to
-// until_ns. The board's own clock jumps there; with a display the host
-// sleeps until then, taking input events; a test's clock stays. Then polls
-// as a look at the tick count does and returns the time.
-uint64_t board_poll_spin(uint64_t until_ns);
-// Whether keys come from a user at a display (no key script).
-bool board_user_keys();
+// The board's answers to the polls, which it sets at every reset (board.cpp):
+// the units that decode the program's reads call up through them, so that
+// every call between the board's files runs one way, from the board down.
+struct board_polls {
+    // Polls; returns the board's time in ns for a look at the clock, else 0
+    // (the clock is not read: a test's stepping clock moves only when read).
+    uint64_t (*poll)(board_poll_kind kind);
+    // The program spins on the clock, seeing what it saw last: time moves on
+    // to until_ns. The board's own clock jumps there; with a display the host
+    // sleeps until then, taking input events; a test's clock stays. Then
+    // polls as a look at the tick count does and returns the time.
+    uint64_t (*spin)(uint64_t until_ns);
+    // Whether keys come from a user at a display (no key script).
+    bool (*user_keys)();
+};

@@ -10,6 +10,7 @@
 #include <stdint.h>
 #include <sys/types.h>
 
+#include "pc/host/board_poll.h"
 #include "pc/host/long_paths.h"
 #include "pc/pc.h"
 #include "pc/pc_names.h"
@@ -100,6 +101,7 @@ struct memory_unit {
     pinned_slot pinned[PINNED_SLOTS];
     int next_pin;
     uint16_t last_pinned_seg;  // stands for DS in DOS calls
+    bool text_banked;          // the chipset's banks also move the text window
 };
 
 // One index/data register pair (sequencer, graphics controller, CRTC).
@@ -257,6 +259,7 @@ struct chipset_unit {
 // not the PC's, and outlives a reset, which must first close the window or
 // put the terminal back that the display opened.
 struct board_state {
+    board_polls polls;  // set by the board
     board_settings settings;
     memory_unit memory;
     video_unit video;

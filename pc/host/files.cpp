@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include "pc/host/archive_folders.h"
-#include "pc/host/board_poll.h"
 #include "pc/host/board_state.h"
 #include "pc/host/dos_services.h"
 #include "pc/host/drives.h"
@@ -103,7 +102,7 @@ static ssize_t text_read(void *cookie, char *buffer, size_t size) {
         text->ended = c == DOS_END_OF_FILE;
         if (c != '\r' && !text->ended) buffer[n++] = (char)c;
     }
-    board_poll(POLL_WORK);
+    board.polls.poll(POLL_WORK);
     return (ssize_t)n;
 }
 
@@ -239,10 +238,10 @@ FILE *board_fopen(const char *name, const char *mode) {
 }
 
 // A block read by the program: long loads read block after block, and the
-// board's hub keeps the display polled meanwhile.
+// board keeps the display polled meanwhile.
 size_t board_fread(void *buffer, size_t size, size_t count, FILE *file) {
     size_t got = fread(buffer, size, count, file);
-    board_poll(POLL_WORK);
+    board.polls.poll(POLL_WORK);
     return got;
 }
 

@@ -249,7 +249,7 @@ static bool typed_pause_over(bool blocking) {
     keyboard_unit *k = &board.keyboard;
     if (timer_now_ns() >= k->typed_due_ns) return true;
     if (k->clock_looked && !blocking) return false;
-    board_poll_spin(k->typed_due_ns);
+    board.polls.spin(k->typed_due_ns);
     return true;
 }
 
@@ -320,7 +320,7 @@ bool keyboard_frame(uint64_t frame) {
     frame_start start = pass_pauses(frame);
     if (start != FRAME_SCRIPT_DONE)
         k->idle_frames = 0;
-    else if (!board_user_keys() && ++k->idle_frames >= IDLE_FRAMES_MAX)
+    else if (!board.polls.user_keys() && ++k->idle_frames >= IDLE_FRAMES_MAX)
         board_stop(EXIT_NO_MORE_KEYS, "no more keys");
     return start == FRAME_TOKENS_DUE;
 }
@@ -351,21 +351,21 @@ void keyboard_send_frame(uint64_t frame) {
 // script goes to the handler.
 static bool key_ready(bool blocking, board_key *key) {
     keyboard_unit *k = &board.keyboard;
-    board_poll(POLL_KEY_CHECK);
+    board.polls.poll(POLL_KEY_CHECK);
     if (peek(key)) return true;
     if (!k->waiting) {
         k->waiting = true;
-        board_poll(POLL_KEY_WAIT_START);
+        board.polls.poll(POLL_KEY_WAIT_START);
     }
     bool fed = !keyboard_to_handler() && feed_typed_key(blocking);
     k->clock_looked = false;
     if (fed) return peek(key);
-    if (board_user_keys()) {
+    if (board.polls.user_keys()) {
         while (blocking && !peek(key))
-            board_poll(POLL_KEY_WAIT);
+            board.polls.poll(POLL_KEY_WAIT);
         if (!blocking) {
             k->idle_checks++;
-            board_poll(POLL_KEY_IDLE);
+            board.polls.poll(POLL_KEY_IDLE);
         }
         return peek(key);
     }

@@ -43,7 +43,7 @@ uint8_t keyboard_keypad_digit(int digit);
 bool keyboard_script_token(const char *text, script_token *token);
 // The program looked at the clock in this frame: with a handler installed,
 // a typed key's break code goes to it, or true when the key script's next
-// tokens are due (at most one key a frame); the hub then takes a snapshot
+// tokens are due (at most one key a frame); the board then takes a snapshot
 // and calls keyboard_send_frame to send them.
 bool keyboard_frame(uint64_t frame);
 void keyboard_send_frame(uint64_t frame);

@@ -6,7 +6,6 @@
 
 #include <string.h>
 
-#include "pc/host/adapters/chipset.h"
 #include "pc/host/board_poll.h"
 #include "pc/host/board_state.h"
 #include "pc/host/timer.h"
@@ -36,10 +35,10 @@ struct memory_region {
 static uint32_t read_ticks(bool low_byte) {
     timer_unit *t = &board.timer;
     if (!low_byte) return timer_ticks_at(timer_now_ns());
-    uint64_t now = board_poll(POLL_TICKS);
+    uint64_t now = board.polls.poll(POLL_TICKS);
     uint32_t ticks = timer_ticks_at(now);
     if (timer_spinning(&t->ticks, ticks, t->retrace_polled))
-        ticks = timer_ticks_at(board_poll_spin((now / FRAME_NS + 1) * FRAME_NS));
+        ticks = timer_ticks_at(board.polls.spin((now / FRAME_NS + 1) * FRAME_NS));
     t->ticks.seen = ticks;
     t->retrace_polled = false;
     return ticks;
@@ -70,16 +69,14 @@ static void window_read(uint32_t address, uint8_t *dst, uint32_t count) {
 // decoded row by row): the display keeps being polled.
 static void window_write(uint32_t address, const uint8_t *src, uint32_t count) {
     vga_window_write(address - WINDOW_START, src, count);
-    board_poll(POLL_WORK);
+    board.polls.poll(POLL_WORK);
 }
 
 // In a text mode, some chipsets' bank registers also move the window the
 // CPU sees at B800h (colour text memory, to C0000h); window position 0 shows
 // the text screen itself.
 static bool text_window_moved(uint32_t address) {
-    const chipset_model *model = board.settings.chipset;
-    return model != nullptr && model->banks_text && board.video.window_base != 0 &&
-           address >= COLOUR_TEXT_START;
+    return board.memory.text_banked && board.video.window_base != 0 && address >= COLOUR_TEXT_START;
 }
 
 // Text memory, unless a chipset's banks have moved the text window.
@@ -298,6 +295,8 @@ static void build_rom() {
         sum = (uint8_t)(sum + rom[i]);
     rom[ROM_SIZE - 1] = (uint8_t)-sum;
 }
+
+void memory_bank_text(bool banked) { board.memory.text_banked = banked; }
 
 void memory_reset() {
     memory_unit *m = &board.memory;

@@ -6,6 +6,9 @@
 #include <stdint.h>
 
 void memory_reset();
+// Whether the chipset's bank registers also move the text window (the
+// chipset unit says so at its reset).
+void memory_bank_text(bool banked);
 uint8_t *memory_linear(uint32_t address);  // RAM bytes, for BIOS code
 uint8_t bda_read_byte(uint16_t offset);
 uint16_t bda_read_word(uint16_t offset);

@@ -23,6 +23,6 @@ void timer_advance_to(uint64_t ns);
 // waiting for it to change. Counts the reads in a row that see the value
 // the watch saw last (a look at another clock in between, broken, starts
 // the row over) and tells whether they are more than the rule allows: then
-// the program spins, and board_poll_spin moves time on. The caller records
+// the program spins, and board.polls.spin moves time on. The caller records
 // the value the program is shown in watch->seen.
 bool timer_spinning(clock_watch *watch, uint32_t value, bool broken);

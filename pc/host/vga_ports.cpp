@@ -5,7 +5,6 @@
 
 #include <string.h>
 
-#include "pc/host/board_poll.h"
 #include "pc/host/board_state.h"
 #include "pc/host/timer.h"
 
@@ -40,14 +39,14 @@ static uint64_t next_retrace_edge(uint64_t ns) {
 // until set") then takes a few reads a frame.
 static uint8_t input_status() {
     video_unit *v = &board.video;
-    uint64_t now = board_poll(POLL_RETRACE);
+    uint64_t now = board.polls.poll(POLL_RETRACE);
     if (timer_spinning(&v->retrace, in_retrace(now), false)) {
-        now = board_poll_spin(next_retrace_edge(now));
+        now = board.polls.spin(next_retrace_edge(now));
         v->retrace.repeats = 0;  // the bit has changed: a new row
     }
     bool retrace = in_retrace(now);
     v->attribute_data_next = false;  // reading this register readies the index
-    if (retrace && !v->retrace.seen) board_poll(POLL_RETRACE_START);
+    if (retrace && !v->retrace.seen) board.polls.poll(POLL_RETRACE_START);
     v->retrace.seen = retrace;
     uint8_t status = 0;
     if (retrace) status |= VERTICAL_RETRACE;

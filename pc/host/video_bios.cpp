@@ -120,7 +120,9 @@ static void scroll_up(const cpu_regs *r) {
 void video_bios_call(cpu_regs *r) {
     if (chipset_bios_call(r)) return;
     switch (r->ah) {
-    case VIDEO_SET_MODE: video_set_mode(r->al & ~MODE_NO_CLEAR, !(r->al & MODE_NO_CLEAR)); break;
+    case VIDEO_SET_MODE:
+        video_set_mode(r->al & ~MODE_NO_CLEAR, !(r->al & MODE_NO_CLEAR), chipset_modes());
+        break;
     case VIDEO_CURSOR_SHAPE: video_set_cursor_shape(r->cx); break;
     case VIDEO_SET_CURSOR:
         bda_write_word((uint16_t)(BDA_CURSOR_POS + (r->bh & 7) * 2), r->dx);
@@ -156,7 +158,7 @@ void video_bios_reset() {
     bda_write_byte(BDA_VIDEO_CONTROL, VIDEO_CONTROL_DEFAULT);
     bda_write_byte(BDA_VIDEO_SWITCHES, VIDEO_SWITCHES_DEFAULT);
     bda_write_byte(BDA_VGA_FLAGS, VGA_FLAGS_400_LINES);
-    video_set_mode((uint8_t)s->start_mode, true);
+    video_set_mode((uint8_t)s->start_mode, true, chipset_modes());
     if (s->rows == 25) return;
     board.video.scan_lines = s->rows == 43 ? EGA_SCAN_LINES : VGA_SCAN_LINES;
     video_set_text_font(8);

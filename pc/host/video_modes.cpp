@@ -6,7 +6,6 @@
 
 #include <string.h>
 
-#include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
 #include "pc/host/memory_map.h"
 #include "pc/host/vga.h"
@@ -17,9 +16,6 @@ enum {
     BLANK_CELL = 0x0720,
     TEXT_MEMORY_SIZE = 0x8000,
     CURSOR_DEFAULT = 0x0607,
-    CRTC_MAX_SCAN_LINE = 0x09,
-    CRTC_CURSOR_START = 0x0A,
-    CRTC_CURSOR_END = 0x0B,
 };
 
 static const video_mode_info MODES[] = {
@@ -29,17 +25,17 @@ static const video_mode_info MODES[] = {
     {BIOS_MODE_320X200, true, 320, 200, 320, 40, VIDEO_SEGMENT, 8, 0x0E, 0x40, 0x05, 0x63},
 };
 
-// The standard modes, then the chipset's own.
+// The mode of that number in a table, if any.
 static const video_mode_info *mode_in(const video_mode_info *modes, int count, uint8_t number) {
     for (int i = 0; i < count; i++)
         if (modes[i].number == number) return &modes[i];
     return nullptr;
 }
 
-static const video_mode_info *find_mode(uint8_t number) {
+// The standard modes, then the chipset's own.
+static const video_mode_info *find_mode(uint8_t number, video_mode_list chip_modes) {
     const video_mode_info *mode = mode_in(MODES, sizeof MODES / sizeof MODES[0], number);
-    const chipset_model *chip = board.settings.chipset;
-    if (mode == nullptr && chip != nullptr) mode = mode_in(chip->modes, chip->mode_count, number);
+    if (mode == nullptr) mode = mode_in(chip_modes.modes, chip_modes.count, number);
     return mode;
 }
 
@@ -74,9 +70,9 @@ static void clear_screen(const video_mode_info *mode) {
 
 static void program_registers(const video_mode_info *mode) {
     video_unit *v = &board.video;
-    v->sequencer.regs[4] = mode->memory_mode;
-    v->graphics.regs[5] = mode->graphics_mode;
-    v->graphics.regs[6] = mode->memory_map;
+    v->sequencer.regs[SC_MEMORY_MODE] = mode->memory_mode;
+    v->graphics.regs[GC_MODE] = mode->graphics_mode;
+    v->graphics.regs[GC_MISC] = mode->memory_map;
     v->misc_output = mode->misc_output;
     v->crtc.regs[CRTC_MAX_SCAN_LINE] = mode->graphics ? 0x41 : (uint8_t)(mode->char_height - 1);
     vga_program_planar_defaults(!mode->graphics);
@@ -84,8 +80,8 @@ static void program_registers(const video_mode_info *mode) {
 
 // Mode set (AH=00h): a mode this adapter lacks is ignored. Bit 7 of AL keeps
 // video memory; the BIOS remembers it in bit 7 of the video control byte.
-void video_set_mode(uint8_t number, bool clear) {
-    const video_mode_info *mode = find_mode(number);
+void video_set_mode(uint8_t number, bool clear, video_mode_list chip_modes) {
+    const video_mode_info *mode = find_mode(number, chip_modes);
     if (mode != nullptr) video_enter_mode(mode, clear);
 }
 

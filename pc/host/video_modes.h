@@ -18,7 +18,14 @@ struct video_mode_info {
     uint8_t misc_output;
 };
 
-void video_set_mode(uint8_t mode, bool clear);
+// A table of modes: the chipset's own, which a mode set looks in after the
+// standard modes (the chipset unit hands them down; empty without one).
+struct video_mode_list {
+    const video_mode_info *modes;
+    int count;
+};
+
+void video_set_mode(uint8_t mode, bool clear, video_mode_list chip_modes);
 void video_enter_mode(const video_mode_info *mode, bool clear);
 // The cursor's start and end scan lines (high and low byte), in the BIOS data
 // area and the CRTC.

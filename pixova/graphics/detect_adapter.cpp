@@ -7,10 +7,6 @@
 #include "pc/libc.h"
 
 enum {
-    ATI_SIGNATURE_OFFSET = 0x40,
-    ATI_SIGNATURE = 0x3133,  // "31" in ROM order
-    ATI_PORT_OFFSET = 0x10,
-    ATI_REVISION_OFFSET = 0x43,
     MEMORY_512 = 512,
     MEMORY_1024 = 1024,
     MEMORY_2048 = 2048,
@@ -114,15 +110,15 @@ static uint8_t ati_register(uint8_t index) {
 }
 
 static bool test_ati() {
-    if (far_read_word(ROM_SEGMENT, ATI_SIGNATURE_OFFSET) != ATI_SIGNATURE) return false;
-    adapter.ati_port = far_read_word(ROM_SEGMENT, ATI_PORT_OFFSET);
+    if (far_read_word(ROM_SEGMENT, ATI_ROM_SIGNATURE) != ATI_SIGNATURE) return false;
+    adapter.ati_port = far_read_word(ROM_SEGMENT, ATI_ROM_PORT);
     recognise(CHIP_ATI, WINDOW_ATI, WINDOW_KIB);
-    uint8_t revision = far_read_byte(ROM_SEGMENT, ATI_REVISION_OFFSET);
+    uint8_t revision = far_read_byte(ROM_SEGMENT, ATI_ROM_REVISION);
     if (revision < '3') {
-        if (ati_register(0xBB) & 0x20) adapter.memory_kib = MEMORY_512;
+        if (ati_register(ATI_EARLY_CONFIG) & 0x20) adapter.memory_kib = MEMORY_512;
         return true;
     }
-    uint8_t memory = ati_register(0xB0);
+    uint8_t memory = ati_register(ATI_MEMORY_CONFIG);
     if (memory & 0x10) adapter.memory_kib = MEMORY_512;
     if (revision >= '4' && (memory & 0x08)) adapter.memory_kib = MEMORY_1024;
     return true;
@@ -146,18 +142,18 @@ static bool test_compaq() {
 
 // SR 10h is writable only while SR 05h unlocks it.
 static bool test_ncr() {
-    if (!indexed_bits_test(SC_INDEX, 0x05, 0xFF)) return false;
-    write_register(SC_INDEX, 0x05, 0x00);
-    if (indexed_bits_test(SC_INDEX, 0x10, 0xFF)) return false;
-    write_register(SC_INDEX, 0x05, 0x01);
-    if (!indexed_bits_test(SC_INDEX, 0x10, 0xFF)) return false;
+    if (!indexed_bits_test(SC_INDEX, NCR_EXTENSIONS_ENABLE, 0xFF)) return false;
+    write_register(SC_INDEX, NCR_EXTENSIONS_ENABLE, 0x00);
+    if (indexed_bits_test(SC_INDEX, NCR_CURSOR_MODE, 0xFF)) return false;
+    write_register(SC_INDEX, NCR_EXTENSIONS_ENABLE, NCR_UNLOCK);
+    if (!indexed_bits_test(SC_INDEX, NCR_CURSOR_MODE, 0xFF)) return false;
     recognise(CHIP_NCR, WINDOW_NCR, 16);
     adapter.memory_kib = MEMORY_512;
     return true;
 }
 
 static bool test_trident() {
-    uint8_t id = read_register(SC_INDEX, 0x0B) & 0x0F;
+    uint8_t id = read_register(SC_INDEX, TRIDENT_VERSION) & 0x0F;
     if (id < 2 || id > 6) return false;
     recognise(CHIP_TRIDENT, WINDOW_TRIDENT, WINDOW_KIB);
     if (id == 2) {
@@ -165,7 +161,7 @@ static bool test_trident() {
         return true;
     }
     adapter.flags |= CHIP_TRIDENT_8900;
-    uint8_t memory = read_register(CRTC_INDEX, 0x1F) & 0x03;
+    uint8_t memory = read_register(CRTC_INDEX, TRIDENT_SOFTWARE_PROGRAMMING) & 0x03;
     if (memory == 1) adapter.memory_kib = MEMORY_512;
     if (memory >= 2) adapter.memory_kib = MEMORY_1024;
     return true;
@@ -181,8 +177,8 @@ static bool test_video7() {
 }
 
 static bool test_genoa() {
-    if (!indexed_bits_test(CRTC_INDEX, 0x2E, 0x03)) return false;
-    if (!indexed_bits_test(SC_INDEX, 0x06, 0x3F)) return false;
+    if (!indexed_bits_test(CRTC_INDEX, GENOA_EXTENDED_CONTROL, 0x03)) return false;
+    if (!indexed_bits_test(SC_INDEX, GENOA_MEMORY_SEGMENT, 0x3F)) return false;
     recognise(CHIP_GENOA, WINDOW_GENOA, WINDOW_KIB);
     adapter.memory_kib = MEMORY_512;
     return true;
@@ -191,26 +187,26 @@ static bool test_genoa() {
 // SR 06h unlocks with CR 1Fh and locks with its nibbles exchanged; CR 0Ch
 // is cleared for the test and put back.
 static bool test_sequencer_lock() {
-    uint8_t kept = read_register(CRTC_INDEX, 0x0C);
-    write_register(CRTC_INDEX, 0x0C, 0x00);
-    uint8_t v = read_register(CRTC_INDEX, 0x1F);
-    write_register(SC_INDEX, 0x06, (uint8_t)(v << 4) | (v >> 4));
-    bool passed = read_register(SC_INDEX, 0x06) == 0x00;
+    uint8_t kept = read_register(CRTC_INDEX, CRTC_START_HIGH);
+    write_register(CRTC_INDEX, CRTC_START_HIGH, 0x00);
+    uint8_t v = read_register(CRTC_INDEX, VIDEO7_IDENTIFICATION);
+    write_register(SC_INDEX, CIRRUS_LOCK_REGISTER, (uint8_t)(v << 4) | (v >> 4));
+    bool passed = read_register(SC_INDEX, CIRRUS_LOCK_REGISTER) == 0x00;
     if (passed) {
-        write_register(SC_INDEX, 0x06, v);
-        passed = read_register(SC_INDEX, 0x06) == 0x01;
+        write_register(SC_INDEX, CIRRUS_LOCK_REGISTER, v);
+        passed = read_register(SC_INDEX, CIRRUS_LOCK_REGISTER) == 0x01;
     }
-    write_register(CRTC_INDEX, 0x0C, kept);
+    write_register(CRTC_INDEX, CRTC_START_HIGH, kept);
     if (passed) recognise(CHIP_SEQUENCER_LOCK, WINDOW_NONE, WINDOW_KIB);
     return passed;
 }
 
 static bool test_paradise() {
-    if (read_register(GC_INDEX, 0x09) != 0x00) return false;
+    if (read_register(GC_INDEX, PARADISE_PR0A) != 0x00) return false;
     write_register(GC_INDEX, PARADISE_LOCK_REGISTER, PARADISE_UNLOCK);
     if (!bank_test(WINDOW_PARADISE)) return false;
     recognise(CHIP_PARADISE, WINDOW_PARADISE, 4);
-    if (read_register(GC_INDEX, 0x0B) & 0x80) adapter.memory_kib = MEMORY_512;
+    if (read_register(GC_INDEX, PARADISE_PR1) & 0x80) adapter.memory_kib = MEMORY_512;
     return true;
 }
 
@@ -225,13 +221,13 @@ static bool test_chips_tech() {
 // The ET4000 answers at CR 33h and opens its segment select with the key
 // ports; the ET3000 answers at CR 25h.
 static bool test_tseng() {
-    bool et4000 = indexed_bits_test(CRTC_INDEX, 0x33, 0x0F);
+    bool et4000 = indexed_bits_test(CRTC_INDEX, TSENG_ET4000_EXTENDED_START, 0x0F);
     if (et4000) {
         port_out(TSENG_HERCULES_COMPAT, TSENG_KEY_1);
         port_out(TSENG_MODE_CONTROL, TSENG_KEY_2);
         if (!plain_bits_test(TSENG_SEGMENT_SELECT, 0xFF)) return false;
     } else {
-        if (!indexed_bits_test(CRTC_INDEX, 0x25, 0x1F)) return false;
+        if (!indexed_bits_test(CRTC_INDEX, TSENG_ET3000_OVERFLOW_HIGH, 0x1F)) return false;
         if (!plain_bits_test(TSENG_SEGMENT_SELECT, 0x3F)) return false;
     }
     recognise(CHIP_TSENG, WINDOW_ET3000, WINDOW_KIB);
@@ -239,7 +235,7 @@ static bool test_tseng() {
         adapter.memory_kib = MEMORY_512;
         return true;
     }
-    uint8_t memory = read_register(CRTC_INDEX, 0x37);
+    uint8_t memory = read_register(CRTC_INDEX, TSENG_ET4000_VSCONF_2);
     if (memory & 0x08) {
         if ((memory & 0x03) == 2) adapter.memory_kib = MEMORY_512;
         if ((memory & 0x03) == 3) adapter.memory_kib = MEMORY_1024;
@@ -251,9 +247,9 @@ static bool test_tseng() {
 static bool test_ahead() {
     port_out_word(GC_INDEX, AHEAD_UNLOCK << 8 | PARADISE_LOCK_REGISTER);
     uint8_t id = port_in(GC_INDEX + 1);
-    if (id == 0x21) {
+    if (id == AHEAD_REVISION_B) {
         recognise(CHIP_AHEAD_B, WINDOW_AHEAD_B, WINDOW_KIB);
-    } else if (id == 0x20) {
+    } else if (id == AHEAD_REVISION_A) {
         recognise(CHIP_AHEAD_A, WINDOW_AHEAD_A, WINDOW_KIB);
     } else {
         return false;
@@ -265,23 +261,23 @@ static bool test_ahead() {
 // SR 09h and SR 0Ah are writable only after SR 06h unlocks the chip.
 static bool test_cirrus() {
     write_register(SC_INDEX, CIRRUS_LOCK_REGISTER, 0x00);
-    if (indexed_bits_test(SC_INDEX, 0x09, 0xFF)) return false;
-    if (indexed_bits_test(SC_INDEX, 0x0A, 0xFF)) return false;
+    if (indexed_bits_test(SC_INDEX, CIRRUS_SCRATCH_PAD_0, 0xFF)) return false;
+    if (indexed_bits_test(SC_INDEX, CIRRUS_SCRATCH_PAD_1, 0xFF)) return false;
     write_register(SC_INDEX, CIRRUS_LOCK_REGISTER, CIRRUS_UNLOCK);
-    if (!indexed_bits_test(SC_INDEX, 0x09, 0xFF)) return false;
-    if (!indexed_bits_test(SC_INDEX, 0x0A, 0xFF)) return false;
+    if (!indexed_bits_test(SC_INDEX, CIRRUS_SCRATCH_PAD_0, 0xFF)) return false;
+    if (!indexed_bits_test(SC_INDEX, CIRRUS_SCRATCH_PAD_1, 0xFF)) return false;
     if (!bank_test(WINDOW_CIRRUS)) return false;
     recognise(CHIP_CIRRUS, WINDOW_CIRRUS, 4);
     static const uint16_t memory_kib[4] = {0, MEMORY_512, MEMORY_1024, MEMORY_2048};
-    uint8_t size = read_register(SC_INDEX, 0x0A) & 0x03;
+    uint8_t size = read_register(SC_INDEX, CIRRUS_SCRATCH_PAD_1) & 0x03;
     if (memory_kib[size]) adapter.memory_kib = memory_kib[size];
     return true;
 }
 
 static bool test_oak() {
-    if (!indexed_bits_test(OAK_INDEX, 0x11, 0xFF)) return false;
+    if (!indexed_bits_test(OAK_INDEX, OAK_SEGMENT, 0xFF)) return false;
     recognise(CHIP_OAK, WINDOW_OAK, WINDOW_KIB);
-    uint8_t memory = read_register(OAK_INDEX, 0x0D);
+    uint8_t memory = read_register(OAK_INDEX, OAK_MEMORY_CONFIG);
     if (memory & 0xC0) adapter.memory_kib = MEMORY_512;
     if (memory & 0x40) adapter.memory_kib = MEMORY_1024;
     return true;

@@ -31,77 +31,77 @@ static void window_et4000(uint16_t p) {
 
 // Reading SR 0Bh after writing it switches the chip to its new register set.
 static void window_trident(uint16_t p) {
-    merge_register(GC_INDEX, 0x06, 0xFB, 0x04);
-    write_register(SC_INDEX, 0x0B, 0x00);
+    merge_register(GC_INDEX, GC_MISC, 0xFB, 0x04);
+    write_register(SC_INDEX, TRIDENT_VERSION, 0x00);
     (void)port_in(SC_INDEX + 1);
-    write_register(SC_INDEX, 0x0E, (uint8_t)p ^ 0x02);
+    write_register(SC_INDEX, TRIDENT_NEW_MODE_CONTROL_1, (uint8_t)p ^ 0x02);
 }
 
 static void window_video7(uint16_t p) {
     write_register(SC_INDEX, CIRRUS_LOCK_REGISTER, VIDEO7_UNLOCK);
-    write_register(SC_INDEX, 0xF9, p & 0x01);
+    write_register(SC_INDEX, VIDEO7_PAGE_SELECT, p & 0x01);
     uint8_t high = p & 0x0C;
-    merge_register(SC_INDEX, 0xF6, 0xF0, high | (high >> 2));
+    merge_register(SC_INDEX, VIDEO7_BANK_SELECT, 0xF0, high | (high >> 2));
     set_misc_page_bit(p & 0x02);
 }
 
 static void window_paradise(uint16_t p) {
     write_register(GC_INDEX, PARADISE_LOCK_REGISTER, PARADISE_UNLOCK);
-    write_register(GC_INDEX, 0x09, (uint8_t)p);
+    write_register(GC_INDEX, PARADISE_PR0A, (uint8_t)p);
 }
 
 static void window_cirrus(uint16_t p) {
     write_register(SC_INDEX, CIRRUS_LOCK_REGISTER, CIRRUS_UNLOCK);
-    write_register(GC_INDEX, 0x09, (uint8_t)p);
+    write_register(GC_INDEX, CIRRUS_OFFSET_0, (uint8_t)p);
 }
 
 static void window_chips_tech(uint16_t p) {
-    port_out_word(CT_SETUP, 0x001E);
-    port_out_word(CT_GLOBAL_ENABLE, 0x0080);
-    port_out_word(CT_SETUP, 0x000E);
-    write_register(CT_INDEX, 0x10, (uint8_t)p);
+    port_out_word(CT_SETUP, CT_SETUP_ENTER);
+    port_out_word(CT_GLOBAL_ENABLE, CT_EXTENSIONS_ON);
+    port_out_word(CT_SETUP, CT_SETUP_LEAVE);
+    write_register(CT_INDEX, CT_SINGLE_LOW_MAP, (uint8_t)p);
 }
 
 static void window_ati(uint16_t p) {
-    merge_register(adapter.ati_port, 0xB2, 0xE1, (uint8_t)(p << 1));
+    merge_register(adapter.ati_port, ATI_PAGE_SELECT, 0xE1, (uint8_t)(p << 1));
 }
 
 // Everex pages with SR 08h bit 7 and the inverted miscellaneous page bit.
 static void window_everex(uint16_t p) {
-    merge_register(SC_INDEX, 0x08, 0x7F, (p & 0x01) ? 0x80 : 0x00);
+    merge_register(SC_INDEX, EVEREX_CONTROL, 0x7F, (p & 0x01) ? 0x80 : 0x00);
     set_misc_page_bit(!(p & 0x02));
 }
 
 static void window_ahead_a(uint16_t p) {
     write_register(GC_INDEX, PARADISE_LOCK_REGISTER, AHEAD_UNLOCK);
     set_misc_page_bit(p & 0x01);
-    port_out(AHEAD_INDEX, 0x00);
+    port_out(AHEAD_INDEX, AHEAD_A_PAGE);
     uint8_t old = port_in(AHEAD_INDEX + 1);
     port_out(AHEAD_INDEX + 1, (uint8_t)((old & 0xF8) | ((p & 0xFF) >> 1)));
 }
 
 static void window_ahead_b(uint16_t p) {
     write_register(GC_INDEX, PARADISE_LOCK_REGISTER, AHEAD_UNLOCK);
-    write_register(GC_INDEX, 0x0D, (uint8_t)p | (uint8_t)(p << 4));
+    write_register(GC_INDEX, AHEAD_B_PAGE_SELECT, (uint8_t)p | (uint8_t)(p << 4));
 }
 
 static void window_oak(uint16_t p) {
     uint8_t bank = p & 0x0F;
-    write_register(OAK_INDEX, 0x11, bank | (uint8_t)(bank << 4));
+    write_register(OAK_INDEX, OAK_SEGMENT, bank | (uint8_t)(bank << 4));
 }
 
 static void window_genoa(uint16_t p) {
-    write_register(SC_INDEX, 0x06, (uint8_t)p | (uint8_t)(p << 3) | 0x40);
+    write_register(SC_INDEX, GENOA_MEMORY_SEGMENT, (uint8_t)p | (uint8_t)(p << 3) | 0x40);
 }
 
 static void window_ncr(uint16_t p) {
-    write_register(SC_INDEX, 0x18, (uint8_t)p);
-    write_register(SC_INDEX, 0x19, 0x00);
+    write_register(SC_INDEX, NCR_HOST_OFFSET_HIGH, (uint8_t)p);
+    write_register(SC_INDEX, NCR_HOST_OFFSET_LOW, 0x00);
 }
 
 static void window_compaq(uint16_t p) {
     write_register(GC_INDEX, PARADISE_LOCK_REGISTER, PARADISE_UNLOCK);
-    write_register(GC_INDEX, 0x45, (uint8_t)p);
+    write_register(GC_INDEX, COMPAQ_PAGE_0, (uint8_t)p);
 }
 
 // The VESA BIOS counts window A in the granularity of the mode last set; the

@@ -7,6 +7,7 @@
 #include "pc/host/adapters/adapter_models.h"
 #include "pc/host/adapters/chipset.h"
 #include "pc/host/board_state.h"
+#include "pc/host/memory_map.h"
 #include "pc/pc_names.h"
 
 enum {
@@ -57,6 +58,7 @@ void chipset_reset() {
     board.chipset.model = board.settings.chipset;
     board.chipset.everex_bios = board.settings.everex_bios;
     const chipset_model *model = board.chipset.model;
+    memory_bank_text(model != nullptr && model->banks_text);
     if (model == nullptr) return;
     for (int i = 0; i < model->register_count; i++) {
         const chip_register &r = model->registers[i];
@@ -73,7 +75,8 @@ void chipset_reset() {
 void chipset_update_window() {
     if (board.chipset.model && board.chipset.model->window_base)
         board.video.window_base =
-            board.chipset.model->window_base(board.chipset.regs) % board.video.memory_size;
+            board.chipset.model->window_base(board.chipset.regs, board.video) %
+            board.video.memory_size;
 }
 
 static bool space_used(chip_space space) {
@@ -136,7 +139,8 @@ bool chipset_port_in(uint16_t port, uint8_t *value) {
         return true;
     }
     if (!locate(port, &space, &index)) return false;
-    if (model->access && model->access(board.chipset.regs, space, index, false, value)) return true;
+    if (model->access && model->access(board.chipset.regs, board.video, space, index, false, value))
+        return true;
     if (!board.chipset.present[space][index]) return false;
     *value = board.chipset.regs[space][index];
     return true;
@@ -160,7 +164,8 @@ bool chipset_port_out(uint16_t port, uint8_t value) {
         return true;
     }
     if (!locate(port, &space, &index)) return false;
-    if (!(model->access && model->access(board.chipset.regs, space, index, true, &value))) {
+    if (!(model->access &&
+          model->access(board.chipset.regs, board.video, space, index, true, &value))) {
         if (!board.chipset.present[space][index]) return false;
         uint8_t keep = (uint8_t)~board.chipset.writable[space][index];
         board.chipset.regs[space][index] =
@@ -172,12 +177,18 @@ bool chipset_port_out(uint16_t port, uint8_t value) {
 
 // ---- BIOS ----------------------------------------------------------------------------
 
+video_mode_list chipset_modes() {
+    const chipset_model *model = board.chipset.model;
+    if (model == nullptr) return video_mode_list{nullptr, 0};
+    return video_mode_list{model->modes, model->mode_count};
+}
+
 bool chipset_bios_call(cpu_regs *r) {
     const chipset_model *model = board.chipset.model;
-    if (board.settings.adapter == ADAPTER_VESA && vesa_bios_call(r)) return true;
+    if (board.settings.adapter == ADAPTER_VESA && vesa_bios_call(r, chipset_modes())) return true;
     if (model == nullptr) return false;
-    if (board.chipset.everex_bios && everex_bios_call(r)) return true;
-    return model->bios_call && model->bios_call(r);
+    if (board.chipset.everex_bios && everex_bios_call(r, board.settings.video_kib)) return true;
+    return model->bios_call && model->bios_call(r, board.settings.video_kib);
 }
 
 uint32_t adapter_model_port_accesses() { return board.chipset.port_accesses; }

@@ -104,11 +104,11 @@ static void mode_information(cpu_regs *r) {
 }
 
 // 4F02h: a VESA mode from BX, or a BIOS mode number below 100h.
-static void set_mode(cpu_regs *r) {
+static void set_mode(cpu_regs *r, video_mode_list chip_modes) {
     bool clear = !(r->bx & VESA_NO_CLEAR);
     uint16_t number = r->bx & VESA_MODE_MASK;
     if (number < 0x100) {
-        video_set_mode((uint8_t)number, clear);
+        video_set_mode((uint8_t)number, clear, chip_modes);
         r->ax = VESA_OK;
         return;
     }
@@ -143,12 +143,12 @@ static void window_control(cpu_regs *r) {
     r->ax = VESA_OK;
 }
 
-bool vesa_bios_call(cpu_regs *r) {
+bool vesa_bios_call(cpu_regs *r, video_mode_list chip_modes) {
     if (r->ah != VESA_FUNCTION) return false;
     switch (r->ax) {
     case VESA_CONTROLLER_INFO: controller_information(r); break;
     case VESA_MODE_INFO: mode_information(r); break;
-    case VESA_SET_MODE: set_mode(r); break;
+    case VESA_SET_MODE: set_mode(r, chip_modes); break;
     case VESA_GET_MODE: query_mode(r); break;
     case VESA_SAVE_STATE:
         if (r->dl == 0) r->bx = STATE_BLOCKS;

@@ -1,6 +1,6 @@
 // The board's displays: an SDL2 window, the terminal, the web page, or none
 // (headless).
-// The board's hub (board.cpp) calls them where a program waits or polls,
+// The board (board.cpp) calls them where a program waits or polls,
 // as a PC's screen and keyboard would be seen then: key checks and reads,
 // the input status register and the BIOS tick count. A display opens at its
 // first poll (one always there, the page, at the reset).

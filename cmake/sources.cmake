@@ -51,6 +51,7 @@ set(PIXOVA_CONVERT_SOURCES
 set(PIXOVA_CONVERT_STEP_SOURCES
     pixova/convert/picture_read.cpp
     pixova/convert/picture_fit.cpp
+    pixova/convert/picture_palette.cpp
     pixova/convert/picture_write.cpp
     pixova/convert/convert_steps.cpp
 )

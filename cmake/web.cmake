@@ -34,7 +34,7 @@ endif()
 # Debian's sources of the libraries the web programs compile in (inflating
 # packs, reading pictures), unpacked once into build/web-sources.
 set(WEB_SOURCES ${CMAKE_BINARY_DIR}/web-sources)
-set(WEB_SOURCE_PACKAGES zlib libpng1.6 libjpeg-turbo libwebp giflib libimagequant)
+set(WEB_SOURCE_PACKAGES zlib libpng1.6 libjpeg-turbo libwebp giflib)
 execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/tools/web-sources.sh ${WEB_SOURCES} ${WEB_SOURCE_PACKAGES}
                 RESULT_VARIABLE web_sources_result)
 if(NOT web_sources_result EQUAL 0)

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     cmake g++ make binutils pkg-config python3
     libgtest-dev libpng-dev zlib1g-dev libgif-dev libsdl2-dev libx11-dev libstb-dev
-    libjpeg62-turbo-dev libwebp-dev libimagequant-dev
+    libjpeg62-turbo-dev libwebp-dev
     libarchive-dev
     clang clang-format libclang-rt-14-dev
     dosbox imagemagick pngcheck pngquant ansilove tmux xvfb xdotool

@@ -28,9 +28,8 @@ seed jpeg jpg
 seed webp webp
 seed bmp bmp
 seed gif gif
-# libimagequant's threads would only add to each run's time.
 for format in $formats; do
-    OMP_NUM_THREADS=1 "$build/fuzz_picture_$format" "$bound" -max_len=4096 -timeout=30 \
+    "$build/fuzz_picture_$format" "$bound" -max_len=4096 -timeout=30 \
         -print_final_stats=1 -artifact_prefix="$PWD/picture_${format}_" \
         "$work/corpus_$format" "$work/seeds_$format"
 done

@@ -18,7 +18,7 @@ target_include_directories(web_zlib SYSTEM PUBLIC ${WEB_ZLIB_DIR})
 target_compile_options(web_zlib PRIVATE -O2 -w)
 
 # The picture libraries of PIXOVA's converting maker (pixova-convert): the
-# decoders, giflib's encoder and libimagequant. Their configuration headers
+# decoders and giflib's encoder. Their configuration headers
 # are written into the build tree. Each compiles as Debian builds it on the
 # host, so that the page's conversion gives the host's bytes.
 set(WEB_CONFIG_DIR ${CMAKE_CURRENT_BINARY_DIR}/web-config)
@@ -93,21 +93,5 @@ add_library(web_gif STATIC ${web_gif_sources})
 target_include_directories(web_gif SYSTEM PUBLIC ${WEB_GIF_DIR})
 target_compile_options(web_gif PRIVATE -O2 -w)
 
-# libimagequant: Debian builds it for amd64 with its SSE colour difference
-# (which adds the channels in another order than its plain C), so the web
-# build compiles the same intrinsics to WebAssembly SIMD; __amd64 tells the
-# library that SSE is there without asking the CPU. One thread. Its qsort
-# is merge_sort.c's, which sorts as the host's C library does.
-set(WEB_QUANT_DIR ${WEB_SOURCES}/libimagequant)
-set(web_quant_sources blur kmeans libimagequant mediancut mempool nearest pam)
-list(TRANSFORM web_quant_sources REPLACE "(.+)" "${WEB_QUANT_DIR}/\\1.c")
-add_library(web_merge_sort STATIC merge_sort.c)
-add_library(web_imagequant STATIC ${web_quant_sources})
-target_link_libraries(web_imagequant PRIVATE web_merge_sort)
-target_include_directories(web_imagequant SYSTEM PUBLIC ${WEB_QUANT_DIR})
-target_compile_definitions(web_imagequant PRIVATE NDEBUG USE_SSE=1 __amd64 qsort=merge_qsort)
-target_compile_options(web_imagequant PRIVATE -O2 -w -std=c99 -msimd128 -msse)
-
 add_library(web_picture_libraries INTERFACE)
-target_link_libraries(web_picture_libraries INTERFACE web_jpeg web_png web_webp web_gif
-                      web_imagequant)
+target_link_libraries(web_picture_libraries INTERFACE web_jpeg web_png web_webp web_gif)

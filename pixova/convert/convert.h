@@ -63,6 +63,20 @@ void fit_row(int y, const uint8_t *rgba);
 uint8_t *fit_finish(int orientation, int *width, int *height);
 void fit_abandon();
 
+// --- picture_palette.cpp
+enum { MAX_PALETTE = 256 };
+// A palette as the DAC shows it: each component an 8-bit value that the
+// program's conversion (shifted right by 2) turns into its level exactly.
+struct picture_palette {
+    int count;
+    uint8_t colours[MAX_PALETTE][3];
+};
+// Chooses at most MAX_PALETTE colours for the picture (black first when
+// black_first) and maps each pixel to one, dithered or not. Returns the
+// colours chosen, 0 when memory runs short.
+int quantize_picture(const uint8_t *rgba, int width, int height, bool dither, bool black_first,
+                     uint8_t *pixels, picture_palette *palette);
+
 // --- picture_write.cpp
 // Chooses at most 256 colours for what the DAC shows (6 bits a channel),
 // dithered or not, keeps colour 0 black when black_first, and writes the

@@ -3,7 +3,10 @@
 // decoded to linear); alpha composes them over black first, in sRGB as
 // viewers compose it. Rows may
 // arrive in any order: each adds its weighted share to the output rows whose
-// kernel reaches it, so only the output is held.
+// kernel reaches it, so only the output is held. A picture more than four
+// times its fitted size is first averaged in blocks of whole pixels down to
+// at least twice that size (as a JPEG is decoded at M/8), so the kernel's
+// work follows the output and each input pixel costs one addition.
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +17,7 @@ enum {
     CHANNELS = 3,
     LOBES = 3,
     LINEAR_STEPS = 4096,  // linear light back to sRGB through a table this fine
+    BLOCK_MARGIN = 2,     // blocks keep the picture at least twice its fitted size
 };
 
 // A pixel in linear light: its three channels and one unused, so that the
@@ -30,11 +34,15 @@ struct span {
 
 static struct {
     int in_width, in_height, out_width, out_height;
-    light *output;  // out_width x out_height
-    light *row;     // one input row
-    light *hrow;    // that row averaged across
-    span *columns;  // per output column
-    span *rows;     // per output row
+    light *output;                    // out_width x out_height
+    light *row;                       // one input row
+    light *hrow;                      // that row averaged across
+    int source_width, source_height;  // the picture's own size
+    int block_x, block_y;             // its pixels a block averages, across and down
+    light *block;                     // the block row being summed
+    int block_row, block_rows;        // its index (-1 none), rows summed so far
+    span *columns;                    // per output column
+    span *rows;                       // per output row
     float *column_weights, *row_weights;
     float scale_y;  // input rows per output row
     int reach;      // output rows an input row can reach, either side
@@ -71,6 +79,10 @@ static double lanczos(double x) {
 // input coordinates, widened by the scale when reducing, its weights
 // summing to 1 (so the edges renormalize instead of darkening).
 static void make_span(int j, double scale, int in_size, int most, span *s) {
+    if (scale == 1) {  // kept at its size: the kernel is 0 at whole pixels
+        s->first = j, s->count = 1, s->weights[0] = 1;
+        return;
+    }
     double centre = (j + 0.5) * scale, width = scale > 1 ? scale : 1, support = LOBES * width;
     int first = (int)floor(centre - support), last = (int)ceil(centre + support);
     if (first < 0) first = 0;
@@ -103,6 +115,7 @@ void fit_abandon() {
     free(fit.output);
     free(fit.row);
     free(fit.hrow);
+    free(fit.block);
     free(fit.columns);
     free(fit.rows);
     free(fit.column_weights);
@@ -110,9 +123,23 @@ void fit_abandon() {
     memset(&fit, 0, sizeof fit);
 }
 
+// The pixels a block averages along a side: as many as keep the averaged
+// picture at least DECODE_MARGIN times its fitted size.
+static int block_size(int in_size, int out_size) {
+    int size = in_size / (BLOCK_MARGIN * out_size);
+    return size > 1 ? size : 1;
+}
+
 bool fit_begin(int in_width, int in_height, int out_width, int out_height) {
     build_tables();
     fit_abandon();
+    fit.block_x = block_size(in_width, out_width);
+    fit.block_y = block_size(in_height, out_height);
+    fit.block_row = -1;
+    fit.source_width = in_width;
+    fit.source_height = in_height;
+    in_width = (in_width + fit.block_x - 1) / fit.block_x;
+    in_height = (in_height + fit.block_y - 1) / fit.block_y;
     fit.in_width = in_width;
     fit.in_height = in_height;
     fit.out_width = out_width;
@@ -122,10 +149,11 @@ bool fit_begin(int in_width, int in_height, int out_width, int out_height) {
     fit.output = (light *)calloc((size_t)out_width * out_height, sizeof(light));
     fit.row = (light *)calloc((size_t)in_width, sizeof(light));
     fit.hrow = (light *)malloc((size_t)out_width * sizeof(light));
+    fit.block = (light *)calloc((size_t)in_width, sizeof(light));
     fit.columns = make_spans(out_width, in_width, &fit.column_weights);
     fit.rows = make_spans(out_height, in_height, &fit.row_weights);
-    if (!fit.output || !fit.row || !fit.hrow || !fit.columns || !fit.rows || !fit.column_weights ||
-        !fit.row_weights) {
+    if (!fit.output || !fit.row || !fit.hrow || !fit.block || !fit.columns || !fit.rows ||
+        !fit.column_weights || !fit.row_weights) {
         fit_abandon();
         return false;
     }
@@ -139,15 +167,9 @@ static uint8_t over_black(uint8_t component, uint8_t alpha) {
     return (uint8_t)((component * alpha + 127) / 255);
 }
 
-// An input row over black in linear light, resampled across to the output
-// width, then added to each output row whose kernel reaches it.
-void fit_row(int y, const uint8_t *rgba) {
-    if (y < 0 || y >= fit.in_height) return;
-    for (int x = 0; x < fit.in_width; x++, rgba += 4) {
-        uint8_t a = rgba[3];
-        fit.row[x] = light{to_linear[over_black(rgba[0], a)], to_linear[over_black(rgba[1], a)],
-                           to_linear[over_black(rgba[2], a)], 0};
-    }
+// A row (of blocks) in linear light, resampled across to the output width,
+// then added to each output row whose kernel reaches it.
+static void resample_row(int y) {
     for (int x = 0; x < fit.out_width; x++) {
         const span *s = &fit.columns[x];
         light sum = {0, 0, 0, 0};
@@ -166,6 +188,52 @@ void fit_row(int y, const uint8_t *rgba) {
         for (int x = 0; x < fit.out_width; x++)
             out[x] += share * fit.hrow[x];
     }
+}
+
+// An input pixel over black in linear light.
+static light linear_pixel(const uint8_t *p) {
+    uint8_t a = p[3];
+    if (a == 255) return light{to_linear[p[0]], to_linear[p[1]], to_linear[p[2]], 0};
+    return light{to_linear[over_black(p[0], a)], to_linear[over_black(p[1], a)],
+                 to_linear[over_black(p[2], a)], 0};
+}
+
+// Pixels of a block along a side: block_size of them, fewer in the last.
+static int block_count(int index, int block_size, int size) {
+    int left = size - index * block_size;
+    return left < block_size ? left : block_size;
+}
+
+// The block row summed so far, averaged and resampled; its sums cleared.
+static void finish_block_row() {
+    if (fit.block_row < 0) return;
+    for (int x = 0; x < fit.in_width; x++) {
+        int pixels = block_count(x, fit.block_x, fit.source_width) * fit.block_rows;
+        fit.row[x] = fit.block[x] * (1.0f / (float)pixels);
+        fit.block[x] = light{0, 0, 0, 0};
+    }
+    resample_row(fit.block_row);
+    fit.block_row = -1;
+    fit.block_rows = 0;
+}
+
+// An input row over black in linear light, added to its block row, which
+// is resampled once all its rows are in (rows come in order, either way;
+// a row of another block row resamples what there is).
+void fit_row(int y, const uint8_t *rgba) {
+    int row = y / fit.block_y;
+    if (y < 0 || row >= fit.in_height) return;
+    if (row != fit.block_row) finish_block_row();
+    fit.block_row = row;
+    light *block = fit.block;
+    for (int x = 0; x < fit.source_width; block++) {
+        int end = x + block_count(0, fit.block_x, fit.source_width - x);
+        light sum = {0, 0, 0, 0};
+        for (; x < end; x++, rgba += 4)
+            sum += linear_pixel(rgba);
+        *block += sum;
+    }
+    if (++fit.block_rows == block_count(row, fit.block_y, fit.source_height)) finish_block_row();
 }
 
 // Where the stored pixel (x, y) of a w x h picture lands upright, by the
@@ -190,6 +258,7 @@ static uint8_t encode(float linear) {
 }
 
 uint8_t *fit_finish(int orientation, int *width, int *height) {
+    finish_block_row();
     int w = fit.out_width, h = fit.out_height;
     bool swaps = orientation_swaps(orientation);
     *width = swaps ? h : w;

@@ -23,8 +23,9 @@ enum {
     WEBP_PROBE_SIZE = 4096,
     EXIF_MARKER = JPEG_APP0 + 1,
     EXIF_ORIENTATION_TAG = 0x0112,
-    JPEG_EIGHTHS = 8,   // the library decodes a JPEG at M/8 of its size, M from 1 to 8
-    DECODE_MARGIN = 2,  // JPEG and WebP are decoded at twice the fitted size or more
+    JPEG_EIGHTHS = 8,        // the library decodes a JPEG at M/8 of its size, M from 1 to 8
+    DECODE_MARGIN = 2,       // JPEG and WebP are decoded at twice the fitted size or more
+    PROGRESSIVE_MARGIN = 4,  // a progressive JPEG at four times
     BMP_HEADER_SIZE = 14,
     BMP_INFO_SIZE = 40,
     BMP_CORE_SIZE = 12,
@@ -95,7 +96,8 @@ static bool read_png(FILE *file, picture_info *info, bool decode, int out_w, int
 }
 
 // --- JPEG: RGB, grey or CMYK; its EXIF orientation; decoded at the smallest
-// of the library's scales (M/8) that keeps at least twice the fitted size:
+// of the library's scales (M/8) that keeps at least twice the fitted size
+// (four times for a progressive one):
 // the work then grows with what is shown, and the fit still has detail to
 // filter (at the fitted size itself the DCT keeps little more than each
 // block's average).
@@ -169,12 +171,12 @@ static void cmyk_to_rgba(uint8_t *row, int width, bool inverted) {
     }
 }
 
-// The eighths of the size to decode at.
-static int jpeg_eighths(int w, int h, int out_w, int out_h) {
+// The eighths of the size to decode at, keeping margin times the fitted size.
+static int jpeg_eighths(int w, int h, int out_w, int out_h, int margin) {
     int eighths = 1;
     while (eighths < JPEG_EIGHTHS &&
-           (((long)w * eighths + JPEG_EIGHTHS - 1) / JPEG_EIGHTHS < (long)DECODE_MARGIN * out_w ||
-            ((long)h * eighths + JPEG_EIGHTHS - 1) / JPEG_EIGHTHS < (long)DECODE_MARGIN * out_h))
+           (((long)w * eighths + JPEG_EIGHTHS - 1) / JPEG_EIGHTHS < (long)margin * out_w ||
+            ((long)h * eighths + JPEG_EIGHTHS - 1) / JPEG_EIGHTHS < (long)margin * out_h))
         eighths++;
     return eighths;
 }
@@ -206,7 +208,13 @@ static bool read_jpeg(FILE *file, picture_info *info, bool decode, int out_w, in
         if (decode) {
             bool cmyk = jpeg.jpeg_color_space == JCS_CMYK || jpeg.jpeg_color_space == JCS_YCCK;
             jpeg.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-            jpeg.scale_num = (unsigned)jpeg_eighths(info->width, info->height, out_w, out_h);
+            // A progressive JPEG's time goes into reading its coefficients
+            // whatever the scale: decoded larger, and averaged by the fit,
+            // it measured closer to the picture (0.9948 against 0.9919 at
+            // 2/8 on a 5640x3172 photo) for the same time.
+            int margin = jpeg.progressive_mode ? PROGRESSIVE_MARGIN : DECODE_MARGIN;
+            jpeg.scale_num =
+                (unsigned)jpeg_eighths(info->width, info->height, out_w, out_h, margin);
             jpeg.scale_denom = JPEG_EIGHTHS;
             jpeg_start_decompress(&jpeg);
             int w = (int)jpeg.output_width, h = (int)jpeg.output_height;

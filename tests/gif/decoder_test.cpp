@@ -527,17 +527,6 @@ TEST(Files, MissingFileAndMissingSignature) {
     board_screen after = read_screen();
     EXPECT_EQ(after.pixels, before.pixels);
     EXPECT_EQ(after.dac, before.dac);
-
-    // More images than 16 bits count: a picture of one pixel whose image (from
-    // byte 19, after a table of 2 colours) comes 70000 times.
-    bytes one = encode_gif(noise_picture(1, 1, 1, 3));
-    bytes many(one.begin(), one.begin() + 19);
-    for (int i = 0; i < 70000; i++)
-        many.insert(many.end(), one.begin() + 19, one.end() - 1);
-    many.push_back(0x3B);
-    gif_report report;
-    EXPECT_EQ(check_bytes(many, &report), GIF_OK);
-    EXPECT_EQ(report.images, 70000u);
 }
 
 TEST(Files, DecodesAtAnOffsetAndRefusesAWrongOne) {

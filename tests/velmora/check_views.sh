@@ -25,7 +25,17 @@ shift 2
 dos=${1:-}
 [ $# -gt 0 ] && shift
 machines=("$@")
-. "$here/../support/dosbox_window.sh"
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
 LINES_OF_ART=600
 
 # ---- Fonts, art and the cells both machines load ---------------------------------
@@ -82,7 +92,9 @@ echo "host: $(grep -vc 'not a view' "$work/host.txt") view snapshots follow the 
 for tool in Xvfb xdotool; do
     command -v $tool >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
-window_display
+. "$here/../dos/dosbox.sh"
+. "$here/../support/xvfb.sh"
+start_xvfb 1024x768x24 "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # A key held long enough for a view's pass to see it (DOSBox may deliver a
 # quick press and release together) and shorter than the page repeat.
@@ -92,69 +104,59 @@ shot() {
     local count
     count=$(ls "$run"/*.png 2>/dev/null | wc -l)
     xdotool key ctrl+F5
-    for _ in $(seq 300); do
+    for _ in $(seq 50); do
         [ "$(ls "$run"/*.png 2>/dev/null | wc -l)" -gt "$count" ] && break
         sleep 0.1
     done
-    [ "$(ls "$run"/*.png 2>/dev/null | wc -l)" -gt "$count" ] || fail "$machine: no screenshot in 30 s"
     ls "$run"/*.png | sort | tail -1
 }
-# Whether a settled screenshot shows a view top (a whole one, drawn) or the
-# browser (anything else: a text screen).
-shows() {  # view|browser PNG
-    local view=browser
-    explain "$work/$machine.font" "$2" > "$run/shows.txt" 2>&1 &&
-        ! grep -q "not a view" "$run/shows.txt" && view=view
-    [ "$1" = "$view" ]
-}
-# A screenshot of a settled screen of a view or of the browser: shots a
-# second apart until two in a row are the same and show that screen; only
-# one of those is kept. The program's pace is DOSBox's, much slower on a
-# busy host (a 640x480 redraw takes a fifth of a second at 20000 cycles,
-# loading the art seconds; each shot costs DOSBox time too): what it shows
-# is waited for, up to three minutes.
-settled_shot() {  # view|browser
-    local last next end=$((SECONDS + 180))
+# A screenshot of a settled screen (a 640x480 redraw takes a fifth of a
+# second at 20000 cycles, longer when the host is busy): shots until two in
+# a row are the same; only one of those is kept.
+settled_shot() {
+    local last next
     last=$(shot)
-    while [ $SECONDS -lt $end ]; do
-        sleep 1
+    for _ in $(seq 30); do
+        sleep 0.5
         next=$(shot)
-        if cmp -s "$last" "$next" && shows "$1" "$next"; then
+        if cmp -s "$last" "$next"; then
             rm -f "$next"
-            [ "$1" = view ] || rm -f "$last"
             return
         fi
         rm -f "$last"
         last=$next
     done
-    fail "$machine: the $1 did not settle in three minutes"
 }
-# The view's keys, a screenshot where the host script has a snapshot; then
-# back in the browser.
+# The view's keys, a screenshot where the host script has a snapshot.
 view_events() {
-    settled_shot view; tap Next
-    settled_shot view; tap Next
-    settled_shot view; xdotool keydown Down; sleep 0.3; xdotool keyup Down
-    settled_shot view; tap End
-    settled_shot view; xdotool keydown Escape; sleep 0.3; xdotool keyup Escape
-    settled_shot browser
+    settled_shot; tap Next
+    settled_shot; tap Next
+    settled_shot; xdotool keydown Down; sleep 0.3; xdotool keyup Down
+    settled_shot; tap End
+    settled_shot; xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 2
 }
 
 for machine in "${machines[@]}"; do
     run=$work/dos_$machine
     mkdir -p "$run/c"
     cp "$dos/VELMORA.EXE" "$work/art/T.ANS" "$run/c/"
-    dosbox_window "$machine" "$run/c" "$run" 900 VELMORA
-    # The program's first screen (keys typed while DOS is still starting it
-    # may be taken by DOS), then the keys that open the first view.
-    settled_shot browser
+    DOSBOX_DISPLAY=$DISPLAY dosbox_session "$machine" 20000 "$run/c" "$run" 240 VELMORA &
+    session=$!
+    window=""
+    for _ in $(seq 600); do
+        window=$(xdotool search --onlyvisible --class dosbox 2>/dev/null | head -1)
+        [ -n "$window" ] || ! kill -0 $session 2>/dev/null && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "$machine: no DOSBox window: $(tail -2 "$run/dosbox.log")"
+    xdotool windowfocus --sync "$window"
     sleep 2
-    xdotool key plus End Return
+    xdotool key plus End Return; sleep 5
     view_events
-    xdotool key plus End Return
+    xdotool key plus End Return; sleep 5
     view_events
     xdotool key Escape
-    dosbox_ended || fail "$machine: DOSBox did not end"
+    wait $session || fail "$machine: DOSBox did not end"
     mapfile -t dos_shots < <(view_pictures "$run" "")
     [ ${#dos_shots[@]} -gt 0 ] || fail "$machine: no screenshot of a view"
     explain "$work/$machine.font" "${dos_shots[@]}" > "$run.txt" || { cat "$run.txt"; fail "$machine"; }

@@ -24,9 +24,13 @@ writes an ANSI file of LINES lines of 78 cells in all 16 x 16 colours, using
 only the characters whose ink flags all the given font dumps agree on, and
 prints how many characters they disagree on.
 """
+import os
 import struct
 import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from png_rows import unfilter  # noqa: E402
 
 # The 16 text colours as the BIOS loads them for both modes (6-bit).
 TEXT_COLOURS = [
@@ -78,25 +82,8 @@ def read_png(path):
     raw = zlib.decompress(idat)
     step = 3 if colour_type == 2 else 1
     stride = width * step
-    rows, previous = [], bytes(stride)
-    for y in range(height):
-        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
-        kind, line = line[0], bytearray(line[1:])
-        for x in range(stride):
-            left = line[x - step] if x >= step else 0
-            up, corner = previous[x], previous[x - step] if x >= step else 0
-            if kind == 1:
-                line[x] = (line[x] + left) & 255
-            elif kind == 2:
-                line[x] = (line[x] + up) & 255
-            elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                guess = left if pa <= pb and pa <= pc else up if pb <= pc else corner
-                line[x] = (line[x] + guess) & 255
-        previous = bytes(line)
+    rows = []
+    for line in unfilter(raw, stride, height, step):
         if step == 3:
             rows.append([snap(tuple(v >> 2 for v in line[i:i + 3])) for i in range(0, stride, 3)])
         else:

@@ -14,6 +14,9 @@ import sys
 import tempfile
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from png_rows import unfilter  # noqa: E402
+
 RENDER = sys.argv[1]
 failures = []
 
@@ -56,30 +59,6 @@ def texts(path):
             _, _, text = rest[2:].split(b"\0", 2)
             found[keyword.decode("latin-1")] = (kind, text.decode("utf-8"))
     return found
-
-
-def unfilter(raw, width_bytes, height, pixel_bytes):
-    """PNG's five row filters undone."""
-    rows, prior, at = [], bytearray(width_bytes), 0
-    for _ in range(height):
-        kind, row = raw[at], bytearray(raw[at + 1:at + 1 + width_bytes])
-        at += 1 + width_bytes
-        for i in range(width_bytes):
-            left = row[i - pixel_bytes] if i >= pixel_bytes else 0
-            up, corner = prior[i], prior[i - pixel_bytes] if i >= pixel_bytes else 0
-            if kind == 1:
-                row[i] = (row[i] + left) & 0xFF
-            elif kind == 2:
-                row[i] = (row[i] + up) & 0xFF
-            elif kind == 3:
-                row[i] = (row[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
-        rows.append(bytes(row))
-        prior = row
-    return rows
 
 
 def animation(path):

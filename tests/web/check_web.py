@@ -40,6 +40,9 @@ import time
 import zipfile
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from png_rows import unfilter  # noqa: E402
+
 # Bounds of the waits for what must come: generous, as a loaded machine may
 # be slow (a wait ends as soon as its condition holds).
 WAIT_SECONDS = 60
@@ -88,25 +91,7 @@ def read_png(path):
     assert depth == 8 and colour in (2, 3), f'{path}: depth {depth}, colour type {colour}'
     channels = 3 if colour == 2 else 1
     raw, stride = zlib.decompress(idat), width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            a = row[x - channels] if x >= channels else 0
-            b = previous[x]
-            c = previous[x - channels] if x >= channels else 0
-            if kind == 1:
-                row[x] = (row[x] + a) & 0xFF
-            elif kind == 2:
-                row[x] = (row[x] + b) & 0xFF
-            elif kind == 3:
-                row[x] = (row[x] + (a + b) // 2) & 0xFF
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        rows.append(bytes(row))
-        previous = row
+    rows = unfilter(raw, stride, height, channels)
     pixels = b''.join(rows)
     if colour == 3:
         pixels = b''.join(palette[i * 3:i * 3 + 3] for i in pixels)
